@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Sets up a fresh machine, builds and runs every test: the release build with the unit,
+# GUI and host-level tests (under Xvfb), then the unit tests again with the sanitizers.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/setup.sh
+
+export CCACHE_DIR="${CCACHE_DIR:-$PWD/.cache/ccache}"
+export CCACHE_BASEDIR="$PWD"
+export CCACHE_NOHASHDIR=1
+
+run_ctest() {
+    local dir="$1"
+    # Tests run under a virtual display; no test needs a real one.
+    xvfb-run -a -s "-screen 0 1920x1080x24" \
+        ctest --test-dir "$dir" --output-on-failure -j "${QUARNEL_JOBS:-$(nproc)}" --timeout 600
+}
+
+scripts/build.sh release
+run_ctest build/release
+
+scripts/build.sh sanitize
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    run_ctest build/sanitize
+
+echo "All tests passed."
