@@ -88,6 +88,29 @@ SynthesiserVoice* Synthesiser::addVoice (SynthesiserVoice* newVoice)
     return voice;
 }
 
+juce::OwnedArray<SynthesiserVoice> Synthesiser::replaceVoices (juce::OwnedArray<SynthesiserVoice>& newVoices)
+{
+    // Room for the steal candidates first, so a steal never allocates with the new list.
+    {
+        const juce::ScopedLock sl (stealLock);
+        usableVoicesToStealArray.ensureStorageAllocated (newVoices.size() + 1);
+    }
+
+    juce::OwnedArray<SynthesiserVoice> old;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        for (auto* voice : newVoices)
+            voice->setCurrentPlaybackSampleRate (sampleRate);
+
+        old.swapWith (voices);
+        voices.swapWith (newVoices);
+    }
+
+    return old;
+}
+
 SynthesiserSound* Synthesiser::addSound (const SynthesiserSound::Ptr& newSound)
 {
     const juce::ScopedLock sl (lock);

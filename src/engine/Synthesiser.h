@@ -107,6 +107,9 @@ public:
     int getNumVoices() const noexcept { return voices.size(); }
     SynthesiserVoice* getVoice (int index) const;
     SynthesiserVoice* addVoice (SynthesiserVoice* newVoice);
+    // Swaps in a complete voice list under the lock (each voice takes the current rate) and
+    // hands the old voices back, so the caller deletes them after the lock is released.
+    juce::OwnedArray<SynthesiserVoice> replaceVoices (juce::OwnedArray<SynthesiserVoice>& newVoices);
     int getNumSounds() const noexcept { return sounds.size(); }
     SynthesiserSound::Ptr getSound (int index) const noexcept { return sounds[index]; }
     SynthesiserSound* addSound (const SynthesiserSound::Ptr& newSound);
