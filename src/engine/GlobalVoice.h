@@ -109,9 +109,10 @@ public:
     // the live amounts are read with getAmount.
     const std::vector<ModMatrixRow>& getMatrixTable() const noexcept { return matrixTable; }
 
-    // Read access to the published active lists. Take one for the length of a render call on
-    // the audio thread; the lists it shows stay complete and unchanged while it lives, even
-    // when the message thread publishes newer ones. Nested readers on the same thread are fine.
+    // Read access to the published active lists, for the audio thread only (one reader
+    // thread). Take one for the length of a render call; the lists it shows stay complete and
+    // unchanged while it lives, even when the message thread publishes newer ones. Nested
+    // readers on the same thread share the same lists.
     class ModMatrixListsReader
     {
     public:

@@ -270,3 +270,33 @@ TEST_F (BaseSynthFixture, getVoiceOutsideTheListIsNull)
     EXPECT_EQ (synth.getNumVoices(), 0);
     EXPECT_EQ (synth.getVoice (0), nullptr);
 }
+
+TEST_F (BaseSynthFixture, replaceVoicesSwapsTheWholeListAndHandsBackTheOldOne)
+{
+    build (2);
+    synth.setCurrentPlaybackSampleRate (48000.0);
+    synth.noteOn (1, 60, 1.0f);
+
+    juce::OwnedArray<zq::SynthesiserVoice> fresh;
+
+    for (int i = 0; i < 5; ++i)
+        fresh.add (new synthtest::RecordingVoice (10 + i, log));
+
+    auto old = synth.replaceVoices (fresh);
+    EXPECT_EQ (old.size(), 2);
+    EXPECT_EQ (old[0], voices[0]);
+    EXPECT_TRUE (fresh.isEmpty());
+    ASSERT_EQ (synth.getNumVoices(), 5);
+    EXPECT_EQ (synth.getVoice (4)->getSampleRate(), 48000.0);
+
+    // The new list plays and steals at once.
+    for (int note = 60; note < 67; ++note)
+        synth.noteOn (1, note, 1.0f);
+
+    int active = 0;
+
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        active += synth.getVoice (i)->isVoiceActive() ? 1 : 0;
+
+    EXPECT_EQ (active, 5);
+}
