@@ -151,10 +151,15 @@ GlobalVoice::GlobalVoice (std::shared_ptr<juce::AudioProcessorValueTreeState> pa
 
     for (const auto& entry : cachedTable)
     {
-        if (parameters->getParameter (entry.first) != nullptr)
+        if (auto* raw = parameters->getRawParameterValue (entry.first))
         {
             parameters->addParameterListener (entry.first, this);
             listenedIds.add (entry.first);
+
+            // Start from the parameter's current value: a state that never notifies (no
+            // preset loaded, or one holding the defaults) must not leave the cache disagreeing
+            // with the parameter.
+            storeCached (entry.second, raw->load());
         }
     }
 

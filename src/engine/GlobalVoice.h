@@ -50,6 +50,8 @@ public:
 
     //==============================================================================
     // Cached parameters (written by parameter callbacks on any thread, read by the voices).
+    // Each starts from its parameter's value at construction; the initialisers below hold only
+    // for a parameter the state lacks.
     std::atomic<double> pitchRate { 1.0 };        // PITCH_RATE
     std::atomic<double> mechanics { 0.0 };        // MECHANICS
     std::atomic<double> vibratoAmount { 0.0 };    // VIB_AMT

@@ -1,4 +1,5 @@
 #include "engine/GlobalVoice.h"
+#include "processor/ParameterLayout.h"
 #include "unit/SynthTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -105,24 +106,58 @@ TEST_F (GlobalVoiceFixture, cachesEachParameterInTheFormTheVoicesUse)
     }
 }
 
-TEST_F (GlobalVoiceFixture, startsWithItsInitialValuesAndSplitsTheSpread)
+TEST (GlobalVoice, keepsItsInitialValuesForParametersTheStateLacks)
+{
+    synthtest::TestParameters bare ({}, false);
+    GlobalVoice gv (bare.state, juce::ValueTree (ids::CUSTOM_DATA), std::make_shared<std::vector<double>> (128, 0.0), {}, bare.table, bare.modMatrixIndex);
+    EXPECT_EQ (gv.pitchRate.load(), 1.0);
+    EXPECT_EQ (gv.vibratoModWheel.load(), 1.0);
+    EXPECT_EQ (gv.warbleFrequency.load(), 0.5);
+    EXPECT_EQ (gv.filterCutoff[1].load(), 1.0);
+    EXPECT_EQ (gv.pitchBendRange.load(), 2.0);
+    EXPECT_EQ (gv.oscMaster.load(), 0.5);
+    EXPECT_EQ (gv.oscMix.load(), 1.0);
+    EXPECT_EQ (gv.filterMixes[0].load(), 0.5);
+    EXPECT_EQ (gv.velocityFilter.load(), 1.0f);
+    EXPECT_TRUE (gv.oscEnable[0].load() && gv.oscEnable[1].load());
+    EXPECT_TRUE (gv.lfoReset[0].load() && gv.lfoReset[3].load());
+    EXPECT_FALSE (gv.lfoMono[0].load());
+    EXPECT_TRUE (gv.lfoMono[1].load());
+    EXPECT_EQ (gv.filterMode[0].load(), 2);
+    EXPECT_EQ (gv.filterRouting.load(), 1);
+    EXPECT_TRUE (gv.envelopeLink.load());
+    EXPECT_TRUE (gv.readModMatrixLists()->activeDestinations.empty());
+}
+
+TEST (GlobalVoice, startsFromTheParameterValuesOfTheRealLayout)
+{
+    // Where the layout's defaults differ from the initial values, the cache follows the
+    // parameters even when no notification ever comes (no preset loaded).
+    synthtest::NullProcessor processor;
+    juce::ValueTree index;
+    std::vector<ModMatrixRow> table;
+    auto state = std::make_shared<juce::AudioProcessorValueTreeState> (processor, nullptr, "Parameters", createParameterLayout (index, table));
+    GlobalVoice gv (state, juce::ValueTree (ids::CUSTOM_DATA), std::make_shared<std::vector<double>> (128, 0.0), {}, table, index);
+
+    EXPECT_DOUBLE_EQ (gv.vibratoAmount.load(), (double) state->getRawParameterValue (ids::VIB_AMT)->load());
+    EXPECT_DOUBLE_EQ (gv.reduceBits.load(), (double) state->getRawParameterValue (ids::RED_BIT)->load());
+    EXPECT_DOUBLE_EQ (gv.oscMix.load(), 1.0 - state->getRawParameterValue (ids::OSC_MIX)->load());
+    EXPECT_DOUBLE_EQ (gv.lfoMultiplier[0].load(), (double) state->getRawParameterValue (ids::LFO1_MULTI)->load());
+    EXPECT_EQ (gv.lfoReset[1].load(), state->getRawParameterValue (ids::LFO2_RESET)->load() != 0.0f);
+    EXPECT_EQ (gv.lfoMono[1].load(), state->getRawParameterValue (ids::LFO2_MONO)->load() != 0.0f);
+    EXPECT_FLOAT_EQ (gv.velocityFilter.load(), state->getRawParameterValue (ids::VELO_FIL1)->load());
+
+    // The real matrix: every amount is listened to and found by its ID.
+    auto* amount = state->getParameter ("MATRIX_27_71");
+    amount->setValueNotifyingHost (amount->convertTo0to1 (0.5f));
+    EXPECT_NEAR (gv.getAmount (27, 71), 0.5, 1.0e-5);
+    gv.scanModMatrix();
+    EXPECT_EQ (gv.readModMatrixLists()->activeSources, (std::vector<int> { 27 }));
+}
+
+TEST_F (GlobalVoiceFixture, splitsTheSpreadIntoTwoGains)
 {
     auto gv = make();
-    EXPECT_EQ (gv->pitchRate.load(), 1.0);
-    EXPECT_EQ (gv->vibratoModWheel.load(), 1.0);
-    EXPECT_EQ (gv->warbleFrequency.load(), 0.5);
-    EXPECT_EQ (gv->pitchBendRange.load(), 2.0);
-    EXPECT_EQ (gv->oscMaster.load(), 0.5);
-    EXPECT_EQ (gv->oscMix.load(), 1.0);
-    EXPECT_EQ (gv->filterMixes[0].load(), 0.5);
-    EXPECT_TRUE (gv->oscEnable[0].load() && gv->oscEnable[1].load());
-    EXPECT_TRUE (gv->lfoReset[0].load() && gv->lfoReset[3].load());
-    EXPECT_FALSE (gv->lfoMono[0].load());
-    EXPECT_TRUE (gv->lfoMono[1].load());
-    EXPECT_EQ (gv->filterMode[0].load(), 2);
-    EXPECT_EQ (gv->filterRouting.load(), 1);
-    EXPECT_TRUE (gv->envelopeLink.load());
-
     const std::pair<float, std::pair<double, double>> spreads[] = {
         { 0.5f, { 1.0, 0.5 } },
         { -0.5f, { 0.5, 1.0 } },
