@@ -1,6 +1,7 @@
 #include "engine/GlobalVoice.h"
 #include "engine/ZQ_SamplerSound.h"
 #include "engine/ZQ_Synthesizer.h"
+#include "processor/ParameterLayout.h"
 #include "unit/RecordingVoice.h"
 #include "unit/SynthTestSupport.h"
 
@@ -489,4 +490,39 @@ TEST (ZQ_SamplerSound, appliesToItsNoteSetOnEveryChannel)
 
     for (int channel : { 0, 1, 16, 17 })
         EXPECT_TRUE (sound.appliesToChannel (channel));
+}
+
+TEST (ZQ_SynthesizerRealLayout, learntCutoffGoesToItsMaximumInTheSameMessage)
+{
+    synthtest::NullProcessor processor;
+    juce::ValueTree index;
+    std::vector<ModMatrixRow> table;
+    auto state = std::make_shared<juce::AudioProcessorValueTreeState> (processor, nullptr, "Parameters", createParameterLayout (index, table));
+
+    juce::ValueTree settings ("DATA");
+    juce::ValueTree learnTable (ids::MIDI_LEARN);
+
+    for (int i = 0; i < 128; ++i)
+        learnTable.appendChild (juce::ValueTree (ids::CC_NUMBER).setProperty (ids::CTRL_ID, "-1", nullptr), nullptr);
+
+    settings.appendChild (learnTable, nullptr);
+    juce::ValueTree options (ids::OPTIONS);
+    options.setProperty (ids::SAVE_SETTINGS, "1", nullptr);
+    int held = 0;
+
+    ZQ_Synthesizer synth (state, settings, juce::ValueTree (ids::CUSTOM_DATA), options, {}, &held);
+    options.setProperty (ids::LAST_KNOB_IDX, ids::FIL_CUTOFF1, nullptr);
+    options.setProperty (learnEnable, 1, nullptr);
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, 127), 0);
+    juce::AudioBuffer<float> buffer (2, 32);
+    synth.renderNextBlock (buffer, midi, 0, 32);
+    synth.timerCallback();
+
+    auto* cutoff = state->getParameter (ids::FIL_CUTOFF1);
+    EXPECT_EQ (cutoff->getValue(), 1.0f);
+    EXPECT_EQ (learnTable.getChild (74).getProperty (ids::CTRL_ID).toString(), ids::FIL_CUTOFF1);
+    EXPECT_EQ ((int) options.getProperty (ids::SAVE_SETTINGS), 2);
+    EXPECT_EQ (options.getProperty (learnEnable), juce::var (0));
 }
