@@ -48,7 +48,7 @@ void LfoGenerator::retrigger() noexcept
 {
     stopped = false;
 
-    if (! retriggerEnabled)
+    if (! retrig)
         return;
 
     phase = (shape == saw || shape == ramp) ? 0.5 : 0.0;
@@ -123,7 +123,7 @@ float LfoGenerator::getNextSample() noexcept
             break;
     }
 
-    if (retriggerEnabled)
+    if (retrig)
     {
         if (fadeAmount > 0.0)
         {

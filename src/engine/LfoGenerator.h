@@ -29,7 +29,7 @@ public:
     // increment from frequency and sample rate.
     void setFade (double amount) noexcept;
 
-    // Clears `stopped`; when `retriggerEnabled`, restarts the cycle, the fade and the random values.
+    // Clears `stopped`; when `retrig`, restarts the cycle, the fade and the random values.
     void retrigger() noexcept;
 
     // The value at the current phase times the level, then one step on.
@@ -46,7 +46,7 @@ public:
     double sampleRate = 44100.0;
     double frequency = 2.0;
     int shape = sine;             // any number outside 1..7 yields 0
-    bool retriggerEnabled = true; // restart on retrigger(); fades apply only while set
+    bool retrig = true; // restart on retrigger(); fades apply only while set
     double phase = 0.0;           // 0 up to, not including, 1
     double increment = 2.0 / 44100.0;
     float pulseWidth = 0.5f;      // phase below which the square is high

@@ -272,7 +272,7 @@ TEST (LfoGenerator, fadeUsesTheRateBaseInForceWhenSet)
 {
     LfoGenerator lfo;
     lfo.sampleRate = 48000.0;
-    lfo.rateBase = 0.125; // 60 BPM
+    lfo.rateBase = 0.125; // 240 BPM
     lfo.setFade (2.0);
     EXPECT_NEAR (lfo.fadeIncrement, 1.0 / 12000.0, 1.0e-15);
     EXPECT_DOUBLE_EQ (lfo.increment, 2.0 / 48000.0);
@@ -298,7 +298,7 @@ TEST (LfoGenerator, clearRetriggerFlagOnlyClearsStopped)
         lfo.getNextSample();
     ASSERT_TRUE (lfo.stopped);
 
-    lfo.retriggerEnabled = false;
+    lfo.retrig = false;
     const double phase = lfo.phase;
     const double gain = lfo.fadeGain;
     const float held = lfo.currentRandom;
