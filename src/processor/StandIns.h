@@ -9,26 +9,7 @@
 #include "processor/Identifiers.h"
 #include "processor/OscillatorIds.h"
 #include "processor/PlayHeadData.h"
-
-struct LfoGenerator
-{
-    double sampleRate = 44100.0;
-    double frequency = 1.0;
-    int shape = 1;
-    bool retrig = false;
-    double phase = 0.0;
-    double increment = 0.0;
-
-    void retrigger() { phase = 0.0; }
-    float getNextSample()
-    {
-        const auto v = (float) std::sin (juce::MathConstants<double>::twoPi * phase);
-        phase += increment;
-        if (phase >= 1.0)
-            phase -= 1.0;
-        return v;
-    }
-};
+#include "engine/LfoGenerator.h"
 
 class GlobalVoice
 {
