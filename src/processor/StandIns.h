@@ -10,29 +10,10 @@
 #include "processor/OscillatorIds.h"
 #include "processor/PlayHeadData.h"
 #include "engine/GlobalVoice.h"
+#include "engine/LfoGenerator.h"
 #include "engine/Synthesiser.h"
 #include "engine/ZQ_SamplerSound.h"
 #include "engine/ZQ_Synthesizer.h"
-
-struct LfoGenerator
-{
-    double sampleRate = 44100.0;
-    double frequency = 1.0;
-    int shape = 1;
-    bool retrig = false;
-    double phase = 0.0;
-    double increment = 0.0;
-
-    void retrigger() { phase = 0.0; }
-    float getNextSample()
-    {
-        const auto v = (float) std::sin (juce::MathConstants<double>::twoPi * phase);
-        phase += increment;
-        if (phase >= 1.0)
-            phase -= 1.0;
-        return v;
-    }
-};
 
 class ZQ_GlobalModulators
 {
