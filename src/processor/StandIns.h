@@ -11,20 +11,10 @@
 #include "processor/PlayHeadData.h"
 #include "engine/GlobalVoice.h"
 #include "engine/LfoGenerator.h"
+#include "engine/ZQ_GlobalModulators.h"
 #include "engine/Synthesiser.h"
 #include "engine/ZQ_SamplerSound.h"
 #include "engine/ZQ_Synthesizer.h"
-
-class ZQ_GlobalModulators
-{
-public:
-    ZQ_GlobalModulators (std::shared_ptr<juce::AudioProcessorValueTreeState>, juce::ValueTree, double) {}
-    void setGlobalVoice (std::shared_ptr<GlobalVoice> gv) { globalVoice = std::move (gv); }
-    void process (double tempo, int numSamples) { juce::ignoreUnused (tempo, numSamples); }
-
-    std::array<LfoGenerator, 4> lfos;
-    std::shared_ptr<GlobalVoice> globalVoice;
-};
 
 class ZQ_SamplerVoice : public zq::SynthesiserVoice
 {
