@@ -94,8 +94,11 @@ void ZQ_SampleOscillator::setRenderLock (const juce::CriticalSection& lock) noex
 //==============================================================================
 void ZQ_SampleOscillator::setParameter (const juce::String& id, float realValue)
 {
-    if (parameters->getParameter (id) != nullptr)
-        parameters->getParameterAsValue (id).setValue (realValue);
+    // Straight to the parameter (host and listeners are told at once). Going through the
+    // parameter state's tree instead would drop the change whenever that tree still holds a
+    // stale value equal to the new one, as it does until the state's timer has flushed it.
+    if (auto* parameter = parameters->getParameter (id))
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (realValue));
 }
 
 void ZQ_SampleOscillator::loadSample (juce::File file, bool readMetadata)
