@@ -535,8 +535,9 @@ void ZQ_SampleOscillator::prepareBuffer (juce::AudioBuffer<float>& buffer, const
 
         case fadeEnvelope:
         {
-            const double u = attack;
-            const double c = (1.0 - u) * decay;
+            // The parameters' own single-precision values, as the state holds them.
+            const float u = (float) attack;
+            const float c = (1.0f - u) * (float) decay;
 
             for (int i = 0; i < numSlices; ++i)
             {
@@ -546,8 +547,8 @@ void ZQ_SampleOscillator::prepareBuffer (juce::AudioBuffer<float>& buffer, const
                     continue;
 
                 const int n = end - start;
-                const int a = shareOf (n, u);
-                const int d = shareOf (n - a, c);
+                const int a = juce::jlimit (0, n, (int) ((float) n * u));
+                const int d = juce::jlimit (0, n - a, (int) ((float) (n - a) * c));
                 reverseSlice (start, end);
                 fadeIn (buffer, start, a);
                 fadeOut (buffer, start + a, d);
