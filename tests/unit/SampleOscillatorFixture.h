@@ -1,8 +1,8 @@
 #pragma once
 
-// Shared fixture of the sample oscillator tests: a small parameter state with oscillator 1's
-// parameters, the trees the oscillator uses, a temporary folder, and writers of WAV, AIFF and
-// slice companion files built byte by byte (so tests can make hostile ones).
+// Shared fixture of the sample oscillator tests: the program's parameter state, shared trees,
+// identifier sets and GlobalVoice, a temporary folder, and writers of WAV, AIFF and slice
+// companion files built byte by byte (so tests can make hostile ones).
 
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
@@ -10,6 +10,9 @@
 #include "engine/GlobalVoice.h"
 #include "engine/ZQ_SampleOscillator.h"
 #include "processor/Identifiers.h"
+#include "processor/OscillatorIds.h"
+#include "processor/ParameterLayout.h"
+#include "processor/SharedTrees.h"
 
 #include <functional>
 #include <memory>
@@ -38,108 +41,6 @@ namespace oscfixture
         void getStateInformation (juce::MemoryBlock&) override {}
         void setStateInformation (const void*, int) override {}
     };
-
-    inline juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
-    {
-        juce::AudioProcessorValueTreeState::ParameterLayout layout;
-
-        auto addFloat = [&layout] (const char* id, float lo, float hi, float def)
-        {
-            layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, id, juce::NormalisableRange<float> (lo, hi, 0.00001f), def));
-        };
-        auto addBool = [&layout] (const char* id, bool def)
-        {
-            layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, id, def));
-        };
-        auto addInt = [&layout] (const char* id, int lo, int hi, int def)
-        {
-            layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { id, 1 }, id, lo, hi, def));
-        };
-
-        addFloat ("SAMPLE_START1", 0.0f, 1.0f, 0.0f);
-        addFloat ("LOOP_START1", 0.0f, 1.0f, 0.3f);
-        addFloat ("LOOP_LENGTH1", 0.003f, 1.0f, 0.8f);
-        addFloat ("LOOP_XFADE1", 0.0f, 0.999f, 1.0f);
-        addBool ("ENABLE_LOOP1", true);
-        addBool ("ENABLE_REVERSE1", false);
-        addBool ("ENABLE_XFADE1", true);
-        addFloat ("VOL_ATTACK1", 0.0f, 1.0f, 0.0f);
-        addFloat ("VOL_DECAY1", 0.0f, 1.0f, 0.5f);
-        addFloat ("VOL_SUSTAIN1", 0.0f, 1.0f, 0.8f);
-        addFloat ("VOL_RELEASE1", 0.006f, 1.0f, 0.002f);
-        addFloat ("VOL_SCALE1", 1.0f, 256.0f, 8.0f);
-        addFloat ("VOL_SHAPE1", 0.5f, 8.0f, 1.0f);
-        addBool ("VOL_LOOP_MODE1", false);
-        addFloat ("VELO_VOL1", -1.0f, 1.0f, 0.0f);
-        addInt ("UNI_AMT1", 1, 9, 1);
-        addFloat ("UNI_DETUNE1", 0.0f, 1.0f, 0.2f);
-        addFloat ("UNI_SPREAD1", 0.5f, 1.0f, 0.5f);
-        addBool ("UNI_SYNC1", true);
-        addFloat ("FADE_ATTACK1", 0.0001f, 1.0f, 0.0f);
-        addFloat ("FADE_DECAY1", 0.0001f, 1.0f, 0.0f);
-        addBool ("FADE_MODE1", true);
-        addFloat ("FADE_EDGES1", 0.0f, 1.0f, 0.0f);
-        addFloat ("SLICE_SCALE1", 0.25f, 1.0f, 1.0f);
-        addFloat ("SLICE_INDEXA1", 0.0f, 1.0f, 0.25f);
-        addFloat ("SLICE_INDEXB1", 0.0f, 1.0f, 0.25f);
-        addInt ("IDX_SLICE_TOTAL1", 1, 64, 16);
-        addFloat ("PULSE_WIDTH1", 0.0f, 1.0f, 1.0f);
-        addFloat ("PULSE_WIDTH_MOD1", -1.0f, 1.0f, 0.0f);
-        addInt ("SEMITONE1", -48, 48, 0);
-        addFloat ("FINE_TUNE1", -1.0f, 1.0f, 0.0f);
-        addBool ("AUTO_MODE1", true);
-        addFloat ("FILTER_MIX1", 0.0f, 1.0f, 0.5f);
-        addFloat ("WAVESCAN_SIZE1", 0.0f, 1.0f, 0.09019f);
-        addBool ("WAVESCAN_STACK1", true);
-        addFloat ("WAVESCAN_SPREAD1", 0.0f, 1.0f, 0.5f);
-        addFloat ("TRIOSC_VOL_SIN1", 0.0f, 1.0f, 0.5f);
-        addFloat ("TRIOSC_VOL_SAW1", 0.0f, 1.0f, 0.5f);
-        addFloat ("TRIOSC_VOL_SQU1", 0.0f, 1.0f, 0.5f);
-        addFloat ("TRIOSC_VOL_SUB1", 0.0f, 1.0f, 0.5f);
-        addFloat ("TRIOSC_PHA_SIN1", 0.0f, 1.0f, 0.0f);
-        addFloat ("TRIOSC_PHA_SAW1", 0.0f, 1.0f, 0.0f);
-        addFloat ("TRIOSC_PHA_SQU1", 0.0f, 1.0f, 0.0f);
-        addFloat ("TRIOSC_FM_FREQ1", 0.0f, 1.0f, 0.0f);
-        addFloat ("TRIOSC_FM_VOL1", 0.0f, 1.0f, 0.0f);
-        addBool ("TRIOSC_FM_PURE1", false);
-        addFloat ("TRIOSC_MASTER1", 0.0f, 1.0f, 0.8f);
-        return layout;
-    }
-
-    inline OscillatorIds makeIds()
-    {
-        OscillatorIds s;
-        s.SAMPLE_START = "SAMPLE_START1"; s.LOOP_START = "LOOP_START1"; s.LOOP_LENGTH = "LOOP_LENGTH1";
-        s.LOOP_XFADE = "LOOP_XFADE1"; s.ENABLE_LOOP = "ENABLE_LOOP1"; s.ENABLE_REVERSE = "ENABLE_REVERSE1";
-        s.ENABLE_XFADE = "ENABLE_XFADE1"; s.VOL_ATTACK = "VOL_ATTACK1"; s.VOL_DECAY = "VOL_DECAY1";
-        s.VOL_SUSTAIN = "VOL_SUSTAIN1"; s.VOL_RELEASE = "VOL_RELEASE1"; s.VOL_SCALE = "VOL_SCALE1";
-        s.VOL_LOOP_MODE = "VOL_LOOP_MODE1"; s.VOL_SHAPE = "VOL_SHAPE1"; s.VELO_VOL = "VELO_VOL1";
-        s.FILTER_MIX = "FILTER_MIX1"; s.UNI_AMT = "UNI_AMT1"; s.UNI_DETUNE = "UNI_DETUNE1";
-        s.UNI_SPREAD = "UNI_SPREAD1"; s.UNI_MODE = "UNI_MODE1"; s.SLICE_INDEXA = "SLICE_INDEXA1";
-        s.IDX_SLICE_TOTAL = "IDX_SLICE_TOTAL1"; s.SLICE_INDEXB = "SLICE_INDEXB1"; s.SLICE_SCALE = "SLICE_SCALE1";
-        s.FADE_ATTACK = "FADE_ATTACK1"; s.FADE_DECAY = "FADE_DECAY1"; s.FADE_MODE = "FADE_MODE1";
-        s.NORMALIZE = "NORMALIZE1"; s.FADE_EDGES = "FADE_EDGES1"; s.PULSE_WIDTH = "PULSE_WIDTH1";
-        s.PULSE_WIDTH_MOD = "PULSE_WIDTH_MOD1"; s.WAV_MODE = "WAV_MODE1"; s.LAST_USED_PATH = "LAST_USED_PATH1";
-        s.FILE_SAMPLERATE = "FILE_SAMPLERATE1"; s.PLAYHEADS = "PLAYHEADS1"; s.SEMITONE = "SEMITONE1";
-        s.FINE_TUNE = "FINE_TUNE1"; s.FIL_CUTOFF = "FIL_CUTOFF1"; s.FIL_RESO = "FIL_RESO1"; s.FIL_MODE = "FIL_MODE1";
-        s.FIL_ENVAMT = "FIL_ENVAMT1"; s.OSC_ENABLE = "OSC_ENABLE1"; s.UNI_SYNC = "UNI_SYNC1";
-        s.AUTO_MODE = "AUTO_MODE1"; s.ROOT_NOTE = "ROOT_NOTE1";
-        s.SAMPLE_PATH = ids::SAMPLE_PATH1; s.SAMPLE_PATH_RELATIVE = ids::SAMPLE_PATH_RELATIVE1;
-        s.WAVESCAN_SIZE = "WAVESCAN_SIZE1"; s.WAVESAN_LENGTH = ids::WAVESAN_LENGTH1;
-        s.UPDATE_WAVESCAN = ids::UPDATE_WAVESCAN1; s.WAVESCAN_STACK = juce::Identifier ("WAVESCAN_STACK1");
-        s.WAVESCAN_SPREAD = juce::Identifier ("WAVESCAN_SPREAD1"); s.STACK_TREE = ids::STACK_TREE1;
-        s.TRIOSC_VOL_SIN = "TRIOSC_VOL_SIN1"; s.TRIOSC_VOL_SAW = "TRIOSC_VOL_SAW1"; s.TRIOSC_VOL_SQU = "TRIOSC_VOL_SQU1";
-        s.TRIOSC_VOL_SUB = "TRIOSC_VOL_SUB1"; s.TRIOSC_PHA_SIN = "TRIOSC_PHA_SIN1"; s.TRIOSC_PHA_SAW = "TRIOSC_PHA_SAW1";
-        s.TRIOSC_PHA_SQU = "TRIOSC_PHA_SQU1"; s.TRIOSC_MODE = "TRIOSC_MODE1"; s.TRIOSC_FM_FREQ = "TRIOSC_FM_FREQ1";
-        s.TRIOSC_FM_VOL = "TRIOSC_FM_VOL1"; s.TRIOSC_FM_MODE = "TRIOSC_FM_MODE1"; s.TRIOSC_FM_PURE = "TRIOSC_FM_PURE1";
-        s.TRIOSC_MASTER = "TRIOSC_MASTER1";
-        return s;
-    }
-
-    inline std::shared_ptr<GlobalVoice> makeGlobalVoice (std::shared_ptr<juce::AudioProcessorValueTreeState>)
-    {
-        return std::make_shared<GlobalVoice>();
-    }
 
     //==============================================================================
     // Files made byte by byte.
@@ -273,30 +174,21 @@ namespace oscfixture
             dataFolder = folder.getChildFile ("Data");
             dataFolder.createDirectory();
 
-            parameters = std::make_shared<juce::AudioProcessorValueTreeState> (host, nullptr, "Parameters", createLayout());
+            parameters = std::make_shared<juce::AudioProcessorValueTreeState> (host, nullptr, "Parameters", createParameterLayout (modMatrixIndex, modMatrixTable));
 
-            customData = juce::ValueTree (ids::CUSTOM_DATA);
-            customData.setProperty (ids::UNI_MODE1, 1, nullptr);
-            customData.setProperty (ids::WAV_MODE1, "1", nullptr);
-            customData.setProperty (ids::FADE_MODE1, "1", nullptr);
-            customData.setProperty (ids::NORMALIZE1, "0", nullptr);
-            customData.setProperty (ids::ROOT_NOTE1, "60", nullptr);
-            customData.setProperty (ids::WAVE_REFRESH, 100, nullptr);
-            slices = juce::ValueTree (ids::SLICES1);
-            slices.setProperty (ids::SLICE_TOTAL, 0, nullptr);
-            indexSlices = juce::ValueTree (ids::IDX_SLICES1);
-            indexSlices.setProperty (ids::SLICE_TOTAL, 0, nullptr);
-            indexSlices.setProperty (ids::SCALED_MAX, 1.0, nullptr);
-            customData.appendChild (slices, nullptr);
-            customData.appendChild (indexSlices, nullptr);
-            options = juce::ValueTree (ids::OPTIONS);
-            options.setProperty (ids::WAVESAN_LENGTH1, 0, nullptr);
-            requests = juce::ValueTree (ids::RECEIVE_DATA);
-            requests.setProperty (ids::UPDATE_WAVESCAN1, 1, nullptr);
+            juce::ValueTree slices2, indexSlices2;
+            createDefaultCustomData (customData, options, slices, indexSlices, slices2, indexSlices2, dataFolder,
+                                     dataFolder.getChildFile ("Presets"), dataFolder.getChildFile ("Themes"),
+                                     dataFolder.getChildFile ("a.wav"), dataFolder.getChildFile ("b.wav"), folder.getFullPathName());
+            customData.setProperty (ids::NORMALIZE1, "0", nullptr); // fades are easier to see without it
+            requests = createReceiveData();
+            settings = juce::ValueTree ("DATA");
+            initOscillatorIds (ids1, ids2);
 
             playBuffer = std::make_shared<juce::AudioBuffer<float>>();
             positions = std::make_shared<std::vector<float>> (9, 0.0f);
-            globalVoice = makeGlobalVoice (parameters);
+            globalVoice = std::make_shared<GlobalVoice> (parameters, customData, std::make_shared<std::vector<double>> (128, 0.0),
+                                                         settings, modMatrixTable, modMatrixIndex);
             osc = makeOscillator (playBuffer);
         }
 
@@ -309,7 +201,7 @@ namespace oscfixture
         std::shared_ptr<ZQ_SampleOscillator> makeOscillator (std::shared_ptr<juce::AudioBuffer<float>> buffer)
         {
             return std::make_shared<ZQ_SampleOscillator> (buffer, parameters, customData, slices, indexSlices, options,
-                                                          dataFolder.getFullPathName(), makeIds(), globalVoice, 0, requests, positions);
+                                                          dataFolder.getFullPathName(), ids1, globalVoice, 0, requests, positions);
         }
 
         void setParam (const juce::String& id, float realValue)
@@ -346,7 +238,10 @@ namespace oscfixture
         ParameterHost host;
         juce::File folder, dataFolder;
         std::shared_ptr<juce::AudioProcessorValueTreeState> parameters;
-        juce::ValueTree customData, slices, indexSlices, options, requests;
+        juce::ValueTree modMatrixIndex;
+        std::vector<ModMatrixRow> modMatrixTable;
+        juce::ValueTree customData, slices, indexSlices, options, requests, settings;
+        OscillatorIds ids1, ids2;
         std::shared_ptr<juce::AudioBuffer<float>> playBuffer;
         std::shared_ptr<std::vector<float>> positions;
         std::shared_ptr<GlobalVoice> globalVoice;

@@ -1,0 +1,80 @@
+#pragma once
+
+// Temporary stand-ins for engine objects that the processor builds in its fixed order.
+// Each keeps the constructor and the few operations the processor calls, so the real class
+// replaces the inside and not the shape. Removed class by class as the engine lands.
+
+#include <JuceHeader.h>
+#include "processor/ModMatrixRow.h"
+#include "processor/Identifiers.h"
+#include "processor/OscillatorIds.h"
+#include "processor/PlayHeadData.h"
+#include "engine/GlobalVoice.h"
+#include "engine/Synthesiser.h"
+#include "engine/ZQ_SamplerSound.h"
+#include "engine/ZQ_Synthesizer.h"
+#include "engine/ZQ_SampleOscillator.h"
+
+struct LfoGenerator
+{
+    double sampleRate = 44100.0;
+    double frequency = 1.0;
+    int shape = 1;
+    bool retrig = false;
+    double phase = 0.0;
+    double increment = 0.0;
+
+    void retrigger() { phase = 0.0; }
+    float getNextSample()
+    {
+        const auto v = (float) std::sin (juce::MathConstants<double>::twoPi * phase);
+        phase += increment;
+        if (phase >= 1.0)
+            phase -= 1.0;
+        return v;
+    }
+};
+
+class ZQ_GlobalModulators
+{
+public:
+    ZQ_GlobalModulators (std::shared_ptr<juce::AudioProcessorValueTreeState>, juce::ValueTree, double) {}
+    void setGlobalVoice (std::shared_ptr<GlobalVoice> gv) { globalVoice = std::move (gv); }
+    void process (double tempo, int numSamples) { juce::ignoreUnused (tempo, numSamples); }
+
+    std::array<LfoGenerator, 4> lfos;
+    std::shared_ptr<GlobalVoice> globalVoice;
+};
+
+class ZQ_SamplerVoice : public zq::SynthesiserVoice
+{
+public:
+    bool canPlaySound (zq::SynthesiserSound*) override { return false; }
+    void startNote (int, float, zq::SynthesiserSound*, int) override {}
+    void stopNote (float, bool) override { clearCurrentNote(); }
+    void pitchWheelMoved (int) override {}
+    void controllerMoved (int, int) override {}
+    void renderNextBlock (juce::AudioBuffer<float>&, int, int) override {}
+    void prepare() {}
+};
+
+class DelayLooper
+{
+public:
+    double tempoPerMinute = 0.0, tempoPerSecond = 0.0;
+    void updateDelayTimes() {}
+    void setSampleRate (double) {}
+};
+
+class ZQ_FX
+{
+public:
+    ZQ_FX (std::shared_ptr<juce::AudioProcessorValueTreeState>, float rate, juce::ValueTree, std::shared_ptr<GlobalVoice>)
+        : currentSampleRate (rate) {}
+    void prepare (const juce::dsp::ProcessSpec& spec) { currentSampleRate = (float) spec.sampleRate; }
+    void process (juce::AudioBuffer<float>&) {}
+
+    float currentTempo = -1.0f;
+    float currentSampleRate = 0.0f;
+    DelayLooper delay;
+};
