@@ -1,5 +1,7 @@
 #include "processor/QuarnelAudioProcessor.h"
 #include "editor/QuarnelAudioProcessorEditor.h"
+#include "processor/ParameterLayout.h"
+#include "processor/SharedTrees.h"
 
 QuarnelAudioProcessor::QuarnelAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
@@ -22,25 +24,7 @@ QuarnelAudioProcessor::QuarnelAudioProcessor()
     createDefaultCustomData();
     initOscillatorIds (oscillatorIds1, oscillatorIds2);
 
-    receiveData = juce::ValueTree (ids::RECEIVE_DATA);
-    receiveData.setProperty (ids::SAVE_PRESET, juce::String(), nullptr);
-    receiveData.setProperty (ids::LOAD_PRESET, juce::String(), nullptr);
-    receiveData.setProperty (ids::SAVE_THEME, juce::String(), nullptr);
-    receiveData.setProperty (ids::LOAD_THEME, juce::String(), nullptr);
-    receiveData.setProperty (ids::DEFAULT_TRIGGER, -1, nullptr);
-    receiveData.setProperty (ids::RANDOM_TRIGGER, -1, nullptr);
-    receiveData.setProperty (ids::MIDI_LEARN_TRIG, -1, nullptr);
-    receiveData.setProperty (ids::SAVE_THEME_TRIG, 1, nullptr);
-    receiveData.setProperty (ids::SAVE_PRESET_TRIG, 1, nullptr);
-    receiveData.setProperty (ids::LOAD_THEME_TRIG, 1, nullptr);
-    receiveData.setProperty (ids::LOAD_PRESET_TRIG, 1, nullptr);
-    receiveData.setProperty (ids::OPEN_MANUAL, 1, nullptr);
-    receiveData.setProperty (ids::UPDATE_WAVESCAN1, 1, nullptr);
-    receiveData.setProperty (ids::UPDATE_WAVESCAN2, 1, nullptr);
-    setIntPropertyIfEmpty (receiveData, ids::REFRESH_THEME, 1);
-    setIntPropertyIfEmpty (receiveData, ids::REPAINT_INC, 1);
-    setIntPropertyIfEmpty (receiveData, ids::REPAINT_DEF, 1);
-    setIntPropertyIfEmpty (receiveData, ids::REPAINT_RAND, 1);
+    receiveData = createReceiveData();
     receiveData.addListener (this);
 
     sampleBuffer1 = std::make_shared<juce::AudioBuffer<float>>();
@@ -312,8 +296,7 @@ void QuarnelAudioProcessor::setupUserData()
 
 void QuarnelAudioProcessor::createDefaultCustomData()
 {
-    customData = juce::ValueTree (ids::CUSTOM_DATA);
-    options = juce::ValueTree (ids::OPTIONS);
+    ::createDefaultCustomData (customData, options, slices1, idxSlices1, slices2, idxSlices2, dataFolder, presetsFolder, themesFolder, defaultSampleFile1, defaultSampleFile2, documentsFolder);
 }
 
 void QuarnelAudioProcessor::saveSettings()

@@ -7,30 +7,8 @@
 #include <JuceHeader.h>
 #include "processor/ModMatrixRow.h"
 #include "processor/Identifiers.h"
+#include "processor/OscillatorIds.h"
 #include "processor/PlayHeadData.h"
-
-struct OscillatorIds
-{
-};
-
-inline void initOscillatorIds (OscillatorIds&, OscillatorIds&) {}
-
-inline juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (juce::ValueTree& modMatrixIndex, std::vector<ModMatrixRow>& modMatrixTable)
-{
-    modMatrixIndex = juce::ValueTree (ids::MOD_MATRIX_INDEX);
-    modMatrixTable.resize (numModSources);
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ids::MASTER_VOL, 1 }, "Master", juce::NormalisableRange<float> (0.0f, 1.0f, 0.00001f), 0.5f));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ids::LOW_CUT, 1 }, "Low Cut", juce::NormalisableRange<float> (0.0025f, 0.5f, 0.00001f), 0.01f));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ids::VIB_FREQ, 1 }, "Vib Freq", juce::NormalisableRange<float> (0.0f, 1.0f, 0.00001f), 0.2f));
-    return layout;
-}
-
-inline void setIntPropertyIfEmpty (juce::ValueTree& tree, const juce::Identifier& id, int value)
-{
-    if (tree.getProperty (id).toString().isEmpty())
-        tree.setProperty (id, value, nullptr);
-}
 
 struct LfoGenerator
 {
