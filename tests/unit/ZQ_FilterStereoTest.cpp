@@ -33,7 +33,7 @@ namespace
     const juce::Identifier mode2 { ids::FIL_MODE2 };
     constexpr double rate = 44100.0;
 
-    struct FilterFixture : public ::testing::Test
+    struct FilterStereoFixture : public ::testing::Test
     {
         BareProcessor processor;
         std::shared_ptr<juce::AudioProcessorValueTreeState> parameters =
@@ -42,7 +42,7 @@ namespace
         std::shared_ptr<GlobalVoice> globalVoice =
             std::make_shared<GlobalVoice> (parameters, customData, std::make_shared<std::vector<double>> (128, 0.0), juce::ValueTree ("DATA"), std::vector<ModMatrixRow> (28), juce::ValueTree (ids::MOD_MATRIX_INDEX));
 
-        FilterFixture() { globalVoice->rebuildCutoffTable (rate); }
+        FilterStereoFixture() { globalVoice->rebuildCutoffTable (rate); }
 
         // Built, prepared, reset and typed as the voice does.
         std::unique_ptr<ZQ_FilterStereo> make (int type, const juce::Identifier& property = mode1)
@@ -77,7 +77,7 @@ namespace
     };
 }
 
-TEST_F (FilterFixture, passTypesGiveTwiceTheInput)
+TEST_F (FilterStereoFixture, passTypesGiveTwiceTheInput)
 {
     for (int type : { 1, 2, 0, 8, -3 })
     {
@@ -96,7 +96,7 @@ TEST_F (FilterFixture, passTypesGiveTwiceTheInput)
 }
 
 // The fourth-order low-pass passes DC at 0.5 x (4 - 2.9 x resonance).
-TEST_F (FilterFixture, lowPass24DcGainFollowsTheResonance)
+TEST_F (FilterStereoFixture, lowPass24DcGainFollowsTheResonance)
 {
     struct Case
     {
@@ -112,7 +112,7 @@ TEST_F (FilterFixture, lowPass24DcGainFollowsTheResonance)
     }
 }
 
-TEST_F (FilterFixture, biquadResponsesAtDcAndAtTheCutoff)
+TEST_F (FilterStereoFixture, biquadResponsesAtDcAndAtTheCutoff)
 {
     const double cutoff = 0.6;
     const double hz = globalVoice->getCutoffFrequency ((float) cutoff);
@@ -143,7 +143,7 @@ TEST_F (FilterFixture, biquadResponsesAtDcAndAtTheCutoff)
 
 // 0.99 and 1 both ask for more than 0.45 x 44100 Hz; 0 and 0.01 both ask for less than 44.1 Hz,
 // which only the fourth-order type raises.
-TEST_F (FilterFixture, cutoffLimits)
+TEST_F (FilterStereoFixture, cutoffLimits)
 {
     ASSERT_GT (globalVoice->getCutoffFrequency (0.99f), 0.45f * (float) rate);
     ASSERT_LT (globalVoice->getCutoffFrequency (0.01f), 0.001f * (float) rate);
@@ -176,7 +176,7 @@ TEST_F (FilterFixture, cutoffLimits)
 }
 
 // Resonance 0 reaches the filter from a voice whose destinations have not been set yet.
-TEST_F (FilterFixture, resonanceZeroStaysFinite)
+TEST_F (FilterStereoFixture, resonanceZeroStaysFinite)
 {
     for (int type : { 3, 4, 5, 6, 7 })
     {
@@ -193,7 +193,7 @@ TEST_F (FilterFixture, resonanceZeroStaysFinite)
     }
 }
 
-TEST_F (FilterFixture, aTypeChangeClearsOnlyTheFilterThatFollowsIt)
+TEST_F (FilterStereoFixture, aTypeChangeClearsOnlyTheFilterThatFollowsIt)
 {
     customData.setProperty (mode1, 7, nullptr);
     customData.setProperty (mode2, 3, nullptr);
@@ -241,7 +241,7 @@ TEST_F (FilterFixture, aTypeChangeClearsOnlyTheFilterThatFollowsIt)
 }
 
 // setType and reset clear the biquad's coefficients: without a new cutoff it stays silent.
-TEST_F (FilterFixture, aBiquadIsSilentAfterResetUntilItsNextCutoff)
+TEST_F (FilterStereoFixture, aBiquadIsSilentAfterResetUntilItsNextCutoff)
 {
     auto f = make (ZQ_FilterStereo::lowPass);
     f->setCutoffAndResonance (0.5, 0.5);
