@@ -94,7 +94,6 @@ void ZQ_Oscillator::valueTreePropertyChanged (juce::ValueTree&, const juce::Iden
 
 void ZQ_Oscillator::prepare (double newSampleRate)
 {
-    applyPendingChanges();
     sampleRate = newSampleRate;
 
     for (auto& u : units)
