@@ -41,10 +41,12 @@ namespace
 
 TriOscUnit::TriOscUnit (PlayStateRefs playStateRefs,
                         std::shared_ptr<std::vector<double>> destinations,
+                        OscillatorIds ids,
                         DestinationIndices indices,
                         int member)
     : playState (playStateRefs)
     , destinationValues (std::move (destinations))
+    , oscillatorIds (std::move (ids))
     , destinationIndices (indices)
     , memberIndex (member)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/WaveformTemplates.h"
+#include "processor/OscillatorIds.h"
 
 #include <array>
 #include <memory>
@@ -29,6 +30,7 @@ public:
 
     TriOscUnit (PlayStateRefs playState,
                 std::shared_ptr<std::vector<double>> destinationValues,
+                OscillatorIds oscillatorIds,
                 DestinationIndices destinationIndices,
                 int memberIndex);
 
@@ -88,6 +90,7 @@ private:
 
     PlayStateRefs playState;
     std::shared_ptr<std::vector<double>> destinationValues;
+    OscillatorIds oscillatorIds; // held for the oscillator's names; the unit reads none
     DestinationIndices destinationIndices;
     int memberIndex;
 };

@@ -1,15 +1,5 @@
 #include "engine/ZQ_Oscillator.h"
 
-#include "processor/Identifiers.h"
-
-ZQ_Oscillator::Names ZQ_Oscillator::Names::forOscillator (int oscillator)
-{
-    if (oscillator == 2)
-        return { ids::TRIOSC_PHA_SIN2, ids::TRIOSC_PHA_SAW2, ids::TRIOSC_PHA_SQU2, ids::UNI_AMT2, ids::UNI_DETUNE2, ids::TRIOSC_FM_FREQ2, ids::TRIOSC_MODE2 };
-
-    return { ids::TRIOSC_PHA_SIN1, ids::TRIOSC_PHA_SAW1, ids::TRIOSC_PHA_SQU1, ids::UNI_AMT1, ids::UNI_DETUNE1, ids::TRIOSC_FM_FREQ1, ids::TRIOSC_MODE1 };
-}
-
 void ZQ_Oscillator::PendingInt::post (int v) noexcept
 {
     value.store (v, std::memory_order_relaxed);
@@ -27,24 +17,24 @@ bool ZQ_Oscillator::PendingInt::take (int& v) noexcept
 
 ZQ_Oscillator::ZQ_Oscillator (std::shared_ptr<juce::AudioProcessorValueTreeState> parameterState,
                               juce::ValueTree customDataTree,
-                              Names oscillatorNames,
+                              OscillatorIds ids,
                               UnisonRefs unisonRefs,
                               TriOscUnit::PlayStateRefs playStateRefs,
                               std::shared_ptr<std::vector<double>> destinationValues,
                               TriOscUnit::DestinationIndices destinationIndices)
     : parameters (std::move (parameterState))
     , customData (std::move (customDataTree))
-    , names (std::move (oscillatorNames))
-    , moduleModeProperty (names.TRIOSC_MODE)
+    , oscillatorIds (std::move (ids))
+    , moduleModeProperty (oscillatorIds.TRIOSC_MODE)
     , unison (unisonRefs)
     , playState (playStateRefs)
 {
     units.reserve ((size_t) numUnits);
 
     for (int i = 0; i < numUnits; ++i)
-        units.push_back (std::make_unique<TriOscUnit> (playState, destinationValues, destinationIndices, i));
+        units.push_back (std::make_unique<TriOscUnit> (playState, destinationValues, oscillatorIds, destinationIndices, i));
 
-    for (const auto* id : { &names.TRIOSC_PHA_SIN, &names.TRIOSC_PHA_SAW, &names.TRIOSC_PHA_SQU, &names.UNI_AMT, &names.UNI_DETUNE, &names.TRIOSC_FM_FREQ })
+    for (const auto* id : { &oscillatorIds.TRIOSC_PHA_SIN, &oscillatorIds.TRIOSC_PHA_SAW, &oscillatorIds.TRIOSC_PHA_SQU, &oscillatorIds.UNI_AMT, &oscillatorIds.UNI_DETUNE, &oscillatorIds.TRIOSC_FM_FREQ })
         parameters->addParameterListener (*id, this);
 
     customData.addListener (this);
@@ -52,7 +42,7 @@ ZQ_Oscillator::ZQ_Oscillator (std::shared_ptr<juce::AudioProcessorValueTreeState
 
 ZQ_Oscillator::~ZQ_Oscillator()
 {
-    for (const auto* id : { &names.TRIOSC_PHA_SIN, &names.TRIOSC_PHA_SAW, &names.TRIOSC_PHA_SQU, &names.UNI_AMT, &names.UNI_DETUNE, &names.TRIOSC_FM_FREQ })
+    for (const auto* id : { &oscillatorIds.TRIOSC_PHA_SIN, &oscillatorIds.TRIOSC_PHA_SAW, &oscillatorIds.TRIOSC_PHA_SQU, &oscillatorIds.UNI_AMT, &oscillatorIds.UNI_DETUNE, &oscillatorIds.TRIOSC_FM_FREQ })
         parameters->removeParameterListener (*id, this);
 
     customData.removeListener (this);
@@ -62,11 +52,11 @@ void ZQ_Oscillator::parameterChanged (const juce::String& parameterID, float new
 {
     int phaseIndex = -1;
 
-    if (parameterID == names.TRIOSC_PHA_SIN)
+    if (parameterID == oscillatorIds.TRIOSC_PHA_SIN)
         phaseIndex = 0;
-    else if (parameterID == names.TRIOSC_PHA_SAW)
+    else if (parameterID == oscillatorIds.TRIOSC_PHA_SAW)
         phaseIndex = 1;
-    else if (parameterID == names.TRIOSC_PHA_SQU)
+    else if (parameterID == oscillatorIds.TRIOSC_PHA_SQU)
         phaseIndex = 2;
 
     if (phaseIndex >= 0)
@@ -75,7 +65,7 @@ void ZQ_Oscillator::parameterChanged (const juce::String& parameterID, float new
         pendingPhaseMask.fetch_or (1u << phaseIndex, std::memory_order_release);
         raiseChanges();
     }
-    else if (parameterID == names.UNI_AMT || parameterID == names.UNI_DETUNE || parameterID == names.TRIOSC_FM_FREQ)
+    else if (parameterID == oscillatorIds.UNI_AMT || parameterID == oscillatorIds.UNI_DETUNE || parameterID == oscillatorIds.TRIOSC_FM_FREQ)
     {
         pendingKeyReset.store (true, std::memory_order_release);
         raiseChanges();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/TriOscUnit.h"
+#include "processor/OscillatorIds.h"
 
 #include <JuceHeader.h>
 
@@ -23,13 +24,6 @@ class ZQ_Oscillator : public juce::AudioProcessorValueTreeState::Listener,
                       public juce::ValueTree::Listener
 {
 public:
-    // The names of the oscillator's parameters and properties that the module follows.
-    struct Names
-    {
-        juce::String TRIOSC_PHA_SIN, TRIOSC_PHA_SAW, TRIOSC_PHA_SQU, UNI_AMT, UNI_DETUNE, TRIOSC_FM_FREQ, TRIOSC_MODE;
-        static Names forOscillator (int oscillator);
-    };
-
     // The sample oscillator's unison count (1..9) and member gain tables (nine each).
     struct UnisonRefs
     {
@@ -42,7 +36,7 @@ public:
 
     ZQ_Oscillator (std::shared_ptr<juce::AudioProcessorValueTreeState> parameters,
                    juce::ValueTree customDataTree,
-                   Names names,
+                   OscillatorIds oscillatorIds,
                    UnisonRefs unison,
                    TriOscUnit::PlayStateRefs playState,
                    std::shared_ptr<std::vector<double>> destinationValues,
@@ -88,7 +82,7 @@ private:
     std::vector<std::unique_ptr<TriOscUnit>> units;
     std::shared_ptr<juce::AudioProcessorValueTreeState> parameters;
     juce::ValueTree customData;
-    Names names;
+    OscillatorIds oscillatorIds;
     juce::Identifier moduleModeProperty;
     UnisonRefs unison;
     TriOscUnit::PlayStateRefs playState;

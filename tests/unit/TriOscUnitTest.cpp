@@ -1,4 +1,5 @@
 #include "engine/TriOscUnit.h"
+#include "processor/OscillatorIds.h"
 #include "processor/RandomSources.h"
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ namespace
 
         std::unique_ptr<TriOscUnit> makeUnit (int member = 0)
         {
-            auto u = std::make_unique<TriOscUnit> (voice.refs(), voice.destinations, osc1Indices, member);
+            auto u = std::make_unique<TriOscUnit> (voice.refs(), voice.destinations, OscillatorIds(), osc1Indices, member);
             prepare (*u, sr);
             u->fixedStartPhases = true;
             u->resetPhases();
@@ -390,7 +391,7 @@ TEST_F (TriOscUnitTest, resetPhasesFixedAndRandom)
         std::mt19937 reference (5489u);
         auto next = [&reference] { return (double) ((float) reference() * (1.0f / 4294967296.0f)); };
 
-        TriOscUnit r (voice.refs(), voice.destinations, osc1Indices, 3);
+        TriOscUnit r (voice.refs(), voice.destinations, OscillatorIds(), osc1Indices, 3);
         for (int i = 0; i < 4; ++i)
             next();
         r.saw.output = 0.75;

@@ -1,5 +1,7 @@
 #include "engine/ZQ_Oscillator.h"
 #include "processor/Identifiers.h"
+#include "processor/OscillatorIds.h"
+#include "processor/ParameterLayout.h"
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -30,11 +32,16 @@ namespace
 
     juce::AudioProcessorValueTreeState::ParameterLayout moduleParameters()
     {
-        juce::AudioProcessorValueTreeState::ParameterLayout layout;
-        for (auto* id : { &ids::TRIOSC_PHA_SIN1, &ids::TRIOSC_PHA_SAW1, &ids::TRIOSC_PHA_SQU1, &ids::UNI_DETUNE1, &ids::TRIOSC_FM_FREQ1 })
-            layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { *id, 1 }, *id, juce::NormalisableRange<float> (0.0f, 1.0f), 0.0f));
-        layout.add (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { ids::UNI_AMT1, 1 }, ids::UNI_AMT1, 1, 9, 1));
-        return layout;
+        juce::ValueTree matrixIndex;
+        std::vector<ModMatrixRow> matrixTable;
+        return createParameterLayout (matrixIndex, matrixTable);
+    }
+
+    OscillatorIds oscillatorIds (int oscillator)
+    {
+        OscillatorIds a, b;
+        initOscillatorIds (a, b);
+        return oscillator == 1 ? a : b;
     }
 
     constexpr double sr = 48000.0;
@@ -67,7 +74,7 @@ namespace
         {
             auto m = std::make_unique<ZQ_Oscillator> (parameters,
                                                       customData,
-                                                      ZQ_Oscillator::Names::forOscillator (1),
+                                                      oscillatorIds (1),
                                                       ZQ_Oscillator::UnisonRefs { &unisonCount, leftGains.data(), rightGains.data() },
                                                       TriOscUnit::PlayStateRefs { &pulseEnd, &ratios, &moduleMode },
                                                       destinations,
@@ -205,15 +212,17 @@ TEST_F (ZQ_OscillatorTest, phaseParametersReachAllNineUnits)
         value += 0.125f;
         // Host automation may arrive on any thread.
         std::thread ([&] { setParameter (*c.id, value); }).join();
+        const double stored = (double) parameters->getRawParameterValue (*c.id)->load();
+        EXPECT_NEAR (stored, value, 1e-5);
         render (*m);
 
         for (int i = 0; i < 9; ++i)
         {
             const auto& u = m->getUnit (i);
             const KTV::Helpers::Skeleton& osc = c.osc == 0 ? (const KTV::Helpers::Skeleton&) u.triangle : c.osc == 1 ? (const KTV::Helpers::Skeleton&) u.saw : (const KTV::Helpers::Skeleton&) u.square;
-            EXPECT_EQ (osc.startPhase, (double) value) << i;
+            EXPECT_EQ (osc.startPhase, stored) << i;
             // Unit 0 has played one sample since the jump.
-            EXPECT_NEAR (osc.phase, (double) value + (i == 0 ? 100.0 / sr : 0.0), 1e-12) << i;
+            EXPECT_NEAR (osc.phase, stored + (i == 0 ? 100.0 / sr : 0.0), 1e-12) << i;
         }
     }
 
