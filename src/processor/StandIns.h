@@ -17,18 +17,6 @@
 #include "engine/ZQ_Synthesizer.h"
 #include "engine/ZQ_SampleOscillator.h"
 
-class ZQ_SamplerVoice : public zq::SynthesiserVoice
-{
-public:
-    bool canPlaySound (zq::SynthesiserSound*) override { return false; }
-    void startNote (int, float, zq::SynthesiserSound*, int) override {}
-    void stopNote (float, bool) override { clearCurrentNote(); }
-    void pitchWheelMoved (int) override {}
-    void controllerMoved (int, int) override {}
-    void renderNextBlock (juce::AudioBuffer<float>&, int, int) override {}
-    void prepare() {}
-};
-
 class DelayLooper
 {
 public:
