@@ -29,7 +29,8 @@ class GlobalVoice;
     - startPlayState, setPulseWidth and computeUnisonRatios run on the audio thread under the
       render lock; they read atomics and the swapped-in slice tables and allocate nothing.
     - updateSlice / updateWavescanPositions may run on either thread; the wave-scan positions
-      and WAVESAN_LENGTH reach the shared vector and the OPTIONS tree on the message thread.
+      and WAVESAN_LENGTH reach the shared vector and the OPTIONS tree on the message thread
+      (from the tree callbacks at once, otherwise on the timer's next tick).
 */
 class ZQ_SampleOscillator : public juce::ValueTree::Listener, public juce::AudioProcessorValueTreeState::Listener, public juce::Timer
 {

@@ -350,6 +350,7 @@ void ZQ_SampleOscillator::valueTreePropertyChanged (juce::ValueTree&, const juce
         waveMode = (int) customData.getProperty (waveModeId);
         rebuildPlayBuffer();
         updateWavescanPositions();
+        publishWavescanPositions();
     }
     else if (property == uniModeId)
     {
@@ -359,6 +360,7 @@ void ZQ_SampleOscillator::valueTreePropertyChanged (juce::ValueTree&, const juce
     else if (property == ids.UPDATE_WAVESCAN)
     {
         updateWavescanPositions();
+        publishWavescanPositions();
     }
     else if (property == rootNoteId)
     {
@@ -755,7 +757,8 @@ void ZQ_SampleOscillator::updateScaledSlices (int length)
 //==============================================================================
 void ZQ_SampleOscillator::updateWavescanPositions()
 {
-    // Any thread: only atomics here; the shared vector and OPTIONS are written on the message thread.
+    // Any thread: only atomics here. The shared vector and OPTIONS are written on the message
+    // thread: at once by the tree callbacks, otherwise by the timer's next tick.
     const int length = sampleLength.load();
 
     if (length <= 32 || waveMode.load() != waveScan)
@@ -771,9 +774,6 @@ void ZQ_SampleOscillator::updateWavescanPositions()
     wavescanFrameLength = frame;
     pendingWavesanLength = (float) frame / (float) length;
     wavescanDirty = true;
-
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        publishWavescanPositions();
 }
 
 void ZQ_SampleOscillator::publishWavescanPositions()

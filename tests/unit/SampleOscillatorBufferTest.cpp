@@ -277,20 +277,26 @@ TEST_F (SampleOscillatorBuffer, wavescanPositionsReachTheViewOnTheMessageThread)
     loadFrames (ramp (4000));
     osc->updateSlice (state);
     EXPECT_EQ (osc->getWavescanFrameLength(), 1024);
+
+    // A note start may run on the audio thread: the tree and the vector wait for the timer.
+    EXPECT_EQ ((double) options[ids::WAVESAN_LENGTH1], 0.0);
+    osc->timerCallback();
     EXPECT_DOUBLE_EQ ((double) options[ids::WAVESAN_LENGTH1], (double) (1024.0f / 4000.0f));
     const float expected[] = { 0.0f, 1333.0f / 4000.0f, 2666.0f / 4000.0f };
     for (int m = 0; m < 3; ++m)
         EXPECT_FLOAT_EQ ((*positions)[(size_t) m], expected[m]);
 
-    // From another thread (a note start on the audio thread) the tree and the vector wait for the timer.
-    setParam ("WAVESCAN_SIZE1", 0.25f); // message thread: published at once
-    EXPECT_DOUBLE_EQ ((double) options[ids::WAVESAN_LENGTH1], (double) (512.0f / 4000.0f));
     std::thread ([this]
                  { osc->parameterChanged ("WAVESCAN_SIZE1", 1.0f); })
         .join();
-    EXPECT_DOUBLE_EQ ((double) options[ids::WAVESAN_LENGTH1], (double) (512.0f / 4000.0f));
+    EXPECT_DOUBLE_EQ ((double) options[ids::WAVESAN_LENGTH1], (double) (1024.0f / 4000.0f));
     osc->timerCallback();
     EXPECT_DOUBLE_EQ ((double) options[ids::WAVESAN_LENGTH1], (double) (2048.0f / 4000.0f));
+
+    // The update request (a tree change on the message thread) publishes at once.
+    osc->parameterChanged ("WAVESCAN_SIZE1", 0.25f);
+    requests.setProperty (ids::UPDATE_WAVESCAN1, 3, nullptr);
+    EXPECT_DOUBLE_EQ ((double) options[ids::WAVESAN_LENGTH1], (double) (512.0f / 4000.0f));
 }
 
 TEST_F (SampleOscillatorBuffer, emptyAudioGivesAnEmptyBuffer)
