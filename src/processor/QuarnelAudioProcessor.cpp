@@ -182,13 +182,7 @@ void QuarnelAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     globalVoice->rebuildCutoffTable (sampleRate);
     globalVoice->prepare();
 
-    for (auto& lfo : globalModulators->lfos)
-    {
-        lfo.sampleRate = sampleRate;
-        lfo.increment = lfo.frequency / sampleRate;
-    }
-    for (auto& lfo : globalModulators->lfos)
-        lfo.retrigger();
+    globalModulators->prepareToPlay (sampleRate);
 
     const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (1, maximumExpectedSamplesPerBlock), (juce::uint32) juce::jmax (1, getTotalNumOutputChannels()) };
     fx->prepare (spec);

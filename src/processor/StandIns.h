@@ -10,41 +10,12 @@
 #include "processor/OscillatorIds.h"
 #include "processor/PlayHeadData.h"
 #include "engine/GlobalVoice.h"
+#include "engine/LfoGenerator.h"
+#include "engine/ZQ_GlobalModulators.h"
 #include "engine/Synthesiser.h"
 #include "engine/ZQ_SamplerSound.h"
 #include "engine/ZQ_Synthesizer.h"
 #include "engine/ZQ_SampleOscillator.h"
-
-struct LfoGenerator
-{
-    double sampleRate = 44100.0;
-    double frequency = 1.0;
-    int shape = 1;
-    bool retrig = false;
-    double phase = 0.0;
-    double increment = 0.0;
-
-    void retrigger() { phase = 0.0; }
-    float getNextSample()
-    {
-        const auto v = (float) std::sin (juce::MathConstants<double>::twoPi * phase);
-        phase += increment;
-        if (phase >= 1.0)
-            phase -= 1.0;
-        return v;
-    }
-};
-
-class ZQ_GlobalModulators
-{
-public:
-    ZQ_GlobalModulators (std::shared_ptr<juce::AudioProcessorValueTreeState>, juce::ValueTree, double) {}
-    void setGlobalVoice (std::shared_ptr<GlobalVoice> gv) { globalVoice = std::move (gv); }
-    void process (double tempo, int numSamples) { juce::ignoreUnused (tempo, numSamples); }
-
-    std::array<LfoGenerator, 4> lfos;
-    std::shared_ptr<GlobalVoice> globalVoice;
-};
 
 class ZQ_SamplerVoice : public zq::SynthesiserVoice
 {
