@@ -97,6 +97,14 @@ struct SynthFixture : ::testing::Test
 
     int saveCount() const { return (int) options.getProperty (ids::SAVE_SETTINGS); }
 
+    void setLfoResets (bool lfo1, bool lfo2, bool lfo3, bool lfo4)
+    {
+        params.set ("LFO1_RESET", lfo1 ? 1.0f : 0.0f);
+        params.set ("LFO2_RESET", lfo2 ? 1.0f : 0.0f);
+        params.set ("LFO3_RESET", lfo3 ? 1.0f : 0.0f);
+        params.set ("LFO4_RESET", lfo4 ? 1.0f : 0.0f);
+    }
+
     // The whole learn request: choose the control, arm, move the controller, let the timer
     // write the trees.
     void learn (int controller, const juce::String& id, int value = 64)
@@ -162,6 +170,7 @@ TEST_F (SynthFixture, notesOnAnyChannelAndNoteOffOnItsOwn)
 TEST_F (SynthFixture, noteOutsideTheSetStartsNoVoiceButRestartsTheLfos)
 {
     build (2);
+    setLfoResets (true, true, true, true);
     synth->noteOn (1, 127, 1.0f);
     EXPECT_TRUE (log.empty());
     EXPECT_FALSE (voices[0]->isVoiceActive());
@@ -171,7 +180,7 @@ TEST_F (SynthFixture, noteOutsideTheSetStartsNoVoiceButRestartsTheLfos)
 TEST_F (SynthFixture, lfosRestartOnlyWhenNoKeyWasHeldAtTheBlockStart)
 {
     build (4);
-    params.set ("LFO3_RESET", 0.0f);
+    setLfoResets (true, true, false, true);
 
     juce::MidiBuffer twoNotes;
     twoNotes.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
