@@ -1,5 +1,7 @@
 #include "processor/QuarnelAudioProcessor.h"
 #include "editor/QuarnelAudioProcessorEditor.h"
+#include "processor/ParameterLayout.h"
+#include "processor/SharedTrees.h"
 
 QuarnelAudioProcessor::QuarnelAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
@@ -22,25 +24,7 @@ QuarnelAudioProcessor::QuarnelAudioProcessor()
     createDefaultCustomData();
     initOscillatorIds (oscillatorIds1, oscillatorIds2);
 
-    receiveData = juce::ValueTree (ids::RECEIVE_DATA);
-    receiveData.setProperty (ids::SAVE_PRESET, juce::String(), nullptr);
-    receiveData.setProperty (ids::LOAD_PRESET, juce::String(), nullptr);
-    receiveData.setProperty (ids::SAVE_THEME, juce::String(), nullptr);
-    receiveData.setProperty (ids::LOAD_THEME, juce::String(), nullptr);
-    receiveData.setProperty (ids::DEFAULT_TRIGGER, -1, nullptr);
-    receiveData.setProperty (ids::RANDOM_TRIGGER, -1, nullptr);
-    receiveData.setProperty (ids::MIDI_LEARN_TRIG, -1, nullptr);
-    receiveData.setProperty (ids::SAVE_THEME_TRIG, 1, nullptr);
-    receiveData.setProperty (ids::SAVE_PRESET_TRIG, 1, nullptr);
-    receiveData.setProperty (ids::LOAD_THEME_TRIG, 1, nullptr);
-    receiveData.setProperty (ids::LOAD_PRESET_TRIG, 1, nullptr);
-    receiveData.setProperty (ids::OPEN_MANUAL, 1, nullptr);
-    receiveData.setProperty (ids::UPDATE_WAVESCAN1, 1, nullptr);
-    receiveData.setProperty (ids::UPDATE_WAVESCAN2, 1, nullptr);
-    setIntPropertyIfEmpty (receiveData, ids::REFRESH_THEME, 1);
-    setIntPropertyIfEmpty (receiveData, ids::REPAINT_INC, 1);
-    setIntPropertyIfEmpty (receiveData, ids::REPAINT_DEF, 1);
-    setIntPropertyIfEmpty (receiveData, ids::REPAINT_RAND, 1);
+    receiveData = createReceiveData();
     receiveData.addListener (this);
 
     sampleBuffer1 = std::make_shared<juce::AudioBuffer<float>>();
@@ -195,13 +179,7 @@ void QuarnelAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     globalVoice->rebuildCutoffTable (sampleRate);
     globalVoice->prepare();
 
-    for (auto& lfo : globalModulators->lfos)
-    {
-        lfo.sampleRate = sampleRate;
-        lfo.increment = lfo.frequency / sampleRate;
-    }
-    for (auto& lfo : globalModulators->lfos)
-        lfo.retrigger();
+    globalModulators->prepareToPlay (sampleRate);
 
     const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (1, maximumExpectedSamplesPerBlock), (juce::uint32) juce::jmax (1, getTotalNumOutputChannels()) };
     fx->prepare (spec);
@@ -313,8 +291,7 @@ void QuarnelAudioProcessor::setupUserData()
 
 void QuarnelAudioProcessor::createDefaultCustomData()
 {
-    customData = juce::ValueTree (ids::CUSTOM_DATA);
-    options = juce::ValueTree (ids::OPTIONS);
+    ::createDefaultCustomData (customData, options, slices1, idxSlices1, slices2, idxSlices2, dataFolder, presetsFolder, themesFolder, defaultSampleFile1, defaultSampleFile2, documentsFolder);
 }
 
 void QuarnelAudioProcessor::saveSettings()

@@ -7,65 +7,14 @@
 #include <JuceHeader.h>
 #include "processor/ModMatrixRow.h"
 #include "processor/Identifiers.h"
+#include "processor/OscillatorIds.h"
 #include "processor/PlayHeadData.h"
 #include "engine/GlobalVoice.h"
+#include "engine/LfoGenerator.h"
+#include "engine/ZQ_GlobalModulators.h"
 #include "engine/Synthesiser.h"
 #include "engine/ZQ_SamplerSound.h"
 #include "engine/ZQ_Synthesizer.h"
-
-struct OscillatorIds
-{
-};
-
-inline void initOscillatorIds (OscillatorIds&, OscillatorIds&) {}
-
-inline juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (juce::ValueTree& modMatrixIndex, std::vector<ModMatrixRow>& modMatrixTable)
-{
-    modMatrixIndex = juce::ValueTree (ids::MOD_MATRIX_INDEX);
-    modMatrixTable.resize (numModSources);
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ids::MASTER_VOL, 1 }, "Master", juce::NormalisableRange<float> (0.0f, 1.0f, 0.00001f), 0.5f));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ids::LOW_CUT, 1 }, "Low Cut", juce::NormalisableRange<float> (0.0025f, 0.5f, 0.00001f), 0.01f));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ids::VIB_FREQ, 1 }, "Vib Freq", juce::NormalisableRange<float> (0.0f, 1.0f, 0.00001f), 0.2f));
-    return layout;
-}
-
-inline void setIntPropertyIfEmpty (juce::ValueTree& tree, const juce::Identifier& id, int value)
-{
-    if (tree.getProperty (id).toString().isEmpty())
-        tree.setProperty (id, value, nullptr);
-}
-
-struct LfoGenerator
-{
-    double sampleRate = 44100.0;
-    double frequency = 1.0;
-    int shape = 1;
-    bool retrig = false;
-    double phase = 0.0;
-    double increment = 0.0;
-
-    void retrigger() { phase = 0.0; }
-    float getNextSample()
-    {
-        const auto v = (float) std::sin (juce::MathConstants<double>::twoPi * phase);
-        phase += increment;
-        if (phase >= 1.0)
-            phase -= 1.0;
-        return v;
-    }
-};
-
-class ZQ_GlobalModulators
-{
-public:
-    ZQ_GlobalModulators (std::shared_ptr<juce::AudioProcessorValueTreeState>, juce::ValueTree, double) {}
-    void setGlobalVoice (std::shared_ptr<GlobalVoice> gv) { globalVoice = std::move (gv); }
-    void process (double tempo, int numSamples) { juce::ignoreUnused (tempo, numSamples); }
-
-    std::array<LfoGenerator, 4> lfos;
-    std::shared_ptr<GlobalVoice> globalVoice;
-};
 
 class ZQ_SamplerVoice : public zq::SynthesiserVoice
 {
