@@ -1,6 +1,6 @@
+#include "engine/ZQ_Synthesizer.h"
 #include "engine/GlobalVoice.h"
 #include "engine/ZQ_SamplerSound.h"
-#include "engine/ZQ_Synthesizer.h"
 #include "processor/ParameterLayout.h"
 #include "unit/RecordingVoice.h"
 #include "unit/SynthTestSupport.h"
@@ -54,7 +54,10 @@ struct SynthFixture : ::testing::Test
 
     void build (int numVoices)
     {
-        synth = std::make_shared<ZQ_Synthesizer> (params.state, settings, customData, options, [this] (int lfo) { restarts.push_back (lfo); }, &heldKeys);
+        synth = std::make_shared<ZQ_Synthesizer> (
+            params.state, settings, customData, options, [this] (int lfo)
+            { restarts.push_back (lfo); },
+            &heldKeys);
         globalVoice = std::make_shared<GlobalVoice> (params.state, customData, synth->getControllerValues(), settings, params.table, params.modMatrixIndex);
         synth->setGlobalVoice (globalVoice);
         synth->setNoteStealingEnabled (true);
@@ -86,7 +89,8 @@ struct SynthFixture : ::testing::Test
     // Renders one block on a thread of its own, as the audio device would.
     void playOnAudioThread (const juce::MidiMessage& m)
     {
-        std::thread audio ([&] { play (m); });
+        std::thread audio ([&]
+                           { play (m); });
         audio.join();
     }
 
@@ -334,7 +338,8 @@ TEST_F (SynthFixture, learnBindsOnTheAudioThreadAndSavesOnTheMessageThread)
     EXPECT_EQ (boundId (74), "-1");
 
     // The message thread's timer writes binding, save request and disarm, in that order.
-    ASSERT_TRUE (synthtest::pumpUntil ([&] { return boundId (74) == "FIL_CUTOFF1"; }));
+    ASSERT_TRUE (synthtest::pumpUntil ([&]
+                                       { return boundId (74) == "FIL_CUTOFF1"; }));
     EXPECT_EQ (treeLog.lines, (Lines { "CTRL_ID=FIL_CUTOFF1", "SAVE_SETTINGS=2", "MIDI_LEARN_ENABLE=0" }));
     EXPECT_FALSE ((bool) options.getProperty (learnEnable));
 
