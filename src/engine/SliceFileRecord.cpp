@@ -2,13 +2,13 @@
 
 namespace
 {
-    std::int32_t readBigEndianInt (const std::uint8_t* p) noexcept
-    {
-        const auto u = (std::uint32_t (p[0]) << 24) | (std::uint32_t (p[1]) << 16)
-                     | (std::uint32_t (p[2]) << 8) | std::uint32_t (p[3]);
-        return (std::int32_t) u;
-    }
+std::int32_t readBigEndianInt (const std::uint8_t* p) noexcept
+{
+    const auto u = (std::uint32_t (p[0]) << 24) | (std::uint32_t (p[1]) << 16)
+                   | (std::uint32_t (p[2]) << 8) | std::uint32_t (p[3]);
+    return (std::int32_t) u;
 }
+} // namespace
 
 int SliceFileRecord::getSliceCount() const noexcept
 {

@@ -239,7 +239,8 @@ void ZQ_SampleOscillator::readSlicePoints (juce::File companionFile, juce::Audio
 {
     const int frames = openingFileLength > 0 ? openingFileLength : clampedLength (reader);
 
-    auto shareOf = [frames] (int start) { return frames > 0 ? (double) ((float) start / (float) frames) : 0.0; };
+    auto shareOf = [frames] (int start)
+    { return frames > 0 ? (double) ((float) start / (float) frames) : 0.0; };
 
     auto addSlice = [this] (int start, bool withPercentage, double percentage)
     {

@@ -29,11 +29,10 @@ class GlobalVoice;
     - startPlayState, setPulseWidth and computeUnisonRatios run on the audio thread under the
       render lock; they read atomics and the swapped-in slice tables and allocate nothing.
     - updateSlice / updateWavescanPositions may run on either thread; the wave-scan positions
-      and WAVESAN_LENGTH reach the shared vector and the OPTIONS tree on the message thread.
+      and WAVESAN_LENGTH reach the shared vector and the OPTIONS tree on the message thread
+      (from the tree callbacks at once, otherwise on the timer's next tick).
 */
-class ZQ_SampleOscillator : public juce::ValueTree::Listener
-                          , public juce::AudioProcessorValueTreeState::Listener
-                          , public juce::Timer
+class ZQ_SampleOscillator : public juce::ValueTree::Listener, public juce::AudioProcessorValueTreeState::Listener, public juce::Timer
 {
 public:
     enum WaveMode
@@ -191,7 +190,7 @@ public:
         std::atomic<float> triOscVolSqu { 0.5f };
         std::atomic<float> triOscVolSub { 0.5f };
         std::atomic<float> triOscMaster { 0.8f };
-        std::atomic<double> filterMix { 0.5 };        // FILTER_MIX x
+        std::atomic<double> filterMix { 0.5 }; // FILTER_MIX x
         std::atomic<double> filterMixInverse { 0.5 }; // 1 - x
         std::atomic<double> sliceIndexA { 0.25 };
         std::atomic<double> sliceIndexB { 0.25 };
@@ -248,16 +247,16 @@ private:
     int pickIndexedSlice (const std::vector<int>& table, double index, double modulation) const noexcept;
 
     //==============================================================================
-    std::shared_ptr<juce::AudioBuffer<float>> playBuffer;    // swapped under the render lock; voices read it under the lock
+    std::shared_ptr<juce::AudioBuffer<float>> playBuffer; // swapped under the render lock; voices read it under the lock
     std::shared_ptr<juce::AudioProcessorValueTreeState> parameters;
-    std::shared_ptr<juce::AudioBuffer<float>> loadedAudio;   // message thread only
+    std::shared_ptr<juce::AudioBuffer<float>> loadedAudio; // message thread only
     juce::AudioFormatManager formatManager;
     juce::ValueTree customData, slices, indexSlices, options, requests; // message thread only
     juce::String dataFolder;
     const OscillatorIds ids;
     std::shared_ptr<GlobalVoice> globalVoice;
     const int oscillatorIndex;
-    std::shared_ptr<std::vector<float>> wavescanPositions;   // written on the message thread, drawn by the waveform view
+    std::shared_ptr<std::vector<float>> wavescanPositions; // written on the message thread, drawn by the waveform view
 
     // Tree identifiers taken from the identifier set once.
     const juce::Identifier waveModeId, fadeModeId, normaliseId, uniModeId, rootNoteId,
@@ -281,7 +280,7 @@ private:
     std::atomic<int> loopStartFrame { 0 }, loopLengthFrames { 0 }, loopEndFrame { 0 };
     std::atomic<int> crossfadeLength { 0 }, crossfadeSource { 0 }, crossfadeDestination { 0 };
     std::atomic<int> indexSlicesEnd { 0 };
-    std::vector<int> sliceTable;      // SLICES boundaries clamped to the buffer; swapped under the lock
+    std::vector<int> sliceTable; // SLICES boundaries clamped to the buffer; swapped under the lock
     std::vector<int> indexSliceTable; // IDX_SLICES boundaries clamped to the buffer; swapped under the lock
 
     // Written by parameterChanged (any thread) and the rebuild; read by the voices.

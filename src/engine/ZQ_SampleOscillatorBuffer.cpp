@@ -13,17 +13,51 @@ using namespace SampleOscillatorHelpers;
 
 enum class ZQ_SampleOscillator::Param
 {
-    sampleStart, loopStart, loopLength, loopXfade,
-    enableReverse, enableXfade, enableLoop,
-    fadeAttack, fadeDecay, fadeEdges, sliceScale,
-    idxSliceTotal, uniAmt, uniSpread,
-    uniDetune, pulseWidth, pulseWidthMod, fineTune, semitone,
-    volAttack, volDecay, volSustain, volRelease, volScale, volShape,
-    volLoopMode, uniSync, triOscFmPure,
-    veloVol, triOscVolSin, triOscVolSaw, triOscVolSqu, triOscVolSub, triOscMaster,
-    filterMix, sliceIndexA, sliceIndexB,
-    triOscFmFreq, triOscFmVol, triOscPhaSin, triOscPhaSaw, triOscPhaSqu,
-    wavescanSize, wavescanSpread, wavescanStack
+    sampleStart,
+    loopStart,
+    loopLength,
+    loopXfade,
+    enableReverse,
+    enableXfade,
+    enableLoop,
+    fadeAttack,
+    fadeDecay,
+    fadeEdges,
+    sliceScale,
+    idxSliceTotal,
+    uniAmt,
+    uniSpread,
+    uniDetune,
+    pulseWidth,
+    pulseWidthMod,
+    fineTune,
+    semitone,
+    volAttack,
+    volDecay,
+    volSustain,
+    volRelease,
+    volScale,
+    volShape,
+    volLoopMode,
+    uniSync,
+    triOscFmPure,
+    veloVol,
+    triOscVolSin,
+    triOscVolSaw,
+    triOscVolSqu,
+    triOscVolSub,
+    triOscMaster,
+    filterMix,
+    sliceIndexA,
+    sliceIndexB,
+    triOscFmFreq,
+    triOscFmVol,
+    triOscPhaSin,
+    triOscPhaSaw,
+    triOscPhaSqu,
+    wavescanSize,
+    wavescanSpread,
+    wavescanStack
 };
 
 void ZQ_SampleOscillator::buildParameterTable()
@@ -108,51 +142,142 @@ void ZQ_SampleOscillator::storeParameter (Param which, float value) noexcept
 
     switch (which)
     {
-        case Param::sampleStart:    c.sampleStart = v; break;
-        case Param::loopStart:      c.loopStart = v; break;
-        case Param::loopLength:     c.loopLength = v; break;
-        case Param::loopXfade:      c.loopXfade = v; break;
-        case Param::enableReverse:  c.enableReverse = on; break;
-        case Param::enableXfade:    c.enableXfade = on; break;
-        case Param::enableLoop:     c.enableLoop = on; break;
-        case Param::fadeAttack:     c.fadeAttack = v; break;
-        case Param::fadeDecay:      c.fadeDecay = v; break;
-        case Param::fadeEdges:      c.fadeEdges = v; break;
-        case Param::sliceScale:     c.sliceScale = v; break;
-        case Param::idxSliceTotal:  c.idxSliceTotal = toIntSaturated (v); break;
-        case Param::uniAmt:         c.uniAmt = toIntSaturated (v); break;
-        case Param::uniSpread:      c.uniSpread = v; break;
-        case Param::uniDetune:      c.uniDetune = v; break;
-        case Param::pulseWidth:     c.pulseWidth = v; break;
-        case Param::pulseWidthMod:  c.pulseWidthMod = v; break;
-        case Param::fineTune:       c.fineTune = v; break;
-        case Param::semitone:       c.semitone = toIntSaturated (v); break;
-        case Param::volAttack:      c.volAttack = v; break;
-        case Param::volDecay:       c.volDecay = v; break;
-        case Param::volSustain:     c.volSustain = v; break;
-        case Param::volRelease:     c.volRelease = v; break;
-        case Param::volScale:       c.volScale = v; break;
-        case Param::volShape:       c.volShape = v; break;
-        case Param::volLoopMode:    c.volLoopMode = on; break;
-        case Param::uniSync:        c.uniSync = on; break;
-        case Param::triOscFmPure:   c.triOscFmPure = on; break;
-        case Param::veloVol:        c.veloVol = value; break;
-        case Param::triOscVolSin:   c.triOscVolSin = value; break;
-        case Param::triOscVolSaw:   c.triOscVolSaw = value; break;
-        case Param::triOscVolSqu:   c.triOscVolSqu = value; break;
-        case Param::triOscVolSub:   c.triOscVolSub = value; break;
-        case Param::triOscMaster:   c.triOscMaster = value; break;
-        case Param::filterMix:      c.filterMix = v; c.filterMixInverse = 1.0 - v; break;
-        case Param::sliceIndexA:    c.sliceIndexA = v; break;
-        case Param::sliceIndexB:    c.sliceIndexB = v; break;
-        case Param::triOscFmFreq:   c.triOscFmFreq = v; break;
-        case Param::triOscFmVol:    c.triOscFmVol = v; break;
-        case Param::triOscPhaSin:   c.triOscPhaSin = v; break;
-        case Param::triOscPhaSaw:   c.triOscPhaSaw = v; break;
-        case Param::triOscPhaSqu:   c.triOscPhaSqu = v; break;
-        case Param::wavescanSize:   c.wavescanSize = v; break;
-        case Param::wavescanSpread: c.wavescanSpread = v; break;
-        case Param::wavescanStack:  c.wavescanStack = on; break;
+        case Param::sampleStart:
+            c.sampleStart = v;
+            break;
+        case Param::loopStart:
+            c.loopStart = v;
+            break;
+        case Param::loopLength:
+            c.loopLength = v;
+            break;
+        case Param::loopXfade:
+            c.loopXfade = v;
+            break;
+        case Param::enableReverse:
+            c.enableReverse = on;
+            break;
+        case Param::enableXfade:
+            c.enableXfade = on;
+            break;
+        case Param::enableLoop:
+            c.enableLoop = on;
+            break;
+        case Param::fadeAttack:
+            c.fadeAttack = v;
+            break;
+        case Param::fadeDecay:
+            c.fadeDecay = v;
+            break;
+        case Param::fadeEdges:
+            c.fadeEdges = v;
+            break;
+        case Param::sliceScale:
+            c.sliceScale = v;
+            break;
+        case Param::idxSliceTotal:
+            c.idxSliceTotal = toIntSaturated (v);
+            break;
+        case Param::uniAmt:
+            c.uniAmt = toIntSaturated (v);
+            break;
+        case Param::uniSpread:
+            c.uniSpread = v;
+            break;
+        case Param::uniDetune:
+            c.uniDetune = v;
+            break;
+        case Param::pulseWidth:
+            c.pulseWidth = v;
+            break;
+        case Param::pulseWidthMod:
+            c.pulseWidthMod = v;
+            break;
+        case Param::fineTune:
+            c.fineTune = v;
+            break;
+        case Param::semitone:
+            c.semitone = toIntSaturated (v);
+            break;
+        case Param::volAttack:
+            c.volAttack = v;
+            break;
+        case Param::volDecay:
+            c.volDecay = v;
+            break;
+        case Param::volSustain:
+            c.volSustain = v;
+            break;
+        case Param::volRelease:
+            c.volRelease = v;
+            break;
+        case Param::volScale:
+            c.volScale = v;
+            break;
+        case Param::volShape:
+            c.volShape = v;
+            break;
+        case Param::volLoopMode:
+            c.volLoopMode = on;
+            break;
+        case Param::uniSync:
+            c.uniSync = on;
+            break;
+        case Param::triOscFmPure:
+            c.triOscFmPure = on;
+            break;
+        case Param::veloVol:
+            c.veloVol = value;
+            break;
+        case Param::triOscVolSin:
+            c.triOscVolSin = value;
+            break;
+        case Param::triOscVolSaw:
+            c.triOscVolSaw = value;
+            break;
+        case Param::triOscVolSqu:
+            c.triOscVolSqu = value;
+            break;
+        case Param::triOscVolSub:
+            c.triOscVolSub = value;
+            break;
+        case Param::triOscMaster:
+            c.triOscMaster = value;
+            break;
+        case Param::filterMix:
+            c.filterMix = v;
+            c.filterMixInverse = 1.0 - v;
+            break;
+        case Param::sliceIndexA:
+            c.sliceIndexA = v;
+            break;
+        case Param::sliceIndexB:
+            c.sliceIndexB = v;
+            break;
+        case Param::triOscFmFreq:
+            c.triOscFmFreq = v;
+            break;
+        case Param::triOscFmVol:
+            c.triOscFmVol = v;
+            break;
+        case Param::triOscPhaSin:
+            c.triOscPhaSin = v;
+            break;
+        case Param::triOscPhaSaw:
+            c.triOscPhaSaw = v;
+            break;
+        case Param::triOscPhaSqu:
+            c.triOscPhaSqu = v;
+            break;
+        case Param::wavescanSize:
+            c.wavescanSize = v;
+            break;
+        case Param::wavescanSpread:
+            c.wavescanSpread = v;
+            break;
+        case Param::wavescanStack:
+            c.wavescanStack = on;
+            break;
     }
 }
 
@@ -225,6 +350,7 @@ void ZQ_SampleOscillator::valueTreePropertyChanged (juce::ValueTree&, const juce
         waveMode = (int) customData.getProperty (waveModeId);
         rebuildPlayBuffer();
         updateWavescanPositions();
+        publishWavescanPositions();
     }
     else if (property == uniModeId)
     {
@@ -234,6 +360,7 @@ void ZQ_SampleOscillator::valueTreePropertyChanged (juce::ValueTree&, const juce
     else if (property == ids.UPDATE_WAVESCAN)
     {
         updateWavescanPositions();
+        publishWavescanPositions();
     }
     else if (property == rootNoteId)
     {
@@ -292,14 +419,14 @@ ZQ_SampleOscillator::LoopGeometry ZQ_SampleOscillator::computeLoopGeometry (int 
 
 namespace
 {
-    // A slice's "value" as an int: text and ints as the framework converts them, doubles
-    // truncated with saturation.
-    int sliceValue (const juce::ValueTree& slice)
-    {
-        const auto& v = slice.getProperty (ids::value);
-        return v.isDouble() ? toIntSaturated ((double) v) : (int) v;
-    }
+// A slice's "value" as an int: text and ints as the framework converts them, doubles
+// truncated with saturation.
+int sliceValue (const juce::ValueTree& slice)
+{
+    const auto& v = slice.getProperty (ids::value);
+    return v.isDouble() ? toIntSaturated ((double) v) : (int) v;
 }
+} // namespace
 
 int ZQ_SampleOscillator::lastSliceValue (const juce::ValueTree& list)
 {
@@ -385,44 +512,44 @@ void ZQ_SampleOscillator::rebuildPlayBuffer()
 //==============================================================================
 namespace
 {
-    void fadeIn (juce::AudioBuffer<float>& buffer, int first, int count)
+void fadeIn (juce::AudioBuffer<float>& buffer, int first, int count)
+{
+    if (count <= 0)
+        return;
+
+    const float step = 1.0f / (float) count;
+
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
     {
-        if (count <= 0)
-            return;
+        auto* data = buffer.getWritePointer (ch);
 
-        const float step = 1.0f / (float) count;
-
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        {
-            auto* data = buffer.getWritePointer (ch);
-
-            for (int k = 0; k < count; ++k)
-                data[first + k] *= (float) k * step;
-        }
-    }
-
-    void fadeOut (juce::AudioBuffer<float>& buffer, int first, int count)
-    {
-        if (count <= 0)
-            return;
-
-        const float step = 1.0f / (float) count;
-
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        {
-            auto* data = buffer.getWritePointer (ch);
-
-            for (int k = 0; k < count; ++k)
-                data[first + k] *= 1.0f - (float) k * step;
-        }
-    }
-
-    // A count of frames from a share of a slice, within 0 .. the slice's length.
-    int shareOf (int length, double share)
-    {
-        return juce::jlimit (0, length, (int) ((double) length * share));
+        for (int k = 0; k < count; ++k)
+            data[first + k] *= (float) k * step;
     }
 }
+
+void fadeOut (juce::AudioBuffer<float>& buffer, int first, int count)
+{
+    if (count <= 0)
+        return;
+
+    const float step = 1.0f / (float) count;
+
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        auto* data = buffer.getWritePointer (ch);
+
+        for (int k = 0; k < count; ++k)
+            data[first + k] *= 1.0f - (float) k * step;
+    }
+}
+
+// A count of frames from a share of a slice, within 0 .. the slice's length.
+int shareOf (int length, double share)
+{
+    return juce::jlimit (0, length, (int) ((double) length * share));
+}
+} // namespace
 
 void ZQ_SampleOscillator::crossfadeRegion (juce::AudioBuffer<float>& buffer, int source, int destination, int count, double scale, bool fadeIn)
 {
@@ -630,7 +757,8 @@ void ZQ_SampleOscillator::updateScaledSlices (int length)
 //==============================================================================
 void ZQ_SampleOscillator::updateWavescanPositions()
 {
-    // Any thread: only atomics here; the shared vector and OPTIONS are written on the message thread.
+    // Any thread: only atomics here. The shared vector and OPTIONS are written on the message
+    // thread: at once by the tree callbacks, otherwise by the timer's next tick.
     const int length = sampleLength.load();
 
     if (length <= 32 || waveMode.load() != waveScan)
@@ -646,9 +774,6 @@ void ZQ_SampleOscillator::updateWavescanPositions()
     wavescanFrameLength = frame;
     pendingWavesanLength = (float) frame / (float) length;
     wavescanDirty = true;
-
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        publishWavescanPositions();
 }
 
 void ZQ_SampleOscillator::publishWavescanPositions()

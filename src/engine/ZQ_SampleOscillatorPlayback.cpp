@@ -15,12 +15,12 @@ using namespace SampleOscillatorHelpers;
 
 namespace
 {
-    // A random value in [0.01, 1) from the sample oscillators' generator.
-    float drawStartValue() noexcept
-    {
-        return RandomSources::draw (RandomSources::Kind::sampleOscillator, 0.01f, 1.0f);
-    }
+// A random value in [0.01, 1) from the sample oscillators' generator.
+float drawStartValue() noexcept
+{
+    return RandomSources::draw (RandomSources::Kind::sampleOscillator, 0.01f, 1.0f);
 }
+} // namespace
 
 int ZQ_SampleOscillator::getWavescanFrameStart (int member) const noexcept
 {
@@ -304,16 +304,41 @@ void ZQ_SampleOscillator::updatePanGains() noexcept
 
     switch (members)
     {
-        case 1: add (1.0, 1.0); break;
-        case 2: add (s, 1.0 - s); add (1.0 - s, s); break;
-        case 3: add (s, s); add (1.0 - s, s); add (s, 1.0 - s); break;
+        case 1:
+            add (1.0, 1.0);
+            break;
+        case 2:
+            add (s, 1.0 - s);
+            add (1.0 - s, s);
+            break;
+        case 3:
+            add (s, s);
+            add (1.0 - s, s);
+            add (s, 1.0 - s);
+            break;
         case 4:
-        case 5: pair (s * 0.5); add (s, 1.0 - s); add (1.0 - s, s); break;
+        case 5:
+            pair (s * 0.5);
+            add (s, 1.0 - s);
+            add (1.0 - s, s);
+            break;
         case 6:
-        case 7: pair (0.33 * s); pair (0.66 * s); add (s, 1.0 - s); add (1.0 - s, s); break;
+        case 7:
+            pair (0.33 * s);
+            pair (0.66 * s);
+            add (s, 1.0 - s);
+            add (1.0 - s, s);
+            break;
         case 8:
-        case 9: pair (0.25 * s); pair (0.5 * s); pair (0.75 * s); add (s, 1.0 - s); add (1.0 - s, s); break;
-        default: break;
+        case 9:
+            pair (0.25 * s);
+            pair (0.5 * s);
+            pair (0.75 * s);
+            add (s, 1.0 - s);
+            add (1.0 - s, s);
+            break;
+        default:
+            break;
     }
 
     for (int m = 0; m < next; ++m)

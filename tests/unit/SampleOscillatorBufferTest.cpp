@@ -11,15 +11,15 @@ using namespace oscfixture;
 
 namespace
 {
-    using SampleOscillatorBuffer = OscillatorTest;
+using SampleOscillatorBuffer = OscillatorTest;
 
-    void addSlices (juce::ValueTree& list, const std::vector<juce::var>& values)
-    {
-        list.removeAllChildren (nullptr);
-        for (const auto& v : values)
-            list.appendChild (juce::ValueTree (ids::SLICE).setProperty (ids::value, v, nullptr), nullptr);
-    }
+void addSlices (juce::ValueTree& list, const std::vector<juce::var>& values)
+{
+    list.removeAllChildren (nullptr);
+    for (const auto& v : values)
+        list.appendChild (juce::ValueTree (ids::SLICE).setProperty (ids::value, v, nullptr), nullptr);
 }
+} // namespace
 
 TEST_F (SampleOscillatorBuffer, loopGeometryAndLoopCrossfade)
 {
@@ -39,7 +39,8 @@ TEST_F (SampleOscillatorBuffer, loopGeometryAndLoopCrossfade)
     EXPECT_EQ (osc->getCrossfadeDestination(), 6250);
 
     const auto& loaded = osc->getLoadedAudio();
-    auto original = [&loaded] (int i) { return loaded.getSample (0, i); };
+    auto original = [&loaded] (int i)
+    { return loaded.getSample (0, i); };
 
     // Frames 6250..7499 run from themselves into frames 3750..4999; the rest is untouched.
     EXPECT_FLOAT_EQ (playBuffer->getSample (0, 6249), original (6249));
@@ -96,12 +97,9 @@ TEST_F (SampleOscillatorBuffer, sliceFadesByMode)
     };
 
     const Case cases[] = {
-        { "edges 0.5", ZQ_SampleOscillator::fadeEdges, 0.1f, 0.1f, 0.5f,
-          { { 0, 0.0f }, { 250, 0.5f }, { 499, 0.998f }, { 500, 1.0f }, { 750, 0.5f }, { 999, 0.002f } } },
-        { "shape", ZQ_SampleOscillator::fadeShape, 0.1f, 0.2f, 0.0f,
-          { { 0, 0.0f }, { 50, 0.5f }, { 100, 1.0f }, { 799, 1.0f }, { 800, 1.0f }, { 900, 0.5f } } },
-        { "envelope 0.2 / 0.5", ZQ_SampleOscillator::fadeEnvelope, 0.2f, 0.5f, 0.0f,
-          { { 0, 0.0f }, { 100, 0.5f }, { 200, 1.0f }, { 360, 0.5f }, { 519, 1.0f / 320.0f }, { 520, 0.0f }, { 999, 0.0f } } },
+        { "edges 0.5", ZQ_SampleOscillator::fadeEdges, 0.1f, 0.1f, 0.5f, { { 0, 0.0f }, { 250, 0.5f }, { 499, 0.998f }, { 500, 1.0f }, { 750, 0.5f }, { 999, 0.002f } } },
+        { "shape", ZQ_SampleOscillator::fadeShape, 0.1f, 0.2f, 0.0f, { { 0, 0.0f }, { 50, 0.5f }, { 100, 1.0f }, { 799, 1.0f }, { 800, 1.0f }, { 900, 0.5f } } },
+        { "envelope 0.2 / 0.5", ZQ_SampleOscillator::fadeEnvelope, 0.2f, 0.5f, 0.0f, { { 0, 0.0f }, { 100, 0.5f }, { 200, 1.0f }, { 360, 0.5f }, { 519, 1.0f / 320.0f }, { 520, 0.0f }, { 999, 0.0f } } },
     };
 
     std::vector<float> constant (1000, 0.5f);
@@ -147,7 +145,8 @@ TEST_F (SampleOscillatorBuffer, sliceNormaliseAndCrossfadeMode)
     customData.setProperty (ids::FADE_MODE1, (int) ZQ_SampleOscillator::fadeCrossfade, nullptr);
     osc->rebuildPlayBuffer();
 
-    auto original = [&loaded] (int i) { return loaded.getSample (0, i); };
+    auto original = [&loaded] (int i)
+    { return loaded.getSample (0, i); };
     // First slice: starts with the frames that follow its end and blends into its own.
     EXPECT_FLOAT_EQ (playBuffer->getSample (0, 0), original (1000));
     EXPECT_NEAR (playBuffer->getSample (0, 250), std::sqrt (0.5f) * original (250) + std::sqrt (0.5f) * original (1250), 1.0e-6f);
@@ -244,13 +243,12 @@ TEST_F (SampleOscillatorBuffer, bufferIsSwappedUnderTheRenderLock)
 
     std::atomic<bool> holding { false }, released { false };
     std::thread audio ([&]
-    {
+                       {
         const juce::ScopedLock sl (renderLock);
         holding = true;
         // Long enough for the rebuild below to be waiting on the lock.
         juce::Thread::sleep (50);
-        released = true;
-    });
+        released = true; });
 
     while (! holding)
         std::this_thread::yield();
@@ -279,18 +277,26 @@ TEST_F (SampleOscillatorBuffer, wavescanPositionsReachTheViewOnTheMessageThread)
     loadFrames (ramp (4000));
     osc->updateSlice (state);
     EXPECT_EQ (osc->getWavescanFrameLength(), 1024);
+
+    // A note start may run on the audio thread: the tree and the vector wait for the timer.
+    EXPECT_EQ ((double) options[ids::WAVESAN_LENGTH1], 0.0);
+    osc->timerCallback();
     EXPECT_DOUBLE_EQ ((double) options[ids::WAVESAN_LENGTH1], (double) (1024.0f / 4000.0f));
     const float expected[] = { 0.0f, 1333.0f / 4000.0f, 2666.0f / 4000.0f };
     for (int m = 0; m < 3; ++m)
         EXPECT_FLOAT_EQ ((*positions)[(size_t) m], expected[m]);
 
-    // From another thread (a note start on the audio thread) the tree and the vector wait for the timer.
-    setParam ("WAVESCAN_SIZE1", 0.25f); // message thread: published at once
-    EXPECT_DOUBLE_EQ ((double) options[ids::WAVESAN_LENGTH1], (double) (512.0f / 4000.0f));
-    std::thread ([this] { osc->parameterChanged ("WAVESCAN_SIZE1", 1.0f); }).join();
-    EXPECT_DOUBLE_EQ ((double) options[ids::WAVESAN_LENGTH1], (double) (512.0f / 4000.0f));
+    std::thread ([this]
+                 { osc->parameterChanged ("WAVESCAN_SIZE1", 1.0f); })
+        .join();
+    EXPECT_DOUBLE_EQ ((double) options[ids::WAVESAN_LENGTH1], (double) (1024.0f / 4000.0f));
     osc->timerCallback();
     EXPECT_DOUBLE_EQ ((double) options[ids::WAVESAN_LENGTH1], (double) (2048.0f / 4000.0f));
+
+    // The update request (a tree change on the message thread) publishes at once.
+    osc->parameterChanged ("WAVESCAN_SIZE1", 0.25f);
+    requests.setProperty (ids::UPDATE_WAVESCAN1, 3, nullptr);
+    EXPECT_DOUBLE_EQ ((double) options[ids::WAVESAN_LENGTH1], (double) (512.0f / 4000.0f));
 }
 
 TEST_F (SampleOscillatorBuffer, emptyAudioGivesAnEmptyBuffer)

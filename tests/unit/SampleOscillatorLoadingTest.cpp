@@ -5,20 +5,19 @@
 
 #include "engine/SliceFileRecord.h"
 
-
 using namespace oscfixture;
 
 namespace
 {
-    using SampleOscillatorLoading = OscillatorTest;
+using SampleOscillatorLoading = OscillatorTest;
 
-    WavSpec monoWav (int frames, float peak = 0.5f)
-    {
-        WavSpec spec;
-        spec.frames = ramp (frames, peak);
-        return spec;
-    }
+WavSpec monoWav (int frames, float peak = 0.5f)
+{
+    WavSpec spec;
+    spec.frames = ramp (frames, peak);
+    return spec;
 }
+} // namespace
 
 TEST_F (SampleOscillatorLoading, fileIsReadScaledToPeakAndPathsWritten)
 {
@@ -95,8 +94,8 @@ TEST_F (SampleOscillatorLoading, lengthAndMetadataChooseTheMode)
         std::vector<Loop> loops;
         std::vector<juce::uint32> cues;
         bool autoMode;
-        int expectedMode;            // the mode before loading is 7
-        int expectedSlices;          // children of SLICES1
+        int expectedMode; // the mode before loading is 7
+        int expectedSlices; // children of SLICES1
         float loopStart, loopLength; // expected parameter values
         bool loopOn, xfadeOn;
     };
@@ -183,10 +182,10 @@ TEST_F (SampleOscillatorLoading, unityNoteAndPitchFraction)
 
     const Case cases[] = {
         { 72, 0, 72, 0.0f },
-        { 64, 64, 64, 0.25f },          // 64 / 256 semitone
-        { 0xffffffffu, 0, 127, 0.0f },  // a giant root note is clamped
+        { 64, 64, 64, 0.25f }, // 64 / 256 semitone
+        { 0xffffffffu, 0, 127, 0.0f }, // a giant root note is clamped
         { 200, 0, 127, 0.0f },
-        { 60, 0x80000000u, 60, 1.0f },  // beyond the fine tune's range: its top
+        { 60, 0x80000000u, 60, 1.0f }, // beyond the fine tune's range: its top
     };
 
     int n = 0;
@@ -326,11 +325,11 @@ TEST_F (SampleOscillatorLoading, hostileCompanionFilesStayInsideTheSample)
     };
 
     const Case cases[] = {
-        { 0, {}, 832, { 5000 } },                                    // no slices: the closing entry only
-        { 3, { 0, 1000, 2500 }, 700, { 5000 } },                     // short file: no slices
-        { 0xffffffffu, { 1, 2 }, 832, { 5000 } },                    // negative count
-        { 2, { 0x80000000u, 99999999 }, 832, { 0, 5000, 5000 } },    // starts clamped to the sample
-        { 5000, std::vector<juce::uint32> (64, 7), 832, {} },         // count limited to the table
+        { 0, {}, 832, { 5000 } }, // no slices: the closing entry only
+        { 3, { 0, 1000, 2500 }, 700, { 5000 } }, // short file: no slices
+        { 0xffffffffu, { 1, 2 }, 832, { 5000 } }, // negative count
+        { 2, { 0x80000000u, 99999999 }, 832, { 0, 5000, 5000 } }, // starts clamped to the sample
+        { 5000, std::vector<juce::uint32> (64, 7), 832, {} }, // count limited to the table
     };
 
     for (const auto& c : cases)
@@ -512,9 +511,9 @@ TEST_F (SampleOscillatorLoading, unusableEmbeddedAudioIsRefused)
         chunkFor (1, 8, 0, goodText),
         chunkFor (1, 8, 5000000, goodText),
         chunkFor (1000, 8, 44100, goodText),
-        chunkFor (1, 2000000000, 44100, goodText),           // more frames than the data holds
-        chunkFor (2, 8, 44100, goodText),                    // two channels of eight need 64 bytes
-        chunkFor (1, 8, 44100, "2000000000.AAAA"),           // byte count the text cannot carry
+        chunkFor (1, 2000000000, 44100, goodText), // more frames than the data holds
+        chunkFor (2, 8, 44100, goodText), // two channels of eight need 64 bytes
+        chunkFor (1, 8, 44100, "2000000000.AAAA"), // byte count the text cannot carry
         chunkFor (1, 8, 44100, "-5.AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"),
         chunkFor (1, 8, 44100, "no dot here"),
         chunkFor (1, 8, 44100, ""),

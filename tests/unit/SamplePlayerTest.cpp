@@ -7,60 +7,60 @@ using namespace oscfixture;
 
 namespace
 {
-    class SamplePlayer : public OscillatorTest
+class SamplePlayer : public OscillatorTest
+{
+protected:
+    void SetUp() override
     {
-    protected:
-        void SetUp() override
-        {
-            OscillatorTest::SetUp();
-            // Exact values straight into the oscillator's cache.
-            osc->parameterChanged ("LOOP_START1", 0.25f);
-            osc->parameterChanged ("LOOP_LENGTH1", 0.5f);
-            osc->parameterChanged ("UNI_SYNC1", 0.0f);
-            loadFrames (ramp (8000));
-            osc->parameterChanged ("SAMPLE_START1", 0.1f);
-            setSlices ({ 0, 1000, 3000, 6000, 8000 });
-        }
-
-        void setSlices (const std::vector<int>& values)
-        {
-            slices.removeAllChildren (nullptr);
-            for (int v : values)
-                slices.appendChild (juce::ValueTree (ids::SLICE).setProperty (ids::value, v, nullptr), nullptr);
-        }
-
-        void setMode (int mode)
-        {
-            customData.setProperty (ids::WAV_MODE1, mode, nullptr);
-            osc->rebuildPlayBuffer();
-        }
-
-        SamplePlayState start (int note, double startModulation = 0.0, double indexModulation = 0.0)
-        {
-            SamplePlayState s;
-            s.note = note;
-            s.startModulation = startModulation;
-            s.indexModulation = indexModulation;
-            return osc->startPlayState (s);
-        }
-    };
-
-    struct Expected
-    {
-        int playStart, regionStart, regionEnd, sampleEnd, sliceIndex, pitchNote;
-    };
-
-    void expectState (const SamplePlayState& s, const Expected& e)
-    {
-        EXPECT_EQ (s.playStart, e.playStart);
-        EXPECT_EQ (s.regionStart, e.regionStart);
-        EXPECT_EQ (s.regionEnd, e.regionEnd);
-        EXPECT_EQ (s.sampleEnd, e.sampleEnd);
-        EXPECT_EQ (s.sliceIndex, e.sliceIndex);
-        EXPECT_EQ (s.pitchNote, e.pitchNote);
-        EXPECT_EQ (s.positions[0], (double) e.playStart);
+        OscillatorTest::SetUp();
+        // Exact values straight into the oscillator's cache.
+        osc->parameterChanged ("LOOP_START1", 0.25f);
+        osc->parameterChanged ("LOOP_LENGTH1", 0.5f);
+        osc->parameterChanged ("UNI_SYNC1", 0.0f);
+        loadFrames (ramp (8000));
+        osc->parameterChanged ("SAMPLE_START1", 0.1f);
+        setSlices ({ 0, 1000, 3000, 6000, 8000 });
     }
+
+    void setSlices (const std::vector<int>& values)
+    {
+        slices.removeAllChildren (nullptr);
+        for (int v : values)
+            slices.appendChild (juce::ValueTree (ids::SLICE).setProperty (ids::value, v, nullptr), nullptr);
+    }
+
+    void setMode (int mode)
+    {
+        customData.setProperty (ids::WAV_MODE1, mode, nullptr);
+        osc->rebuildPlayBuffer();
+    }
+
+    SamplePlayState start (int note, double startModulation = 0.0, double indexModulation = 0.0)
+    {
+        SamplePlayState s;
+        s.note = note;
+        s.startModulation = startModulation;
+        s.indexModulation = indexModulation;
+        return osc->startPlayState (s);
+    }
+};
+
+struct Expected
+{
+    int playStart, regionStart, regionEnd, sampleEnd, sliceIndex, pitchNote;
+};
+
+void expectState (const SamplePlayState& s, const Expected& e)
+{
+    EXPECT_EQ (s.playStart, e.playStart);
+    EXPECT_EQ (s.regionStart, e.regionStart);
+    EXPECT_EQ (s.regionEnd, e.regionEnd);
+    EXPECT_EQ (s.sampleEnd, e.sampleEnd);
+    EXPECT_EQ (s.sliceIndex, e.sliceIndex);
+    EXPECT_EQ (s.pitchNote, e.pitchNote);
+    EXPECT_EQ (s.positions[0], (double) e.playStart);
 }
+} // namespace
 
 TEST_F (SamplePlayer, playStatesByWaveMode)
 {
@@ -69,7 +69,7 @@ TEST_F (SamplePlayer, playStatesByWaveMode)
         const char* name;
         int mode;
         int note;
-        double index;             // SLICE_INDEXA / SLICE_INDEXB
+        double index; // SLICE_INDEXA / SLICE_INDEXB
         double startModulation;
         double indexModulation;
         Expected expected;
@@ -287,7 +287,8 @@ TEST_F (SamplePlayer, pulseWidthByMode)
 
 TEST_F (SamplePlayer, unisonRatios)
 {
-    auto semitones = [] (double x) { return (double) std::pow (2.0f, (float) x / 12.0f); };
+    auto semitones = [] (double x)
+    { return (double) std::pow (2.0f, (float) x / 12.0f); };
 
     // UNISON: p, p + d, p - d, p + 3d, p - 3d ...
     osc->parameterChanged ("UNI_AMT1", 9.0f);
