@@ -1,30 +1,331 @@
 #include "processor/QuarnelAudioProcessor.h"
+#include "editor/QuarnelAudioProcessorEditor.h"
 
 QuarnelAudioProcessor::QuarnelAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
+    // The parameter state; the layout also fills the matrix index tree and table.
+    parameters = std::make_shared<juce::AudioProcessorValueTreeState> (*this, nullptr, juce::Identifier ("Parameters"), createParameterLayout (modMatrixIndex, modMatrixTable));
+
+    playHeads1 = std::make_shared<std::vector<std::shared_ptr<playHeadData>>>();
+    playHeads2 = std::make_shared<std::vector<std::shared_ptr<playHeadData>>>();
+    for (int i = 0; i < maxVoices; ++i)
+    {
+        playHeads1->push_back (std::make_shared<playHeadData>());
+        playHeads2->push_back (std::make_shared<playHeadData>());
+    }
+
+    waveScan1 = std::make_shared<std::vector<float>> (9, 0.0f);
+    waveScan2 = std::make_shared<std::vector<float>> (9, 0.0f);
+
+    setupUserData();
+    createDefaultCustomData();
+    initOscillatorIds (oscillatorIds1, oscillatorIds2);
+
+    receiveData = juce::ValueTree (ids::RECEIVE_DATA);
+    receiveData.setProperty (ids::SAVE_PRESET, juce::String(), nullptr);
+    receiveData.setProperty (ids::LOAD_PRESET, juce::String(), nullptr);
+    receiveData.setProperty (ids::SAVE_THEME, juce::String(), nullptr);
+    receiveData.setProperty (ids::LOAD_THEME, juce::String(), nullptr);
+    receiveData.setProperty (ids::DEFAULT_TRIGGER, -1, nullptr);
+    receiveData.setProperty (ids::RANDOM_TRIGGER, -1, nullptr);
+    receiveData.setProperty (ids::MIDI_LEARN_TRIG, -1, nullptr);
+    receiveData.setProperty (ids::SAVE_THEME_TRIG, 1, nullptr);
+    receiveData.setProperty (ids::SAVE_PRESET_TRIG, 1, nullptr);
+    receiveData.setProperty (ids::LOAD_THEME_TRIG, 1, nullptr);
+    receiveData.setProperty (ids::LOAD_PRESET_TRIG, 1, nullptr);
+    receiveData.setProperty (ids::OPEN_MANUAL, 1, nullptr);
+    receiveData.setProperty (ids::UPDATE_WAVESCAN1, 1, nullptr);
+    receiveData.setProperty (ids::UPDATE_WAVESCAN2, 1, nullptr);
+    setIntPropertyIfEmpty (receiveData, ids::REFRESH_THEME, 1);
+    setIntPropertyIfEmpty (receiveData, ids::REPAINT_INC, 1);
+    setIntPropertyIfEmpty (receiveData, ids::REPAINT_DEF, 1);
+    setIntPropertyIfEmpty (receiveData, ids::REPAINT_RAND, 1);
+    receiveData.addListener (this);
+
+    sampleBuffer1 = std::make_shared<juce::AudioBuffer<float>>();
+    sampleBuffer2 = std::make_shared<juce::AudioBuffer<float>>();
+
+    globalModulators = std::make_shared<ZQ_GlobalModulators> (parameters, customData, getSampleRate());
+    synth = std::make_shared<ZQ_Synthesizer> (parameters, settings, customData, options, globalModulators, &heldKeyCount);
+    controllerValues = synth->controllerValues;
+    globalVoice = std::make_shared<GlobalVoice> (parameters, customData, controllerValues, settings, modMatrixTable, modMatrixIndex);
+    globalModulators->setGlobalVoice (globalVoice);
+    synth->setGlobalVoice (globalVoice);
+
+    oscillator1 = std::make_shared<ZQ_SampleOscillator> (sampleBuffer1, parameters, customData, slices1, idxSlices1, options, dataFolder.getFullPathName(), oscillatorIds1, globalVoice, 0, receiveData, waveScan1);
+    oscillator2 = std::make_shared<ZQ_SampleOscillator> (sampleBuffer2, parameters, customData, slices2, idxSlices2, options, dataFolder.getFullPathName(), oscillatorIds2, globalVoice, 1, receiveData, waveScan2);
+
+    fx.reset (new ZQ_FX (parameters, (float) getSampleRate(), customData, globalVoice));
+
+    noteSet.setRange (0, 127, true);
+
+    lowCutValue = parameters->getRawParameterValue (ids::LOW_CUT);
+    masterVolValue = parameters->getRawParameterValue (ids::MASTER_VOL);
+    vibFreqValue = parameters->getRawParameterValue (ids::VIB_FREQ);
+
+    synth->setNoteStealingEnabled (true);
+    synth->addSound (new ZQ_SamplerSound ("Oscillator 1", sampleBuffer1, noteSet, 60));
+
+    customData.addListener (this);
+    options.addListener (this);
+
+    rebuildVoices();
+
+    // The default preset is loaded here once preset files exist.
+
+    saveSettings();
+    constructed = true;
 }
 
-QuarnelAudioProcessor::~QuarnelAudioProcessor() = default;
-
-void QuarnelAudioProcessor::prepareToPlay (double, int) {}
-
-void QuarnelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+QuarnelAudioProcessor::~QuarnelAudioProcessor()
 {
-    buffer.clear();
+    receiveData.removeListener (this);
+    customData.removeListener (this);
+    options.removeListener (this);
+    saveSettings();
 }
+
+//==============================================================================
+const juce::String QuarnelAudioProcessor::getName() const { return "Quarnel"; }
+double QuarnelAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool QuarnelAudioProcessor::acceptsMidi() const { return true; }
+bool QuarnelAudioProcessor::producesMidi() const { return true; }
+bool QuarnelAudioProcessor::isMidiEffect() const { return false; }
+bool QuarnelAudioProcessor::hasEditor() const { return true; }
+int QuarnelAudioProcessor::getNumPrograms() { return 1; }
+int QuarnelAudioProcessor::getCurrentProgram() { return 0; }
+void QuarnelAudioProcessor::setCurrentProgram (int) {}
+const juce::String QuarnelAudioProcessor::getProgramName (int) { return {}; }
+void QuarnelAudioProcessor::changeProgramName (int, const juce::String&) {}
+void QuarnelAudioProcessor::parameterChanged (const juce::String&, float) {}
+
+void QuarnelAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
+void QuarnelAudioProcessor::setStateInformation (const void*, int) {}
+void QuarnelAudioProcessor::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) {}
 
 juce::AudioProcessorEditor* QuarnelAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new QuarnelAudioProcessorEditor (*this, parameters, sampleBuffer1, sampleBuffer2, customData, settings, oscillatorIds1, oscillatorIds2, receiveData, options, playHeads1, playHeads2, waveScan1, waveScan2);
 }
 
 bool QuarnelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto out = layouts.getMainOutputChannelSet();
-    return out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo();
+    if (out == juce::AudioChannelSet::mono())
+        return true;
+    return out == juce::AudioChannelSet::stereo();
 }
 
+void QuarnelAudioProcessor::releaseResources()
+{
+    // Dismissing modal components belongs to the message thread; a wrapper may call this elsewhere.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr
+        && juce::MessageManager::getInstanceWithoutCreating()->isThisTheMessageThread())
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    else
+        juce::MessageManager::callAsync ([] { juce::ModalComponentManager::getInstance()->cancelAllModalComponents(); });
+}
+
+//==============================================================================
+int QuarnelAudioProcessor::voiceCountFor (const juce::var& polyTotal)
+{
+    return juce::jlimit (1, maxVoices, (int) polyTotal);
+}
+
+void QuarnelAudioProcessor::rebuildVoices()
+{
+    rebuildingVoices = true;
+
+    const int n = voiceCountFor (customData.getProperty (ids::POLY_TOTAL));
+
+    // The new voices are built aside, swapped in under the synthesiser's lock, and the old
+    // ones deleted after it is released: the render never sees a half-built list.
+    juce::OwnedArray<juce::SynthesiserVoice> newVoices;
+    for (int i = 0; i < n; ++i)
+    {
+        auto* voice = new ZQ_SamplerVoice();
+        newVoices.add (voice);
+    }
+
+    auto oldVoices = synth->replaceVoices (newVoices);
+
+    if (prepared)
+        for (int i = 0; i < synth->getNumVoices(); ++i)
+            if (auto* v = dynamic_cast<ZQ_SamplerVoice*> (synth->getVoice (i)))
+                v->prepare();
+
+    rebuildingVoices = false;
+    oldVoices.clear (true);
+}
+
+void QuarnelAudioProcessor::stepOscillatorSample (bool next, int oscillatorIndex)
+{
+    getOscillator (oscillatorIndex)->loadAdjacentSample (next);
+}
+
+//==============================================================================
+void QuarnelAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    prepared = true;
+
+    synth->setCurrentPlaybackSampleRate (sampleRate);
+
+    for (int i = 0; i < synth->getNumVoices(); ++i)
+        if (auto* v = dynamic_cast<ZQ_SamplerVoice*> (synth->getVoice (i)))
+            v->prepare();
+
+    if (sampleBuffer1->getNumSamples() < 1)
+    {
+        const auto path = customData.getProperty (ids::SAMPLE_PATH1).toString();
+        const auto f = samplesFolder.getChildFile (path);
+        oscillator1->loadSample (f, true);
+        oscillator1->updateFolderList (f);
+    }
+
+    if (sampleBuffer2->getNumSamples() < 1)
+    {
+        const auto path = customData.getProperty (ids::SAMPLE_PATH2).toString();
+        oscillator2->loadSample (samplesFolder.getChildFile (path), true);
+        oscillator2->updateFolderList (samplesFolder.getChildFile (path));
+    }
+
+    globalVoice->sampleRate = sampleRate;
+    globalVoice->initialiseCutoffTable (sampleRate);
+    globalVoice->prepare();
+
+    for (auto& lfo : globalModulators->lfos)
+    {
+        lfo.sampleRate = sampleRate;
+        lfo.increment = lfo.frequency / sampleRate;
+    }
+    for (auto& lfo : globalModulators->lfos)
+        lfo.retrigger();
+
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (1, maximumExpectedSamplesPerBlock), (juce::uint32) juce::jmax (1, getTotalNumOutputChannels()) };
+    fx->prepare (spec);
+
+    masterLowCut.prepare (spec);
+    masterLowCut.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    masterLowCut.setCutoffFrequency (5.0f);
+    masterLowCut.setResonance (0.1f);
+
+    masterLimiter.prepare (spec);
+    masterLimiter.setThreshold (-0.1f);
+    masterLimiter.setRelease (30.0f);
+}
+
+//==============================================================================
+void QuarnelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    if (! constructed)
+        return;
+
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numSamples = buffer.getNumSamples();
+    buffer.clear();
+
+    // Tempo from the host; 120 when it gives none, or none that makes sense.
+    double tempo = 120.0;
+    if (auto* hostPlayHead = getPlayHead())
+        if (auto position = hostPlayHead->getPosition())
+            if (auto bpm = position->getBpm())
+                if (std::isfinite (*bpm) && *bpm > 0.0)
+                    tempo = *bpm;
+
+    const double sampleRate = getSampleRate();
+    globalVoice->tempo = tempo;
+    globalVoice->sampleRate = sampleRate;
+    globalVoice->thirtySecondNote = 960.0 / tempo * sampleRate * 0.0625 * 0.125;
+
+    globalModulators->process (tempo, numSamples);
+
+    if (! rebuildingVoices && synth->getNumSounds() > 0)
+    {
+        // Counted under the synthesiser's lock, so no voice can be replaced meanwhile.
+        const juce::ScopedLock sl (synth->getLock());
+        int held = 0;
+        for (int i = 0; i < synth->getNumVoices(); ++i)
+            if (auto* v = synth->getVoice (i))
+                held += v->isKeyDown() ? 1 : 0;
+        heldKeyCount = held;
+    }
+
+    vibratoLfo.sampleRate = sampleRate;
+    vibratoLfo.retrig = false;
+    vibratoLfo.shape = 1;
+    vibratoLfo.frequency = (tempo / 16.0) * 256.0 * (double) vibFreqValue->load() / 60.0;
+    vibratoLfo.increment = vibratoLfo.frequency / sampleRate;
+    for (int i = 0; i < numSamples; ++i)
+        globalVoice->vibratoValue = (double) vibratoLfo.getNextSample();
+
+    synth->renderNextBlock (buffer, midiMessages, 0, numSamples);
+
+    if ((float) tempo != fx->currentTempo)
+    {
+        fx->currentTempo = (float) tempo;
+        fx->delay.tempoPerMinute = tempo * 16.0;
+        fx->delay.tempoPerSecond = tempo * 16.0 / 60.0;
+        fx->delay.updateDelayTimes();
+    }
+
+    if ((float) sampleRate != fx->currentSampleRate)
+    {
+        fx->currentSampleRate = (float) sampleRate;
+        fx->delay.setSampleRate (sampleRate);
+    }
+
+    fx->process (buffer);
+
+    processMasterStage (buffer);
+}
+
+void QuarnelAudioProcessor::processMasterStage (juce::AudioBuffer<float>& buffer)
+{
+    juce::dsp::AudioBlock<float> block (buffer);
+    juce::dsp::ProcessContextReplacing<float> context (block);
+
+    masterLowCut.setCutoffFrequency (lowCutValue->load() * 2000.0f);
+    masterLowCut.process (context);
+
+    block.multiplyBy (masterVolValue->load() * 40.0f);
+
+    // The limiter's own last step clips every sample to -1..1.
+    masterLimiter.process (context);
+}
+
+//==============================================================================
+void QuarnelAudioProcessor::setupUserData()
+{
+    documentsFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getFullPathName();
+    dataFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Fernhollow").getChildFile ("Quarnel");
+    presetsFolder = dataFolder.getChildFile ("Presets");
+    themesFolder = dataFolder.getChildFile ("Themes");
+    samplesFolder = dataFolder.getChildFile ("Samples");
+    manualFile = dataFolder.getChildFile ("Manual").getChildFile ("Quarnel Manual.pdf");
+    defaultPresetFile = dataFolder.getChildFile ("defaultPreset.quarnel");
+    settingsFile = dataFolder.getChildFile ("Settings.xml");
+
+    settings = juce::ValueTree ("DATA");
+}
+
+void QuarnelAudioProcessor::createDefaultCustomData()
+{
+    customData = juce::ValueTree (ids::CUSTOM_DATA);
+    options = juce::ValueTree (ids::OPTIONS);
+}
+
+void QuarnelAudioProcessor::saveSettings()
+{
+    if (! settingsFileValid)
+        return;
+
+    if (auto xml = settings.createXml())
+        xml->writeTo (settingsFile);
+}
+
+//==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new QuarnelAudioProcessor();

@@ -2,32 +2,114 @@
 
 #include <JuceHeader.h>
 
-class QuarnelAudioProcessor : public juce::AudioProcessor
+#include "processor/Identifiers.h"
+#include "processor/ModMatrixRow.h"
+#include "processor/PlayHeadData.h"
+#include "processor/StandIns.h"
+
+// The root object of one instrument instance: owns the parameter state, the shared trees,
+// every engine object and the master stage, and answers the framework's questions.
+//
+// Threads: the constructor, destructor, prepareToPlay, createEditor and the tree listener run
+// on the message thread (or the host's UI thread); processBlock runs on the audio thread.
+// `constructed`, `rebuildingVoices` and `prepared` are atomics read across the two.
+class QuarnelAudioProcessor : public juce::AudioProcessor,
+                              public juce::AudioProcessorValueTreeState::Listener,
+                              public juce::ValueTree::Listener
 {
 public:
     QuarnelAudioProcessor();
     ~QuarnelAudioProcessor() override;
 
-    const juce::String getName() const override { return "Quarnel"; }
+    const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
-    void releaseResources() override {}
+    void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return true; }
-    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-    bool isBusesLayoutSupported (const BusesLayout&) const override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+
+    void rebuildVoices();
+    void stepOscillatorSample (bool next, int oscillatorIndex);
+    void saveSettings();
+
+    // Access for the editor and for tests.
+    std::shared_ptr<juce::AudioProcessorValueTreeState> getParameters() const { return parameters; }
+    std::shared_ptr<ZQ_Synthesizer> getSynth() const { return synth; }
+    std::shared_ptr<GlobalVoice> getGlobalVoice() const { return globalVoice; }
+    std::shared_ptr<ZQ_SampleOscillator> getOscillator (int index) const { return index >= 1 ? oscillator2 : oscillator1; }
+    juce::ValueTree getCustomData() const { return customData; }
+    juce::ValueTree getSettings() const { return settings; }
+    juce::ValueTree getOptions() const { return options; }
+    juce::ValueTree getReceiveData() const { return receiveData; }
+    bool isConstructed() const noexcept { return constructed.load(); }
+    bool isPrepared() const noexcept { return prepared.load(); }
+    int getHeldKeyCount() const noexcept { return heldKeyCount; }
+
+    static constexpr int maxVoices = 64;
+
+    // POLY_TOTAL as the voice count: the var's integer reading, at least 1 and at most the
+    // number of play-head records.
+    static int voiceCountFor (const juce::var& polyTotal);
+
+    // The end of every block: low cut, master gain, limiter and clip (public for tests).
+    void processMasterStage (juce::AudioBuffer<float>& buffer);
 
 private:
+    void setupUserData();
+    void createDefaultCustomData();
+
+    juce::ValueTree modMatrixIndex;
+    std::vector<ModMatrixRow> modMatrixTable;
+    std::shared_ptr<juce::AudioProcessorValueTreeState> parameters;
+    juce::ValueTree settings;
+    juce::ValueTree options;
+    juce::File settingsFile;
+    juce::ValueTree slices1, idxSlices1, slices2, idxSlices2;
+    juce::ValueTree customData;
+    juce::ValueTree receiveData;
+    int heldKeyCount = 0; // written by the audio thread each block; read by note-on and the voices there
+    std::shared_ptr<juce::AudioBuffer<float>> sampleBuffer1, sampleBuffer2;
+    juce::File dataFolder, presetsFolder, themesFolder, samplesFolder;
+    juce::File manualFile, defaultPresetFile;
+    juce::File defaultSampleFile1, defaultSampleFile2;
+    LfoGenerator vibratoLfo; // audio thread only
+    bool embeddedSampleLoaded = false;
+    juce::BigInteger noteSet;
+    juce::dsp::StateVariableTPTFilter<float> masterLowCut;
+    juce::dsp::Limiter<float> masterLimiter;
+    std::atomic<float>* lowCutValue = nullptr;
+    std::atomic<float>* masterVolValue = nullptr;
+    std::atomic<float>* vibFreqValue = nullptr;
+    juce::String documentsFolder;
+    std::atomic<bool> constructed { false };
+    std::atomic<bool> rebuildingVoices { true };
+    std::shared_ptr<ZQ_Synthesizer> synth;
+    std::shared_ptr<GlobalVoice> globalVoice;
+    std::unique_ptr<ZQ_FX> fx;
+    std::shared_ptr<ZQ_SampleOscillator> oscillator1, oscillator2;
+    std::shared_ptr<std::vector<double>> controllerValues;
+    OscillatorIds oscillatorIds1, oscillatorIds2;
+    bool settingsFileValid = false;
+    std::atomic<bool> prepared { false };
+    std::shared_ptr<ZQ_GlobalModulators> globalModulators;
+    std::shared_ptr<std::vector<std::shared_ptr<playHeadData>>> playHeads1, playHeads2;
+    std::shared_ptr<std::vector<float>> waveScan1, waveScan2;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuarnelAudioProcessor)
 };

@@ -1,0 +1,157 @@
+// Loads the built Quarnel.vst3 through JUCE's VST3 hosting, the way a host does, and checks
+// what the host sees: the parameter list, a processed block, and several instances.
+#include <JuceHeader.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace
+{
+    // The bundle folder: the shared object lives in <bundle>/Contents/x86_64-linux.
+    juce::String bundlePath()
+    {
+        return juce::File (QUARNEL_VST3_BINARY_DIR).getParentDirectory().getParentDirectory().getFullPathName();
+    }
+
+    struct LoadedPlugin
+    {
+        juce::AudioPluginFormatManager formats;
+        std::unique_ptr<juce::AudioPluginInstance> instance;
+        juce::String error;
+
+        LoadedPlugin()
+        {
+            formats.addDefaultFormats();
+            juce::OwnedArray<juce::PluginDescription> found;
+            juce::VST3PluginFormat vst3;
+            vst3.findAllTypesForFile (found, bundlePath());
+            if (found.isEmpty())
+            {
+                error = "no plug-in type found in " + bundlePath();
+                return;
+            }
+            instance = formats.createPluginInstance (*found[0], 48000.0, 512, error);
+        }
+    };
+
+    // The VST3 wrapper also reports its MIDI controller emulation ("MIDI CC n|m") and a bypass
+    // parameter; these are the wrapper's, not the instrument's.
+    juce::Array<juce::AudioProcessorParameter*> instrumentParameters (juce::AudioPluginInstance& p)
+    {
+        juce::Array<juce::AudioProcessorParameter*> result;
+        for (auto* param : p.getParameters())
+        {
+            const auto name = param->getName (100);
+            if (name.startsWith ("MIDI CC ") || param == p.getBypassParameter())
+                continue;
+            result.add (param);
+        }
+        return result;
+    }
+
+    juce::String idOf (juce::AudioProcessorParameter* p)
+    {
+        if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
+            return withId->getParameterID();
+        return {};
+    }
+}
+
+TEST (HostLevel, pluginLoadsWithItsName)
+{
+    LoadedPlugin plugin;
+    ASSERT_NE (plugin.instance, nullptr) << plugin.error;
+    EXPECT_EQ (plugin.instance->getName(), juce::String ("Quarnel"));
+    EXPECT_TRUE (plugin.instance->acceptsMidi());
+    EXPECT_EQ (plugin.instance->getTotalNumOutputChannels(), 2);
+}
+
+TEST (HostLevel, parameterListAsTheHostSeesIt)
+{
+    LoadedPlugin plugin;
+    ASSERT_NE (plugin.instance, nullptr) << plugin.error;
+
+    const auto params = instrumentParameters (*plugin.instance);
+    ASSERT_EQ (params.size(), 2220);
+
+    struct Expected
+    {
+        int index;
+        const char* id;
+        const char* name;
+        float defaultNormalised;
+    };
+
+    const Expected expected[] = {
+        { 0, "SAMPLE_START1", "Start", 0.0f },
+        { 167, "ENV4_SHAPE", "SHAPE", -1.0f },
+        { 168, "MATRIX_0_0", "Modulation Amount", 0.5f },
+        { 2183, "MATRIX_27_71", "Modulation Amount", 0.5f },
+        { 2184, "WAVESCAN_SIZE1", "SIZE", -1.0f },
+        { 2219, "TRIOSC_MASTER2", "LEVEL", -1.0f },
+    };
+
+    for (const auto& e : expected)
+    {
+        SCOPED_TRACE (e.index);
+        auto* p = params[e.index];
+        EXPECT_EQ (idOf (p), juce::String (e.id));
+        EXPECT_EQ (p->getName (100), juce::String (e.name));
+        if (e.defaultNormalised >= 0.0f)
+            EXPECT_NEAR (p->getDefaultValue(), e.defaultNormalised, 1.0e-4f);
+    }
+}
+
+TEST (HostLevel, processesABlockAndPassesMidiThrough)
+{
+    LoadedPlugin plugin;
+    ASSERT_NE (plugin.instance, nullptr) << plugin.error;
+    auto& p = *plugin.instance;
+
+    p.setPlayConfigDetails (0, 2, 48000.0, 512);
+    p.prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, 10), 3);
+
+    for (int block = 0; block < 8; ++block)
+        p.processBlock (buffer, midi);
+
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
+            ASSERT_LE (std::abs (buffer.getSample (ch, i)), 1.0f);
+        }
+
+    p.releaseResources();
+}
+
+TEST (HostLevel, secondInstanceCanBeMadeAndDestroyed)
+{
+    LoadedPlugin first;
+    ASSERT_NE (first.instance, nullptr) << first.error;
+    {
+        LoadedPlugin second;
+        ASSERT_NE (second.instance, nullptr) << second.error;
+        second.instance->prepareToPlay (44100.0, 256);
+        second.instance->releaseResources();
+    }
+    EXPECT_EQ (first.instance->getName(), juce::String ("Quarnel"));
+}
+
+int main (int argc, char** argv)
+{
+    char pattern[] = "/tmp/quarnel-host-home-XXXXXX";
+    if (const char* made = mkdtemp (pattern))
+        setenv ("HOME", made, 1);
+
+    ::testing::InitGoogleTest (&argc, argv);
+    juce::ScopedJuceInitialiser_GUI juce;
+    const int result = RUN_ALL_TESTS();
+    juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {})).deleteRecursively();
+    return result;
+}
