@@ -71,7 +71,9 @@ TEST (FxChorus, impulseComesAtTheDelayAndFeedbackIsSubtracted)
     for (size_t i = 0; i < out.size(); ++i)
     {
         // The fed-back sample re-enters one sample later than it left.
-        const float expected = i == 240 ? 1.0f : (i == 481 ? -0.5f : (i == 722 ? 0.25f : 0.0f));
+        // Echo k at 240 + 241 (k - 1), of level (-0.5)^(k - 1).
+        const bool echo = i >= 240 && (i - 240) % 241 == 0;
+        const float expected = echo ? std::pow (-0.5f, (float) ((i - 240) / 241)) : 0.0f;
         ASSERT_NEAR (out[i], expected, 1.0e-6f) << i;
     }
 }
