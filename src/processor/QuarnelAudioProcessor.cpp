@@ -1,5 +1,7 @@
 #include "processor/QuarnelAudioProcessor.h"
 #include "editor/QuarnelAudioProcessorEditor.h"
+#include "processor/ParameterLayout.h"
+#include "processor/SharedTrees.h"
 
 QuarnelAudioProcessor::QuarnelAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
@@ -22,33 +24,17 @@ QuarnelAudioProcessor::QuarnelAudioProcessor()
     createDefaultCustomData();
     initOscillatorIds (oscillatorIds1, oscillatorIds2);
 
-    receiveData = juce::ValueTree (ids::RECEIVE_DATA);
-    receiveData.setProperty (ids::SAVE_PRESET, juce::String(), nullptr);
-    receiveData.setProperty (ids::LOAD_PRESET, juce::String(), nullptr);
-    receiveData.setProperty (ids::SAVE_THEME, juce::String(), nullptr);
-    receiveData.setProperty (ids::LOAD_THEME, juce::String(), nullptr);
-    receiveData.setProperty (ids::DEFAULT_TRIGGER, -1, nullptr);
-    receiveData.setProperty (ids::RANDOM_TRIGGER, -1, nullptr);
-    receiveData.setProperty (ids::MIDI_LEARN_TRIG, -1, nullptr);
-    receiveData.setProperty (ids::SAVE_THEME_TRIG, 1, nullptr);
-    receiveData.setProperty (ids::SAVE_PRESET_TRIG, 1, nullptr);
-    receiveData.setProperty (ids::LOAD_THEME_TRIG, 1, nullptr);
-    receiveData.setProperty (ids::LOAD_PRESET_TRIG, 1, nullptr);
-    receiveData.setProperty (ids::OPEN_MANUAL, 1, nullptr);
-    receiveData.setProperty (ids::UPDATE_WAVESCAN1, 1, nullptr);
-    receiveData.setProperty (ids::UPDATE_WAVESCAN2, 1, nullptr);
-    setIntPropertyIfEmpty (receiveData, ids::REFRESH_THEME, 1);
-    setIntPropertyIfEmpty (receiveData, ids::REPAINT_INC, 1);
-    setIntPropertyIfEmpty (receiveData, ids::REPAINT_DEF, 1);
-    setIntPropertyIfEmpty (receiveData, ids::REPAINT_RAND, 1);
+    receiveData = createReceiveData();
     receiveData.addListener (this);
 
     sampleBuffer1 = std::make_shared<juce::AudioBuffer<float>>();
     sampleBuffer2 = std::make_shared<juce::AudioBuffer<float>>();
 
     globalModulators = std::make_shared<ZQ_GlobalModulators> (parameters, customData, getSampleRate());
-    synth = std::make_shared<ZQ_Synthesizer> (parameters, settings, customData, options, globalModulators, &heldKeyCount);
-    controllerValues = synth->controllerValues;
+    synth = std::make_shared<ZQ_Synthesizer> (parameters, settings, customData, options,
+                                              [modulators = globalModulators] (int lfo) { modulators->lfos[(size_t) lfo].retrigger(); },
+                                              &heldKeyCount);
+    controllerValues = synth->getControllerValues();
     globalVoice = std::make_shared<GlobalVoice> (parameters, customData, controllerValues, settings, modMatrixTable, modMatrixIndex);
     globalModulators->setGlobalVoice (globalVoice);
     synth->setGlobalVoice (globalVoice);
@@ -141,7 +127,7 @@ void QuarnelAudioProcessor::rebuildVoices()
 
     // The new voices are built aside, swapped in under the synthesiser's lock, and the old
     // ones deleted after it is released: the render never sees a half-built list.
-    juce::OwnedArray<juce::SynthesiserVoice> newVoices;
+    juce::OwnedArray<zq::SynthesiserVoice> newVoices;
     for (int i = 0; i < n; ++i)
     {
         auto* voice = new ZQ_SamplerVoice();
@@ -190,8 +176,7 @@ void QuarnelAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
         oscillator2->updateFolderList (samplesFolder.getChildFile (path));
     }
 
-    globalVoice->sampleRate = sampleRate;
-    globalVoice->initialiseCutoffTable (sampleRate);
+    globalVoice->rebuildCutoffTable (sampleRate);
     globalVoice->prepare();
 
     for (auto& lfo : globalModulators->lfos)
@@ -312,8 +297,7 @@ void QuarnelAudioProcessor::setupUserData()
 
 void QuarnelAudioProcessor::createDefaultCustomData()
 {
-    customData = juce::ValueTree (ids::CUSTOM_DATA);
-    options = juce::ValueTree (ids::OPTIONS);
+    ::createDefaultCustomData (customData, options, slices1, idxSlices1, slices2, idxSlices2, dataFolder, presetsFolder, themesFolder, defaultSampleFile1, defaultSampleFile2, documentsFolder);
 }
 
 void QuarnelAudioProcessor::saveSettings()

@@ -7,61 +7,13 @@
 #include <JuceHeader.h>
 #include "processor/ModMatrixRow.h"
 #include "processor/Identifiers.h"
+#include "processor/OscillatorIds.h"
 #include "processor/PlayHeadData.h"
-
-struct OscillatorIds
-{
-};
-
-inline void initOscillatorIds (OscillatorIds&, OscillatorIds&) {}
-
-inline juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (juce::ValueTree& modMatrixIndex, std::vector<ModMatrixRow>& modMatrixTable)
-{
-    modMatrixIndex = juce::ValueTree (ids::MOD_MATRIX_INDEX);
-    modMatrixTable.resize (numModSources);
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ids::MASTER_VOL, 1 }, "Master", juce::NormalisableRange<float> (0.0f, 1.0f, 0.00001f), 0.5f));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ids::LOW_CUT, 1 }, "Low Cut", juce::NormalisableRange<float> (0.0025f, 0.5f, 0.00001f), 0.01f));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ids::VIB_FREQ, 1 }, "Vib Freq", juce::NormalisableRange<float> (0.0f, 1.0f, 0.00001f), 0.2f));
-    return layout;
-}
-
-inline void setIntPropertyIfEmpty (juce::ValueTree& tree, const juce::Identifier& id, int value)
-{
-    if (tree.getProperty (id).toString().isEmpty())
-        tree.setProperty (id, value, nullptr);
-}
-
-struct LfoGenerator
-{
-    double sampleRate = 44100.0;
-    double frequency = 1.0;
-    int shape = 1;
-    bool retrig = false;
-    double phase = 0.0;
-    double increment = 0.0;
-
-    void retrigger() { phase = 0.0; }
-    float getNextSample()
-    {
-        const auto v = (float) std::sin (juce::MathConstants<double>::twoPi * phase);
-        phase += increment;
-        if (phase >= 1.0)
-            phase -= 1.0;
-        return v;
-    }
-};
-
-class GlobalVoice
-{
-public:
-    GlobalVoice (std::shared_ptr<juce::AudioProcessorValueTreeState>, juce::ValueTree, std::shared_ptr<std::vector<double>>, juce::ValueTree, std::vector<ModMatrixRow>, juce::ValueTree) {}
-
-    void prepare() {}
-    void initialiseCutoffTable (double rate) { juce::ignoreUnused (rate); }
-
-    std::atomic<double> tempo { 120.0 }, sampleRate { 44100.0 }, thirtySecondNote { 0.0 }, vibratoValue { 0.0 };
-};
+#include "engine/GlobalVoice.h"
+#include "engine/LfoGenerator.h"
+#include "engine/Synthesiser.h"
+#include "engine/ZQ_SamplerSound.h"
+#include "engine/ZQ_Synthesizer.h"
 
 class ZQ_GlobalModulators
 {
@@ -74,55 +26,16 @@ public:
     std::shared_ptr<GlobalVoice> globalVoice;
 };
 
-class ZQ_SamplerSound : public juce::SynthesiserSound
+class ZQ_SamplerVoice : public zq::SynthesiserVoice
 {
 public:
-    ZQ_SamplerSound (const juce::String&, std::shared_ptr<juce::AudioBuffer<float>>, const juce::BigInteger& notes, int)
-        : midiNotes (notes) {}
-    bool appliesToNote (int note) override { return midiNotes[note]; }
-    bool appliesToChannel (int) override { return true; }
-
-private:
-    juce::BigInteger midiNotes;
-};
-
-class ZQ_SamplerVoice : public juce::SynthesiserVoice
-{
-public:
-    bool canPlaySound (juce::SynthesiserSound*) override { return false; }
-    void startNote (int, float, juce::SynthesiserSound*, int) override {}
+    bool canPlaySound (zq::SynthesiserSound*) override { return false; }
+    void startNote (int, float, zq::SynthesiserSound*, int) override {}
     void stopNote (float, bool) override { clearCurrentNote(); }
     void pitchWheelMoved (int) override {}
     void controllerMoved (int, int) override {}
     void renderNextBlock (juce::AudioBuffer<float>&, int, int) override {}
     void prepare() {}
-};
-
-class ZQ_Synthesizer : public juce::Synthesiser
-{
-public:
-    ZQ_Synthesizer (std::shared_ptr<juce::AudioProcessorValueTreeState>, juce::ValueTree, juce::ValueTree, juce::ValueTree, std::shared_ptr<ZQ_GlobalModulators>, int*)
-        : controllerValues (std::make_shared<std::vector<double>> (128, 0.0)) {}
-
-    void setGlobalVoice (std::shared_ptr<GlobalVoice> gv) { globalVoice = std::move (gv); }
-
-    // Swaps in a complete voice list under the lock and hands the old voices back, so they
-    // are deleted outside it.
-    juce::OwnedArray<juce::SynthesiserVoice> replaceVoices (juce::OwnedArray<juce::SynthesiserVoice>& newVoices)
-    {
-        juce::OwnedArray<juce::SynthesiserVoice> old;
-        const juce::ScopedLock sl (lock);
-        old.swapWith (voices);
-        voices.swapWith (newVoices);
-        for (auto* v : voices)
-            v->setCurrentPlaybackSampleRate (getSampleRate());
-        return old;
-    }
-
-    const juce::CriticalSection& getLock() const noexcept { return lock; }
-
-    std::shared_ptr<std::vector<double>> controllerValues;
-    std::shared_ptr<GlobalVoice> globalVoice;
 };
 
 class ZQ_SampleOscillator
