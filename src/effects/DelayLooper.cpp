@@ -150,8 +150,8 @@ void DelayLooper::releaseTail (Line& line, int from, int to) noexcept
 
 void DelayLooper::setTempo (double bpm) noexcept
 {
-    sixtyFourthsPerMinute = bpm * 16.0;
-    sixtyFourthsPerSecond = bpm * 16.0 / 60.0;
+    tempoPerMinute = bpm * 16.0;
+    tempoPerSecond = bpm * 16.0 / 60.0;
 }
 
 void DelayLooper::setMix (float wet) noexcept
@@ -162,11 +162,11 @@ void DelayLooper::setMix (float wet) noexcept
 
 void DelayLooper::updateDelayTimes() noexcept
 {
-    if (! (sixtyFourthsPerSecond > 0.0) || ! std::isfinite (sixtyFourthsPerSecond))
+    if (! (tempoPerSecond > 0.0) || ! std::isfinite (tempoPerSecond))
         return;
 
-    leftSeconds = time / sixtyFourthsPerSecond;
-    rightSeconds = time * rightFactor / sixtyFourthsPerSecond;
+    leftSeconds = time / tempoPerSecond;
+    rightSeconds = time * rightFactor / tempoPerSecond;
 
     if (comb)
     {

@@ -58,6 +58,12 @@ public:
     void setModulationDepth (double samples) noexcept { modulationDepth = samples; }
     void setHold (bool shouldHold) noexcept { hold = shouldHold; }
 
+    // 64th notes per minute and per second (tempo x 16, tempo x 16 / 60), written by the
+    // block frame or setTempo(); the placeholder before the first block makes every time
+    // near zero.
+    double tempoPerMinute = 5292000.0 * 60.0;
+    double tempoPerSecond = 5292000.0;
+
     bool getComb() const noexcept { return comb; }
     int getLeftDelay() const noexcept { return leftDelay; }
     int getRightDelay() const noexcept { return rightDelay; }
@@ -87,8 +93,6 @@ private:
     double feedback = 0.5;
     double sampleRate = 44100.0;
     double time = 1.0;                  // 64th notes
-    double sixtyFourthsPerMinute = 5292000.0 * 60.0;
-    double sixtyFourthsPerSecond = 5292000.0;
     double leftSeconds = 1.0, rightSeconds = 1.0;
     int leftDelay = 0, rightDelay = 0;  // samples
     float dryLevel = 0.5f, wetLevel = 0.5f;
