@@ -1,5 +1,7 @@
 #include "effects/ZQ_FX.h"
+#include "engine/GlobalVoice.h"
 #include "processor/Identifiers.h"
+#include "processor/ParameterLayout.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,8 +9,7 @@
 
 namespace
 {
-    // An audio processor holding only the parameters the effects listen to, with their ranges
-    // and defaults.
+    // A bare audio processor to hold the parameter state.
     class EffectsHost : public juce::AudioProcessor
     {
     public:
@@ -31,42 +32,12 @@ namespace
         void getStateInformation (juce::MemoryBlock&) override {}
         void setStateInformation (const void*, int) override {}
 
+        // The instrument's own parameter list.
         static juce::AudioProcessorValueTreeState::ParameterLayout layout()
         {
-            juce::AudioProcessorValueTreeState::ParameterLayout l;
-            const auto add = [&l] (const juce::String& id, float lo, float hi, float def, float step = 0.00001f, float skew = 1.0f)
-            {
-                l.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, id, juce::NormalisableRange<float> (lo, hi, step, skew), def));
-            };
-            const auto addSwitch = [&l] (const juce::String& id)
-            {
-                l.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, id, false));
-            };
-
-            add (ids::REV_SIZE, 0, 1, 0.7f);
-            add (ids::REV_DAMP, 0, 1, 0.2f);
-            add (ids::REV_MIX, 0, 1, 0);
-            add (ids::REV_WIDTH, 0, 1, 0.8f);
-            add (ids::REVERB_TIME, 0.5f, 20, 0.5f);
-            add (ids::DEL_TIMEL, 1, 512, 16, 1);
-            add (ids::DEL_TIMER, 0.5f, 2, 1.5f, 0.1f);
-            add (ids::DEL_TIME, 0.01f, 1, 0.5f);
-            add (ids::DEL_MIX, 0, 1, 0);
-            add (ids::DEL_MOD, 0, 1, 0);
-            add (ids::DEL_FREQ, 0, 1, 0.5f);
-            addSwitch (ids::DEL_BYPASS);
-            addSwitch (ids::DEL_COMB);
-            for (auto n : { "1", "2" })
-            {
-                add ("MOD" + juce::String (n) + "_FREQ", 0.0001f, 1, 1, 0.00001f, 0.2f);
-                add ("MOD" + juce::String (n) + "_BPM", 1, 512, 8, 1);
-                add ("MOD" + juce::String (n) + "_DEPTH", 0, 1, 0.5f);
-                add ("MOD" + juce::String (n) + "_CENTRE", 0, 1, 0.5f);
-                add ("MOD" + juce::String (n) + "_FBK", -0.9999f, 0.9999f, 0.5f);
-                add ("MOD" + juce::String (n) + "_MIX", 0, 1, 0);
-            }
-            add (ids::FX_MIX, 0, 1, 1);
-            return l;
+            juce::ValueTree index;
+            std::vector<ModMatrixRow> table;
+            return createParameterLayout (index, table);
         }
     };
 
@@ -262,6 +233,10 @@ TEST (ZQ_FX, firstBlockSetsDelayLengthsAndTempoHandOverFollows)
 TEST (ZQ_FX, modulationRateFromTheTempoAtTheChange)
 {
     Fixture f;
+    auto voice = std::make_shared<GlobalVoice> (f.state, f.customData, std::make_shared<std::vector<double>> (128, 0.0), juce::ValueTree ("DATA"), std::vector<ModMatrixRow> (numModSources), juce::ValueTree());
+    f.fx = std::make_unique<ZQ_FX> (f.state, 44100.0f, f.customData, voice);
+    f.fx->prepare ({ 44100.0, 512, 2 });
+
     f.set (ids::MOD1_BPM, 8.0f);
     f.set (ids::MOD1_FREQ, 1.0f);
     auto b = noise (2, 64, 5);
@@ -270,9 +245,28 @@ TEST (ZQ_FX, modulationRateFromTheTempoAtTheChange)
     EXPECT_NEAR (f.fx->getUnit (1).getLfo().increment, 1.0 / 44100.0, 1.0e-12);
     EXPECT_NEAR (f.fx->getUnit (1).getLfo().rateBase, 7.5 * 0.5 / 60.0, 1.0e-12);
 
+    // A later tempo change leaves the rate until MOD1_FREQ or MOD1_BPM changes again.
+    voice->tempo = 60.0;
+    f.run (b);
+    EXPECT_NEAR (f.fx->getUnit (1).getLfo().frequency, 1.0, 1.0e-9);
+    f.set (ids::MOD1_FREQ, 0.5f);
+    f.run (b);
+    EXPECT_NEAR (f.fx->getUnit (1).getLfo().frequency, 0.25, 1.0e-6);
+
     f.set (ids::MOD2_BPM, 16.0f);
     f.run (b);
-    EXPECT_NEAR (f.fx->getUnit (2).getLfo().frequency, 2.0, 1.0e-9);
+    EXPECT_NEAR (f.fx->getUnit (2).getLfo().frequency, 1.0, 1.0e-9);
+
+    // A tempo that is not positive and finite leaves the rates alone.
+    for (double bad : { 0.0, -90.0, std::numeric_limits<double>::quiet_NaN() })
+    {
+        voice->tempo = bad;
+        f.set (ids::MOD2_BPM, 32.0f);
+        f.run (b);
+        EXPECT_NEAR (f.fx->getUnit (2).getLfo().frequency, 1.0, 1.0e-9) << bad;
+        f.set (ids::MOD2_BPM, 16.0f);
+        f.run (b);
+    }
 }
 
 TEST (ZQ_FX, everyValueIsAppliedAtPrepare)
