@@ -15,11 +15,11 @@ class FxChorus
 public:
     FxChorus();
 
-    // Sizes the line for 110 ms at the spec's rate and the channel state for its channel
+    // Sizes the line for 110 ms at the ProcessSpec's rate and the channel state for its channel
     // count, then resets.
     void prepare (const juce::dsp::ProcessSpec& spec);
 
-    // Clears line, mixer and feedback memories, as a new preparation with the same spec does.
+    // Clears line, mixer and feedback memories, as a new preparation with the same ProcessSpec does.
     void reset() noexcept;
 
     // Hands depth, feedback and mix on to the ramps and the mixer.

@@ -27,7 +27,7 @@ void ModulationEffect::setMode (int newMode) noexcept
     setMix (mix);
 }
 
-// What preparing both engines again with the same spec does, without allocating.
+// What preparing both engines again with the same ProcessSpec does, without allocating.
 void ModulationEffect::resetEngines() noexcept
 {
     chorus->update();

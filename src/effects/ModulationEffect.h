@@ -45,7 +45,7 @@ public:
     // frequency (c + 1) x 1200 Hz on its logarithmic scale.
     void setCentre (float newCentre) noexcept;
 
-    // Prepares both engines and reserves the LFO list for the spec's largest block.
+    // Prepares both engines and reserves the LFO list for the ProcessSpec's largest block.
     void prepare (const juce::dsp::ProcessSpec& newSpec);
     bool isPrepared() const noexcept { return prepared; }
 

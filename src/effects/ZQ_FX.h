@@ -36,7 +36,7 @@ public:
            std::shared_ptr<GlobalVoice> globalVoice);
     ~ZQ_FX() override;
 
-    // Message thread, processing stopped. Sizes everything for the spec and applies every
+    // Message thread, processing stopped. Sizes everything for the ProcessSpec and applies every
     // parameter and CUSTOM_DATA value.
     void prepare (const juce::dsp::ProcessSpec& spec);
 
