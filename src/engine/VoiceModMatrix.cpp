@@ -10,23 +10,23 @@
 
 namespace
 {
-    double clamp (double x, double lo, double hi) noexcept
-    {
-        return x < lo ? lo : (hi < x ? hi : x);
-    }
-
-    // A parameter the layout does not hold reads as 0.
-    const std::atomic<float> missingParameter { 0.0f };
-
-    const std::atomic<float>* rawValue (juce::AudioProcessorValueTreeState& state, const juce::String& id)
-    {
-        const auto* raw = state.getRawParameterValue (id);
-        jassert (raw != nullptr);
-        return raw != nullptr ? raw : &missingParameter;
-    }
-
-    double load (const std::atomic<float>* value) noexcept { return (double) value->load (std::memory_order_relaxed); }
+double clamp (double x, double lo, double hi) noexcept
+{
+    return x < lo ? lo : (hi < x ? hi : x);
 }
+
+// A parameter the layout does not hold reads as 0.
+const std::atomic<float> missingParameter { 0.0f };
+
+const std::atomic<float>* rawValue (juce::AudioProcessorValueTreeState& state, const juce::String& id)
+{
+    const auto* raw = state.getRawParameterValue (id);
+    jassert (raw != nullptr);
+    return raw != nullptr ? raw : &missingParameter;
+}
+
+double load (const std::atomic<float>* value) noexcept { return (double) value->load (std::memory_order_relaxed); }
+} // namespace
 
 VoiceModMatrix::VoiceModMatrix (std::shared_ptr<juce::AudioProcessorValueTreeState> parameterState,
                                 std::shared_ptr<GlobalVoice> sharedVoiceState,
@@ -41,12 +41,8 @@ VoiceModMatrix::VoiceModMatrix (std::shared_ptr<juce::AudioProcessorValueTreeSta
     , destinationValues (std::make_shared<std::vector<double>> ((size_t) numModDestinations, 0.0))
 {
     auto& p = *parameters;
-    oscillatorValues[0] = { rawValue (p, ids::VELO_VOL1), rawValue (p, ids::UNI_DETUNE1), rawValue (p, ids::PULSE_WIDTH1),
-                            rawValue (p, ids::TRIOSC_VOL_SIN1), rawValue (p, ids::TRIOSC_VOL_SAW1), rawValue (p, ids::TRIOSC_VOL_SQU1),
-                            rawValue (p, ids::TRIOSC_VOL_SUB1), rawValue (p, ids::TRIOSC_FM_VOL1), rawValue (p, ids::TRIOSC_FM_FREQ1) };
-    oscillatorValues[1] = { rawValue (p, ids::VELO_VOL2), rawValue (p, ids::UNI_DETUNE2), rawValue (p, ids::PULSE_WIDTH2),
-                            rawValue (p, ids::TRIOSC_VOL_SIN2), rawValue (p, ids::TRIOSC_VOL_SAW2), rawValue (p, ids::TRIOSC_VOL_SQU2),
-                            rawValue (p, ids::TRIOSC_VOL_SUB2), rawValue (p, ids::TRIOSC_FM_VOL2), rawValue (p, ids::TRIOSC_FM_FREQ2) };
+    oscillatorValues[0] = { rawValue (p, ids::VELO_VOL1), rawValue (p, ids::UNI_DETUNE1), rawValue (p, ids::PULSE_WIDTH1), rawValue (p, ids::TRIOSC_VOL_SIN1), rawValue (p, ids::TRIOSC_VOL_SAW1), rawValue (p, ids::TRIOSC_VOL_SQU1), rawValue (p, ids::TRIOSC_VOL_SUB1), rawValue (p, ids::TRIOSC_FM_VOL1), rawValue (p, ids::TRIOSC_FM_FREQ1) };
+    oscillatorValues[1] = { rawValue (p, ids::VELO_VOL2), rawValue (p, ids::UNI_DETUNE2), rawValue (p, ids::PULSE_WIDTH2), rawValue (p, ids::TRIOSC_VOL_SIN2), rawValue (p, ids::TRIOSC_VOL_SAW2), rawValue (p, ids::TRIOSC_VOL_SQU2), rawValue (p, ids::TRIOSC_VOL_SUB2), rawValue (p, ids::TRIOSC_FM_VOL2), rawValue (p, ids::TRIOSC_FM_FREQ2) };
     lfoLevelValues = { rawValue (p, ids::LFO1_LEVEL), rawValue (p, ids::LFO3_LEVEL), rawValue (p, ids::LFO4_LEVEL) };
 
     prepare (sampleRate);
@@ -86,11 +82,16 @@ double VoiceModMatrix::sourceWeight (int source) noexcept
 {
     switch (source)
     {
-        case ModSource::lfo1: return 0.5;
-        case ModSource::lfo2: return 0.5;
-        case ModSource::lfo3: return 1.0;
-        case ModSource::lfo4: return 0.8;
-        default: return 1.0;
+        case ModSource::lfo1:
+            return 0.5;
+        case ModSource::lfo2:
+            return 0.5;
+        case ModSource::lfo3:
+            return 1.0;
+        case ModSource::lfo4:
+            return 0.8;
+        default:
+            return 1.0;
     }
 }
 
@@ -302,20 +303,46 @@ void VoiceModMatrix::applyDestination (int index)
             oscMixLevel2.setTargetValue (gv.getEqualPowerGain ((float) (1.0 - p)));
             break;
         }
-        case D::noise1: v[D::noise1] = gv.noiseLevel[0].load(); break;
-        case D::saturation: satLevel.setTargetValue ((float) gv.saturation.load()); break;
-        case D::bitReduction: v[D::bitReduction] = gv.reduceBits.load(); break;
+        case D::noise1:
+            v[D::noise1] = gv.noiseLevel[0].load();
+            break;
+        case D::saturation:
+            satLevel.setTargetValue ((float) gv.saturation.load());
+            break;
+        case D::bitReduction:
+            v[D::bitReduction] = gv.reduceBits.load();
+            break;
         case D::pitch1:
-        case D::pitch2: v[(size_t) index] = 0.0; break;
-        case D::detune1: v[D::detune1] = load (oscillatorValues[0].detune); break;
-        case D::detune2: v[D::detune2] = load (oscillatorValues[1].detune); break;
-        case D::pulseWidth1: v[D::pulseWidth1] = load (oscillatorValues[0].pulseWidth); break;
-        case D::pulseWidth2: v[D::pulseWidth2] = load (oscillatorValues[1].pulseWidth); break;
-        case D::filterMix1: v[D::filterMix1] = gv.filterMixes[0].load(); break;
-        case D::filterMix2: v[D::filterMix2] = gv.filterMixes[1].load(); break;
-        case D::freqLfo3: v[D::freqLfo3] = gv.lfoFrequency[2].load(); break;
-        case D::freqLfo4: v[D::freqLfo4] = gv.lfoFrequency[3].load(); break;
-        case D::freqLfo1: v[D::freqLfo1] = gv.lfoFrequency[0].load(); break;
+        case D::pitch2:
+            v[(size_t) index] = 0.0;
+            break;
+        case D::detune1:
+            v[D::detune1] = load (oscillatorValues[0].detune);
+            break;
+        case D::detune2:
+            v[D::detune2] = load (oscillatorValues[1].detune);
+            break;
+        case D::pulseWidth1:
+            v[D::pulseWidth1] = load (oscillatorValues[0].pulseWidth);
+            break;
+        case D::pulseWidth2:
+            v[D::pulseWidth2] = load (oscillatorValues[1].pulseWidth);
+            break;
+        case D::filterMix1:
+            v[D::filterMix1] = gv.filterMixes[0].load();
+            break;
+        case D::filterMix2:
+            v[D::filterMix2] = gv.filterMixes[1].load();
+            break;
+        case D::freqLfo3:
+            v[D::freqLfo3] = gv.lfoFrequency[2].load();
+            break;
+        case D::freqLfo4:
+            v[D::freqLfo4] = gv.lfoFrequency[3].load();
+            break;
+        case D::freqLfo1:
+            v[D::freqLfo1] = gv.lfoFrequency[0].load();
+            break;
         case D::timeEnv1:
         case D::timeEnv2:
         case D::timeFilterEnv:
@@ -324,24 +351,59 @@ void VoiceModMatrix::applyDestination (int index)
             v[(size_t) index] = 1.0;
             envelopeForTime (index).setTimeFactor ((float) (4.0 * v[(size_t) index]));
             break;
-        case D::levelLfo1: lfo (0).level = (float) levelBase (0); break;
-        case D::levelLfo3: lfo (2).level = (float) levelBase (2); break;
-        case D::levelLfo4: lfo (3).level = (float) levelBase (3); break;
-        case D::decimateAmount: v[D::decimateAmount] = gv.decimateAmount.load(); break;
-        case D::decimateFreq: v[D::decimateFreq] = gv.decimateFrequency.load(); break;
-        case D::tri1: v[D::tri1] = load (oscillatorValues[0].tri); break;
-        case D::saw1: v[D::saw1] = load (oscillatorValues[0].saw); break;
-        case D::square1: v[D::square1] = load (oscillatorValues[0].square); break;
-        case D::sub1: v[D::sub1] = load (oscillatorValues[0].sub); break;
-        case D::tri2: v[D::tri2] = load (oscillatorValues[1].tri); break;
-        case D::saw2: v[D::saw2] = load (oscillatorValues[1].saw); break;
-        case D::square2: v[D::square2] = load (oscillatorValues[1].square); break;
-        case D::sub2: v[D::sub2] = load (oscillatorValues[1].sub); break;
-        case D::fmLevel1: v[D::fmLevel1] = load (oscillatorValues[0].fmLevel); break;
-        case D::fmLevel2: v[D::fmLevel2] = load (oscillatorValues[1].fmLevel); break;
-        case D::fmFreq1: v[D::fmFreq1] = load (oscillatorValues[0].fmFreq); break;
-        case D::fmFreq2: v[D::fmFreq2] = load (oscillatorValues[1].fmFreq); break;
-        default: break; // FIL MIX, START, INDEX and the unnamed columns
+        case D::levelLfo1:
+            lfo (0).level = (float) levelBase (0);
+            break;
+        case D::levelLfo3:
+            lfo (2).level = (float) levelBase (2);
+            break;
+        case D::levelLfo4:
+            lfo (3).level = (float) levelBase (3);
+            break;
+        case D::decimateAmount:
+            v[D::decimateAmount] = gv.decimateAmount.load();
+            break;
+        case D::decimateFreq:
+            v[D::decimateFreq] = gv.decimateFrequency.load();
+            break;
+        case D::tri1:
+            v[D::tri1] = load (oscillatorValues[0].tri);
+            break;
+        case D::saw1:
+            v[D::saw1] = load (oscillatorValues[0].saw);
+            break;
+        case D::square1:
+            v[D::square1] = load (oscillatorValues[0].square);
+            break;
+        case D::sub1:
+            v[D::sub1] = load (oscillatorValues[0].sub);
+            break;
+        case D::tri2:
+            v[D::tri2] = load (oscillatorValues[1].tri);
+            break;
+        case D::saw2:
+            v[D::saw2] = load (oscillatorValues[1].saw);
+            break;
+        case D::square2:
+            v[D::square2] = load (oscillatorValues[1].square);
+            break;
+        case D::sub2:
+            v[D::sub2] = load (oscillatorValues[1].sub);
+            break;
+        case D::fmLevel1:
+            v[D::fmLevel1] = load (oscillatorValues[0].fmLevel);
+            break;
+        case D::fmLevel2:
+            v[D::fmLevel2] = load (oscillatorValues[1].fmLevel);
+            break;
+        case D::fmFreq1:
+            v[D::fmFreq1] = load (oscillatorValues[0].fmFreq);
+            break;
+        case D::fmFreq2:
+            v[D::fmFreq2] = load (oscillatorValues[1].fmFreq);
+            break;
+        default:
+            break; // FIL MIX, START, INDEX and the unnamed columns
     }
 }
 
@@ -352,7 +414,8 @@ void VoiceModMatrix::applyDestinationB (int index)
     const double m = destinationSums[(size_t) index];
     namespace D = ModDestination;
 
-    const auto unitRange = [&v, index, m] (double base) { v[(size_t) index] = clamp (base + m, 0.0, 1.0); };
+    const auto unitRange = [&v, index, m] (double base)
+    { v[(size_t) index] = clamp (base + m, 0.0, 1.0); };
 
     switch (index)
     {
@@ -384,23 +447,47 @@ void VoiceModMatrix::applyDestinationB (int index)
             oscMixLevel2.setTargetValue (gv.getEqualPowerGain ((float) clamp (1.0 - p + m, 0.0, 1.0)));
             break;
         }
-        case D::noise1: v[D::noise1] = clamp (gv.noiseLevel[0].load() + m, -1.0, 1.0); break;
+        case D::noise1:
+            v[D::noise1] = clamp (gv.noiseLevel[0].load() + m, -1.0, 1.0);
+            break;
         case D::saturation:
             v[D::saturation] = clamp (gv.saturation.load() + m, 0.0, 1.0);
             satLevel.setTargetValue ((float) v[D::saturation]);
             break;
-        case D::bitReduction: v[D::bitReduction] = clamp (gv.reduceBits.load() + 16.0 * m, 1.0, 16.0); break;
+        case D::bitReduction:
+            v[D::bitReduction] = clamp (gv.reduceBits.load() + 16.0 * m, 1.0, 16.0);
+            break;
         case D::pitch1:
-        case D::pitch2: v[(size_t) index] = 36.0 * m; break;
-        case D::detune1: unitRange (load (oscillatorValues[0].detune)); break;
-        case D::detune2: unitRange (load (oscillatorValues[1].detune)); break;
-        case D::pulseWidth1: unitRange (load (oscillatorValues[0].pulseWidth)); break;
-        case D::pulseWidth2: unitRange (load (oscillatorValues[1].pulseWidth)); break;
-        case D::filterMix1: unitRange (gv.filterMixes[0].load()); break;
-        case D::filterMix2: unitRange (gv.filterMixes[1].load()); break;
-        case D::freqLfo3: unitRange (gv.lfoFrequency[2].load()); break;
-        case D::freqLfo4: unitRange (gv.lfoFrequency[3].load()); break;
-        case D::freqLfo1: unitRange (gv.lfoFrequency[0].load()); break;
+        case D::pitch2:
+            v[(size_t) index] = 36.0 * m;
+            break;
+        case D::detune1:
+            unitRange (load (oscillatorValues[0].detune));
+            break;
+        case D::detune2:
+            unitRange (load (oscillatorValues[1].detune));
+            break;
+        case D::pulseWidth1:
+            unitRange (load (oscillatorValues[0].pulseWidth));
+            break;
+        case D::pulseWidth2:
+            unitRange (load (oscillatorValues[1].pulseWidth));
+            break;
+        case D::filterMix1:
+            unitRange (gv.filterMixes[0].load());
+            break;
+        case D::filterMix2:
+            unitRange (gv.filterMixes[1].load());
+            break;
+        case D::freqLfo3:
+            unitRange (gv.lfoFrequency[2].load());
+            break;
+        case D::freqLfo4:
+            unitRange (gv.lfoFrequency[3].load());
+            break;
+        case D::freqLfo1:
+            unitRange (gv.lfoFrequency[0].load());
+            break;
         case D::timeEnv1:
         case D::timeEnv2:
         case D::timeFilterEnv:
@@ -421,21 +508,50 @@ void VoiceModMatrix::applyDestinationB (int index)
             v[D::levelLfo4] = clamp (m + levelBase (3), 0.0, 1.0);
             lfo (3).level = (float) v[D::levelLfo4];
             break;
-        case D::decimateAmount: unitRange (gv.decimateAmount.load()); break;
-        case D::decimateFreq: unitRange (gv.decimateFrequency.load()); break;
-        case D::tri1: unitRange (load (oscillatorValues[0].tri)); break;
-        case D::saw1: unitRange (load (oscillatorValues[0].saw)); break;
-        case D::square1: unitRange (load (oscillatorValues[0].square)); break;
-        case D::sub1: unitRange (load (oscillatorValues[0].sub)); break;
-        case D::tri2: unitRange (load (oscillatorValues[1].tri)); break;
-        case D::saw2: unitRange (load (oscillatorValues[1].saw)); break;
-        case D::square2: unitRange (load (oscillatorValues[1].square)); break;
-        case D::sub2: unitRange (load (oscillatorValues[1].sub)); break;
-        case D::fmLevel1: unitRange (load (oscillatorValues[0].fmLevel)); break;
-        case D::fmLevel2: unitRange (load (oscillatorValues[1].fmLevel)); break;
-        case D::fmFreq1: unitRange (load (oscillatorValues[0].fmFreq)); break;
-        case D::fmFreq2: unitRange (load (oscillatorValues[1].fmFreq)); break;
-        default: break; // FIL MIX, START, INDEX and the unnamed columns
+        case D::decimateAmount:
+            unitRange (gv.decimateAmount.load());
+            break;
+        case D::decimateFreq:
+            unitRange (gv.decimateFrequency.load());
+            break;
+        case D::tri1:
+            unitRange (load (oscillatorValues[0].tri));
+            break;
+        case D::saw1:
+            unitRange (load (oscillatorValues[0].saw));
+            break;
+        case D::square1:
+            unitRange (load (oscillatorValues[0].square));
+            break;
+        case D::sub1:
+            unitRange (load (oscillatorValues[0].sub));
+            break;
+        case D::tri2:
+            unitRange (load (oscillatorValues[1].tri));
+            break;
+        case D::saw2:
+            unitRange (load (oscillatorValues[1].saw));
+            break;
+        case D::square2:
+            unitRange (load (oscillatorValues[1].square));
+            break;
+        case D::sub2:
+            unitRange (load (oscillatorValues[1].sub));
+            break;
+        case D::fmLevel1:
+            unitRange (load (oscillatorValues[0].fmLevel));
+            break;
+        case D::fmLevel2:
+            unitRange (load (oscillatorValues[1].fmLevel));
+            break;
+        case D::fmFreq1:
+            unitRange (load (oscillatorValues[0].fmFreq));
+            break;
+        case D::fmFreq2:
+            unitRange (load (oscillatorValues[1].fmFreq));
+            break;
+        default:
+            break; // FIL MIX, START, INDEX and the unnamed columns
     }
 }
 
@@ -452,11 +568,16 @@ EnvelopeGenerator& VoiceModMatrix::envelopeForTime (int destination) noexcept
 {
     switch (destination)
     {
-        case ModDestination::timeEnv2: return ampEnvelope2();
-        case ModDestination::timeFilterEnv: return filterEnvelope();
-        case ModDestination::timeEnv3: return envelope3();
-        case ModDestination::timeEnv4: return envelope4();
-        default: return ampEnvelope1();
+        case ModDestination::timeEnv2:
+            return ampEnvelope2();
+        case ModDestination::timeFilterEnv:
+            return filterEnvelope();
+        case ModDestination::timeEnv3:
+            return envelope3();
+        case ModDestination::timeEnv4:
+            return envelope4();
+        default:
+            return ampEnvelope1();
     }
 }
 
@@ -464,8 +585,11 @@ double& VoiceModMatrix::levelBase (int lfoIndex) noexcept
 {
     switch (lfoIndex)
     {
-        case 2: return modulators->lfo3LevelBase;
-        case 3: return modulators->lfo4LevelBase;
-        default: return modulators->lfo1LevelBase;
+        case 2:
+            return modulators->lfo3LevelBase;
+        case 3:
+            return modulators->lfo4LevelBase;
+        default:
+            return modulators->lfo1LevelBase;
     }
 }

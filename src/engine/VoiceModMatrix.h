@@ -53,11 +53,11 @@ public:
     void applyDestinationB (int index);
 
     // Smoothed values the voice render advances (one getNextValue per sample).
-    juce::SmoothedValue<float> satLevel;          // destination SAT
-    juce::SmoothedValue<float> cutoff1, cutoff2;  // destinations CUT 1, CUT 2 (normalised)
+    juce::SmoothedValue<float> satLevel; // destination SAT
+    juce::SmoothedValue<float> cutoff1, cutoff2; // destinations CUT 1, CUT 2 (normalised)
     juce::SmoothedValue<float> resonance1, resonance2;
     juce::SmoothedValue<float> ampEnvelopeValue1, ampEnvelopeValue2;
-    juce::SmoothedValue<float> outputLevel;       // destination VOL
+    juce::SmoothedValue<float> outputLevel; // destination VOL
     juce::SmoothedValue<float> oscMixLevel1, oscMixLevel2; // destination OSC MIX (equal power)
 
     // Read by the voice render, the voice effects and the oscillator modules.
@@ -119,8 +119,8 @@ private:
     std::array<OscillatorValues, 2> oscillatorValues;
     std::array<const std::atomic<float>*, 3> lfoLevelValues; // LFO1_LEVEL, LFO3_LEVEL, LFO4_LEVEL
 
-    std::vector<double> sourceValues;                       // 28
-    std::vector<double> destinationSums;                    // 72, each -1 to 1
+    std::vector<double> sourceValues; // 28
+    std::vector<double> destinationSums; // 72, each -1 to 1
     std::shared_ptr<std::vector<double>> destinationValues; // 72
 
     float velocityGain1 = 1.0f;

@@ -1,120 +1,119 @@
+#include "engine/VoiceModMatrix.h"
 #include "engine/EnvelopeGenerator.h"
 #include "engine/GlobalVoice.h"
 #include "engine/LfoGenerator.h"
 #include "engine/ModulationIndices.h"
 #include "engine/SamplePlayState.h"
-#include "engine/VoiceModMatrix.h"
 #include "engine/ZQ_VoiceModulators.h"
 #include "processor/Identifiers.h"
 #include "processor/ParameterLayout.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace
 {
-    struct BareProcessor : public juce::AudioProcessor
+struct BareProcessor : public juce::AudioProcessor
+{
+    const juce::String getName() const override { return "bare"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+
+namespace S = ModSource;
+namespace D = ModDestination;
+
+// The real parameter state and GlobalVoice, one voice's matrix and its two play states; the
+// helpers drive the matrix in the order the voice does.
+struct MatrixRig
+{
+    BareProcessor processor;
+    juce::ValueTree modMatrixIndex;
+    std::vector<ModMatrixRow> table;
+    std::shared_ptr<juce::AudioProcessorValueTreeState> parameters;
+    juce::ValueTree customData { ids::CUSTOM_DATA };
+    std::shared_ptr<std::vector<double>> controllers = std::make_shared<std::vector<double>> (128, 0.0);
+    std::shared_ptr<GlobalVoice> globalVoice;
+    std::unique_ptr<VoiceModMatrix> matrix;
+    SamplePlayState playState1, playState2;
+
+    MatrixRig()
     {
-        const juce::String getName() const override { return "bare"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-    };
+        auto layout = createParameterLayout (modMatrixIndex, table);
+        parameters = std::make_shared<juce::AudioProcessorValueTreeState> (processor, nullptr, "Parameters", std::move (layout));
+        globalVoice = std::make_shared<GlobalVoice> (parameters, customData, controllers, juce::ValueTree ("DATA"), table, modMatrixIndex);
 
-    namespace S = ModSource;
-    namespace D = ModDestination;
+        // As a preset load does: every listener hears every parameter's value once.
+        for (auto* p : processor.getParameters())
+            p->sendValueChangedMessageToListeners (p->getValue());
 
-    // The real parameter state and GlobalVoice, one voice's matrix and its two play states; the
-    // helpers drive the matrix in the order the voice does.
-    struct MatrixRig
+        matrix = std::make_unique<VoiceModMatrix> (parameters, globalVoice, customData, 44100.0);
+    }
+
+    void set (const juce::String& id, float value)
     {
-        BareProcessor processor;
-        juce::ValueTree modMatrixIndex;
-        std::vector<ModMatrixRow> table;
-        std::shared_ptr<juce::AudioProcessorValueTreeState> parameters;
-        juce::ValueTree customData { ids::CUSTOM_DATA };
-        std::shared_ptr<std::vector<double>> controllers = std::make_shared<std::vector<double>> (128, 0.0);
-        std::shared_ptr<GlobalVoice> globalVoice;
-        std::unique_ptr<VoiceModMatrix> matrix;
-        SamplePlayState playState1, playState2;
+        auto* p = parameters->getParameter (id);
+        ASSERT_NE (p, nullptr) << id;
+        p->setValueNotifyingHost (p->convertTo0to1 (value));
+    }
 
-        MatrixRig()
-        {
-            auto layout = createParameterLayout (modMatrixIndex, table);
-            parameters = std::make_shared<juce::AudioProcessorValueTreeState> (processor, nullptr, "Parameters", std::move (layout));
-            globalVoice = std::make_shared<GlobalVoice> (parameters, customData, controllers, juce::ValueTree ("DATA"), table, modMatrixIndex);
+    void amount (int source, int destination, float value) { set (matrixAmountId (source, destination), value); }
 
-            // As a preset load does: every listener hears every parameter's value once.
-            for (auto* p : processor.getParameters())
-                p->sendValueChangedMessageToListeners (p->getValue());
+    double value (int destination) const { return matrix->getDestinationValue (destination); }
 
-            matrix = std::make_unique<VoiceModMatrix> (parameters, globalVoice, customData, 44100.0);
-        }
-
-        void set (const juce::String& id, float value)
-        {
-            auto* p = parameters->getParameter (id);
-            ASSERT_NE (p, nullptr) << id;
-            p->setValueNotifyingHost (p->convertTo0to1 (value));
-        }
-
-        void amount (int source, int destination, float value) { set (matrixAmountId (source, destination), value); }
-
-        double value (int destination) const { return matrix->getDestinationValue (destination); }
-
-        void block()
-        {
-            matrix->updateLfoRates (playState1, playState2);
-            const auto lists = globalVoice->readModMatrixLists();
-
-            for (const int d : lists->inactiveDestinations)
-                matrix->applyDestination (d);
-        }
-
-        void sample()
-        {
-            matrix->updateLevels();
-            matrix->processBlock();
-        }
-
-        // A note start as the voice makes it, then one block's work and one sample.
-        void play (int note, double velocity)
-        {
-            globalVoice->scanModMatrix(); // the debounced rebuild, now
-            matrix->getModulators().updateEnvelopes();
-            matrix->startNote (playState1, playState2, velocity, note);
-            matrix->processBlock();
-            block();
-            sample();
-        }
-    };
-
-    struct VoiceModMatrixFixture : public ::testing::Test
-        , public MatrixRig
+    void block()
     {
-    };
+        matrix->updateLfoRates (playState1, playState2);
+        const auto lists = globalVoice->readModMatrixLists();
 
-    struct Case
+        for (const int d : lists->inactiveDestinations)
+            matrix->applyDestination (d);
+    }
+
+    void sample()
     {
-        const char* name;
-        std::function<void (MatrixRig&)> setUp;
-        int note;
-        double velocity;
-        std::vector<std::pair<int, double>> expected; // destination, value
-    };
-}
+        matrix->updateLevels();
+        matrix->processBlock();
+    }
+
+    // A note start as the voice makes it, then one block's work and one sample.
+    void play (int note, double velocity)
+    {
+        globalVoice->scanModMatrix(); // the debounced rebuild, now
+        matrix->getModulators().updateEnvelopes();
+        matrix->startNote (playState1, playState2, velocity, note);
+        matrix->processBlock();
+        block();
+        sample();
+    }
+};
+
+struct VoiceModMatrixFixture : public ::testing::Test, public MatrixRig
+{
+};
+
+struct Case
+{
+    const char* name;
+    std::function<void (MatrixRig&)> setUp;
+    int note;
+    double velocity;
+    std::vector<std::pair<int, double>> expected; // destination, value
+};
+} // namespace
 
 TEST (VoiceModMatrixCases, destinationValues)
 {
@@ -132,12 +131,25 @@ TEST (VoiceModMatrixCases, destinationValues)
               f.set (ids::NOISE_LEVEL1, -0.4f);
               f.set (ids::LFO3_FREQ, 0.25f);
           },
-          60, 0.8,
+          60,
+          0.8,
           { { D::cut1, 0.3 }, { D::reso1, 0.025 }, { D::bitReduction, 4.0 }, { D::pitch1, 0.0 }, { D::pitch2, 0.0 }, { D::timeEnv1, 1.0 }, { D::timeEnv4, 1.0 }, { D::decimateAmount, 0.2 }, { D::detune2, 0.7 }, { D::fmFreq1, 0.6 }, { D::filterMix1, 0.8 }, { D::noise1, -0.4 }, { D::freqLfo3, 0.25 } } },
 
-        { "KEY to PITCH 1, note 72", [] (MatrixRig& f) { f.amount (S::key, D::pitch1, 1.0f); }, 72, 1.0, { { D::pitch1, 7.2 }, { D::pitch2, 0.0 } } },
-        { "KEY to PITCH 1, note 0", [] (MatrixRig& f) { f.amount (S::key, D::pitch1, 1.0f); }, 0, 1.0, { { D::pitch1, -36.0 } } },
-        { "KEY to PITCH 1, note 61", [] (MatrixRig& f) { f.amount (S::key, D::pitch1, 1.0f); }, 61, 1.0, { { D::pitch1, 0.6 } } },
+        { "KEY to PITCH 1, note 72", [] (MatrixRig& f)
+          { f.amount (S::key, D::pitch1, 1.0f); },
+          72,
+          1.0,
+          { { D::pitch1, 7.2 }, { D::pitch2, 0.0 } } },
+        { "KEY to PITCH 1, note 0", [] (MatrixRig& f)
+          { f.amount (S::key, D::pitch1, 1.0f); },
+          0,
+          1.0,
+          { { D::pitch1, -36.0 } } },
+        { "KEY to PITCH 1, note 61", [] (MatrixRig& f)
+          { f.amount (S::key, D::pitch1, 1.0f); },
+          61,
+          1.0,
+          { { D::pitch1, 0.6 } } },
 
         { "CONSTANT to RESO 1 -1: the modulated lower limit",
           [] (MatrixRig& f)
@@ -145,7 +157,9 @@ TEST (VoiceModMatrixCases, destinationValues)
               f.set (ids::FIL_RESO1, 0.5f);
               f.amount (S::constant, D::reso1, -1.0f);
           },
-          60, 1.0, { { D::reso1, 0.1 } } },
+          60,
+          1.0,
+          { { D::reso1, 0.1 } } },
 
         { "CONSTANT to BIT RED 0.5, RED_BIT 4",
           [] (MatrixRig& f)
@@ -153,21 +167,27 @@ TEST (VoiceModMatrixCases, destinationValues)
               f.set (ids::RED_BIT, 4.0f);
               f.amount (S::constant, D::bitReduction, 0.5f);
           },
-          60, 1.0, { { D::bitReduction, 12.0 } } },
+          60,
+          1.0,
+          { { D::bitReduction, 12.0 } } },
         { "CONSTANT to BIT RED 0.5, RED_BIT 16",
           [] (MatrixRig& f)
           {
               f.set (ids::RED_BIT, 16.0f);
               f.amount (S::constant, D::bitReduction, 0.5f);
           },
-          60, 1.0, { { D::bitReduction, 16.0 } } },
+          60,
+          1.0,
+          { { D::bitReduction, 16.0 } } },
         { "CONSTANT to BIT RED -1, RED_BIT 4",
           [] (MatrixRig& f)
           {
               f.set (ids::RED_BIT, 4.0f);
               f.amount (S::constant, D::bitReduction, -1.0f);
           },
-          60, 1.0, { { D::bitReduction, 1.0 } } },
+          60,
+          1.0,
+          { { D::bitReduction, 1.0 } } },
 
         // Global LFO values of 1 (MONO on): the sums show each LFO's weight.
         { "LFO weights 0.5, 0.5, 1 and 0.8",
@@ -183,7 +203,9 @@ TEST (VoiceModMatrixCases, destinationValues)
               f.amount (S::lfo4, D::fmLevel1, 1.0f);
               f.set (ids::UNI_DETUNE1, 1.0f);
           },
-          60, 1.0, { { D::pitch1, 18.0 }, { D::pitch2, 18.0 }, { D::detune1, 0.0 }, { D::fmLevel1, 0.8 } } },
+          60,
+          1.0,
+          { { D::pitch1, 18.0 }, { D::pitch2, 18.0 }, { D::detune1, 0.0 }, { D::fmLevel1, 0.8 } } },
         { "LFO 1 to CUT 1 moves the cutoff by at most 0.5",
           [] (MatrixRig& f)
           {
@@ -192,7 +214,9 @@ TEST (VoiceModMatrixCases, destinationValues)
               f.set (ids::FIL_CUTOFF1, 0.7f);
               f.amount (S::lfo1, D::cut1, 1.0f);
           },
-          60, 1.0, { { D::cut1, 0.2 } } },
+          60,
+          1.0,
+          { { D::cut1, 0.2 } } },
 
         { "two amounts summing above 1 are limited to 1",
           [] (MatrixRig& f)
@@ -202,7 +226,9 @@ TEST (VoiceModMatrixCases, destinationValues)
               f.amount (S::constant, D::pitch2, -0.8f);
               f.amount (S::velocity, D::pitch2, -0.8f);
           },
-          60, 1.0, { { D::pitch1, 36.0 }, { D::pitch2, -36.0 } } },
+          60,
+          1.0,
+          { { D::pitch1, 36.0 }, { D::pitch2, -36.0 } } },
 
         { "columns without a destination change nothing",
           [] (MatrixRig& f)
@@ -213,7 +239,9 @@ TEST (VoiceModMatrixCases, destinationValues)
               f.amount (S::constant, D::filterMix, 1.0f);
               f.amount (S::constant, 71, -1.0f);
           },
-          60, 1.0, { { 35, 0.0 }, { 50, 0.0 }, { D::filterMix, 0.0 }, { 71, 0.0 }, { D::cut1, 0.4 } } },
+          60,
+          1.0,
+          { { 35, 0.0 }, { 50, 0.0 }, { D::filterMix, 0.0 }, { 71, 0.0 }, { D::cut1, 0.4 } } },
 
         { "CUT 2 follows CUT 1 when linked",
           [] (MatrixRig& f)
@@ -224,7 +252,9 @@ TEST (VoiceModMatrixCases, destinationValues)
               f.amount (S::constant, D::cut1, 0.1f);
               f.amount (S::constant, D::cut2, -0.5f);
           },
-          60, 1.0, { { D::cut1, 0.9 }, { D::cut2, 0.4 } } },
+          60,
+          1.0,
+          { { D::cut1, 0.9 }, { D::cut2, 0.4 } } },
 
         { "TIME E1: a positive amount shortens, a negative one does nothing",
           [] (MatrixRig& f)
@@ -233,7 +263,9 @@ TEST (VoiceModMatrixCases, destinationValues)
               f.amount (S::constant, D::timeEnv2, -1.0f);
               f.amount (S::constant, D::timeEnv3, 0.25f);
           },
-          60, 1.0, { { D::timeEnv1, 0.0 }, { D::timeEnv2, 1.0 }, { D::timeEnv3, 0.75 } } },
+          60,
+          1.0,
+          { { D::timeEnv1, 0.0 }, { D::timeEnv2, 1.0 }, { D::timeEnv3, 0.75 } } },
 
         { "LEVEL L1 adds to the LFO's level",
           [] (MatrixRig& f)
@@ -243,7 +275,9 @@ TEST (VoiceModMatrixCases, destinationValues)
               f.set (ids::OSC_MASTER, 0.5f);
               f.amount (S::constant, D::volume, 0.7f);
           },
-          60, 1.0, { { D::levelLfo1, 0.2 }, { D::volume, 1.0 } } },
+          60,
+          1.0,
+          { { D::levelLfo1, 0.2 }, { D::volume, 1.0 } } },
 
         { "MOD WHEEL, PITCH BEND and AFTERTOUCH",
           [] (MatrixRig& f)
@@ -255,7 +289,9 @@ TEST (VoiceModMatrixCases, destinationValues)
               f.amount (S::pitchBend, D::pitch2, 1.0f);
               f.amount (S::aftertouch, D::saturation, 1.0f);
           },
-          60, 1.0, { { D::pitch1, 18.0 }, { D::pitch2, -9.0 }, { D::saturation, 0.1 } } },
+          60,
+          1.0,
+          { { D::pitch1, 18.0 }, { D::pitch2, -9.0 }, { D::saturation, 0.1 } } },
     };
 
     for (const auto& c : cases)
@@ -291,12 +327,17 @@ TEST (VoiceModMatrixVelocity, velocityLevelCurve)
     };
 
     const Case cases[] = {
-        { 0.0f, 0.3f, 1.0f }, { 0.0f, 1.0f, 1.0f },     // no sensitivity
-        { 1.0f, 0.3f, 0.3f }, { 1.0f, 0.0f, 0.0f },     // full: the velocity
-        { -1.0f, 0.3f, 0.7f }, { -1.0f, 1.0f, 0.0f },   // inverted
-        { 0.5f, 0.3f, 0.5f }, { 0.5f, 0.8f, 0.8f },     // 1 - s as a floor
-        { -0.01f, 0.3f, 0.01f },                        // small negative: nearly 0
-        { -0.5f, 0.3f, 0.5f }, { -0.5f, 0.8f, 0.2f },
+        { 0.0f, 0.3f, 1.0f },
+        { 0.0f, 1.0f, 1.0f }, // no sensitivity
+        { 1.0f, 0.3f, 0.3f },
+        { 1.0f, 0.0f, 0.0f }, // full: the velocity
+        { -1.0f, 0.3f, 0.7f },
+        { -1.0f, 1.0f, 0.0f }, // inverted
+        { 0.5f, 0.3f, 0.5f },
+        { 0.5f, 0.8f, 0.8f }, // 1 - s as a floor
+        { -0.01f, 0.3f, 0.01f }, // small negative: nearly 0
+        { -0.5f, 0.3f, 0.5f },
+        { -0.5f, 0.8f, 0.2f },
     };
 
     for (const auto& c : cases)
