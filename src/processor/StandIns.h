@@ -11,20 +11,11 @@
 #include "processor/PlayHeadData.h"
 #include "engine/GlobalVoice.h"
 #include "engine/LfoGenerator.h"
+#include "engine/ZQ_GlobalModulators.h"
 #include "engine/Synthesiser.h"
 #include "engine/ZQ_SamplerSound.h"
 #include "engine/ZQ_Synthesizer.h"
-
-class ZQ_GlobalModulators
-{
-public:
-    ZQ_GlobalModulators (std::shared_ptr<juce::AudioProcessorValueTreeState>, juce::ValueTree, double) {}
-    void setGlobalVoice (std::shared_ptr<GlobalVoice> gv) { globalVoice = std::move (gv); }
-    void process (double tempo, int numSamples) { juce::ignoreUnused (tempo, numSamples); }
-
-    std::array<LfoGenerator, 4> lfos;
-    std::shared_ptr<GlobalVoice> globalVoice;
-};
+#include "engine/ZQ_SampleOscillator.h"
 
 class ZQ_SamplerVoice : public zq::SynthesiserVoice
 {
@@ -36,21 +27,6 @@ public:
     void controllerMoved (int, int) override {}
     void renderNextBlock (juce::AudioBuffer<float>&, int, int) override {}
     void prepare() {}
-};
-
-class ZQ_SampleOscillator
-{
-public:
-    ZQ_SampleOscillator (std::shared_ptr<juce::AudioBuffer<float>> buffer, std::shared_ptr<juce::AudioProcessorValueTreeState>, juce::ValueTree, juce::ValueTree, juce::ValueTree, juce::ValueTree, juce::String, OscillatorIds, std::shared_ptr<GlobalVoice>, int, juce::ValueTree, std::shared_ptr<std::vector<float>>)
-        : playbackBuffer (std::move (buffer)) {}
-
-    int getNumFrames() const { return playbackBuffer->getNumSamples(); }
-    void loadSample (const juce::File&, bool) {}
-    void updateFolderList (const juce::File&) {}
-    void loadAdjacentSample (bool) {}
-
-private:
-    std::shared_ptr<juce::AudioBuffer<float>> playbackBuffer;
 };
 
 class DelayLooper
