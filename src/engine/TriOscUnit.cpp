@@ -39,12 +39,12 @@ namespace
     }
 }
 
-TriOscUnit::TriOscUnit (PlayStateRefs playStateRefs,
+TriOscUnit::TriOscUnit (const SamplePlayState& state,
                         std::shared_ptr<std::vector<double>> destinations,
                         OscillatorIds ids,
                         DestinationIndices indices,
                         int member)
-    : playState (playStateRefs)
+    : playState (&state)
     , destinationValues (std::move (destinations))
     , oscillatorIds (std::move (ids))
     , destinationIndices (indices)
@@ -166,7 +166,7 @@ void TriOscUnit::updateFrequencies() noexcept
 
 double TriOscUnit::renderSample() noexcept
 {
-    const double width = 0.5 * *playState.pulseEnd;
+    const double width = 0.5 * playState->pulseEnd;
 
     if (square.pulseWidth != width)
         square.pulseWidth = width;
@@ -218,7 +218,7 @@ double TriOscUnit::renderSample() noexcept
 
 void TriOscUnit::resetPhases() noexcept
 {
-    setMode (*playState.moduleMode);
+    setMode (playState->oscModuleMode);
 
     if (fixedStartPhases)
     {

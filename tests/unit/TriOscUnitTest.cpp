@@ -11,18 +11,15 @@ namespace
     constexpr double twoPi = 6.283185307179586;
     constexpr double sr = 48000.0;
 
-    // The parts of a voice that a unit reads: its play state fields and the destination values.
+    // The parts of a voice that a unit reads: its play state and the destination values.
     struct VoiceFields
     {
-        double pulseEnd = 1.0;
-        std::vector<double> ratios = std::vector<double> (9, 0.0);
-        int moduleMode = 1;
+        SamplePlayState state;
         std::shared_ptr<std::vector<double>> destinations = std::make_shared<std::vector<double>> (72, 0.0);
-
-        TriOscUnit::PlayStateRefs refs() const { return { &pulseEnd, &ratios, &moduleMode }; }
 
         VoiceFields()
         {
+            state.pulseEnd = 1.0;
             for (int i = 36; i <= 39; ++i)
                 (*destinations)[(size_t) i] = 1.0; // oscillator 1's four gains
         }
@@ -51,7 +48,7 @@ namespace
 
         std::unique_ptr<TriOscUnit> makeUnit (int member = 0)
         {
-            auto u = std::make_unique<TriOscUnit> (voice.refs(), voice.destinations, OscillatorIds(), osc1Indices, member);
+            auto u = std::make_unique<TriOscUnit> (voice.state, voice.destinations, OscillatorIds(), osc1Indices, member);
             prepare (*u, sr);
             u->fixedStartPhases = true;
             u->resetPhases();
@@ -65,8 +62,8 @@ namespace
 
 TEST_F (TriOscUnitTest, subModeIsAHalfFrequencySine)
 {
-    voice.ratios[0] = 480.0;
-    voice.moduleMode = 5;
+    voice.state.ratios[0] = 480.0;
+    voice.state.oscModuleMode = 5;
     (*voice.destinations)[39] = 0.8;
     auto u = makeUnit();
     EXPECT_EQ (u->moduleMode, 5);
@@ -78,7 +75,7 @@ TEST_F (TriOscUnitTest, subModeIsAHalfFrequencySine)
 
 TEST_F (TriOscUnitTest, fourOscillatorSumAtKnownPhases)
 {
-    voice.ratios[0] = 480.0; // increment 0.01 cycles
+    voice.state.ratios[0] = 480.0; // increment 0.01 cycles
     auto u = makeUnit();
     u->updateFrequencies();
     u->triangle.phase = 0.24;   // -> 0.25: 0
@@ -91,15 +88,15 @@ TEST_F (TriOscUnitTest, fourOscillatorSumAtKnownPhases)
 
 TEST_F (TriOscUnitTest, pulseEndSetsTheSquaresWidth)
 {
-    voice.ratios[0] = 480.0;
-    voice.moduleMode = 4;
+    voice.state.ratios[0] = 480.0;
+    voice.state.oscModuleMode = 4;
     struct Case { double pulseEnd; double phase; float expected; };
     const Case cases[] = { { 0.0, 0.2, 0.0f }, { 0.0, 0.7, 0.0f }, { 1.0, 0.2, 0.5f }, { 1.0, 0.7, -0.5f }, { 0.5, 0.2, 0.5f }, { 0.5, 0.3, 0.0f }, { 0.5, 0.7, -0.5f } };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << "pulse end " << c.pulseEnd << " phase " << c.phase);
-        voice.pulseEnd = c.pulseEnd;
+        voice.state.pulseEnd = c.pulseEnd;
         auto u = makeUnit();
         u->updateFrequencies();
         u->square.phase = c.phase - 0.01;
@@ -117,12 +114,12 @@ TEST_F (TriOscUnitTest, moduleModesChooseTheHeardWaveforms)
         { 6, 1, 1, 0, 0 }, { 7, 1, 0, 1, 0 }, { 8, 1, 0, 0, 1 }, { 9, 0, 1, 1, 0 }, { 10, 0, 1, 0, 1 },
         { 11, 0, 0, 1, 1 }, { 12, 1, 1, 1, 0 }, { 0, 1, 1, 1, 1 }, { 13, 1, 1, 1, 1 }, { -4, 1, 1, 1, 1 },
     };
-    voice.ratios[0] = 100.0;
+    voice.state.ratios[0] = 100.0;
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.mode);
-        voice.moduleMode = c.mode;
+        voice.state.oscModuleMode = c.mode;
         auto u = makeUnit();
         EXPECT_EQ (u->moduleMode, c.mode);
 
@@ -143,9 +140,9 @@ TEST_F (TriOscUnitTest, moduleModesChooseTheHeardWaveforms)
     }
 
     // An unknown mode sounds exactly as mode 1.
-    voice.moduleMode = 1;
+    voice.state.oscModuleMode = 1;
     auto a = makeUnit();
-    voice.moduleMode = 99;
+    voice.state.oscModuleMode = 99;
     auto b = makeUnit();
     a->updateFrequencies();
     b->updateFrequencies();
@@ -188,7 +185,7 @@ TEST_F (TriOscUnitTest, fmRatioTable)
 
 TEST_F (TriOscUnitTest, modulatorFrequencyPerFmMode)
 {
-    voice.ratios[0] = 100.0;
+    voice.state.ratios[0] = 100.0;
     voice.fmFrequency() = 0.5;
     const double H = 0.4999 * sr;
     struct Case { int mode; double expected; };
@@ -229,7 +226,7 @@ TEST_F (TriOscUnitTest, modulatorFrequencyPerFmMode)
 
 TEST_F (TriOscUnitTest, carrierFrequenciesPerFmMode)
 {
-    voice.ratios[0] = 200.0;
+    voice.state.ratios[0] = 200.0;
     voice.fmLevel() = 0.5;
     struct Case { int mode; bool pure; double tri, saw, squ, sub; };
     // The modulator value m is set to 0.5 before the update: base = f (L m + 1) = 250, or f m = 100 when pure.
@@ -264,8 +261,8 @@ TEST_F (TriOscUnitTest, carrierFrequenciesPerFmMode)
 
 TEST_F (TriOscUnitTest, pureFmRunsThePhaseBackwards)
 {
-    voice.ratios[0] = 480.0;
-    voice.moduleMode = 3;
+    voice.state.ratios[0] = 480.0;
+    voice.state.oscModuleMode = 3;
     auto u = makeUnit();
     u->pure = true;
     u->setFmMode (2);
@@ -278,7 +275,7 @@ TEST_F (TriOscUnitTest, pureFmRunsThePhaseBackwards)
 
 TEST_F (TriOscUnitTest, ringFactorAppliesToTheSlotsThePartNames)
 {
-    voice.ratios[0] = 300.0;
+    voice.state.ratios[0] = 300.0;
     voice.fmLevel() = 0.7;
     voice.fmFrequency() = 0.3;
 
@@ -293,7 +290,7 @@ TEST_F (TriOscUnitTest, ringFactorAppliesToTheSlotsThePartNames)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.moduleMode << "/" << c.fmMode);
-        voice.moduleMode = c.moduleMode;
+        voice.state.oscModuleMode = c.moduleMode;
         auto ringUnit = makeUnit();
         auto plainUnit = makeUnit();
         ringUnit->pure = c.pure;
@@ -315,7 +312,7 @@ TEST_F (TriOscUnitTest, ringFactorAppliesToTheSlotsThePartNames)
 
 TEST_F (TriOscUnitTest, syncCopiesTheModulatorPhaseInRadians)
 {
-    voice.ratios[0] = 480.0; // carrier increment 0.01 cycles
+    voice.state.ratios[0] = 480.0; // carrier increment 0.01 cycles
     voice.fmFrequency() = 0.0; // modulator frequency 0: its phase stays where it is put
 
     struct Case { int moduleMode; int fmMode; double expected; };
@@ -333,8 +330,8 @@ TEST_F (TriOscUnitTest, syncCopiesTheModulatorPhaseInRadians)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (testing::Message() << c.moduleMode << "/" << c.fmMode);
-        voice.moduleMode = c.moduleMode;
-        voice.pulseEnd = 1.0;
+        voice.state.oscModuleMode = c.moduleMode;
+        voice.state.pulseEnd = 1.0;
         auto u = makeUnit();
         u->setFmMode (c.fmMode);
         u->modulator.phase = 4.0;
@@ -343,14 +340,14 @@ TEST_F (TriOscUnitTest, syncCopiesTheModulatorPhaseInRadians)
     }
 
     // The square is not scaled in SYNC SQUARE and SYNC ALL; the sub is scaled in SYNC SUB.
-    voice.moduleMode = 4;
+    voice.state.oscModuleMode = 4;
     auto sq = makeUnit();
     sq->setFmMode (17);
     sq->modulator.phase = 0.2;
     sq->updateFrequencies();
     EXPECT_FLOAT_EQ ((float) sq->renderSample(), 0.5f);
 
-    voice.moduleMode = 5;
+    voice.state.oscModuleMode = 5;
     auto sub = makeUnit();
     sub->setFmMode (18);
     sub->modulator.phase = 1.0;
@@ -360,7 +357,7 @@ TEST_F (TriOscUnitTest, syncCopiesTheModulatorPhaseInRadians)
 
 TEST_F (TriOscUnitTest, resetPhasesFixedAndRandom)
 {
-    voice.ratios[0] = 480.0;
+    voice.state.ratios[0] = 480.0;
     auto u = makeUnit();
     u->triangle.startPhase = 0.1;
     u->saw.startPhase = 0.2;
@@ -371,7 +368,7 @@ TEST_F (TriOscUnitTest, resetPhasesFixedAndRandom)
         u->renderSample();
     const double mv = u->modulatorValue;
 
-    voice.moduleMode = 7;
+    voice.state.oscModuleMode = 7;
     u->resetPhases();
     EXPECT_EQ (u->moduleMode, 7);
     EXPECT_EQ (u->triangle.phase, 0.1);
@@ -391,7 +388,7 @@ TEST_F (TriOscUnitTest, resetPhasesFixedAndRandom)
         std::mt19937 reference (5489u);
         auto next = [&reference] { return (double) ((float) reference() * (1.0f / 4294967296.0f)); };
 
-        TriOscUnit r (voice.refs(), voice.destinations, OscillatorIds(), osc1Indices, 3);
+        TriOscUnit r (voice.state, voice.destinations, OscillatorIds(), osc1Indices, 3);
         for (int i = 0; i < 4; ++i)
             next();
         r.saw.output = 0.75;
