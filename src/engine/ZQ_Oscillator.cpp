@@ -170,9 +170,9 @@ void ZQ_Oscillator::applyPendingChanges() noexcept
 
             for (auto& u : units)
             {
-                KTV::Helpers::Skeleton& osc = k == 0 ? static_cast<KTV::Helpers::Skeleton&> (u->triangle)
-                                                     : k == 1 ? static_cast<KTV::Helpers::Skeleton&> (u->saw)
-                                                              : static_cast<KTV::Helpers::Skeleton&> (u->square);
+                KTV::Helpers::Skeleton& osc = k == 0   ? static_cast<KTV::Helpers::Skeleton&> (u->triangle)
+                                              : k == 1 ? static_cast<KTV::Helpers::Skeleton&> (u->saw)
+                                                       : static_cast<KTV::Helpers::Skeleton&> (u->square);
                 osc.startPhase = p;
                 osc.phase = p;
             }

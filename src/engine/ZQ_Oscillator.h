@@ -80,8 +80,8 @@ private:
     juce::Identifier moduleModeProperty;
     std::shared_ptr<ZQ_SampleOscillator> sampleOscillator; // unison count and member gains
     double sampleRate = 44100.0;
-    int fmMode = 1;             // audio thread
-    double outputLevel = 1.0;   // audio thread (the voice writes it per block)
+    int fmMode = 1; // audio thread
+    double outputLevel = 1.0; // audio thread (the voice writes it per block)
 
     // Written by the callbacks and setters (any thread), taken by the audio thread.
     std::atomic<bool> changesPending { false };
@@ -90,7 +90,7 @@ private:
     std::atomic<bool> pendingKeyReset { false };
     PendingInt pendingModuleMode;
     PendingInt pendingFmMode;
-    PendingInt pendingPure;     // (unison count << 1) | pure
+    PendingInt pendingPure; // (unison count << 1) | pure
     PendingInt pendingFixedStartPhases;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZQ_Oscillator)

@@ -1,58 +1,58 @@
-#include "SampleOscillatorFixture.h"
 #include "engine/ZQ_Oscillator.h"
+#include "SampleOscillatorFixture.h"
 #include <gtest/gtest.h>
 
 #include <thread>
 
 namespace
 {
-    constexpr double sr = 48000.0;
+constexpr double sr = 48000.0;
 
-    // A module of oscillator 1 on the program's parameter state, CUSTOM_DATA tree and sample
-    // oscillator, with a play state and destination values standing in for the voice's.
-    struct ZQ_OscillatorTest : oscfixture::OscillatorTest
+// A module of oscillator 1 on the program's parameter state, CUSTOM_DATA tree and sample
+// oscillator, with a play state and destination values standing in for the voice's.
+struct ZQ_OscillatorTest : oscfixture::OscillatorTest
+{
+    SamplePlayState playState;
+    std::shared_ptr<std::vector<double>> destinations = std::make_shared<std::vector<double>> (72, 0.0);
+
+    void SetUp() override
     {
-        SamplePlayState playState;
-        std::shared_ptr<std::vector<double>> destinations = std::make_shared<std::vector<double>> (72, 0.0);
+        OscillatorTest::SetUp();
+        for (int i = 36; i <= 39; ++i)
+            (*destinations)[(size_t) i] = 1.0;
+        for (int i = 0; i < 9; ++i)
+            playState.ratios[(size_t) i] = 100.0 * (i + 1);
+        playState.pulseEnd = 1.0;
+        setUnison (1);
+    }
 
-        void SetUp() override
-        {
-            OscillatorTest::SetUp();
-            for (int i = 36; i <= 39; ++i)
-                (*destinations)[(size_t) i] = 1.0;
-            for (int i = 0; i < 9; ++i)
-                playState.ratios[(size_t) i] = 100.0 * (i + 1);
-            playState.pulseEnd = 1.0;
-            setUnison (1);
-        }
+    void setUnison (int n) { setParam (ids::UNI_AMT1, (float) n); }
 
-        void setUnison (int n) { setParam (ids::UNI_AMT1, (float) n); }
+    std::unique_ptr<ZQ_Oscillator> makeModule()
+    {
+        auto m = std::make_unique<ZQ_Oscillator> (parameters, customData, ids1, osc, playState, destinations, TriOscUnit::DestinationIndices { 36, 37, 38, 39, 44, 46 });
+        m->prepare (sr);
+        return m;
+    }
 
-        std::unique_ptr<ZQ_Oscillator> makeModule()
-        {
-            auto m = std::make_unique<ZQ_Oscillator> (parameters, customData, ids1, osc, playState, destinations, TriOscUnit::DestinationIndices { 36, 37, 38, 39, 44, 46 });
-            m->prepare (sr);
-            return m;
-        }
+    // Note start as the voice does it.
+    static void startNote (ZQ_Oscillator& m, int fmMode = 1, bool fixed = true)
+    {
+        m.setFmMode (fmMode);
+        m.setStartPhases (0.0, 0.0, 0.0);
+        m.setFmPure (false);
+        m.setFixedStartPhases (fixed);
+        m.resetPhases();
+    }
 
-        // Note start as the voice does it.
-        static void startNote (ZQ_Oscillator& m, int fmMode = 1, bool fixed = true)
-        {
-            m.setFmMode (fmMode);
-            m.setStartPhases (0.0, 0.0, 0.0);
-            m.setFmPure (false);
-            m.setFixedStartPhases (fixed);
-            m.resetPhases();
-        }
-
-        std::pair<float, float> render (ZQ_Oscillator& m)
-        {
-            float l = 0.0f, r = 0.0f;
-            m.renderSample (playState, l, r);
-            return { l, r };
-        }
-    };
-}
+    std::pair<float, float> render (ZQ_Oscillator& m)
+    {
+        float l = 0.0f, r = 0.0f;
+        m.renderSample (playState, l, r);
+        return { l, r };
+    }
+};
+} // namespace
 
 TEST_F (ZQ_OscillatorTest, onlyTheFirstUnitRunsAtUnisonOne)
 {
@@ -151,7 +151,11 @@ TEST_F (ZQ_OscillatorTest, phaseParametersReachAllNineUnits)
     auto m = makeModule();
     startNote (*m);
 
-    struct Case { const juce::String* id; int osc; };
+    struct Case
+    {
+        const juce::String* id;
+        int osc;
+    };
     const Case cases[] = { { &ids::TRIOSC_PHA_SIN1, 0 }, { &ids::TRIOSC_PHA_SAW1, 1 }, { &ids::TRIOSC_PHA_SQU1, 2 } };
     float value = 0.25f;
 
@@ -160,7 +164,9 @@ TEST_F (ZQ_OscillatorTest, phaseParametersReachAllNineUnits)
         SCOPED_TRACE (*c.id);
         value += 0.125f;
         // Host automation may arrive on any thread.
-        std::thread ([&] { setParam (*c.id, value); }).join();
+        std::thread ([&]
+                     { setParam (*c.id, value); })
+            .join();
         const double stored = (double) parameters->getRawParameterValue (*c.id)->load();
         EXPECT_NEAR (stored, value, 1e-5);
         render (*m);
@@ -168,7 +174,8 @@ TEST_F (ZQ_OscillatorTest, phaseParametersReachAllNineUnits)
         for (int i = 0; i < 9; ++i)
         {
             const auto& u = m->getUnit (i);
-            const KTV::Helpers::Skeleton& osc = c.osc == 0 ? (const KTV::Helpers::Skeleton&) u.triangle : c.osc == 1 ? (const KTV::Helpers::Skeleton&) u.saw : (const KTV::Helpers::Skeleton&) u.square;
+            const KTV::Helpers::Skeleton& osc = c.osc == 0 ? (const KTV::Helpers::Skeleton&) u.triangle : c.osc == 1 ? (const KTV::Helpers::Skeleton&) u.saw
+                                                                                                                     : (const KTV::Helpers::Skeleton&) u.square;
             EXPECT_EQ (osc.startPhase, stored) << i;
             // Unit 0 has played one sample since the jump.
             EXPECT_NEAR (osc.phase, stored + (i == 0 ? 100.0 / sr : 0.0), 1e-12) << i;
