@@ -456,10 +456,11 @@ TEST_F (TriOscUnitTest, resetPhasesFixedAndRandom)
     // Random phases: four draws per unit from the module's generator, at construction and at
     // each reset, in the order triangle, saw, square, sub. Run on a fresh thread: its
     // generator starts from the standard seed.
-    std::thread ([this]
-                 {
+    auto drawCheck = [this]
+    {
         std::mt19937 reference (5489u);
-        auto next = [&reference] { return (double) ((float) reference() * (1.0f / 4294967296.0f)); };
+        auto next = [&reference]
+        { return (double) ((float) reference() * (1.0f / 4294967296.0f)); };
 
         TriOscUnit r (voice.state, voice.destinations, OscillatorIds(), osc1Indices, 3);
         for (int i = 0; i < 4; ++i)
@@ -470,6 +471,8 @@ TEST_F (TriOscUnitTest, resetPhasesFixedAndRandom)
         EXPECT_EQ (r.saw.phase, next());
         EXPECT_EQ (r.square.phase, next());
         EXPECT_EQ (r.sub.phase, next());
-        EXPECT_EQ (r.saw.output, 0.75); // outputs stay })
-        .join();
+        // The outputs stay.
+        EXPECT_EQ (r.saw.output, 0.75);
+    };
+    std::thread (drawCheck).join();
 }
