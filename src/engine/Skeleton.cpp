@@ -26,5 +26,5 @@ namespace Helpers
         phase = startPhase;
         output = 0.0;
     }
-}
-}
+} // namespace Helpers
+} // namespace KTV

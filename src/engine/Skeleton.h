@@ -22,13 +22,13 @@ namespace Helpers
 
         double sampleRate = 0.0;
         double frequency = 0.0;
-        double increment = 0.0;           // frequency / sample rate, cycles per sample
+        double increment = 0.0; // frequency / sample rate, cycles per sample
         float level = 0.0f;
         double output = 0.0;
-        double phase = 0.0;               // radians for Sine, cycles for the others
+        double phase = 0.0; // radians for Sine, cycles for the others
         double startPhase = 0.0;
         double incrementMultiplier = 1.0; // read only by Saw
-        double pulseWidth = 1.0;          // read only by SquarePulse, in cycles
+        double pulseWidth = 1.0; // read only by SquarePulse, in cycles
     };
-}
-}
+} // namespace Helpers
+} // namespace KTV

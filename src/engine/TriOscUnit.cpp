@@ -6,45 +6,45 @@
 
 namespace
 {
-    enum DestinationSlot
-    {
-        triangleGain,
-        sawGain,
-        squareGain,
-        subGain,
-        fmLevel,
-        fmFrequency
-    };
+enum DestinationSlot
+{
+    triangleGain,
+    sawGain,
+    squareGain,
+    subGain,
+    fmLevel,
+    fmFrequency
+};
 
-    // Heard waveforms per module mode 1..12, as table entries (0 silent, 1 triangle, 2 saw,
-    // 3 square, 4 sub) for slots 1 to 4.
-    constexpr int modeSlots[12][4] = {
-        { 1, 2, 3, 4 }, // 4 OSC
-        { 1, 0, 0, 0 }, // TRIANGLE
-        { 0, 2, 0, 0 }, // SAW
-        { 0, 0, 3, 0 }, // SQUARE
-        { 0, 0, 0, 4 }, // SUB
-        { 1, 2, 0, 0 }, // TRI/SAW
-        { 1, 0, 3, 0 }, // TRI/SQUARE
-        { 1, 0, 0, 4 }, // TRI/SUB
-        { 0, 2, 3, 0 }, // SAW/SQUARE
-        { 0, 2, 0, 4 }, // SAW/SUB
-        { 0, 0, 3, 4 }, // SQUARE/SUB
-        { 1, 2, 3, 0 }, // TRI/SAW/SQUARE
-    };
+// Heard waveforms per module mode 1..12, as table entries (0 silent, 1 triangle, 2 saw,
+// 3 square, 4 sub) for slots 1 to 4.
+constexpr int modeSlots[12][4] = {
+    { 1, 2, 3, 4 }, // 4 OSC
+    { 1, 0, 0, 0 }, // TRIANGLE
+    { 0, 2, 0, 0 }, // SAW
+    { 0, 0, 3, 0 }, // SQUARE
+    { 0, 0, 0, 4 }, // SUB
+    { 1, 2, 0, 0 }, // TRI/SAW
+    { 1, 0, 3, 0 }, // TRI/SQUARE
+    { 1, 0, 0, 4 }, // TRI/SUB
+    { 0, 2, 3, 0 }, // SAW/SQUARE
+    { 0, 2, 0, 4 }, // SAW/SUB
+    { 0, 0, 3, 4 }, // SQUARE/SUB
+    { 1, 2, 3, 0 }, // TRI/SAW/SQUARE
+};
 
-    float randomPhase() noexcept
-    {
-        return RandomSources::draw (RandomSources::Kind::oscillatorModule, 0.0f, 1.0f);
-    }
+float randomPhase() noexcept
+{
+    return RandomSources::draw (RandomSources::Kind::oscillatorModule, 0.0f, 1.0f);
 }
+} // namespace
 
-TriOscUnit::TriOscUnit (PlayStateRefs playStateRefs,
+TriOscUnit::TriOscUnit (const SamplePlayState& state,
                         std::shared_ptr<std::vector<double>> destinations,
                         OscillatorIds ids,
                         DestinationIndices indices,
                         int member)
-    : playState (playStateRefs)
+    : playState (&state)
     , destinationValues (std::move (destinations))
     , oscillatorIds (std::move (ids))
     , destinationIndices (indices)
@@ -82,15 +82,33 @@ void TriOscUnit::setFmMode (int mode) noexcept
 
     switch (mode)
     {
-        case 2:  fmRatio = pure ? 1.0 : 16.0; break;
-        case 3:  fmRatio = pure ? 2.0 : 8.0; break;
-        case 6:  fmRatio = 16.0; break;
-        case 8:  fmRatio = 16.0; break;
-        case 9:  fmRatio = 4.0; break;
-        case 12: fmRatio = 4.0; break;
-        case 14: case 15: case 16: case 17: case 18:
-                 fmRatio = 8.0; break;
-        default: break; // the other modes do not read the ratio
+        case 2:
+            fmRatio = pure ? 1.0 : 16.0;
+            break;
+        case 3:
+            fmRatio = pure ? 2.0 : 8.0;
+            break;
+        case 6:
+            fmRatio = 16.0;
+            break;
+        case 8:
+            fmRatio = 16.0;
+            break;
+        case 9:
+            fmRatio = 4.0;
+            break;
+        case 12:
+            fmRatio = 4.0;
+            break;
+        case 14:
+        case 15:
+        case 16:
+        case 17:
+        case 18:
+            fmRatio = 8.0;
+            break;
+        default:
+            break; // the other modes do not read the ratio
     }
 }
 
@@ -102,16 +120,35 @@ void TriOscUnit::updateModulatorFrequency (double f) noexcept
 
     switch (fmMode)
     {
-        case 2: case 3: case 6: case 8: case 9: case 12:
-        case 14: case 15: case 16: case 17: case 18:
-            target = F * fmRatio * f; break;
-        case 4:  target = H * 0.25 * F; break;
-        case 5: case 7:
-                 target = H * 0.05 * F; break;
-        case 10: target = H * F; break;
-        case 11: case 13:
-                 target = H * 0.01 * F; break;
-        default: return; // OFF: the modulator keeps its frequency
+        case 2:
+        case 3:
+        case 6:
+        case 8:
+        case 9:
+        case 12:
+        case 14:
+        case 15:
+        case 16:
+        case 17:
+        case 18:
+            target = F * fmRatio * f;
+            break;
+        case 4:
+            target = H * 0.25 * F;
+            break;
+        case 5:
+        case 7:
+            target = H * 0.05 * F;
+            break;
+        case 10:
+            target = H * F;
+            break;
+        case 11:
+        case 13:
+            target = H * 0.01 * F;
+            break;
+        default:
+            return; // OFF: the modulator keeps its frequency
     }
 
     modulator.setFrequency (std::min (H, target));
@@ -147,10 +184,14 @@ void TriOscUnit::updateFrequencies() noexcept
         // oscillators whose phase runs in cycles.
         const double p = modulator.phase;
 
-        if (fmMode == 14 || fmMode == 15) triangle.phase = p;
-        if (fmMode == 14 || fmMode == 16) saw.phase = p;
-        if (fmMode == 14 || fmMode == 17) square.phase = p;
-        if (fmMode == 14 || fmMode == 18) sub.phase = p;
+        if (fmMode == 14 || fmMode == 15)
+            triangle.phase = p;
+        if (fmMode == 14 || fmMode == 16)
+            saw.phase = p;
+        if (fmMode == 14 || fmMode == 17)
+            square.phase = p;
+        if (fmMode == 14 || fmMode == 18)
+            sub.phase = p;
 
         for (auto slot : frequencySlots)
             (this->*slot) (f);
@@ -166,7 +207,7 @@ void TriOscUnit::updateFrequencies() noexcept
 
 double TriOscUnit::renderSample() noexcept
 {
-    const double width = 0.5 * *playState.pulseEnd;
+    const double width = 0.5 * playState->pulseEnd;
 
     if (square.pulseWidth != width)
         square.pulseWidth = width;
@@ -196,16 +237,30 @@ double TriOscUnit::renderSample() noexcept
 
     switch (fmMode)
     {
-        case 8: case 9: case 10: case 11:
-            w1 = w2 = w3 = w4 = g; break;
-        case 12: case 13:
-            w1 = w4 = g; break;
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+            w1 = w2 = w3 = w4 = g;
+            break;
+        case 12:
+        case 13:
+            w1 = w4 = g;
+            break;
         case 14:
-            w1 = w2 = w4 = syncScale; break;
-        case 15: w1 = syncScale; break;
-        case 16: w2 = syncScale; break;
-        case 18: w4 = syncScale; break;
-        default: break; // 2 to 7 and 17: plain sum
+            w1 = w2 = w4 = syncScale;
+            break;
+        case 15:
+            w1 = syncScale;
+            break;
+        case 16:
+            w2 = syncScale;
+            break;
+        case 18:
+            w4 = syncScale;
+            break;
+        default:
+            break; // 2 to 7 and 17: plain sum
     }
 
     double sum = 0.0;
@@ -218,7 +273,7 @@ double TriOscUnit::renderSample() noexcept
 
 void TriOscUnit::resetPhases() noexcept
 {
-    setMode (*playState.moduleMode);
+    setMode (playState->oscModuleMode);
 
     if (fixedStartPhases)
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/SamplePlayState.h"
 #include "engine/WaveformTemplates.h"
 #include "processor/OscillatorIds.h"
 
@@ -15,20 +16,14 @@
 class TriOscUnit
 {
 public:
-    // The fields of the voice's play state that a unit reads (not owned; they outlive the unit):
-    // the pulse end (the pulse width 0..1), the members' frequencies in Hz, the module mode.
-    struct PlayStateRefs
-    {
-        const double* pulseEnd = nullptr;
-        const std::vector<double>* ratios = nullptr;
-        const int* moduleMode = nullptr;
-    };
-
     // Positions in the destination values of the triangle, saw, square and sub gains, the FM
     // level and the FM frequency.
     using DestinationIndices = std::array<int, 6>;
 
-    TriOscUnit (PlayStateRefs playState,
+    // The play state is the voice's, of this oscillator; it must outlive the unit and stay at
+    // its address. In the lo-fi mode its pulse end is the pulse width (0..1), its ratios are
+    // the members' frequencies in Hz, and it carries the module mode set at note start.
+    TriOscUnit (const SamplePlayState& playState,
                 std::shared_ptr<std::vector<double>> destinationValues,
                 OscillatorIds oscillatorIds,
                 DestinationIndices destinationIndices,
@@ -79,7 +74,7 @@ private:
 
     void updateModulatorFrequency (double memberFrequency) noexcept;
     double destination (int slot) const noexcept { return (*destinationValues)[(size_t) destinationIndices[(size_t) slot]]; }
-    double memberFrequency() const noexcept { return (*playState.ratios)[(size_t) memberIndex]; }
+    double memberFrequency() const noexcept { return playState->ratios[(size_t) memberIndex]; }
 
     // Table entry 0 is the silent source / the setter that does nothing, then triangle, saw,
     // square, sub. The heard slots and the frequency slots mirror each other.
@@ -88,7 +83,7 @@ private:
     std::array<Setter, 4> frequencySlots {};
     std::array<Setter, 5> setterTable {};
 
-    PlayStateRefs playState;
+    const SamplePlayState* playState;
     std::shared_ptr<std::vector<double>> destinationValues;
     OscillatorIds oscillatorIds; // held for the oscillator's names; the unit reads none
     DestinationIndices destinationIndices;

@@ -29,46 +29,46 @@ float Decimator::decimateSample (float x, float amount) noexcept
 
 namespace
 {
-    using VFX = VoiceEffectStages;
-    using Row = std::array<VFX::Stage, 2 * VFX::numSlots>; // pre 1..3, post 1..3
+using VFX = VoiceEffectStages;
+using Row = std::array<VFX::Stage, 2 * VFX::numSlots>; // pre 1..3, post 1..3
 
-    constexpr VFX::Stage by = &VFX::bypassStage;
-    constexpr VFX::Stage dec = &VFX::decimateStage;
-    constexpr VFX::Stage bd = &VFX::bitReduceStage;
-    constexpr VFX::Stage sat = &VFX::saturateStage;
+constexpr VFX::Stage by = &VFX::bypassStage;
+constexpr VFX::Stage dec = &VFX::decimateStage;
+constexpr VFX::Stage bd = &VFX::bitReduceStage;
+constexpr VFX::Stage sat = &VFX::saturateStage;
 
-    // Indexed by VOICE_FX_ORDER; row 0 stands for every value outside 1 to 20. The stages
-    // named before the filters fill the pre slots from the first; those named after them fill
-    // the post slots so that the last one sits in the third.
-    constexpr std::array<Row, VFX::numOrders + 1> orderTable { {
-        { by, by, by, by, by, by },
-        { dec, bd, sat, by, by, by },  //  1 DEC BD SAT F
-        { dec, bd, by, by, by, sat },  //  2 DEC BD F SAT
-        { dec, by, by, by, bd, sat },  //  3 DEC F BD SAT
-        { by, by, by, dec, bd, sat },  //  4 F DEC BD SAT
-        { dec, sat, bd, by, by, by },  //  5 DEC SAT BD F
-        { dec, sat, by, by, by, bd },  //  6 DEC SAT F BD
-        { dec, by, by, by, sat, bd },  //  7 DEC F SAT BD
-        { by, by, by, dec, sat, bd },  //  8 F DEC SAT BD
-        { sat, bd, dec, by, by, by },  //  9 SAT BD DEC F
-        { sat, bd, by, by, by, dec },  // 10 SAT BD F DEC
-        { sat, by, by, by, dec, bd },  // 11 SAT F DEC BD
-        { by, by, by, sat, dec, bd },  // 12 F SAT DEC BD
-        { bd, dec, sat, by, by, by },  // 13 BD DEC SAT F
-        { bd, dec, by, by, by, sat },  // 14 BD DEC F SAT
-        { bd, by, by, by, dec, sat },  // 15 BD F DEC SAT
-        { by, by, by, bd, dec, sat },  // 16 F BD DEC SAT
-        { bd, sat, dec, by, by, by },  // 17 BD SAT DEC F
-        { bd, sat, by, by, by, dec },  // 18 BD SAT F DEC
-        { bd, by, by, by, sat, dec },  // 19 BD F SAT DEC
-        { by, by, by, bd, sat, dec },  // 20 F BD SAT DEC
-    } };
+// Indexed by VOICE_FX_ORDER; row 0 stands for every value outside 1 to 20. The stages
+// named before the filters fill the pre slots from the first; those named after them fill
+// the post slots so that the last one sits in the third.
+constexpr std::array<Row, VFX::numOrders + 1> orderTable { {
+    { by, by, by, by, by, by },
+    { dec, bd, sat, by, by, by }, //  1 DEC BD SAT F
+    { dec, bd, by, by, by, sat }, //  2 DEC BD F SAT
+    { dec, by, by, by, bd, sat }, //  3 DEC F BD SAT
+    { by, by, by, dec, bd, sat }, //  4 F DEC BD SAT
+    { dec, sat, bd, by, by, by }, //  5 DEC SAT BD F
+    { dec, sat, by, by, by, bd }, //  6 DEC SAT F BD
+    { dec, by, by, by, sat, bd }, //  7 DEC F SAT BD
+    { by, by, by, dec, sat, bd }, //  8 F DEC SAT BD
+    { sat, bd, dec, by, by, by }, //  9 SAT BD DEC F
+    { sat, bd, by, by, by, dec }, // 10 SAT BD F DEC
+    { sat, by, by, by, dec, bd }, // 11 SAT F DEC BD
+    { by, by, by, sat, dec, bd }, // 12 F SAT DEC BD
+    { bd, dec, sat, by, by, by }, // 13 BD DEC SAT F
+    { bd, dec, by, by, by, sat }, // 14 BD DEC F SAT
+    { bd, by, by, by, dec, sat }, // 15 BD F DEC SAT
+    { by, by, by, bd, dec, sat }, // 16 F BD DEC SAT
+    { bd, sat, dec, by, by, by }, // 17 BD SAT DEC F
+    { bd, sat, by, by, by, dec }, // 18 BD SAT F DEC
+    { bd, by, by, by, sat, dec }, // 19 BD F SAT DEC
+    { by, by, by, bd, sat, dec }, // 20 F BD SAT DEC
+} };
 
-    // The smallest bit depth the parameter offers (0.01) gives the fewest quantisation steps;
-    // a depth below it (0 in a voice whose destinations have not been set yet) would give no
-    // steps at all and a division of 0 by 0.
-    const float minimumSteps = (float) (std::pow (2.0, 0.01) - 1.0);
-}
+// The smallest bit depth the parameter offers (0.01) gives the fewest quantisation steps;
+// a depth below it (0 in a voice whose destinations have not been set yet) would give no
+// steps at all and a division of 0 by 0.
+const float minimumSteps = (float) (std::pow (2.0, 0.01) - 1.0);
+} // namespace
 
 VoiceEffectStages::VoiceEffectStages (std::shared_ptr<const std::vector<double>> destinationValues, int initialOrder)
     : destinations (std::move (destinationValues))

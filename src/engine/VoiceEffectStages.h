@@ -58,8 +58,8 @@ public:
     void updateNoiseSlots (double noiseLevel1, double noiseLevel2) noexcept;
 
     // Audio thread, per sample: the values the stages use.
-    void setSaturation (float amount) noexcept;      // destination SAT (smoothed)
-    void setBitDepth (float depth) noexcept;         // destination BIT RED
+    void setSaturation (float amount) noexcept; // destination SAT (smoothed)
+    void setBitDepth (float depth) noexcept; // destination BIT RED
     void setBitMix (float mix) noexcept { bitMix = mix; } // RED_MIX, once per render call
 
     void runPreStages (float& left, float& right) noexcept
@@ -102,7 +102,7 @@ private:
     std::shared_ptr<const std::vector<double>> destinations; // written and read on the audio thread
 
     std::atomic<int> requestedOrder; // written by any thread, read by the audio thread
-    int orderInForce = -1;           // audio thread
+    int orderInForce = -1; // audio thread
 
     std::array<Stage, numSlots> preStages;
     std::array<Stage, numSlots> postStages;
@@ -111,7 +111,7 @@ private:
     float saturationDrive = 1.0f;
     float saturationGain = 1.0f;
     float bitDepth = -1.0f; // set to 0.5 by the constructor
-    float bitSteps = 0.0f;  // 2^bitDepth - 1, recomputed when the depth changes
+    float bitSteps = 0.0f; // 2^bitDepth - 1, recomputed when the depth changes
     float bitMix = 1.0f;
     std::array<Decimator, 2> decimators; // left, right
 

@@ -6,10 +6,10 @@
 
 namespace
 {
-    // The lowest resonance the parameters offer. A resonance of 0 (a voice whose destinations
-    // have not been set yet) would make the biquad's Q 0 and its coefficients NaN.
-    constexpr double minimumBiquadResonance = 0.025;
-}
+// The lowest resonance the parameters offer. A resonance of 0 (a voice whose destinations
+// have not been set yet) would make the biquad's Q 0 and its coefficients NaN.
+constexpr double minimumBiquadResonance = 0.025;
+} // namespace
 
 ZQ_FilterStereo::ZQ_FilterStereo (std::shared_ptr<juce::AudioProcessorValueTreeState> parameterState,
                                   double /*sampleRate: applied by prepare*/,
@@ -64,11 +64,20 @@ void ZQ_FilterStereo::setType (int newType) noexcept
 
     switch (newType)
     {
-        case lowPass: response = Response::lowPass; break;
-        case highPass: response = Response::highPass; break;
-        case bandPass: response = Response::bandPass; break;
-        case notch: response = Response::notch; break;
-        default: break;
+        case lowPass:
+            response = Response::lowPass;
+            break;
+        case highPass:
+            response = Response::highPass;
+            break;
+        case bandPass:
+            response = Response::bandPass;
+            break;
+        case notch:
+            response = Response::notch;
+            break;
+        default:
+            break;
     }
 
     clearState();

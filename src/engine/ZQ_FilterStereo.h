@@ -16,8 +16,7 @@ class GlobalVoice;
 // Threads: setCutoffAndResonance and processSample run on the audio thread. A change of the
 // followed type property arrives on the message thread and is only stored (pendingType); the
 // audio thread applies it before the next sample it filters, clearing the filter's memory.
-class ZQ_FilterStereo : public juce::AudioProcessorValueTreeState::Listener
-    , public juce::ValueTree::Listener
+class ZQ_FilterStereo : public juce::AudioProcessorValueTreeState::Listener, public juce::ValueTree::Listener
 {
 public:
     enum Type
@@ -75,8 +74,8 @@ private:
     std::shared_ptr<GlobalVoice> globalVoice;
     const juce::Identifier typeProperty;
 
-    std::atomic<int> pendingType { bypass };         // message thread writes, audio thread reads
-    std::atomic<bool> typeChangePending { false };   // raised by the message thread, cleared by the audio thread
+    std::atomic<int> pendingType { bypass }; // message thread writes, audio thread reads
+    std::atomic<bool> typeChangePending { false }; // raised by the message thread, cleared by the audio thread
 
     // Everything below belongs to the audio thread (and to prepare while no block runs).
     int type = bypass;

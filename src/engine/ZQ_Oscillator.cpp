@@ -18,16 +18,15 @@ bool ZQ_Oscillator::PendingInt::take (int& v) noexcept
 ZQ_Oscillator::ZQ_Oscillator (std::shared_ptr<juce::AudioProcessorValueTreeState> parameterState,
                               juce::ValueTree customDataTree,
                               OscillatorIds ids,
-                              UnisonRefs unisonRefs,
-                              TriOscUnit::PlayStateRefs playStateRefs,
+                              std::shared_ptr<ZQ_SampleOscillator> oscillator,
+                              const SamplePlayState& playState,
                               std::shared_ptr<std::vector<double>> destinationValues,
                               TriOscUnit::DestinationIndices destinationIndices)
     : parameters (std::move (parameterState))
     , customData (std::move (customDataTree))
     , oscillatorIds (std::move (ids))
     , moduleModeProperty (oscillatorIds.TRIOSC_MODE)
-    , unison (unisonRefs)
-    , playState (playStateRefs)
+    , sampleOscillator (std::move (oscillator))
 {
     units.reserve ((size_t) numUnits);
 
@@ -128,7 +127,7 @@ void ZQ_Oscillator::setFixedStartPhases (bool fixed) noexcept
 
 int ZQ_Oscillator::unisonCount() const noexcept
 {
-    return juce::jlimit (0, numUnits, *unison.count);
+    return juce::jlimit (0, numUnits, sampleOscillator->getUnisonCount());
 }
 
 void ZQ_Oscillator::applyPendingChanges() noexcept
@@ -171,9 +170,9 @@ void ZQ_Oscillator::applyPendingChanges() noexcept
 
             for (auto& u : units)
             {
-                KTV::Helpers::Skeleton& osc = k == 0 ? static_cast<KTV::Helpers::Skeleton&> (u->triangle)
-                                                     : k == 1 ? static_cast<KTV::Helpers::Skeleton&> (u->saw)
-                                                              : static_cast<KTV::Helpers::Skeleton&> (u->square);
+                KTV::Helpers::Skeleton& osc = k == 0   ? static_cast<KTV::Helpers::Skeleton&> (u->triangle)
+                                              : k == 1 ? static_cast<KTV::Helpers::Skeleton&> (u->saw)
+                                                       : static_cast<KTV::Helpers::Skeleton&> (u->square);
                 osc.startPhase = p;
                 osc.phase = p;
             }
@@ -199,14 +198,13 @@ void ZQ_Oscillator::resetPhases() noexcept
         units[(size_t) i]->resetPhases();
 }
 
-void ZQ_Oscillator::renderSample (float& left, float& right) noexcept
+void ZQ_Oscillator::renderSample (const SamplePlayState& playState, float& left, float& right) noexcept
 {
     if (changesPending.load (std::memory_order_acquire))
         applyPendingChanges();
 
     const int n = unisonCount();
-    const auto& ratios = *playState.ratios;
-    const double k = ratios[0] + ratios[1];
+    const double k = playState.ratios[0] + playState.ratios[1];
     const bool updateAll = fmMode >= 2 || k != frequencyKey;
 
     for (int i = 0; i < n; ++i)
@@ -220,8 +218,8 @@ void ZQ_Oscillator::renderSample (float& left, float& right) noexcept
         }
 
         const float y = (float) u.renderSample();
-        left = (float) ((double) left + (double) y * unison.leftGains[i]);
-        right = (float) ((double) right + (double) y * unison.rightGains[i]);
+        left = (float) ((double) left + (double) y * sampleOscillator->getLeftGain (i));
+        right = (float) ((double) right + (double) y * sampleOscillator->getRightGain (i));
     }
 
     left = (float) ((double) left * outputLevel);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/TriOscUnit.h"
+#include "engine/ZQ_SampleOscillator.h"
 #include "processor/OscillatorIds.h"
 
 #include <JuceHeader.h>
@@ -24,21 +25,13 @@ class ZQ_Oscillator : public juce::AudioProcessorValueTreeState::Listener,
                       public juce::ValueTree::Listener
 {
 public:
-    // The sample oscillator's unison count (1..9) and member gain tables (nine each).
-    struct UnisonRefs
-    {
-        const int* count = nullptr;
-        const double* leftGains = nullptr;
-        const double* rightGains = nullptr;
-    };
-
     static constexpr int numUnits = 9;
 
     ZQ_Oscillator (std::shared_ptr<juce::AudioProcessorValueTreeState> parameters,
                    juce::ValueTree customDataTree,
                    OscillatorIds oscillatorIds,
-                   UnisonRefs unison,
-                   TriOscUnit::PlayStateRefs playState,
+                   std::shared_ptr<ZQ_SampleOscillator> sampleOscillator,
+                   const SamplePlayState& playState,
                    std::shared_ptr<std::vector<double>> destinationValues,
                    TriOscUnit::DestinationIndices destinationIndices);
     ~ZQ_Oscillator() override;
@@ -57,7 +50,8 @@ public:
 
     // Audio thread.
     void resetPhases() noexcept;
-    void renderSample (float& left, float& right) noexcept;
+    // Adds the next sample pair into left and right (the voice zeroes them per sample).
+    void renderSample (const SamplePlayState& playState, float& left, float& right) noexcept;
     void setOutputLevel (double level) noexcept { outputLevel = level; }
 
     const TriOscUnit& getUnit (int index) const noexcept { return *units[(size_t) index]; }
@@ -84,11 +78,10 @@ private:
     juce::ValueTree customData;
     OscillatorIds oscillatorIds;
     juce::Identifier moduleModeProperty;
-    UnisonRefs unison;
-    TriOscUnit::PlayStateRefs playState;
+    std::shared_ptr<ZQ_SampleOscillator> sampleOscillator; // unison count and member gains
     double sampleRate = 44100.0;
-    int fmMode = 1;             // audio thread
-    double outputLevel = 1.0;   // audio thread (the voice writes it per block)
+    int fmMode = 1; // audio thread
+    double outputLevel = 1.0; // audio thread (the voice writes it per block)
 
     // Written by the callbacks and setters (any thread), taken by the audio thread.
     std::atomic<bool> changesPending { false };
@@ -97,7 +90,7 @@ private:
     std::atomic<bool> pendingKeyReset { false };
     PendingInt pendingModuleMode;
     PendingInt pendingFmMode;
-    PendingInt pendingPure;     // (unison count << 1) | pure
+    PendingInt pendingPure; // (unison count << 1) | pure
     PendingInt pendingFixedStartPhases;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZQ_Oscillator)

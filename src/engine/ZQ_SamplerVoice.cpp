@@ -47,21 +47,19 @@ ZQ_SamplerVoice::ZQ_SamplerVoice (std::shared_ptr<juce::AudioProcessorValueTreeS
     jassert (sampleOscillators[0] != nullptr && sampleOscillators[1] != nullptr);
     jassert (playHeads[0] != nullptr && playHeads[1] != nullptr);
 
-    modMatrix = std::make_unique<VoiceModMatrix> (parameters, globalVoice, customData, getSampleRate(),
-                                                  sampleOscillators[0], sampleOscillators[1]);
+    modMatrix = std::make_unique<VoiceModMatrix> (parameters, globalVoice, customData, getSampleRate());
 
     // Play states hold their nine unison entries already (fixed-size arrays).
     for (size_t n = 0; n < numOscillators; ++n)
     {
-        moduleRatios[n].assign ((size_t) SamplePlayState::maxUnison, 0.0);
-        refreshUnisonMirror ((int) n);
+        takeUnisonSettings ((int) n);
         fmModes[n] = (int) customData.getProperty (n == 0 ? ids::TRIOSC_FM_MODE1 : ids::TRIOSC_FM_MODE2);
         moduleModes[n] = (int) customData.getProperty (n == 0 ? ids::TRIOSC_MODE1 : ids::TRIOSC_MODE2);
     }
 
     for (size_t n = 0; n < numOscillators; ++n)
-        createOscillator ((int) n, oscillatorIds[n], *sampleOscillators[n], playStates[n],
-                          modMatrix->destinationValues, moduleDestinations[n]);
+        createOscillator ((int) n, oscillatorIds[n], sampleOscillators[n], playStates[n],
+                          modMatrix->getDestinationValues(), moduleDestinations[n]);
 
     for (auto& interpolator : interpolators)
     {
@@ -75,7 +73,7 @@ ZQ_SamplerVoice::ZQ_SamplerVoice (std::shared_ptr<juce::AudioProcessorValueTreeS
     filters[0] = std::make_unique<ZQ_FilterStereo> (parameters, getSampleRate(), globalVoice, customData, juce::Identifier (ids::FIL_MODE1));
     filters[1] = std::make_unique<ZQ_FilterStereo> (parameters, getSampleRate(), globalVoice, customData, juce::Identifier (ids::FIL_MODE2));
 
-    effectStages = std::make_unique<VoiceEffectStages> (modMatrix->destinationValues,
+    effectStages = std::make_unique<VoiceEffectStages> (modMatrix->getDestinationValues(),
                                                         (int) customData.getProperty (ids::VOICE_FX_ORDER));
 
     prepare();
@@ -101,15 +99,12 @@ ZQ_SamplerVoice::~ZQ_SamplerVoice()
     customData.removeListener (this);
 }
 
-void ZQ_SamplerVoice::createOscillator (int slot, const OscillatorIds& ids, ZQ_SampleOscillator&,
+void ZQ_SamplerVoice::createOscillator (int slot, const OscillatorIds& ids, std::shared_ptr<ZQ_SampleOscillator> sampleOscillator,
                                         SamplePlayState& playState, std::shared_ptr<std::vector<double>> destinations,
                                         const ModuleDestinations& destinationIndices)
 {
-    const auto n = (size_t) slot;
-    const ZQ_Oscillator::UnisonRefs unison { &moduleUnisonCount[n], memberLeftGains[n].data(), memberRightGains[n].data() };
-    const TriOscUnit::PlayStateRefs refs { &playState.pulseEnd, &moduleRatios[n], &playState.oscModuleMode };
-
-    oscModules[n] = std::make_unique<ZQ_Oscillator> (parameters, customData, ids, unison, refs, std::move (destinations), destinationIndices);
+    oscModules[(size_t) slot] = std::make_unique<ZQ_Oscillator> (parameters, customData, ids, std::move (sampleOscillator), playState,
+                                                                 std::move (destinations), destinationIndices);
 }
 
 //==============================================================================
@@ -171,9 +166,8 @@ void ZQ_SamplerVoice::startNote (int midiNoteNumber, float velocity, zq::Synthes
         pendingVelocity = velocity;
         pendingSound = sound;
 
-        auto& envelopes = modMatrix->modulators->envelopes;
-        envelopes[ZQ_VoiceModulators::ampEnvelope1].quickRelease();
-        envelopes[ZQ_VoiceModulators::ampEnvelope2].quickRelease();
+        modMatrix->ampEnvelope1().quickRelease();
+        modMatrix->ampEnvelope2().quickRelease();
         return;
     }
 
@@ -191,7 +185,6 @@ void ZQ_SamplerVoice::startRealNote (int midiNoteNumber, float velocity)
         refreshRequests[n] = noRefresh;
         playStates[n].sampleCounter = 0;
         playStates[n].note = midiNoteNumber;
-        refreshUnisonMirror ((int) n);
     }
 
     effectStages->updateVoiceFxOrder();
@@ -215,10 +208,9 @@ void ZQ_SamplerVoice::startRealNote (int midiNoteNumber, float velocity)
         module.setStartPhases (cache.triOscPhaSin.load(), cache.triOscPhaSaw.load(), cache.triOscPhaSqu.load());
         module.setFmPure (cache.triOscFmPure.load());
         module.setFixedStartPhases (cache.uniSync.load());
-        fmPureChanged[n] = false;
     }
 
-    modMatrix->modulators->updateEnvelopes();
+    modMatrix->getModulators().updateEnvelopes();
     modMatrix->startNote (playStates[0], playStates[1], (double) velocity, midiNoteNumber);
     modMatrix->processBlock();
 
@@ -325,7 +317,7 @@ void ZQ_SamplerVoice::parameterChanged (const juce::String& parameterID, float)
 
         if (parameterID == ids.TRIOSC_FM_PURE)
         {
-            fmPureChanged[(size_t) n] = true;
+            oscModules[(size_t) n]->setFmPure (parameters->getRawParameterValue (ids.TRIOSC_FM_PURE)->load() != 0.0f);
             return;
         }
     }

@@ -30,9 +30,10 @@ class ZQ_SampleOscillator;
     - startNote, stopNote and renderNextBlock run on the audio thread under the synthesiser's
       lock; everything the render touches belongs to that thread.
     - parameterChanged runs on whichever thread changes the parameter, valueTreePropertyChanged
-      and the 2 ms timer on the message thread. They only store atomics; the audio thread takes
-      them at the next note start or render call (slice refreshes, module modes, the FM pure
-      switch, the effect order). The values startNote needs from CUSTOM_DATA are cached here.
+      and the 2 ms timer on the message thread. They only store atomics (or post to the modules,
+      which do the same); the audio thread takes them at the next note start or render call
+      (slice refreshes, module modes, the effect order). The values startNote needs from
+      CUSTOM_DATA are cached here.
     - prepare runs on the message thread while no block is processed.
 */
 class ZQ_SamplerVoice : public zq::SynthesiserVoice
@@ -107,7 +108,7 @@ private:
         refreshSliceAndPositions = 2  // updateSlice, then the unison positions
     };
 
-    void createOscillator (int slot, const OscillatorIds& ids, ZQ_SampleOscillator& sampleOscillator,
+    void createOscillator (int slot, const OscillatorIds& ids, std::shared_ptr<ZQ_SampleOscillator> sampleOscillator,
                            SamplePlayState& playState, std::shared_ptr<std::vector<double>> destinations,
                            const ModuleDestinations& moduleDestinations);
 
@@ -116,7 +117,7 @@ private:
     void freeVoice();
     void applyPendingChanges();
     void applySliceRefresh (int oscillator, int request);
-    void refreshUnisonMirror (int oscillator);
+    void takeUnisonSettings (int oscillator);
     void readSample (const float* left, const float* right, int length, float& outLeft, float& outRight,
                      SamplePlayState& playState, const ZQ_SampleOscillator& sampleOscillator, int oscillator);
     void updatePitch (int rootNoteNumber, double& pitchOut, double& rateRatioOut, const ZQ_SampleOscillator& sampleOscillator,
@@ -161,12 +162,11 @@ private:
     zq::SynthesiserSound* pendingSound = nullptr; // not owned; the synthesiser holds it
     bool sounding = false;
 
-    // Audio thread: what the classic-waveform modules read of their sample oscillator and play
-    // state, copied once per render call and at note start.
-    std::array<int, numOscillators> moduleUnisonCount { { 1, 1 } };
+    // Audio thread: each oscillator's unison count and member gains, taken once per render call
+    // so the members of one call are mixed alike.
+    std::array<int, numOscillators> unisonCount { { 1, 1 } };
     std::array<std::array<double, SamplePlayState::maxUnison>, numOscillators> memberLeftGains {};
     std::array<std::array<double, SamplePlayState::maxUnison>, numOscillators> memberRightGains {};
-    std::array<std::vector<double>, numOscillators> moduleRatios;
 
     // Audio thread: DC blocker.
     float dcCoefficient = 0.0f;
@@ -185,8 +185,6 @@ private:
     std::array<std::atomic<int>, numOscillators> fmModes {};
     std::array<std::atomic<int>, numOscillators> moduleModes {};
     std::array<std::atomic<bool>, numOscillators> moduleModeChanged {};
-    // TRIOSC_FM_PURE changes: parameter callback (any thread) posts, audio thread applies.
-    std::array<std::atomic<bool>, numOscillators> fmPureChanged {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZQ_SamplerVoice)
 };

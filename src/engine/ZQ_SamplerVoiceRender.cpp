@@ -56,11 +56,11 @@ namespace
 }
 
 //==============================================================================
-void ZQ_SamplerVoice::refreshUnisonMirror (int oscillator)
+void ZQ_SamplerVoice::takeUnisonSettings (int oscillator)
 {
     const auto n = (size_t) oscillator;
     const auto& sampleOscillator = *sampleOscillators[n];
-    moduleUnisonCount[n] = sampleOscillator.getUnisonCount();
+    unisonCount[n] = sampleOscillator.getUnisonCount();
 
     for (int m = 0; m < SamplePlayState::maxUnison; ++m)
     {
@@ -94,9 +94,6 @@ void ZQ_SamplerVoice::applyPendingChanges()
 
         if (moduleModeChanged[n].exchange (false))
             playStates[n].oscModuleMode = moduleModes[n].load();
-
-        if (fmPureChanged[n].exchange (false))
-            oscModules[n]->setFmPure (sampleOscillators[n]->getCache().triOscFmPure.load());
     }
 
     effectStages->updateVoiceFxOrder();
@@ -144,8 +141,7 @@ void ZQ_SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
     applyPendingChanges();
 
     auto& matrix = *modMatrix;
-    auto& modulators = *matrix.modulators;
-    const auto& destinations = *matrix.destinationValues;
+    const auto& destinations = *matrix.getDestinationValues();
     auto& stages = *effectStages;
     auto& gv = *globalVoice;
     auto& osc1 = *sampleOscillators[0];
@@ -161,12 +157,12 @@ void ZQ_SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
     osc1.setPulseWidth (destinations[ModDestination::pulseWidth1], playStates[0]);
     osc2.setPulseWidth (destinations[ModDestination::pulseWidth2], playStates[1]);
 
-    updatePitch (rootNote[0], pitch[0], rateRatio[0], osc1, playStates[0], destinations[ModDestination::pitch1], matrix.warbleOffset);
-    updatePitch (rootNote[1], pitch[1], rateRatio[1], osc2, playStates[1], destinations[ModDestination::pitch2], matrix.warbleOffset);
+    updatePitch (rootNote[0], pitch[0], rateRatio[0], osc1, playStates[0], destinations[ModDestination::pitch1], matrix.getWarbleOffset());
+    updatePitch (rootNote[1], pitch[1], rateRatio[1], osc2, playStates[1], destinations[ModDestination::pitch2], matrix.getWarbleOffset());
 
     const bool envelopeLink = gv.envelopeLink.load();
-    updatePlayHead (*playHeads[0], playStates[0], osc1, matrix.envelopeValue1.getCurrentValue());
-    updatePlayHead (*playHeads[1], playStates[1], osc2, envelopeLink ? matrix.envelopeValue1.getCurrentValue() : matrix.envelopeValue2.getCurrentValue());
+    updatePlayHead (*playHeads[0], playStates[0], osc1, matrix.ampEnvelopeValue1.getCurrentValue());
+    updatePlayHead (*playHeads[1], playStates[1], osc2, envelopeLink ? matrix.ampEnvelopeValue1.getCurrentValue() : matrix.ampEnvelopeValue2.getCurrentValue());
 
     stages.setBitMix ((float) gv.reduceMix.load());
 
@@ -179,9 +175,8 @@ void ZQ_SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
 
     for (size_t n = 0; n < numOscillators; ++n)
     {
-        refreshUnisonMirror ((int) n);
-        std::copy (playStates[n].ratios.begin(), playStates[n].ratios.end(), moduleRatios[n].begin());
-        members[n] = moduleUnisonCount[n];
+        takeUnisonSettings ((int) n);
+        members[n] = unisonCount[n];
         waveModes[n] = sampleOscillators[n]->getWaveMode();
         enabled[n] = gv.oscEnable[n].load();
     }
@@ -199,8 +194,8 @@ void ZQ_SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
     const int routing = gv.filterRouting.load();
     const double filterMix = gv.filterMix.load();
     const std::array<float, numOscillators> moduleLevels { { osc1.getCache().triOscMaster.load(), osc2.getCache().triOscMaster.load() } };
-    const auto& ampEnvelope1 = modulators.envelopes[ZQ_VoiceModulators::ampEnvelope1];
-    const auto& ampEnvelope2 = modulators.envelopes[ZQ_VoiceModulators::ampEnvelope2];
+    const auto& ampEnvelope1 = matrix.ampEnvelope1();
+    const auto& ampEnvelope2 = matrix.ampEnvelope2();
 
     for (int s = 0; s < numSamples; ++s)
     {
@@ -239,16 +234,16 @@ void ZQ_SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
                 continue;
 
             if (waveModes[n] == ZQ_SampleOscillator::lofiOsc)
-                oscModules[n]->renderSample (left[n], right[n]);
+                oscModules[n]->renderSample (playStates[n], left[n], right[n]);
             else
                 readSample (sourceLeft[n], sourceRight[n], sourceLength[n], left[n], right[n], playStates[n], *sampleOscillators[n], (int) n);
 
             const float noiseAmount = n == 0 ? (float) destinations[ModDestination::noise1] : (float) noiseLevel2;
             stages.runNoise ((int) n, noiseAmount, left[n], right[n]);
 
-            auto& envelopeValue = n == 0 ? matrix.envelopeValue1 : matrix.envelopeValue2;
+            auto& envelopeValue = n == 0 ? matrix.ampEnvelopeValue1 : matrix.ampEnvelopeValue2;
             auto& mixLevel = n == 0 ? matrix.oscMixLevel1 : matrix.oscMixLevel2;
-            const float velocityGain = n == 0 ? matrix.velocityGain1 : matrix.velocityGain2;
+            const float velocityGain = n == 0 ? matrix.getVelocityGain1() : matrix.getVelocityGain2();
             const float gain = envelopeValue.getNextValue() * velocityGain * mixLevel.getNextValue();
 
             left[n] = sanitise (left[n] * gain);
@@ -388,7 +383,7 @@ void ZQ_SamplerVoice::readSample (const float* left, const float* right, int len
         return;
 
     const auto n = (size_t) oscillator;
-    const int members = moduleUnisonCount[n];
+    const int members = unisonCount[n];
     const int c = playState.sampleCounter;
 
     for (int m = 0; m < members; ++m)

@@ -214,7 +214,7 @@ TEST_F (VoiceTest, firstSamplesAreSilentThenRampUpOverTenSamples)
     // frame 0) times the start fade, the member gain 0.01, velocity and mix gains, the passing
     // filter's 2, then the DC blocker and the output level.
     auto& matrix = voice (0).getModMatrix();
-    const double gain = 0.01 * matrix.velocityGain1 * matrix.oscMixLevel1.getCurrentValue() * 2.0;
+    const double gain = 0.01 * matrix.getVelocityGain1() * matrix.oscMixLevel1.getCurrentValue() * 2.0;
     const double level = matrix.outputLevel.getCurrentValue();
     const float* frames = oscillators[0]->getPlayBuffer().getReadPointer (0);
     const float rc = 1.0f / (2.0f * 3.1415927f * 20.0f);
@@ -321,7 +321,7 @@ TEST_F (VoiceTest, preStagesFollowTheFirstFilterInRoutingEight)
     // o: oscillator 1's level at the oscillator stage (the member gain is 0.01).
     const float first = peakWith (1);
     auto& matrix = voice (0).getModMatrix();
-    const double o = std::abs (oscillators[0]->getPlayBuffer().getSample (0, 1525)) * 0.01 * matrix.velocityGain1 * matrix.oscMixLevel1.getCurrentValue();
+    const double o = std::abs (oscillators[0]->getPlayBuffer().getSample (0, 1525)) * 0.01 * matrix.getVelocityGain1() * matrix.oscMixLevel1.getCurrentValue();
     ASSERT_GT (201.0 * o, 0.2) << "the saturation must bend the signal";
 
     // Routing 1 saturates the oscillator, then f1 and f2 double it; routing 8 doubles it in f1,
@@ -360,7 +360,7 @@ TEST_F (VoiceTest, linkedEnvelopeEndsTheVoiceWithOscillatorOne)
         else
         {
             EXPECT_TRUE (voice (0).isVoiceActive()) << "oscillator 2's release still runs";
-            EXPECT_EQ (voice (0).getModMatrix().modulators->envelopes[ZQ_VoiceModulators::ampEnvelope1].state, EnvelopeGenerator::idle);
+            EXPECT_EQ (voice (0).getModMatrix().ampEnvelope1().state, EnvelopeGenerator::idle);
         }
     }
 }
@@ -437,7 +437,7 @@ TEST_F (VoiceTest, stolenVoiceStartsItsPendingNoteAfterTheQuickRelease)
     EXPECT_FALSE (voice (0).hasPendingNote());
     EXPECT_TRUE (voice (0).isSounding());
     EXPECT_EQ (voice (0).getPlayState (0).note, 67);
-    EXPECT_FLOAT_EQ (voice (0).getModMatrix().velocity, 32.0f / 127.0f);
+    EXPECT_FLOAT_EQ (voice (0).getModMatrix().getVelocity(), 32.0f / 127.0f);
 
     const auto after = render (512);
     EXPECT_GT (after.getMagnitude (0, 0, 512), 0.0f) << "heard from the following render call";

@@ -1,56 +1,52 @@
-#include "engine/ModulationIndices.h"
 #include "engine/VoiceEffectStages.h"
+#include "engine/ModulationIndices.h"
 #include "processor/RandomSources.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace
 {
-    struct VoiceEffectsFixture : public ::testing::Test
+struct VoiceEffectsFixture : public ::testing::Test
+{
+    std::shared_ptr<std::vector<double>> destinations = std::make_shared<std::vector<double>> (72, 0.0);
+
+    std::unique_ptr<VoiceEffectStages> make (int order = 1)
     {
-        std::shared_ptr<std::vector<double>> destinations = std::make_shared<std::vector<double>> (72, 0.0);
-
-        std::unique_ptr<VoiceEffectStages> make (int order = 1)
-        {
-            auto fx = std::make_unique<VoiceEffectStages> (destinations, order);
-            fx->prepare (44100.0);
-            return fx;
-        }
-    };
-
-    using Stage = VoiceEffectStages::Stage;
-
-    Stage stageNamed (const juce::String& name)
-    {
-        if (name == "DEC")
-            return &VoiceEffectStages::decimateStage;
-        if (name == "BD")
-            return &VoiceEffectStages::bitReduceStage;
-        if (name == "SAT")
-            return &VoiceEffectStages::saturateStage;
-        ADD_FAILURE() << "unknown stage " << name;
-        return &VoiceEffectStages::bypassStage;
+        auto fx = std::make_unique<VoiceEffectStages> (destinations, order);
+        fx->prepare (44100.0);
+        return fx;
     }
+};
 
-    template <typename Fn>
-    void onFreshThread (Fn fn)
-    {
-        std::thread t (fn);
-        t.join();
-    }
+using Stage = VoiceEffectStages::Stage;
+
+Stage stageNamed (const juce::String& name)
+{
+    if (name == "DEC")
+        return &VoiceEffectStages::decimateStage;
+    if (name == "BD")
+        return &VoiceEffectStages::bitReduceStage;
+    if (name == "SAT")
+        return &VoiceEffectStages::saturateStage;
+    ADD_FAILURE() << "unknown stage " << name;
+    return &VoiceEffectStages::bypassStage;
 }
+
+template <typename Fn>
+void onFreshThread (Fn fn)
+{
+    std::thread t (fn);
+    t.join();
+}
+} // namespace
 
 // The editor's labels, in id order. Stages before F run before the filters from the first pre
 // slot on; stages after F run after them and end in the last post slot.
 TEST_F (VoiceEffectsFixture, everyOrderFillsTheSlotsItsLabelNames)
 {
-    const juce::StringArray labels { "DEC | BD | SAT | F", "DEC | BD | F | SAT", "DEC | F | BD | SAT", "F | DEC | BD | SAT",
-                                     "DEC | SAT | BD | F", "DEC | SAT | F | BD", "DEC | F | SAT | BD", "F | DEC | SAT | BD",
-                                     "SAT | BD | DEC | F", "SAT | BD | F | DEC", "SAT | F | DEC | BD", "F | SAT | DEC | BD",
-                                     "BD | DEC | SAT | F", "BD | DEC | F | SAT", "BD | F | DEC | SAT", "F | BD | DEC | SAT",
-                                     "BD | SAT | DEC | F", "BD | SAT | F | DEC", "BD | F | SAT | DEC", "F | BD | SAT | DEC" };
+    const juce::StringArray labels { "DEC | BD | SAT | F", "DEC | BD | F | SAT", "DEC | F | BD | SAT", "F | DEC | BD | SAT", "DEC | SAT | BD | F", "DEC | SAT | F | BD", "DEC | F | SAT | BD", "F | DEC | SAT | BD", "SAT | BD | DEC | F", "SAT | BD | F | DEC", "SAT | F | DEC | BD", "F | SAT | DEC | BD", "BD | DEC | SAT | F", "BD | DEC | F | SAT", "BD | F | DEC | SAT", "F | BD | DEC | SAT", "BD | SAT | DEC | F", "BD | SAT | F | DEC", "BD | F | SAT | DEC", "F | BD | SAT | DEC" };
     ASSERT_EQ (labels.size(), VoiceEffectStages::numOrders);
 
     auto fx = make (0);
@@ -221,14 +217,14 @@ TEST_F (VoiceEffectsFixture, bitReductionQuantisesToItsSteps)
     };
 
     const Case cases[] = {
-        { 1.0f, 1.0f, 0.1f, 0.125f },                          // 1 step: multiples of 1/16
+        { 1.0f, 1.0f, 0.1f, 0.125f }, // 1 step: multiples of 1/16
         { 1.0f, 1.0f, -0.03f, 0.0f },
         { 1.0f, 1.0f, 0.97f, 1.0f },
-        { 4.0f, 1.0f, 0.1f, 24.0f / 240.0f },                  // 15 steps: multiples of 1/240
+        { 4.0f, 1.0f, 0.1f, 24.0f / 240.0f }, // 15 steps: multiples of 1/240
         { 4.0f, 1.0f, 0.0979f, 23.0f / 240.0f },
         { 16.0f, 1.0f, 0.123456f, std::round (0.123456f * 16.0f * 65535.0f) / 65535.0f * 0.0625f },
-        { 1.0f, 0.5f, 0.1f, 0.5f * 0.125f + 0.5f * 0.1f },     // half wet
-        { 1.0f, 0.0f, 0.1f, 0.1f },                            // RED_MIX 0 leaves the signal
+        { 1.0f, 0.5f, 0.1f, 0.5f * 0.125f + 0.5f * 0.1f }, // half wet
+        { 1.0f, 0.0f, 0.1f, 0.1f }, // RED_MIX 0 leaves the signal
         { 1.0f, 0.000009f, 0.1f, 0.1f },
     };
 
@@ -294,26 +290,24 @@ TEST_F (VoiceEffectsFixture, saturationShapesEvenAtAmountZero)
 TEST_F (VoiceEffectsFixture, noiseModulatesOrAddsOneDrawToBothChannels)
 {
     onFreshThread ([this]
-    {
+                   {
         auto fx = make (1);
         float l = 0.5f, r = -0.25f;
         fx->applyNoise (-1.0f, l, r); // gain 1 - r
         EXPECT_NEAR (l, 0.5f * (1.0f - 0.6294473f), 1.0e-6f);
-        EXPECT_NEAR (r, -0.25f * (1.0f - 0.6294473f), 1.0e-6f);
-    });
+        EXPECT_NEAR (r, -0.25f * (1.0f - 0.6294473f), 1.0e-6f); });
 
     onFreshThread ([this]
-    {
+                   {
         auto fx = make (1);
         float l = 0.5f, r = -0.25f;
         fx->applyNoise (0.5f, l, r);
         const float n = 0.6294473f * 0.005f * 0.5f;
         EXPECT_NEAR (l, 0.5f + n, 1.0e-7f);
-        EXPECT_NEAR (r, -0.25f + n, 1.0e-7f);
-    });
+        EXPECT_NEAR (r, -0.25f + n, 1.0e-7f); });
 
     onFreshThread ([this]
-    {
+                   {
         auto fx = make (1);
         float l = 0.5f, r = -0.25f;
         fx->applyNoise (0.0f, l, r);
@@ -321,8 +315,7 @@ TEST_F (VoiceEffectsFixture, noiseModulatesOrAddsOneDrawToBothChannels)
         EXPECT_EQ (l, 0.5f);
         EXPECT_EQ (r, -0.25f);
         EXPECT_NEAR (RandomSources::draw (RandomSources::Kind::voiceNoise, -1.0f, 1.0f), 0.6294473f, 1.0e-6f)
-            << "an amount within 1e-6 draws nothing";
-    });
+            << "an amount within 1e-6 draws nothing"; });
 }
 
 TEST_F (VoiceEffectsFixture, noiseSlotsFollowThePlainNoiseLevels)

@@ -7,20 +7,20 @@ using namespace KTV::Oscillators::Templates;
 
 namespace
 {
-    constexpr double twoPi = 6.283185307179586;
+constexpr double twoPi = 6.283185307179586;
 
-    // Puts the oscillator's phase one increment before `p`, so the next call lands on p.
-    template <typename Osc>
-    double valueAt (double p, float level = 0.5f, double width = 1.0)
-    {
-        Osc o;
-        o.level = level;
-        o.pulseWidth = width;
-        o.increment = 0.01;
-        o.phase = p - 0.01 * (std::is_same<Osc, Sine>::value ? twoPi : 1.0);
-        return o.getNextSample();
-    }
+// Puts the oscillator's phase one increment before `p`, so the next call lands on p.
+template <typename Osc>
+double valueAt (double p, float level = 0.5f, double width = 1.0)
+{
+    Osc o;
+    o.level = level;
+    o.pulseWidth = width;
+    o.increment = 0.01;
+    o.phase = p - 0.01 * (std::is_same<Osc, Sine>::value ? twoPi : 1.0);
+    return o.getNextSample();
 }
+} // namespace
 
 TEST (WaveformTemplates, valuesAtKnownPhases)
 {
@@ -45,12 +45,24 @@ TEST (WaveformTemplates, valuesAtKnownPhases)
 
 TEST (WaveformTemplates, pulseWidths)
 {
-    struct Case { double width; double phase; float expected; };
+    struct Case
+    {
+        double width;
+        double phase;
+        float expected;
+    };
     const Case cases[] = {
-        { 0.0, 0.1, 0.0f }, { 0.0, 0.6, 0.0f }, // silence
-        { 1.0, 0.1, 1.0f }, { 1.0, 0.6, 0.0f }, // +level, then the two pulses cancel
-        { 0.25, 0.1, 1.0f }, { 0.25, 0.3, 0.0f }, { 0.25, 0.6, -1.0f }, { 0.25, 0.8, 0.0f },
-        { 0.75, 0.3, 1.0f }, { 0.75, 0.6, 0.0f }, { 0.75, 0.8, -1.0f },
+        { 0.0, 0.1, 0.0f },
+        { 0.0, 0.6, 0.0f }, // silence
+        { 1.0, 0.1, 1.0f },
+        { 1.0, 0.6, 0.0f }, // +level, then the two pulses cancel
+        { 0.25, 0.1, 1.0f },
+        { 0.25, 0.3, 0.0f },
+        { 0.25, 0.6, -1.0f },
+        { 0.25, 0.8, 0.0f },
+        { 0.75, 0.3, 1.0f },
+        { 0.75, 0.6, 0.0f },
+        { 0.75, 0.8, -1.0f },
     };
 
     for (const auto& c : cases)

@@ -1,81 +1,81 @@
-#include "engine/GlobalVoice.h"
 #include "engine/ZQ_FilterStereo.h"
+#include "engine/GlobalVoice.h"
 #include "processor/Identifiers.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace
 {
-    // A host for a parameter state: the filter only keeps the state, GlobalVoice only needs
-    // its cutoff table here.
-    struct BareProcessor : public juce::AudioProcessor
+// A host for a parameter state: the filter only keeps the state, GlobalVoice only needs
+// its cutoff table here.
+struct BareProcessor : public juce::AudioProcessor
+{
+    const juce::String getName() const override { return "bare"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+
+const juce::Identifier mode1 { ids::FIL_MODE1 };
+const juce::Identifier mode2 { ids::FIL_MODE2 };
+constexpr double rate = 44100.0;
+
+struct FilterStereoFixture : public ::testing::Test
+{
+    BareProcessor processor;
+    std::shared_ptr<juce::AudioProcessorValueTreeState> parameters =
+        std::make_shared<juce::AudioProcessorValueTreeState> (processor, nullptr, "Parameters", juce::AudioProcessorValueTreeState::ParameterLayout());
+    juce::ValueTree customData { ids::CUSTOM_DATA };
+    std::shared_ptr<GlobalVoice> globalVoice =
+        std::make_shared<GlobalVoice> (parameters, customData, std::make_shared<std::vector<double>> (128, 0.0), juce::ValueTree ("DATA"), std::vector<ModMatrixRow> (28), juce::ValueTree (ids::MOD_MATRIX_INDEX));
+
+    FilterStereoFixture() { globalVoice->rebuildCutoffTable (rate); }
+
+    // Built, prepared, reset and typed as the voice does.
+    std::unique_ptr<ZQ_FilterStereo> make (int type, const juce::Identifier& property = mode1)
     {
-        const juce::String getName() const override { return "bare"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-    };
+        auto f = std::make_unique<ZQ_FilterStereo> (parameters, rate, globalVoice, customData, property);
+        f->prepare (rate);
+        f->reset();
+        f->setType (type);
+        return f;
+    }
 
-    const juce::Identifier mode1 { ids::FIL_MODE1 };
-    const juce::Identifier mode2 { ids::FIL_MODE2 };
-    constexpr double rate = 44100.0;
-
-    struct FilterStereoFixture : public ::testing::Test
+    // Runs a sine (or DC when hz is 0) through the filter with fixed cutoff and resonance and
+    // returns the largest output over the last `measure` samples of the left channel.
+    static float peakOutput (ZQ_FilterStereo& f, double cutoff, double reso, double hz, int total = 44100, int measure = 4410)
     {
-        BareProcessor processor;
-        std::shared_ptr<juce::AudioProcessorValueTreeState> parameters =
-            std::make_shared<juce::AudioProcessorValueTreeState> (processor, nullptr, "Parameters", juce::AudioProcessorValueTreeState::ParameterLayout());
-        juce::ValueTree customData { ids::CUSTOM_DATA };
-        std::shared_ptr<GlobalVoice> globalVoice =
-            std::make_shared<GlobalVoice> (parameters, customData, std::make_shared<std::vector<double>> (128, 0.0), juce::ValueTree ("DATA"), std::vector<ModMatrixRow> (28), juce::ValueTree (ids::MOD_MATRIX_INDEX));
+        float peak = 0.0f;
 
-        FilterStereoFixture() { globalVoice->rebuildCutoffTable (rate); }
-
-        // Built, prepared, reset and typed as the voice does.
-        std::unique_ptr<ZQ_FilterStereo> make (int type, const juce::Identifier& property = mode1)
+        for (int i = 0; i < total; ++i)
         {
-            auto f = std::make_unique<ZQ_FilterStereo> (parameters, rate, globalVoice, customData, property);
-            f->prepare (rate);
-            f->reset();
-            f->setType (type);
-            return f;
+            const float x = hz > 0.0 ? (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / rate) : 1.0f;
+            float l = x, r = x;
+            f.setCutoffAndResonance (cutoff, reso);
+            f.processSample (l, r);
+            EXPECT_EQ (l, r);
+
+            if (i >= total - measure)
+                peak = std::max (peak, std::abs (l));
         }
 
-        // Runs a sine (or DC when hz is 0) through the filter with fixed cutoff and resonance and
-        // returns the largest output over the last `measure` samples of the left channel.
-        static float peakOutput (ZQ_FilterStereo& f, double cutoff, double reso, double hz, int total = 44100, int measure = 4410)
-        {
-            float peak = 0.0f;
-
-            for (int i = 0; i < total; ++i)
-            {
-                const float x = hz > 0.0 ? (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / rate) : 1.0f;
-                float l = x, r = x;
-                f.setCutoffAndResonance (cutoff, reso);
-                f.processSample (l, r);
-                EXPECT_EQ (l, r);
-
-                if (i >= total - measure)
-                    peak = std::max (peak, std::abs (l));
-            }
-
-            return peak;
-        }
-    };
-}
+        return peak;
+    }
+};
+} // namespace
 
 TEST_F (FilterStereoFixture, passTypesGiveTwiceTheInput)
 {
@@ -127,8 +127,8 @@ TEST_F (FilterStereoFixture, biquadResponsesAtDcAndAtTheCutoff)
     const Case cases[] = {
         { ZQ_FilterStereo::lowPass, 0.1, 0.0, 2.0f, 1.0e-3f },
         { ZQ_FilterStereo::highPass, 0.1, 0.0, 0.0f, 1.0e-3f },
-        { ZQ_FilterStereo::bandPass, 1.0, hz, 16.0f, 0.05f },    // gain Q = 8 at the centre, doubled
-        { ZQ_FilterStereo::bandPass, 0.025, hz, 0.4f, 0.01f },   // lowest resonance: Q 0.2
+        { ZQ_FilterStereo::bandPass, 1.0, hz, 16.0f, 0.05f }, // gain Q = 8 at the centre, doubled
+        { ZQ_FilterStereo::bandPass, 0.025, hz, 0.4f, 0.01f }, // lowest resonance: Q 0.2
         { ZQ_FilterStereo::notch, 0.5, hz, 0.0f, 0.02f },
         { ZQ_FilterStereo::notch, 0.5, 0.0, 2.0f, 1.0e-3f },
     };

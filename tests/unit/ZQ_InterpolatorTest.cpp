@@ -4,32 +4,32 @@
 
 namespace
 {
-    const juce::Identifier interpMode { ids::INTERP_MODE };
+const juce::Identifier interpMode { ids::INTERP_MODE };
 
-    struct Interpolator : ::testing::Test
+struct Interpolator : ::testing::Test
+{
+    juce::ValueTree tree { ids::CUSTOM_DATA };
+    ZQ_Interpolator interp { tree };
+
+    // Runs one pair through; returns the left output and checks the right one matches
+    // the same kernel fed with the negated input.
+    float run (float x)
     {
-        juce::ValueTree tree { ids::CUSTOM_DATA };
-        ZQ_Interpolator interp { tree };
+        float l = 0.0f, r = 0.0f;
+        const float negX = -x;
+        interp.process (&x, &negX, &l, &r);
+        EXPECT_FLOAT_EQ (r, -l);
+        return l;
+    }
 
-        // Runs one pair through; returns the left output and checks the right one matches
-        // the same kernel fed with the negated input.
-        float run (float x)
-        {
-            float l = 0.0f, r = 0.0f;
-            const float negX = -x;
-            interp.process (&x, &negX, &l, &r);
-            EXPECT_FLOAT_EQ (r, -l);
-            return l;
-        }
-
-        void expectHistoryClear()
-        {
-            for (int ch = 0; ch < 2; ++ch)
-                for (float v : interp.getHistory (ch))
-                    EXPECT_EQ (v, 0.0f);
-        }
-    };
-}
+    void expectHistoryClear()
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (float v : interp.getHistory (ch))
+                EXPECT_EQ (v, 0.0f);
+    }
+};
+} // namespace
 
 TEST_F (Interpolator, startsBilinearWithoutReadingTheTree)
 {
@@ -44,7 +44,13 @@ TEST_F (Interpolator, startsBilinearWithoutReadingTheTree)
 
 TEST_F (Interpolator, firstOutputsAfterAModeChange)
 {
-    struct Case { int mode; float first; float second; float third; };
+    struct Case
+    {
+        int mode;
+        float first;
+        float second;
+        float third;
+    };
     // Inputs 2, 4, 8 after the change; history cleared by the change.
     const Case cases[] = {
         { 1, 2.0f, 4.0f, 8.0f },
@@ -115,7 +121,11 @@ TEST_F (Interpolator, unknownModeKeepsKernelButClearsHistory)
 
 TEST_F (Interpolator, constantInputConvergesInEveryMode)
 {
-    struct Case { int mode; int samplesToSettle; };
+    struct Case
+    {
+        int mode;
+        int samplesToSettle;
+    };
     const Case cases[] = { { 1, 1 }, { 2, 1 }, { 3, 2 }, { 4, 3 }, { 5, 3 } };
 
     for (const auto& c : cases)

@@ -1,112 +1,58 @@
 #include "engine/ZQ_Oscillator.h"
-#include "processor/Identifiers.h"
-#include "processor/OscillatorIds.h"
-#include "processor/ParameterLayout.h"
+#include "SampleOscillatorFixture.h"
 #include <gtest/gtest.h>
 
 #include <thread>
 
 namespace
 {
-    // A processor that only carries a parameter state with the module's parameters.
-    struct ParameterHost : juce::AudioProcessor
-    {
-        const juce::String getName() const override { return "host"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        using juce::AudioProcessor::processBlock;
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-    };
+constexpr double sr = 48000.0;
 
-    juce::AudioProcessorValueTreeState::ParameterLayout moduleParameters()
+// A module of oscillator 1 on the program's parameter state, CUSTOM_DATA tree and sample
+// oscillator, with a play state and destination values standing in for the voice's.
+struct ZQ_OscillatorTest : oscfixture::OscillatorTest
+{
+    SamplePlayState playState;
+    std::shared_ptr<std::vector<double>> destinations = std::make_shared<std::vector<double>> (72, 0.0);
+
+    void SetUp() override
     {
-        juce::ValueTree matrixIndex;
-        std::vector<ModMatrixRow> matrixTable;
-        return createParameterLayout (matrixIndex, matrixTable);
+        OscillatorTest::SetUp();
+        for (int i = 36; i <= 39; ++i)
+            (*destinations)[(size_t) i] = 1.0;
+        for (int i = 0; i < 9; ++i)
+            playState.ratios[(size_t) i] = 100.0 * (i + 1);
+        playState.pulseEnd = 1.0;
+        setUnison (1);
     }
 
-    OscillatorIds oscillatorIds (int oscillator)
+    void setUnison (int n) { setParam (ids::UNI_AMT1, (float) n); }
+
+    std::unique_ptr<ZQ_Oscillator> makeModule()
     {
-        OscillatorIds a, b;
-        initOscillatorIds (a, b);
-        return oscillator == 1 ? a : b;
+        auto m = std::make_unique<ZQ_Oscillator> (parameters, customData, ids1, osc, playState, destinations, TriOscUnit::DestinationIndices { 36, 37, 38, 39, 44, 46 });
+        m->prepare (sr);
+        return m;
     }
 
-    constexpr double sr = 48000.0;
-
-    struct ZQ_OscillatorTest : ::testing::Test
+    // Note start as the voice does it.
+    static void startNote (ZQ_Oscillator& m, int fmMode = 1, bool fixed = true)
     {
-        ParameterHost host;
-        std::shared_ptr<juce::AudioProcessorValueTreeState> parameters = std::make_shared<juce::AudioProcessorValueTreeState> (host, nullptr, "Parameters", moduleParameters());
-        juce::ValueTree customData { ids::CUSTOM_DATA };
+        m.setFmMode (fmMode);
+        m.setStartPhases (0.0, 0.0, 0.0);
+        m.setFmPure (false);
+        m.setFixedStartPhases (fixed);
+        m.resetPhases();
+    }
 
-        // The voice's and the sample oscillator's fields the module reads.
-        double pulseEnd = 1.0;
-        std::vector<double> ratios = std::vector<double> (9, 0.0);
-        int moduleMode = 1;
-        int unisonCount = 1;
-        std::array<double, 9> leftGains {}, rightGains {};
-        std::shared_ptr<std::vector<double>> destinations = std::make_shared<std::vector<double>> (72, 0.0);
-
-        ZQ_OscillatorTest()
-        {
-            for (int i = 36; i <= 39; ++i)
-                (*destinations)[(size_t) i] = 1.0;
-            leftGains.fill (0.01);
-            rightGains.fill (0.01);
-            for (int i = 0; i < 9; ++i)
-                ratios[(size_t) i] = 100.0 * (i + 1);
-        }
-
-        std::unique_ptr<ZQ_Oscillator> makeModule()
-        {
-            auto m = std::make_unique<ZQ_Oscillator> (parameters,
-                                                      customData,
-                                                      oscillatorIds (1),
-                                                      ZQ_Oscillator::UnisonRefs { &unisonCount, leftGains.data(), rightGains.data() },
-                                                      TriOscUnit::PlayStateRefs { &pulseEnd, &ratios, &moduleMode },
-                                                      destinations,
-                                                      TriOscUnit::DestinationIndices { 36, 37, 38, 39, 44, 46 });
-            m->prepare (sr);
-            return m;
-        }
-
-        // Note start as the voice does it.
-        static void startNote (ZQ_Oscillator& m, int fmMode = 1, bool fixed = true)
-        {
-            m.setFmMode (fmMode);
-            m.setStartPhases (0.0, 0.0, 0.0);
-            m.setFmPure (false);
-            m.setFixedStartPhases (fixed);
-            m.resetPhases();
-        }
-
-        void setParameter (const juce::String& id, float value)
-        {
-            auto* p = parameters->getParameter (id);
-            p->setValueNotifyingHost (p->convertTo0to1 (value));
-        }
-
-        static std::pair<float, float> render (ZQ_Oscillator& m)
-        {
-            float l = 0.0f, r = 0.0f;
-            m.renderSample (l, r);
-            return { l, r };
-        }
-    };
-}
+    std::pair<float, float> render (ZQ_Oscillator& m)
+    {
+        float l = 0.0f, r = 0.0f;
+        m.renderSample (playState, l, r);
+        return { l, r };
+    }
+};
+} // namespace
 
 TEST_F (ZQ_OscillatorTest, onlyTheFirstUnitRunsAtUnisonOne)
 {
@@ -126,22 +72,26 @@ TEST_F (ZQ_OscillatorTest, onlyTheFirstUnitRunsAtUnisonOne)
     EXPECT_EQ (m->getUnit (1).saw.frequency, 0.0);
 
     // Unison 3: units 0 to 2 play, mixed with their gains.
-    unisonCount = 3;
-    leftGains = { 0.01, 0.0, 0.0 };
-    rightGains = { 0.0, 0.0, 0.01 };
+    setUnison (3);
     auto trio = makeModule();
     startNote (*trio);
     EXPECT_EQ (trio->getUnit (2).saw.phase, 0.0);
     for (int i = 0; i < 20; ++i)
     {
         const auto [l, r] = render (*trio);
-        auto unitSum = [&trio] (int i)
+        auto unitSum = [&trio] (int index)
         {
-            const auto& u = trio->getUnit (i);
+            const auto& u = trio->getUnit (index);
             return u.triangle.output + u.saw.output + u.square.output + u.sub.output;
         };
-        EXPECT_NEAR (l, 0.01 * unitSum (0), 1e-9);
-        EXPECT_NEAR (r, 0.01 * unitSum (2), 1e-9);
+        double expectedL = 0.0, expectedR = 0.0;
+        for (int u = 0; u < 3; ++u)
+        {
+            expectedL += unitSum (u) * osc->getLeftGain (u);
+            expectedR += unitSum (u) * osc->getRightGain (u);
+        }
+        EXPECT_NEAR (l, expectedL, 1e-9);
+        EXPECT_NEAR (r, expectedR, 1e-9);
     }
     EXPECT_DOUBLE_EQ (trio->getUnit (2).saw.frequency, 300.0);
     EXPECT_EQ (trio->getUnit (3).saw.frequency, 0.0);
@@ -149,7 +99,7 @@ TEST_F (ZQ_OscillatorTest, onlyTheFirstUnitRunsAtUnisonOne)
 
 TEST_F (ZQ_OscillatorTest, frequenciesUpdateOnlyWhenTheKeyChangesWithFmOff)
 {
-    unisonCount = 3;
+    setUnison (3);
     auto m = makeModule();
     startNote (*m);
     render (*m);
@@ -157,7 +107,7 @@ TEST_F (ZQ_OscillatorTest, frequenciesUpdateOnlyWhenTheKeyChangesWithFmOff)
     EXPECT_DOUBLE_EQ (m->getUnit (2).sub.frequency, 150.0);
 
     // Member 2 moves but members 0 and 1 do not: no update.
-    ratios[2] = 330.0;
+    playState.ratios[2] = 330.0;
     render (*m);
     EXPECT_DOUBLE_EQ (m->getUnit (2).saw.frequency, 300.0);
 
@@ -165,25 +115,24 @@ TEST_F (ZQ_OscillatorTest, frequenciesUpdateOnlyWhenTheKeyChangesWithFmOff)
     for (const auto* id : { &ids::UNI_DETUNE1, &ids::TRIOSC_FM_FREQ1, &ids::UNI_AMT1 })
     {
         SCOPED_TRACE (*id);
-        ratios[2] += 10.0;
+        playState.ratios[2] += 10.0;
         render (*m);
-        EXPECT_NE (m->getUnit (2).saw.frequency, ratios[2]);
-        setParameter (*id, *id == ids::UNI_AMT1 ? 5.0f : 0.5f);
-        unisonCount = 3;
+        EXPECT_NE (m->getUnit (2).saw.frequency, playState.ratios[2]);
+        setParam (*id, *id == ids::UNI_AMT1 ? 4.0f : 0.5f);
         render (*m);
-        EXPECT_DOUBLE_EQ (m->getUnit (2).saw.frequency, ratios[2]);
+        EXPECT_DOUBLE_EQ (m->getUnit (2).saw.frequency, playState.ratios[2]);
     }
 
     // The key is the sum of the first two members: a change of member 0 updates all.
-    ratios[2] = 400.0;
-    ratios[0] = 110.0;
+    playState.ratios[2] = 400.0;
+    playState.ratios[0] = 110.0;
     render (*m);
     EXPECT_DOUBLE_EQ (m->getUnit (0).saw.frequency, 110.0);
     EXPECT_DOUBLE_EQ (m->getUnit (2).saw.frequency, 400.0);
 
     // A steady pitch gives no update after the first sample, also after the next note start.
     startNote (*m);
-    ratios[2] = 500.0;
+    playState.ratios[2] = 500.0;
     render (*m);
     EXPECT_DOUBLE_EQ (m->getUnit (2).saw.frequency, 400.0);
 
@@ -191,7 +140,7 @@ TEST_F (ZQ_OscillatorTest, frequenciesUpdateOnlyWhenTheKeyChangesWithFmOff)
     startNote (*m, 10);
     render (*m);
     EXPECT_DOUBLE_EQ (m->getUnit (2).saw.frequency, 500.0);
-    ratios[2] = 520.0;
+    playState.ratios[2] = 520.0;
     render (*m);
     EXPECT_DOUBLE_EQ (m->getUnit (2).saw.frequency, 520.0);
     EXPECT_EQ (m->getFmMode(), 10);
@@ -202,7 +151,11 @@ TEST_F (ZQ_OscillatorTest, phaseParametersReachAllNineUnits)
     auto m = makeModule();
     startNote (*m);
 
-    struct Case { const juce::String* id; int osc; };
+    struct Case
+    {
+        const juce::String* id;
+        int osc;
+    };
     const Case cases[] = { { &ids::TRIOSC_PHA_SIN1, 0 }, { &ids::TRIOSC_PHA_SAW1, 1 }, { &ids::TRIOSC_PHA_SQU1, 2 } };
     float value = 0.25f;
 
@@ -211,7 +164,9 @@ TEST_F (ZQ_OscillatorTest, phaseParametersReachAllNineUnits)
         SCOPED_TRACE (*c.id);
         value += 0.125f;
         // Host automation may arrive on any thread.
-        std::thread ([&] { setParameter (*c.id, value); }).join();
+        std::thread ([&]
+                     { setParam (*c.id, value); })
+            .join();
         const double stored = (double) parameters->getRawParameterValue (*c.id)->load();
         EXPECT_NEAR (stored, value, 1e-5);
         render (*m);
@@ -219,7 +174,8 @@ TEST_F (ZQ_OscillatorTest, phaseParametersReachAllNineUnits)
         for (int i = 0; i < 9; ++i)
         {
             const auto& u = m->getUnit (i);
-            const KTV::Helpers::Skeleton& osc = c.osc == 0 ? (const KTV::Helpers::Skeleton&) u.triangle : c.osc == 1 ? (const KTV::Helpers::Skeleton&) u.saw : (const KTV::Helpers::Skeleton&) u.square;
+            const KTV::Helpers::Skeleton& osc = c.osc == 0 ? (const KTV::Helpers::Skeleton&) u.triangle : c.osc == 1 ? (const KTV::Helpers::Skeleton&) u.saw
+                                                                                                                     : (const KTV::Helpers::Skeleton&) u.square;
             EXPECT_EQ (osc.startPhase, stored) << i;
             // Unit 0 has played one sample since the jump.
             EXPECT_NEAR (osc.phase, stored + (i == 0 ? 100.0 / sr : 0.0), 1e-12) << i;
@@ -237,7 +193,7 @@ TEST_F (ZQ_OscillatorTest, phaseParametersReachAllNineUnits)
 
 TEST_F (ZQ_OscillatorTest, outputLevelAppliesToEverySample)
 {
-    unisonCount = 2;
+    setUnison (2);
     auto plain = makeModule();
     auto scaled = makeModule();
     startNote (*plain);
@@ -247,7 +203,7 @@ TEST_F (ZQ_OscillatorTest, outputLevelAppliesToEverySample)
     for (int n = 0; n < 64; ++n)
     {
         if (n == 30)
-            ratios[0] = 170.0; // a frequency update within the run
+            playState.ratios[0] = 170.0; // a frequency update within the run
 
         const auto a = render (*plain);
         const auto b = render (*scaled);
@@ -259,7 +215,7 @@ TEST_F (ZQ_OscillatorTest, outputLevelAppliesToEverySample)
     // The module adds into what the voice passes in, then scales the sum.
     float l = 1.0f, r = 2.0f;
     scaled->setOutputLevel (0.0);
-    scaled->renderSample (l, r);
+    scaled->renderSample (playState, l, r);
     EXPECT_EQ (l, 0.0f);
     EXPECT_EQ (r, 0.0f);
 }
@@ -283,7 +239,7 @@ TEST_F (ZQ_OscillatorTest, moduleModeFollowsTheTreeInAllUnits)
     EXPECT_EQ (m->getUnit (8).moduleMode, 0);
 
     // Every note start applies the play state's mode again to the active units.
-    moduleMode = 3;
+    playState.oscModuleMode = 3;
     m->resetPhases();
     EXPECT_EQ (m->getUnit (0).moduleMode, 3);
     EXPECT_EQ (m->getUnit (1).moduleMode, 0);
@@ -291,7 +247,7 @@ TEST_F (ZQ_OscillatorTest, moduleModeFollowsTheTreeInAllUnits)
 
 TEST_F (ZQ_OscillatorTest, fmModeReachesAllUnitsPureOnlyTheActiveOnes)
 {
-    unisonCount = 2;
+    setUnison (2);
     auto m = makeModule();
     m->setFmMode (2);
     m->setFmPure (true);
@@ -306,7 +262,7 @@ TEST_F (ZQ_OscillatorTest, fmModeReachesAllUnitsPureOnlyTheActiveOnes)
     }
 
     // Raising the count later finds the units beyond it with the FM mode, not the switch.
-    unisonCount = 9;
+    setUnison (9);
     m->setFmMode (3);
     render (*m);
     EXPECT_EQ (m->getUnit (1).fmRatio, 2.0);
