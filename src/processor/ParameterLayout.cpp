@@ -1,0 +1,277 @@
+#include "processor/ParameterLayout.h"
+#include "processor/Identifiers.h"
+
+void addFloatParameter (ParameterList& parameters, const juce::String& id, const juce::String& name, float defaultValue, float skew, float minimum, float maximum, float interval)
+{
+    parameters.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 },
+                                                                       name,
+                                                                       juce::NormalisableRange<float> (minimum, maximum, interval, skew, false),
+                                                                       defaultValue));
+}
+
+void addBoolParameter (ParameterList& parameters, const juce::String& id, const juce::String& name, bool defaultValue)
+{
+    parameters.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, defaultValue));
+}
+
+void addIntParameter (ParameterList& parameters, const juce::String& id, const juce::String& name, int minimum, int maximum, int defaultValue)
+{
+    parameters.push_back (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { id, 1 }, name, minimum, maximum, defaultValue));
+}
+
+juce::String matrixAmountId (int source, int destination)
+{
+    return "MATRIX_" + juce::String (source) + "_" + juce::String (destination);
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (juce::ValueTree& modMatrixIndex, std::vector<ModMatrixRow>& modMatrixTable)
+{
+    ParameterList params;
+    params.reserve ((size_t) numParameters);
+
+    // Float: id, name, default, skew, minimum, maximum, interval. Int: id, name, minimum, maximum, default.
+
+    // Oscillator 1
+    addFloatParameter (params, ids::SAMPLE_START1, ids::names::Start, 0.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::LOOP_START1, ids::names::Loop_ST, 0.3f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::LOOP_LENGTH1, ids::names::Length, 0.8f, 1.0f, 0.003f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::LOOP_XFADE1, ids::names::Xfade, 1.0f, 1.0f, 0.0f, 0.999f, 0.00001f);
+    addFloatParameter (params, ids::VOL_ATTACK1, ids::names::Attack_Env, 0.0f, 0.5f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::VOL_DECAY1, ids::names::Decay_Env, 0.5f, 0.5f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::VOL_SUSTAIN1, ids::names::Sustain_Env, 0.8f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::VOL_RELEASE1, ids::names::Release_Env, 0.002f, 0.5f, 0.006f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::VOL_SCALE1, ids::names::BEATS_Env, 8.0f, 1.0f, 1.0f, 256.0f, 1.0f);
+    addBoolParameter (params, ids::ENABLE_LOOP1, ids::names::LOOP_Sample, true);
+    addBoolParameter (params, ids::ENABLE_REVERSE1, ids::names::LessGreater, false);
+    addBoolParameter (params, ids::ENABLE_XFADE1, ids::names::XFADE, true);
+    addFloatParameter (params, ids::VELO_VOL1, ids::names::VELOCITY, 0.0f, 1.0f, -1.0f, 1.0f, 0.00001f);
+    addIntParameter (params, ids::UNI_AMT1, ids::names::Uni_Amt, 1, 9, 1);
+    addFloatParameter (params, ids::UNI_DETUNE1, ids::names::Detune, 0.2f, 0.5f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::UNI_SPREAD1, ids::names::Spread, 0.5f, 1.0f, 0.5f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::FADE_ATTACK1, ids::names::ATTACK, 0.0f, 1.0f, 0.0001f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::FADE_DECAY1, ids::names::DECAY, 0.0f, 1.0f, 0.0001f, 1.0f, 0.00001f);
+    addBoolParameter (params, ids::FADE_MODE1, ids::names::FADE, true);
+    addFloatParameter (params, ids::SLICE_SCALE1, ids::names::SCALE, 1.0f, 1.0f, 0.25f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::VOL_SHAPE1, ids::names::SHAPE_Env, 1.0f, 0.28f, 0.5f, 8.0f, 0.00001f);
+    addBoolParameter (params, ids::VOL_LOOP_MODE1, ids::names::LOOP_VolEnv, false);
+    addFloatParameter (params, ids::SLICE_INDEXA1, ids::names::INDEX_A, 0.25f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addIntParameter (params, ids::IDX_SLICE_TOTAL1, ids::names::SLICES, 1, 64, 16);
+    addFloatParameter (params, ids::SLICE_INDEXB1, ids::names::INDEX_B, 0.25f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::FADE_EDGES1, ids::names::EDGES, 0.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::PULSE_WIDTH1, ids::names::PW, 1.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::PULSE_WIDTH_MOD1, ids::names::PWM, 0.0f, 1.0f, -1.0f, 1.0f, 0.00001f);
+    addIntParameter (params, ids::SEMITONE1, ids::names::SemiTone, -48, 48, 0);
+    addFloatParameter (params, ids::FINE_TUNE1, ids::names::Fine_Tune, 0.0f, 1.0f, -1.0f, 1.0f, 0.00001f);
+
+    // Oscillator 2
+    addFloatParameter (params, ids::SAMPLE_START2, ids::names::Start, 0.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::LOOP_START2, ids::names::Loop_ST, 0.3f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::LOOP_LENGTH2, ids::names::Length, 0.8f, 1.0f, 0.003f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::LOOP_XFADE2, ids::names::Xfade, 1.0f, 1.0f, 0.0f, 0.999f, 0.00001f);
+    addFloatParameter (params, ids::VOL_ATTACK2, ids::names::Attack_Env, 0.0f, 0.5f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::VOL_DECAY2, ids::names::Decay_Env, 0.5f, 0.5f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::VOL_SUSTAIN2, ids::names::Sustain_Env, 0.8f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::VOL_RELEASE2, ids::names::Release_Env, 0.002f, 0.5f, 0.006f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::VOL_SCALE2, ids::names::BEATS_Env, 8.0f, 1.0f, 1.0f, 256.0f, 1.0f);
+    addBoolParameter (params, ids::ENABLE_LOOP2, ids::names::LOOP_Sample, true);
+    addBoolParameter (params, ids::ENABLE_REVERSE2, ids::names::LessGreater, false);
+    addBoolParameter (params, ids::ENABLE_XFADE2, ids::names::XFADE, true);
+    addFloatParameter (params, ids::VELO_VOL2, ids::names::VELOCITY, 0.0f, 1.0f, -1.0f, 1.0f, 0.00001f);
+    addIntParameter (params, ids::UNI_AMT2, ids::names::Uni_Amt, 1, 9, 1);
+    addFloatParameter (params, ids::UNI_DETUNE2, ids::names::Detune, 0.4f, 0.5f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::UNI_SPREAD2, ids::names::Spread, 0.5f, 1.0f, 0.5f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::FADE_ATTACK2, ids::names::ATTACK, 0.0f, 1.0f, 0.0001f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::FADE_DECAY2, ids::names::DECAY, 0.0f, 1.0f, 0.0001f, 1.0f, 0.00001f);
+    addBoolParameter (params, ids::FADE_MODE2, ids::names::FADE, true);
+    addFloatParameter (params, ids::SLICE_SCALE2, ids::names::SCALE, 1.0f, 1.0f, 0.25f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::VOL_SHAPE2, ids::names::SHAPE_Env, 1.0f, 0.28f, 0.5f, 8.0f, 0.00001f);
+    addBoolParameter (params, ids::VOL_LOOP_MODE2, ids::names::LOOP_VolEnv, false);
+    addFloatParameter (params, ids::SLICE_INDEXA2, ids::names::INDEX_A, 0.25f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addIntParameter (params, ids::IDX_SLICE_TOTAL2, ids::names::SLICES, 1, 64, 16);
+    addFloatParameter (params, ids::SLICE_INDEXB2, ids::names::INDEX_B, 0.25f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::FADE_EDGES2, ids::names::EDGES, 0.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::PULSE_WIDTH2, ids::names::PW, 1.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::PULSE_WIDTH_MOD2, ids::names::PWM, 0.0f, 1.0f, -1.0f, 1.0f, 0.00001f);
+    addIntParameter (params, ids::SEMITONE2, ids::names::SemiTone, -48, 48, 0);
+    addFloatParameter (params, ids::FINE_TUNE2, ids::names::Fine_Tune, 0.0f, 1.0f, -1.0f, 1.0f, 0.00001f);
+
+    // Voice filters and the filter envelope
+    addFloatParameter (params, ids::FIL_CUTOFF1, ids::names::Cutoff_Filter1, 0.5f, 1.2f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::FIL_RESO1, ids::names::RESO_Filter1, 0.1f, 0.5f, 0.025f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::FIL_ENVAMT1, ids::names::ENV_AMT_Filter1, 0.0f, 1.0f, -1.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::FIL_CUTOFF2, ids::names::Cutoff_Filter2, 0.5f, 1.2f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::FIL_RESO2, ids::names::RESO_Filter2, 0.1f, 0.5f, 0.025f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::FIL_ENVAMT2, ids::names::ENV_AMT_Filter2, 0.0f, 1.0f, -1.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::FIL_DRIVE, ids::names::Drive, 0.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::SATURATION, ids::names::SATURATE, 0.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::FIL_ATTACK, ids::names::Attack_Filter, 0.001f, 1.0f, 0.000001f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::FIL_DECAY, ids::names::Decay_Filter, 1.0f, 0.5f, 0.0001f, 1.0f, 0.0001f);
+    addFloatParameter (params, ids::FIL_SUSTAIN, ids::names::Sustain_Filter, 0.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::FIL_RELEASE, ids::names::Release_Filter, 0.5f, 0.5f, 0.006f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::FIL_SCALE, ids::names::BEATS_Filter, 8.0f, 1.0f, 1.0f, 256.0f, 1.0f);
+
+    // Reverb, delay, bit reduction, master and pitch
+    addFloatParameter (params, ids::REV_DAMP, ids::names::Damp, 0.2f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::REV_SIZE, ids::names::Size, 0.7f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::REV_MIX, ids::names::Mix_Reverb, 0.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::REV_WIDTH, ids::names::Width, 0.8f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::MASTER_VOL, ids::names::Master, 0.5f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::DEL_TIMEL, ids::names::Beats, 16.0f, 1.0f, 1.0f, 512.0f, 1.0f);
+    addFloatParameter (params, ids::DEL_TIMER, ids::names::Offset, 1.5f, 1.0f, 0.5f, 2.0f, 0.1f);
+    addFloatParameter (params, ids::DEL_TIME, ids::names::Feedback_Delay, 0.5f, 1.0f, 0.01f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::DEL_MIX, ids::names::MIX_Delay, 0.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::DEL_MOD, ids::names::Mod, 0.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::DEL_FREQ, ids::names::Freq_Delay, 0.5f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::RED_BIT, ids::names::Bit_Depth, 16.0f, 0.5f, 0.01f, 16.0f, 0.00001f);
+    addFloatParameter (params, ids::RED_MIX, ids::names::BD_Mix, 0.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::LOW_CUT, ids::names::Low_Cut, 0.01f, 0.4f, 0.0025f, 0.5f, 0.00001f);
+    addIntParameter (params, ids::PITCH_BEND, ids::names::P_Bend, 0, 48, 2);
+    addFloatParameter (params, ids::PITCH_RATE, ids::names::Rate, 1.0f, 1.0f, -12.0f, 12.0f, 0.00001f);
+    addFloatParameter (params, ids::MECHANICS, ids::names::Strain, 0.0f, 1.0f, 0.0f, 0.1f, 0.00001f);
+    addFloatParameter (params, ids::WARBLE, ids::names::Warble, 0.0f, 0.5f, 0.0f, 0.1f, 0.00001f);
+    addFloatParameter (params, ids::WARBLE_FREQ, ids::names::freq, 0.4f, 0.5f, 0.0001f, 1.0f, 0.00001f);
+
+    // LFOs 1 to 4
+    addFloatParameter (params, ids::LFO1_FREQ, ids::names::Freq_Lfo, 1.0f, 0.2f, 0.0001f, 1.0f, 0.00001f);
+    addBoolParameter (params, ids::LFO1_RESET, ids::names::T, true);
+    addBoolParameter (params, ids::LFO1_SYNC, ids::names::Sync, false);
+    addFloatParameter (params, ids::LFO1_MULTI, ids::names::BEATS_Lfo, 16.0f, 1.0f, 1.0f, 512.0f, 1.0f);
+    addIntParameter (params, ids::LFO1_FADE, ids::names::Fade, -128, 128, 0);
+    addFloatParameter (params, ids::LFO1_LEVEL, ids::names::Level, 1.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addBoolParameter (params, ids::LFO1_MONO, ids::names::M, false);
+    addFloatParameter (params, ids::LFO2_FREQ, ids::names::Freq_Lfo, 1.0f, 0.2f, 0.0001f, 1.0f, 0.00001f);
+    addBoolParameter (params, ids::LFO2_RESET, ids::names::T, false);
+    addBoolParameter (params, ids::LFO2_SYNC, ids::names::Sync, false);
+    addFloatParameter (params, ids::LFO2_MULTI, ids::names::BEATS_Lfo, 8.0f, 1.0f, 1.0f, 512.0f, 1.0f);
+    addIntParameter (params, ids::LFO2_FADE, ids::names::Fade, -128, 128, 0);
+    addFloatParameter (params, ids::LFO2_LEVEL, ids::names::Level, 1.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addBoolParameter (params, ids::LFO2_MONO, ids::names::M, true);
+    addFloatParameter (params, ids::LFO3_FREQ, ids::names::Freq_Lfo, 1.0f, 0.2f, 0.0001f, 1.0f, 0.00001f);
+    addBoolParameter (params, ids::LFO3_RESET, ids::names::T, false);
+    addBoolParameter (params, ids::LFO3_SYNC, ids::names::Sync, false);
+    addFloatParameter (params, ids::LFO3_MULTI, ids::names::BEATS_Lfo, 8.0f, 1.0f, 1.0f, 512.0f, 1.0f);
+    addIntParameter (params, ids::LFO3_FADE, ids::names::Fade, -128, 128, 0);
+    addFloatParameter (params, ids::LFO3_LEVEL, ids::names::Level, 1.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addBoolParameter (params, ids::LFO3_MONO, ids::names::M, false);
+    addFloatParameter (params, ids::LFO4_FREQ, ids::names::Freq_Lfo, 1.0f, 0.2f, 0.0001f, 1.0f, 0.00001f);
+    addBoolParameter (params, ids::LFO4_RESET, ids::names::T, false);
+    addBoolParameter (params, ids::LFO4_SYNC, ids::names::Sync, false);
+    addFloatParameter (params, ids::LFO4_MULTI, ids::names::BEATS_Lfo, 8.0f, 1.0f, 1.0f, 512.0f, 1.0f);
+    addIntParameter (params, ids::LFO4_FADE, ids::names::Fade, -128, 128, 0);
+    addFloatParameter (params, ids::LFO4_LEVEL, ids::names::Level, 1.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addBoolParameter (params, ids::LFO4_MONO, ids::names::M, false);
+
+    // Modulation units, effects mix, vibrato and later additions
+    addFloatParameter (params, ids::MOD1_FREQ, ids::names::Freq_Mod1, 1.0f, 0.2f, 0.0001f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::MOD1_DEPTH, ids::names::Depth_Mod1, 0.5f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::MOD1_CENTRE, ids::names::Centre_Mod1, 0.5f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::MOD1_FBK, ids::names::Feedback_Mod1, 0.5f, 1.0f, -0.9999f, 0.9999f, 0.00001f);
+    addFloatParameter (params, ids::MOD1_MIX, ids::names::Mix_Mod1, 0.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::MOD2_FREQ, ids::names::Freq_Mod2, 1.0f, 0.2f, 0.0001f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::MOD2_DEPTH, ids::names::Depth_Mod2, 0.5f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::MOD2_CENTRE, ids::names::Centre_Mod2, 0.5f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::MOD2_FBK, ids::names::Feedback_Mod2, 0.5f, 1.0f, -0.9999f, 0.9999f, 0.00001f);
+    addFloatParameter (params, ids::MOD2_MIX, ids::names::Mix_Mod2, 0.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::FX_MIX, ids::names::FX_Mix, 1.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addBoolParameter (params, ids::DEL_BYPASS, ids::names::Bypass, false);
+    addFloatParameter (params, ids::VIB_FREQ, ids::names::Vib_Freq, 0.2f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addBoolParameter (params, ids::VIB_MW, ids::names::Wheel, true);
+    addFloatParameter (params, ids::VIB_AMT, ids::names::Vibrato, 0.5f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::VIB_DELAY, ids::names::Delay, 0.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addBoolParameter (params, ids::DEL_COMB, ids::names::COMB, false);
+    addBoolParameter (params, ids::FIL_LOOP_MODE, ids::names::LOOP_ModEnv, false);
+    addBoolParameter (params, ids::AUTO_MODE1, ids::names::AUTO, true);
+    addBoolParameter (params, ids::AUTO_MODE2, ids::names::AUTO, true);
+    addFloatParameter (params, ids::FIL_SHAPE, ids::names::SHAPE_Filter, 1.0f, 0.28f, 0.5f, 8.0f, 0.00001f);
+    addFloatParameter (params, ids::REVERB_TIME, ids::names::TIME, 0.5f, 1.0f, 0.5f, 20.0f, 0.00001f);
+    addFloatParameter (params, ids::NOISE_LEVEL1, ids::names::NOISE, 0.0f, 1.0f, -1.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::NOISE_LEVEL2, ids::names::NOISE, 0.0f, 1.0f, -1.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::MOD1_BPM, ids::names::BEATS_Mod1, 8.0f, 1.0f, 1.0f, 512.0f, 1.0f);
+    addFloatParameter (params, ids::MOD2_BPM, ids::names::BEATS_Mod2, 8.0f, 1.0f, 1.0f, 512.0f, 1.0f);
+    addFloatParameter (params, ids::OSC_MIX, ids::names::OSC_MIX, 0.5f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::OSC_MASTER, ids::names::LEVEL_Osc, 0.5f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::FILTER_MIX1, ids::names::FILTER_Mix1, 0.5f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::FILTER_MIX2, ids::names::FILTER_Mix2, 0.5f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::OSC_SPREAD, ids::names::SPREAD_Osc, 0.0f, 1.0f, -1.0f, 1.0f, 0.00001f);
+    addBoolParameter (params, ids::OSC_ENABLE1, ids::names::A, true);
+    addBoolParameter (params, ids::OSC_ENABLE2, ids::names::B, true);
+
+    // Envelopes 3 and 4, cutoff link
+    addFloatParameter (params, ids::ENV3_ATTACK, ids::names::Attack_Env, 0.0f, 0.5f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::ENV3_DECAY, ids::names::Decay_Env, 0.5f, 0.5f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::ENV3_SUSTAIN, ids::names::Sustain_Env, 0.8f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::ENV3_RELEASE, ids::names::Release_Env, 0.002f, 0.5f, 0.006f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::ENV3_SCALE, ids::names::BEATS_Env, 8.0f, 1.0f, 1.0f, 256.0f, 1.0f);
+    addFloatParameter (params, ids::ENV3_SHAPE, ids::names::SHAPE_Env, 1.0f, 0.28f, 0.5f, 8.0f, 0.00001f);
+    addBoolParameter (params, ids::ENV3_LOOP_MODE, ids::names::LOOP_ModEnv, false);
+    addFloatParameter (params, ids::ENV4_ATTACK, ids::names::Attack_Env, 0.0f, 0.5f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::ENV4_DECAY, ids::names::Decay_Env, 0.5f, 0.5f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::ENV4_SUSTAIN, ids::names::Sustain_Env, 0.8f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::ENV4_RELEASE, ids::names::Release_Env, 0.002f, 0.5f, 0.006f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::ENV4_SCALE, ids::names::BEATS_Env, 8.0f, 1.0f, 1.0f, 256.0f, 1.0f);
+    addFloatParameter (params, ids::ENV4_SHAPE, ids::names::SHAPE_Env, 1.0f, 0.28f, 0.5f, 8.0f, 0.00001f);
+    addBoolParameter (params, ids::ENV4_LOOP_MODE, ids::names::LOOP_ModEnv, false);
+    addBoolParameter (params, ids::CUTOFF_LINK, ids::names::LINK_Cutoff, false);
+
+    // The matrix amounts, source by source: amount (s, d) has index 168 + 72 * s + d.
+    modMatrixIndex = juce::ValueTree (ids::MOD_MATRIX_INDEX);
+    modMatrixTable.assign ((size_t) numModSources, ModMatrixRow {});
+
+    for (int s = 0; s < numModSources; ++s)
+    {
+        for (int d = 0; d < numModDestinations; ++d)
+        {
+            const auto id = juce::StringPool::getGlobalPool().getPooledString (matrixAmountId (s, d));
+
+            addFloatParameter (params, id, ids::MATRIX_AMOUNT_NAME, 0.0f, 1.0f, -1.0f, 1.0f, 0.00001f);
+
+            modMatrixTable[(size_t) s].cells[(size_t) d] = ModMatrixCell { id, s, d };
+
+            juce::ValueTree child { juce::Identifier (id) };
+            child.setProperty (ids::out, d, nullptr);
+            child.setProperty (ids::in, s, nullptr);
+            modMatrixIndex.appendChild (child, nullptr);
+        }
+    }
+
+    // The rest of the named parameters.
+    addFloatParameter (params, ids::VELO_FIL1, ids::names::VELOCITY, 0.0f, 1.0f, -1.0f, 1.0f, 0.00001f);
+    addBoolParameter (params, ids::UNI_SYNC1, ids::names::SYNC, true);
+    addBoolParameter (params, ids::UNI_SYNC2, ids::names::SYNC, true);
+    addFloatParameter (params, ids::FILTER_MIX, ids::names::VELOCITY, 0.5f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::WAVESCAN_SIZE1, ids::names::SIZE, 0.09019f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::WAVESCAN_SIZE2, ids::names::SIZE, 0.09019f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addBoolParameter (params, ids::WAVESCAN_STACK1, ids::names::STACK, true);
+    addBoolParameter (params, ids::WAVESCAN_STACK2, ids::names::STACK, true);
+    addFloatParameter (params, ids::WAVESCAN_SPREAD1, ids::names::SPREAD_WaveScan, 0.5f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::WAVESCAN_SPREAD2, ids::names::SPREAD_WaveScan, 0.5f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::TRIOSC_VOL_SIN1, ids::names::TRI, 0.5f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::TRIOSC_VOL_SAW1, ids::names::SAW, 0.5f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::TRIOSC_VOL_SQU1, ids::names::SQUARE, 0.5f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::TRIOSC_VOL_SUB1, ids::names::SUB, 0.5f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::TRIOSC_VOL_SIN2, ids::names::TRI, 0.5f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::TRIOSC_VOL_SAW2, ids::names::SAW, 0.5f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::TRIOSC_VOL_SQU2, ids::names::SQUARE, 0.5f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::TRIOSC_VOL_SUB2, ids::names::SUB, 0.5f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::TRIOSC_PHA_SIN1, ids::names::PHASE_Tri, 0.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::TRIOSC_PHA_SAW1, ids::names::PHASE_Saw, 0.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::TRIOSC_PHA_SQU1, ids::names::PHASE_Square, 0.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::TRIOSC_PHA_SIN2, ids::names::PHASE_Tri, 0.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::TRIOSC_PHA_SAW2, ids::names::PHASE_Saw, 0.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::TRIOSC_PHA_SQU2, ids::names::PHASE_Square, 0.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::DECIMATE_AMT, ids::names::DEC_MIX, 0.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::DECIMATE_FREQ, ids::names::DECIMATE, 0.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::TRIOSC_FM_FREQ1, ids::names::MOD_FREQ, 0.0f, 0.5f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::TRIOSC_FM_FREQ2, ids::names::MOD_FREQ, 0.0f, 0.5f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::TRIOSC_FM_VOL1, ids::names::MOD_LEVEL, 0.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::TRIOSC_FM_VOL2, ids::names::MOD_LEVEL, 0.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::TRIOSC_FM_MODE1, ids::names::MOD_MODE, 0.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::TRIOSC_FM_MODE2, ids::names::MOD_MODE, 0.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addBoolParameter (params, ids::TRIOSC_FM_PURE1, ids::names::PURE, false);
+    addBoolParameter (params, ids::TRIOSC_FM_PURE2, ids::names::PURE, false);
+    addFloatParameter (params, ids::TRIOSC_MASTER1, ids::names::LEVEL_OscModule, 0.8f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (params, ids::TRIOSC_MASTER2, ids::names::LEVEL_OscModule, 0.8f, 1.0f, 0.0f, 1.0f, 0.00001f);
+
+    jassert (params.size() == (size_t) numParameters);
+    return { params.begin(), params.end() };
+}
