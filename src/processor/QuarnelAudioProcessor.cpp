@@ -1,5 +1,7 @@
 #include "processor/QuarnelAudioProcessor.h"
 #include "editor/QuarnelAudioProcessorEditor.h"
+#include "processor/ParameterLayout.h"
+#include "processor/SharedTrees.h"
 
 QuarnelAudioProcessor::QuarnelAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
@@ -22,25 +24,7 @@ QuarnelAudioProcessor::QuarnelAudioProcessor()
     createDefaultCustomData();
     initOscillatorIds (oscillatorIds1, oscillatorIds2);
 
-    receiveData = juce::ValueTree (ids::RECEIVE_DATA);
-    receiveData.setProperty (ids::SAVE_PRESET, juce::String(), nullptr);
-    receiveData.setProperty (ids::LOAD_PRESET, juce::String(), nullptr);
-    receiveData.setProperty (ids::SAVE_THEME, juce::String(), nullptr);
-    receiveData.setProperty (ids::LOAD_THEME, juce::String(), nullptr);
-    receiveData.setProperty (ids::DEFAULT_TRIGGER, -1, nullptr);
-    receiveData.setProperty (ids::RANDOM_TRIGGER, -1, nullptr);
-    receiveData.setProperty (ids::MIDI_LEARN_TRIG, -1, nullptr);
-    receiveData.setProperty (ids::SAVE_THEME_TRIG, 1, nullptr);
-    receiveData.setProperty (ids::SAVE_PRESET_TRIG, 1, nullptr);
-    receiveData.setProperty (ids::LOAD_THEME_TRIG, 1, nullptr);
-    receiveData.setProperty (ids::LOAD_PRESET_TRIG, 1, nullptr);
-    receiveData.setProperty (ids::OPEN_MANUAL, 1, nullptr);
-    receiveData.setProperty (ids::UPDATE_WAVESCAN1, 1, nullptr);
-    receiveData.setProperty (ids::UPDATE_WAVESCAN2, 1, nullptr);
-    setIntPropertyIfEmpty (receiveData, ids::REFRESH_THEME, 1);
-    setIntPropertyIfEmpty (receiveData, ids::REPAINT_INC, 1);
-    setIntPropertyIfEmpty (receiveData, ids::REPAINT_DEF, 1);
-    setIntPropertyIfEmpty (receiveData, ids::REPAINT_RAND, 1);
+    receiveData = createReceiveData();
     receiveData.addListener (this);
 
     sampleBuffer1 = std::make_shared<juce::AudioBuffer<float>>();
@@ -72,7 +56,7 @@ QuarnelAudioProcessor::QuarnelAudioProcessor()
 
     rebuildVoices();
 
-    // The default preset is loaded here once preset files exist.
+    loadPresetFile (defaultPresetFile);
 
     saveSettings();
     constructed = true;
@@ -100,9 +84,6 @@ const juce::String QuarnelAudioProcessor::getProgramName (int) { return {}; }
 void QuarnelAudioProcessor::changeProgramName (int, const juce::String&) {}
 void QuarnelAudioProcessor::parameterChanged (const juce::String&, float) {}
 
-void QuarnelAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-void QuarnelAudioProcessor::setStateInformation (const void*, int) {}
-void QuarnelAudioProcessor::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) {}
 
 juce::AudioProcessorEditor* QuarnelAudioProcessor::createEditor()
 {
@@ -296,33 +277,9 @@ void QuarnelAudioProcessor::processMasterStage (juce::AudioBuffer<float>& buffer
 }
 
 //==============================================================================
-void QuarnelAudioProcessor::setupUserData()
-{
-    documentsFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getFullPathName();
-    dataFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Fernhollow").getChildFile ("Quarnel");
-    presetsFolder = dataFolder.getChildFile ("Presets");
-    themesFolder = dataFolder.getChildFile ("Themes");
-    samplesFolder = dataFolder.getChildFile ("Samples");
-    manualFile = dataFolder.getChildFile ("Manual").getChildFile ("Quarnel Manual.pdf");
-    defaultPresetFile = dataFolder.getChildFile ("defaultPreset.quarnel");
-    settingsFile = dataFolder.getChildFile ("Settings.xml");
-
-    settings = juce::ValueTree ("DATA");
-}
-
 void QuarnelAudioProcessor::createDefaultCustomData()
 {
-    customData = juce::ValueTree (ids::CUSTOM_DATA);
-    options = juce::ValueTree (ids::OPTIONS);
-}
-
-void QuarnelAudioProcessor::saveSettings()
-{
-    if (! settingsFileValid)
-        return;
-
-    if (auto xml = settings.createXml())
-        xml->writeTo (settingsFile);
+    ::createDefaultCustomData (customData, options, slices1, idxSlices1, slices2, idxSlices2, dataFolder, presetsFolder, themesFolder, defaultSampleFile1, defaultSampleFile2, documentsFolder);
 }
 
 //==============================================================================

@@ -7,30 +7,8 @@
 #include <JuceHeader.h>
 #include "processor/ModMatrixRow.h"
 #include "processor/Identifiers.h"
+#include "processor/OscillatorIds.h"
 #include "processor/PlayHeadData.h"
-
-struct OscillatorIds
-{
-};
-
-inline void initOscillatorIds (OscillatorIds&, OscillatorIds&) {}
-
-inline juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (juce::ValueTree& modMatrixIndex, std::vector<ModMatrixRow>& modMatrixTable)
-{
-    modMatrixIndex = juce::ValueTree (ids::MOD_MATRIX_INDEX);
-    modMatrixTable.resize (numModSources);
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ids::MASTER_VOL, 1 }, "Master", juce::NormalisableRange<float> (0.0f, 1.0f, 0.00001f), 0.5f));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ids::LOW_CUT, 1 }, "Low Cut", juce::NormalisableRange<float> (0.0025f, 0.5f, 0.00001f), 0.01f));
-    layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { ids::VIB_FREQ, 1 }, "Vib Freq", juce::NormalisableRange<float> (0.0f, 1.0f, 0.00001f), 0.2f));
-    return layout;
-}
-
-inline void setIntPropertyIfEmpty (juce::ValueTree& tree, const juce::Identifier& id, int value)
-{
-    if (tree.getProperty (id).toString().isEmpty())
-        tree.setProperty (id, value, nullptr);
-}
 
 struct LfoGenerator
 {
@@ -105,6 +83,8 @@ public:
         : controllerValues (std::make_shared<std::vector<double>> (128, 0.0)) {}
 
     void setGlobalVoice (std::shared_ptr<GlobalVoice> gv) { globalVoice = std::move (gv); }
+    void clearAllMidiLearn() {}
+    void clearMidiLearnFor (juce::String) {}
 
     // Swaps in a complete voice list under the lock and hands the old voices back, so they
     // are deleted outside it.
@@ -125,6 +105,17 @@ public:
     std::shared_ptr<GlobalVoice> globalVoice;
 };
 
+// One oscillator's audio on its way into or out of a state document.
+struct AudioDataChunk
+{
+    juce::MemoryBlock data;
+    juce::String text;
+    std::int32_t channels = 0;
+    std::int32_t samples = 0;
+    std::int32_t sampleRate = 0;
+    bool valid = false;
+};
+
 class ZQ_SampleOscillator
 {
 public:
@@ -135,6 +126,9 @@ public:
     void loadSample (const juce::File&, bool) {}
     void updateFolderList (const juce::File&) {}
     void loadAdjacentSample (bool) {}
+    void loadRandomSample() {}
+    AudioDataChunk createAudioData() const { return {}; }
+    bool loadFromAudioData (const AudioDataChunk&) { return false; }
 
 private:
     std::shared_ptr<juce::AudioBuffer<float>> playbackBuffer;
