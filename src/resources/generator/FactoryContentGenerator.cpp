@@ -621,7 +621,7 @@ void setSliceChain (PresetSpec& spec, const std::vector<std::uint32_t>& starts, 
     spec.customData["ROOT_NOTE1"] = "60";
     spec.parameters["ENABLE_LOOP1"] = "0";
     spec.parameters["ENABLE_XFADE1"] = "0";
-    spec.parameters["FADE_ATTACK1"] = "0";
+    spec.parameters["FADE_ATTACK1"] = "0.0001"; // the bottom of its range
     spec.parameters["FADE_DECAY1"] = "1";
     spec.parameters["FADE_MODE1"] = "1";
     spec.parameters["SLICE_SCALE1"] = "1";
