@@ -20,7 +20,7 @@ run_ctest() {
 scripts/build.sh release
 run_ctest build/release
 
-scripts/build.sh sanitize
+scripts/build.sh sanitize quarnel_tests
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_ctest build/sanitize
 

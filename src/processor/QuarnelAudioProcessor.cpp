@@ -31,8 +31,10 @@ QuarnelAudioProcessor::QuarnelAudioProcessor()
     sampleBuffer2 = std::make_shared<juce::AudioBuffer<float>>();
 
     globalModulators = std::make_shared<ZQ_GlobalModulators> (parameters, customData, getSampleRate());
-    synth = std::make_shared<ZQ_Synthesizer> (parameters, settings, customData, options, globalModulators, &heldKeyCount);
-    controllerValues = synth->controllerValues;
+    synth = std::make_shared<ZQ_Synthesizer> (parameters, settings, customData, options,
+                                              [modulators = globalModulators] (int lfo) { modulators->lfos[(size_t) lfo].retrigger(); },
+                                              &heldKeyCount);
+    controllerValues = synth->getControllerValues();
     globalVoice = std::make_shared<GlobalVoice> (parameters, customData, controllerValues, settings, modMatrixTable, modMatrixIndex);
     globalModulators->setGlobalVoice (globalVoice);
     synth->setGlobalVoice (globalVoice);
@@ -122,7 +124,7 @@ void QuarnelAudioProcessor::rebuildVoices()
 
     // The new voices are built aside, swapped in under the synthesiser's lock, and the old
     // ones deleted after it is released: the render never sees a half-built list.
-    juce::OwnedArray<juce::SynthesiserVoice> newVoices;
+    juce::OwnedArray<zq::SynthesiserVoice> newVoices;
     for (int i = 0; i < n; ++i)
     {
         auto* voice = new ZQ_SamplerVoice();
@@ -171,8 +173,7 @@ void QuarnelAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
         oscillator2->updateFolderList (samplesFolder.getChildFile (path));
     }
 
-    globalVoice->sampleRate = sampleRate;
-    globalVoice->initialiseCutoffTable (sampleRate);
+    globalVoice->rebuildCutoffTable (sampleRate);
     globalVoice->prepare();
 
     for (auto& lfo : globalModulators->lfos)

@@ -9,6 +9,10 @@
 #include "processor/Identifiers.h"
 #include "processor/OscillatorIds.h"
 #include "processor/PlayHeadData.h"
+#include "engine/GlobalVoice.h"
+#include "engine/Synthesiser.h"
+#include "engine/ZQ_SamplerSound.h"
+#include "engine/ZQ_Synthesizer.h"
 
 struct LfoGenerator
 {
@@ -30,17 +34,6 @@ struct LfoGenerator
     }
 };
 
-class GlobalVoice
-{
-public:
-    GlobalVoice (std::shared_ptr<juce::AudioProcessorValueTreeState>, juce::ValueTree, std::shared_ptr<std::vector<double>>, juce::ValueTree, std::vector<ModMatrixRow>, juce::ValueTree) {}
-
-    void prepare() {}
-    void initialiseCutoffTable (double rate) { juce::ignoreUnused (rate); }
-
-    std::atomic<double> tempo { 120.0 }, sampleRate { 44100.0 }, thirtySecondNote { 0.0 }, vibratoValue { 0.0 };
-};
-
 class ZQ_GlobalModulators
 {
 public:
@@ -52,57 +45,16 @@ public:
     std::shared_ptr<GlobalVoice> globalVoice;
 };
 
-class ZQ_SamplerSound : public juce::SynthesiserSound
+class ZQ_SamplerVoice : public zq::SynthesiserVoice
 {
 public:
-    ZQ_SamplerSound (const juce::String&, std::shared_ptr<juce::AudioBuffer<float>>, const juce::BigInteger& notes, int)
-        : midiNotes (notes) {}
-    bool appliesToNote (int note) override { return midiNotes[note]; }
-    bool appliesToChannel (int) override { return true; }
-
-private:
-    juce::BigInteger midiNotes;
-};
-
-class ZQ_SamplerVoice : public juce::SynthesiserVoice
-{
-public:
-    bool canPlaySound (juce::SynthesiserSound*) override { return false; }
-    void startNote (int, float, juce::SynthesiserSound*, int) override {}
+    bool canPlaySound (zq::SynthesiserSound*) override { return false; }
+    void startNote (int, float, zq::SynthesiserSound*, int) override {}
     void stopNote (float, bool) override { clearCurrentNote(); }
     void pitchWheelMoved (int) override {}
     void controllerMoved (int, int) override {}
     void renderNextBlock (juce::AudioBuffer<float>&, int, int) override {}
     void prepare() {}
-};
-
-class ZQ_Synthesizer : public juce::Synthesiser
-{
-public:
-    ZQ_Synthesizer (std::shared_ptr<juce::AudioProcessorValueTreeState>, juce::ValueTree, juce::ValueTree, juce::ValueTree, std::shared_ptr<ZQ_GlobalModulators>, int*)
-        : controllerValues (std::make_shared<std::vector<double>> (128, 0.0)) {}
-
-    void setGlobalVoice (std::shared_ptr<GlobalVoice> gv) { globalVoice = std::move (gv); }
-    void clearAllMidiLearn() {}
-    void clearMidiLearnFor (juce::String) {}
-
-    // Swaps in a complete voice list under the lock and hands the old voices back, so they
-    // are deleted outside it.
-    juce::OwnedArray<juce::SynthesiserVoice> replaceVoices (juce::OwnedArray<juce::SynthesiserVoice>& newVoices)
-    {
-        juce::OwnedArray<juce::SynthesiserVoice> old;
-        const juce::ScopedLock sl (lock);
-        old.swapWith (voices);
-        voices.swapWith (newVoices);
-        for (auto* v : voices)
-            v->setCurrentPlaybackSampleRate (getSampleRate());
-        return old;
-    }
-
-    const juce::CriticalSection& getLock() const noexcept { return lock; }
-
-    std::shared_ptr<std::vector<double>> controllerValues;
-    std::shared_ptr<GlobalVoice> globalVoice;
 };
 
 // One oscillator's audio on its way into or out of a state document.

@@ -50,6 +50,14 @@ namespace
         return result;
     }
 
+    // A VST3 host sees each parameter by the number the wrapper derives from its text ID.
+    juce::String vst3IdFor (const juce::String& parameterId)
+    {
+        auto hash = (juce::uint32) parameterId.hashCode();
+        hash &= ~(juce::uint32 (1) << 31);
+        return juce::String (hash);
+    }
+
     juce::String idOf (juce::AudioProcessorParameter* p)
     {
         if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
@@ -85,10 +93,10 @@ TEST (HostLevel, parameterListAsTheHostSeesIt)
 
     const Expected expected[] = {
         { 0, "SAMPLE_START1", "Start", 0.0f },
-        { 167, "ENV4_SHAPE", "SHAPE", -1.0f },
+        { 167, "CUTOFF_LINK", "LINK", 0.0f },
         { 168, "MATRIX_0_0", "Modulation Amount", 0.5f },
         { 2183, "MATRIX_27_71", "Modulation Amount", 0.5f },
-        { 2184, "WAVESCAN_SIZE1", "SIZE", -1.0f },
+        { 2184, "VELO_FIL1", "VELOCITY", -1.0f },
         { 2219, "TRIOSC_MASTER2", "LEVEL", -1.0f },
     };
 
@@ -96,7 +104,7 @@ TEST (HostLevel, parameterListAsTheHostSeesIt)
     {
         SCOPED_TRACE (e.index);
         auto* p = params[e.index];
-        EXPECT_EQ (idOf (p), juce::String (e.id));
+        EXPECT_EQ (idOf (p), vst3IdFor (e.id)) << e.id;
         EXPECT_EQ (p->getName (100), juce::String (e.name));
         if (e.defaultNormalised >= 0.0f)
             EXPECT_NEAR (p->getDefaultValue(), e.defaultNormalised, 1.0e-4f);
@@ -118,7 +126,14 @@ TEST (HostLevel, processesABlockAndPassesMidiThrough)
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, 10), 3);
 
     for (int block = 0; block < 8; ++block)
-        p.processBlock (buffer, midi);
+    {
+        juce::MidiBuffer blockMidi (midi);
+        p.processBlock (buffer, blockMidi);
+
+        // The instrument hands every incoming event back as its MIDI output.
+        ASSERT_EQ (blockMidi.getNumEvents(), 1);
+        EXPECT_TRUE ((*blockMidi.begin()).getMessage().isControllerOfType (74));
+    }
 
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
