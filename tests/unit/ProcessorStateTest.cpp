@@ -269,3 +269,62 @@ TEST (State, partialDocumentsReplaceOnlyWhatTheyHold)
     EXPECT_EQ (parameterValues (p), before);
     expectSameCustomData (p.getCustomData(), custom);
 }
+
+TEST (State, aRestoreOnAHostThreadNeverOverlapsMessageThreadCallbacks)
+{
+    // As a Linux VST3 host does before it attaches its run loop: the state arrives on a thread
+    // of the host while the framework's message thread runs timers.
+    ScopedTestHome home;
+    QuarnelAudioProcessor source;
+    makeDistinct (source);
+    const auto block = stateOf (source);
+    QuarnelAudioProcessor target;
+
+    std::atomic<bool> restoring { false }, overlapped { false };
+    std::atomic<int> ticks { 0 };
+
+    struct SlowListener : juce::ValueTree::Listener
+    {
+        std::atomic<bool>& restoring;
+        explicit SlowListener (std::atomic<bool>& r) : restoring (r) {}
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override
+        {
+            restoring = true;
+            juce::Thread::sleep (2);
+            restoring = false;
+        }
+    } slow (restoring);
+
+    struct Probe : juce::Timer
+    {
+        std::atomic<bool>& restoring;
+        std::atomic<bool>& overlapped;
+        std::atomic<int>& ticks;
+        Probe (std::atomic<bool>& r, std::atomic<bool>& o, std::atomic<int>& t) : restoring (r), overlapped (o), ticks (t) {}
+        void timerCallback() override
+        {
+            overlapped = overlapped || restoring;
+            ++ticks;
+        }
+    } probe (restoring, overlapped, ticks);
+
+    auto custom = target.getCustomData();
+    custom.addListener (&slow);
+    probe.startTimer (1);
+
+    std::atomic<bool> done { false };
+    std::thread host ([&] {
+        target.setStateInformation (block.getData(), (int) block.getSize());
+        done = true;
+    });
+
+    while (! done)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    host.join();
+    probe.stopTimer();
+    custom.removeListener (&slow);
+
+    EXPECT_FALSE (overlapped);
+    EXPECT_GT (ticks.load(), 0);
+    EXPECT_EQ (parameterValues (target), parameterValues (source));
+}
