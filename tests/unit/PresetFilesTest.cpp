@@ -46,6 +46,8 @@ TEST (PresetFiles, savingOverAPresetKeepsTheOldOneRecoverable)
         SCOPED_TRACE (trashUsable ? "with a trash" : "without a usable trash");
         ScopedTestHome home;
         QuarnelAudioProcessor p;
+        ASSERT_FALSE (home.folder().getChildFile (".local/share/Trash").exists()); // a fresh machine has none
+
         if (! trashUsable)
         {
             home.folder().getChildFile (".local/share").createDirectory();
