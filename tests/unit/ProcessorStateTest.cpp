@@ -64,12 +64,15 @@ namespace
         return block;
     }
 
+    // The same CUSTOM_DATA but for the waveform refresh counter, which every sample load counts up.
     void expectSameCustomData (const juce::ValueTree& a, const juce::ValueTree& b)
     {
         ASSERT_EQ (a.getNumProperties(), b.getNumProperties());
         for (int i = 0; i < a.getNumProperties(); ++i)
         {
             const auto name = a.getPropertyName (i);
+            if (name == ids::WAVE_REFRESH)
+                continue;
             EXPECT_EQ (a.getProperty (name).toString(), b.getProperty (name).toString()) << name.toString();
         }
         for (const auto* slices : { &ids::SLICES1, &ids::SLICES2 })
@@ -115,6 +118,7 @@ TEST (State, savedAndRestoredIntoAFreshInstance)
 
     // Saving leaves the running tree as it was; a second save gives the same document.
     EXPECT_EQ (stateOf (source), block);
+    restored.getCustomData().setProperty (ids::WAVE_REFRESH, source.getCustomData().getProperty (ids::WAVE_REFRESH), nullptr);
     EXPECT_EQ (stateOf (restored).toString(), block.toString());
 }
 
