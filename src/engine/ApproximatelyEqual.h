@@ -16,6 +16,6 @@ inline bool approximatelyEqual (double a, double b) noexcept
 
     const auto difference = std::abs (a - b);
     return difference <= std::numeric_limits<double>::min()
-        || difference <= std::numeric_limits<double>::epsilon() * std::max (std::abs (a), std::abs (b));
+           || difference <= std::numeric_limits<double>::epsilon() * std::max (std::abs (a), std::abs (b));
 }
 } // namespace zq

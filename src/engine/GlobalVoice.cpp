@@ -55,14 +55,14 @@ enum class GlobalVoice::Cached
 
 namespace
 {
-    const juce::Identifier envelopeLinkId { ids::ENVELOPE_LINK };
-    const juce::Identifier filterMode1Id { ids::FIL_MODE1 };
-    const juce::Identifier filterMode2Id { ids::FIL_MODE2 };
-    const juce::Identifier filterRoutingId { ids::FILTER_ROUTING };
+const juce::Identifier envelopeLinkId { ids::ENVELOPE_LINK };
+const juce::Identifier filterMode1Id { ids::FIL_MODE1 };
+const juce::Identifier filterMode2Id { ids::FIL_MODE2 };
+const juce::Identifier filterRoutingId { ids::FILTER_ROUTING };
 
-    bool isNotZero (float v) noexcept { return ! (v == 0.0f); } // a NaN counts as on
+bool isNotZero (float v) noexcept { return ! (v == 0.0f); } // a NaN counts as on
 
-    bool anyAmount (double amount) noexcept { return ! zq::approximatelyEqual (amount, 0.0); }
+bool anyAmount (double amount) noexcept { return ! zq::approximatelyEqual (amount, 0.0); }
 } // namespace
 
 GlobalVoice::GlobalVoice (std::shared_ptr<juce::AudioProcessorValueTreeState> parametersIn,
@@ -190,7 +190,11 @@ GlobalVoice::GlobalVoice (std::shared_ptr<juce::AudioProcessorValueTreeState> pa
 
     prepare();
     initialiseCutoffTable (1.0f);
-    equalPowerTable.initialise ([] (float x) { return std::sqrt (x); }, 0.0f, 1.0f, (size_t) tableSize);
+    equalPowerTable.initialise ([] (float x)
+                                { return std::sqrt (x); },
+                                0.0f,
+                                1.0f,
+                                (size_t) tableSize);
 
     // The cache holds the tree's current selectors from the start, not only after a change.
     for (const auto* property : { &envelopeLinkId, &filterMode1Id, &filterMode2Id, &filterRoutingId })
@@ -277,28 +281,72 @@ void GlobalVoice::storeCached (Cached which, float v) noexcept
 
     switch (which)
     {
-        case C::pitchRate:          pitchRate.store (d); break;
-        case C::mechanics:          mechanics.store (d); break;
-        case C::vibratoAmount:      vibratoAmount.store (d); break;
-        case C::vibratoModWheel:    vibratoModWheel.store (d); break;
-        case C::warble:             warble.store (d); break;
-        case C::warbleFrequency:    warbleFrequency.store (d); break;
-        case C::filterCutoff1:      filterCutoff[0].store (d); break;
-        case C::filterCutoff2:      filterCutoff[1].store (d); break;
-        case C::filterReso1:        filterResonance[0].store (d); break;
-        case C::filterReso2:        filterResonance[1].store (d); break;
-        case C::cutoffLink:         cutoffLink.store (isNotZero (v)); break;
-        case C::pitchBend:          pitchBendRange.store (d); break;
-        case C::noiseLevel1:        noiseLevel[0].store (d); break;
-        case C::noiseLevel2:        noiseLevel[1].store (d); break;
-        case C::reduceBits:         reduceBits.store (d); break;
-        case C::reduceMix:          reduceMix.store (d); break;
-        case C::oscMaster:          oscMaster.store (d); break;
-        case C::oscMix:             oscMix.store (1.0 - d); break;
-        case C::saturation:         saturation.store (d); break;
-        case C::filterMix1:         filterMixes[0].store (1.0 - d); break;
-        case C::filterMix2:         filterMixes[1].store (1.0 - d); break;
-        case C::filterMix:          filterMix.store (d); break;
+        case C::pitchRate:
+            pitchRate.store (d);
+            break;
+        case C::mechanics:
+            mechanics.store (d);
+            break;
+        case C::vibratoAmount:
+            vibratoAmount.store (d);
+            break;
+        case C::vibratoModWheel:
+            vibratoModWheel.store (d);
+            break;
+        case C::warble:
+            warble.store (d);
+            break;
+        case C::warbleFrequency:
+            warbleFrequency.store (d);
+            break;
+        case C::filterCutoff1:
+            filterCutoff[0].store (d);
+            break;
+        case C::filterCutoff2:
+            filterCutoff[1].store (d);
+            break;
+        case C::filterReso1:
+            filterResonance[0].store (d);
+            break;
+        case C::filterReso2:
+            filterResonance[1].store (d);
+            break;
+        case C::cutoffLink:
+            cutoffLink.store (isNotZero (v));
+            break;
+        case C::pitchBend:
+            pitchBendRange.store (d);
+            break;
+        case C::noiseLevel1:
+            noiseLevel[0].store (d);
+            break;
+        case C::noiseLevel2:
+            noiseLevel[1].store (d);
+            break;
+        case C::reduceBits:
+            reduceBits.store (d);
+            break;
+        case C::reduceMix:
+            reduceMix.store (d);
+            break;
+        case C::oscMaster:
+            oscMaster.store (d);
+            break;
+        case C::oscMix:
+            oscMix.store (1.0 - d);
+            break;
+        case C::saturation:
+            saturation.store (d);
+            break;
+        case C::filterMix1:
+            filterMixes[0].store (1.0 - d);
+            break;
+        case C::filterMix2:
+            filterMixes[1].store (1.0 - d);
+            break;
+        case C::filterMix:
+            filterMix.store (d);
+            break;
         case C::oscSpread:
             if (d > 0.0)
             {
@@ -311,27 +359,69 @@ void GlobalVoice::storeCached (Cached which, float v) noexcept
                 oscSpreadGains[1].store (1.0);
             }
             break;
-        case C::oscEnable1:         oscEnable[0].store (isNotZero (v)); break;
-        case C::oscEnable2:         oscEnable[1].store (isNotZero (v)); break;
-        case C::velocityFilter:     velocityFilter.store (v); break;
-        case C::lfoFreq1:           lfoFrequency[0].store (d); break;
-        case C::lfoFreq2:           lfoFrequency[1].store (d); break;
-        case C::lfoFreq3:           lfoFrequency[2].store (d); break;
-        case C::lfoFreq4:           lfoFrequency[3].store (d); break;
-        case C::lfoMulti1:          lfoMultiplier[0].store (d); break;
-        case C::lfoMulti2:          lfoMultiplier[1].store (d); break;
-        case C::lfoMulti3:          lfoMultiplier[2].store (d); break;
-        case C::lfoMulti4:          lfoMultiplier[3].store (d); break;
-        case C::lfoReset1:          lfoReset[0].store (isNotZero (v)); break;
-        case C::lfoReset2:          lfoReset[1].store (isNotZero (v)); break;
-        case C::lfoReset3:          lfoReset[2].store (isNotZero (v)); break;
-        case C::lfoReset4:          lfoReset[3].store (isNotZero (v)); break;
-        case C::lfoMono1:           lfoMono[0].store (isNotZero (v)); break;
-        case C::lfoMono2:           lfoMono[1].store (isNotZero (v)); break;
-        case C::lfoMono3:           lfoMono[2].store (isNotZero (v)); break;
-        case C::lfoMono4:           lfoMono[3].store (isNotZero (v)); break;
-        case C::decimateAmount:     decimateAmount.store (d); break;
-        case C::decimateFrequency:  decimateFrequency.store (d); break;
+        case C::oscEnable1:
+            oscEnable[0].store (isNotZero (v));
+            break;
+        case C::oscEnable2:
+            oscEnable[1].store (isNotZero (v));
+            break;
+        case C::velocityFilter:
+            velocityFilter.store (v);
+            break;
+        case C::lfoFreq1:
+            lfoFrequency[0].store (d);
+            break;
+        case C::lfoFreq2:
+            lfoFrequency[1].store (d);
+            break;
+        case C::lfoFreq3:
+            lfoFrequency[2].store (d);
+            break;
+        case C::lfoFreq4:
+            lfoFrequency[3].store (d);
+            break;
+        case C::lfoMulti1:
+            lfoMultiplier[0].store (d);
+            break;
+        case C::lfoMulti2:
+            lfoMultiplier[1].store (d);
+            break;
+        case C::lfoMulti3:
+            lfoMultiplier[2].store (d);
+            break;
+        case C::lfoMulti4:
+            lfoMultiplier[3].store (d);
+            break;
+        case C::lfoReset1:
+            lfoReset[0].store (isNotZero (v));
+            break;
+        case C::lfoReset2:
+            lfoReset[1].store (isNotZero (v));
+            break;
+        case C::lfoReset3:
+            lfoReset[2].store (isNotZero (v));
+            break;
+        case C::lfoReset4:
+            lfoReset[3].store (isNotZero (v));
+            break;
+        case C::lfoMono1:
+            lfoMono[0].store (isNotZero (v));
+            break;
+        case C::lfoMono2:
+            lfoMono[1].store (isNotZero (v));
+            break;
+        case C::lfoMono3:
+            lfoMono[2].store (isNotZero (v));
+            break;
+        case C::lfoMono4:
+            lfoMono[3].store (isNotZero (v));
+            break;
+        case C::decimateAmount:
+            decimateAmount.store (d);
+            break;
+        case C::decimateFrequency:
+            decimateFrequency.store (d);
+            break;
     }
 }
 
@@ -438,7 +528,8 @@ GlobalVoice::ModMatrixListsReader::~ModMatrixListsReader() noexcept
 //==============================================================================
 void GlobalVoice::initialiseCutoffTable (float factor)
 {
-    cutoffTable.initialise ([factor] (float x) { return std::pow (2.0f, (x * 126.0f + 1.0f) / 12.0f) * factor; },
+    cutoffTable.initialise ([factor] (float x)
+                            { return std::pow (2.0f, (x * 126.0f + 1.0f) / 12.0f) * factor; },
                             0.0f,
                             1.0f,
                             (size_t) tableSize);
@@ -455,12 +546,12 @@ void GlobalVoice::prepare()
     static constexpr float rows[8][8] = {
         { -12.0f, 12.0f, -24.0f, 24.0f, -36.0f, 36.0f, -48.0f, 48.0f }, // OCTAVES 1
         { 12.0f, -12.0f, 24.0f, -24.0f, 36.0f, -36.0f, 48.0f, -48.0f }, // OCTAVES 2
-        { 4.0f, 7.0f, 12.0f, 16.0f, 19.0f, 24.0f, 28.0f, 31.0f },       // MAJOR
-        { 3.0f, 7.0f, 12.0f, 15.0f, 19.0f, 24.0f, 27.0f, 31.0f },       // MINOR
-        { 4.0f, 7.0f, 10.0f, 12.0f, 16.0f, 19.0f, 22.0f, 24.0f },       // MAJ 7th
-        { 3.0f, 7.0f, 10.0f, 12.0f, 15.0f, 19.0f, 22.0f, 24.0f },       // MIN 7th
-        { 5.0f, 12.0f, 17.0f, -24.0f, -14.0f, 24.0f, 29.0f, 36.0f },    // 3RD
-        { 7.0f, 12.0f, 19.0f, -24.0f, -17.0f, 24.0f, 31.0f, 36.0f },    // 5TH
+        { 4.0f, 7.0f, 12.0f, 16.0f, 19.0f, 24.0f, 28.0f, 31.0f }, // MAJOR
+        { 3.0f, 7.0f, 12.0f, 15.0f, 19.0f, 24.0f, 27.0f, 31.0f }, // MINOR
+        { 4.0f, 7.0f, 10.0f, 12.0f, 16.0f, 19.0f, 22.0f, 24.0f }, // MAJ 7th
+        { 3.0f, 7.0f, 10.0f, 12.0f, 15.0f, 19.0f, 22.0f, 24.0f }, // MIN 7th
+        { 5.0f, 12.0f, 17.0f, -24.0f, -14.0f, 24.0f, 29.0f, 36.0f }, // 3RD
+        { 7.0f, 12.0f, 19.0f, -24.0f, -17.0f, 24.0f, 31.0f, 36.0f }, // 5TH
     };
 
     for (auto& row : unisonRows)

@@ -29,9 +29,7 @@ struct ModMatrixLists
     thread. The active lists are rebuilt on the message thread by a permanently running timer
     and published in O(1); the audio thread reads them through ModMatrixListsReader.
 */
-class GlobalVoice : public juce::AudioProcessorValueTreeState::Listener
-                  , public juce::ValueTree::Listener
-                  , public juce::Timer
+class GlobalVoice : public juce::AudioProcessorValueTreeState::Listener, public juce::ValueTree::Listener, public juce::Timer
 {
 public:
     GlobalVoice (std::shared_ptr<juce::AudioProcessorValueTreeState> parameters,
@@ -52,48 +50,48 @@ public:
     // Cached parameters (written by parameter callbacks on any thread, read by the voices).
     // Each starts from its parameter's value at construction; the initialisers below hold only
     // for a parameter the state lacks.
-    std::atomic<double> pitchRate { 1.0 };        // PITCH_RATE
-    std::atomic<double> mechanics { 0.0 };        // MECHANICS
-    std::atomic<double> vibratoAmount { 0.0 };    // VIB_AMT
-    std::atomic<double> vibratoModWheel { 1.0 };  // VIB_MW
-    std::atomic<double> warble { 0.0 };           // WARBLE
-    std::atomic<double> warbleFrequency { 0.5 };  // WARBLE_FREQ
-    std::array<std::atomic<double>, 2> filterCutoff { { 1.0, 1.0 } };    // FIL_CUTOFF1/2
+    std::atomic<double> pitchRate { 1.0 }; // PITCH_RATE
+    std::atomic<double> mechanics { 0.0 }; // MECHANICS
+    std::atomic<double> vibratoAmount { 0.0 }; // VIB_AMT
+    std::atomic<double> vibratoModWheel { 1.0 }; // VIB_MW
+    std::atomic<double> warble { 0.0 }; // WARBLE
+    std::atomic<double> warbleFrequency { 0.5 }; // WARBLE_FREQ
+    std::array<std::atomic<double>, 2> filterCutoff { { 1.0, 1.0 } }; // FIL_CUTOFF1/2
     std::array<std::atomic<double>, 2> filterResonance { { 1.0, 1.0 } }; // FIL_RESO1/2
-    std::atomic<bool> cutoffLink { false };       // CUTOFF_LINK
-    std::atomic<double> pitchBendRange { 2.0 };   // PITCH_BEND (semitones)
-    std::array<std::atomic<double>, 2> noiseLevel { { 0.0, 0.0 } };      // NOISE_LEVEL1/2
-    std::atomic<double> reduceBits { 0.0 };       // RED_BIT
-    std::atomic<double> reduceMix { 0.0 };        // RED_MIX
-    std::atomic<double> oscMaster { 0.5 };        // OSC_MASTER
-    std::atomic<double> oscMix { 1.0 };           // 1 - OSC_MIX
-    std::atomic<double> saturation { 0.0 };       // SATURATION
-    std::array<std::atomic<double>, 2> filterMixes { { 0.5, 0.5 } };     // 1 - FILTER_MIX1/2
-    std::atomic<double> filterMix { 0.5 };        // FILTER_MIX (routing mix)
-    std::array<std::atomic<double>, 2> oscSpreadGains { { 1.0, 1.0 } };  // from OSC_SPREAD
-    std::array<std::atomic<bool>, 2> oscEnable { { true, true } };       // OSC_ENABLE1/2
-    std::atomic<float> velocityFilter { 1.0f };   // VELO_FIL1
-    std::array<std::atomic<double>, 4> lfoFrequency { { 1.0, 1.0, 1.0, 1.0 } };   // LFOn_FREQ
-    std::array<std::atomic<double>, 4> lfoMultiplier { { 1.0, 1.0, 1.0, 1.0 } };  // LFOn_MULTI
-    std::array<std::atomic<bool>, 4> lfoReset { { true, true, true, true } };     // LFOn_RESET
-    std::array<std::atomic<bool>, 4> lfoMono { { false, true, false, false } };   // LFOn_MONO
-    std::atomic<double> decimateAmount { 0.0 };    // DECIMATE_AMT
+    std::atomic<bool> cutoffLink { false }; // CUTOFF_LINK
+    std::atomic<double> pitchBendRange { 2.0 }; // PITCH_BEND (semitones)
+    std::array<std::atomic<double>, 2> noiseLevel { { 0.0, 0.0 } }; // NOISE_LEVEL1/2
+    std::atomic<double> reduceBits { 0.0 }; // RED_BIT
+    std::atomic<double> reduceMix { 0.0 }; // RED_MIX
+    std::atomic<double> oscMaster { 0.5 }; // OSC_MASTER
+    std::atomic<double> oscMix { 1.0 }; // 1 - OSC_MIX
+    std::atomic<double> saturation { 0.0 }; // SATURATION
+    std::array<std::atomic<double>, 2> filterMixes { { 0.5, 0.5 } }; // 1 - FILTER_MIX1/2
+    std::atomic<double> filterMix { 0.5 }; // FILTER_MIX (routing mix)
+    std::array<std::atomic<double>, 2> oscSpreadGains { { 1.0, 1.0 } }; // from OSC_SPREAD
+    std::array<std::atomic<bool>, 2> oscEnable { { true, true } }; // OSC_ENABLE1/2
+    std::atomic<float> velocityFilter { 1.0f }; // VELO_FIL1
+    std::array<std::atomic<double>, 4> lfoFrequency { { 1.0, 1.0, 1.0, 1.0 } }; // LFOn_FREQ
+    std::array<std::atomic<double>, 4> lfoMultiplier { { 1.0, 1.0, 1.0, 1.0 } }; // LFOn_MULTI
+    std::array<std::atomic<bool>, 4> lfoReset { { true, true, true, true } }; // LFOn_RESET
+    std::array<std::atomic<bool>, 4> lfoMono { { false, true, false, false } }; // LFOn_MONO
+    std::atomic<double> decimateAmount { 0.0 }; // DECIMATE_AMT
     std::atomic<double> decimateFrequency { 0.0 }; // DECIMATE_FREQ
 
     // Cached CUSTOM_DATA properties (written by the tree callback, read by the voices).
     std::array<std::atomic<int>, 2> filterMode { { 2, 2 } }; // FIL_MODE1/2
-    std::atomic<int> filterRouting { 1 };                    // FILTER_ROUTING
-    std::atomic<bool> envelopeLink { true };                 // ENVELOPE_LINK
+    std::atomic<int> filterRouting { 1 }; // FILTER_ROUTING
+    std::atomic<bool> envelopeLink { true }; // ENVELOPE_LINK
 
     //==============================================================================
     // Performance values, written by their owners as noted, read by the voices.
-    std::atomic<double> tempo { 120.0 };              // block frame (setTempoInfo)
-    std::atomic<double> sampleRate { 44100.0 };       // block frame, prepareToPlay
+    std::atomic<double> tempo { 120.0 }; // block frame (setTempoInfo)
+    std::atomic<double> sampleRate { 44100.0 }; // block frame, prepareToPlay
     std::atomic<double> thirtySecondNote { 7.5 * 44100.0 / 120.0 }; // samples; block frame
-    std::atomic<double> vibratoValue { 0.0 };         // block frame, once per block
+    std::atomic<double> vibratoValue { 0.0 }; // block frame, once per block
     std::array<std::atomic<double>, 4> globalLfoValues { { 0.0, 0.0, 0.0, 0.0 } }; // ZQ_GlobalModulators::process
-    std::atomic<double> pitchWheel { 0.0 };           // synthesiser, -1 to 1
-    std::atomic<double> pressure { 0.0 };             // synthesiser, 0 to 1
+    std::atomic<double> pitchWheel { 0.0 }; // synthesiser, -1 to 1
+    std::atomic<double> pressure { 0.0 }; // synthesiser, 0 to 1
 
     // Stores tempo and sample rate and the length of a 32nd note (7.5 * rate / tempo samples).
     void setTempoInfo (double newTempo, double newSampleRate) noexcept;
@@ -177,9 +175,9 @@ private:
     // Three list buffers: the published one, one an audio-thread reader may still hold, and
     // one to build into. Written only by the message thread's scan.
     std::array<ModMatrixLists, 3> listBuffers;
-    std::atomic<int> publishedLists { 0 };      // scan writes, readers read
+    std::atomic<int> publishedLists { 0 }; // scan writes, readers read
     mutable std::atomic<int> readerLists { -1 }; // reader (audio thread) writes, scan reads
-    mutable int readerDepth = 0;                 // reader thread only
+    mutable int readerDepth = 0; // reader thread only
 
     // Debounce of the rebuild: callbacks (any thread) reset the count and raise the flag; the
     // permanently running timer (message thread) counts and rebuilds.

@@ -138,9 +138,9 @@ void Synthesiser::setCurrentPlaybackSampleRate (double newRate)
 
 template <typename FloatType>
 void Synthesiser::processNextBlock (juce::AudioBuffer<FloatType>& outputAudio,
-                                   const juce::MidiBuffer& midiData,
-                                   int startSample,
-                                   int numSamples)
+                                    const juce::MidiBuffer& midiData,
+                                    int startSample,
+                                    int numSamples)
 {
     const int targetChannels = outputAudio.getNumChannels();
     auto midiIterator = midiData.findNextSamplePosition (startSample);
@@ -192,7 +192,8 @@ void Synthesiser::processNextBlock (juce::AudioBuffer<FloatType>& outputAudio,
 
     std::for_each (midiIterator,
                    midiData.cend(),
-                   [&] (const juce::MidiMessageMetadata& meta) { handleMidiEvent (meta.getMessage()); });
+                   [&] (const juce::MidiMessageMetadata& meta)
+                   { handleMidiEvent (meta.getMessage()); });
 }
 
 template void Synthesiser::processNextBlock<float> (juce::AudioBuffer<float>&, const juce::MidiBuffer&, int, int);
@@ -350,10 +351,17 @@ void Synthesiser::handleController (int midiChannel, int controllerNumber, int c
 {
     switch (controllerNumber)
     {
-        case 0x40: handleSustainPedal (midiChannel, controllerValue >= 64); break;
-        case 0x42: handleSostenutoPedal (midiChannel, controllerValue >= 64); break;
-        case 0x43: handleSoftPedal (midiChannel, controllerValue >= 64); break;
-        default: break;
+        case 0x40:
+            handleSustainPedal (midiChannel, controllerValue >= 64);
+            break;
+        case 0x42:
+            handleSostenutoPedal (midiChannel, controllerValue >= 64);
+            break;
+        case 0x43:
+            handleSoftPedal (midiChannel, controllerValue >= 64);
+            break;
+        default:
+            break;
     }
 
     const juce::ScopedLock sl (lock);

@@ -8,9 +8,7 @@
 
 // The synthesiser's one sound: its note set decides which notes can start a voice. Name, data
 // and root note are carried along; nothing reads them in note handling.
-class ZQ_SamplerSound : public zq::SynthesiserSound
-                      , public juce::AudioProcessorValueTreeState::Listener
-                      , public juce::ValueTree::Listener
+class ZQ_SamplerSound : public zq::SynthesiserSound, public juce::AudioProcessorValueTreeState::Listener, public juce::ValueTree::Listener
 {
 public:
     ZQ_SamplerSound (const juce::String& soundName,

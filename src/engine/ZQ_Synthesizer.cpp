@@ -5,8 +5,8 @@
 
 namespace
 {
-    const juce::Identifier midiLearnEnableId { ids::MIDI_LEARN_ENABLE };
-    constexpr int learnTimerMs = 20;
+const juce::Identifier midiLearnEnableId { ids::MIDI_LEARN_ENABLE };
+constexpr int learnTimerMs = 20;
 } // namespace
 
 ZQ_Synthesizer::ZQ_Synthesizer (std::shared_ptr<juce::AudioProcessorValueTreeState> parametersIn,

@@ -25,9 +25,7 @@ class GlobalVoice;
     the bound parameter. A permanently running message-thread timer then writes CTRL_ID, counts
     SAVE_SETTINGS up and sets MIDI_LEARN_ENABLE to 0, in that order.
 */
-class ZQ_Synthesizer : public zq::Synthesiser
-                     , public juce::Timer
-                     , private juce::ValueTree::Listener
+class ZQ_Synthesizer : public zq::Synthesiser, public juce::Timer, private juce::ValueTree::Listener
 {
 public:
     static constexpr int numControllers = 128;

@@ -41,6 +41,9 @@ QuarnelAudioProcessor::QuarnelAudioProcessor()
 
     oscillator1 = std::make_shared<ZQ_SampleOscillator> (sampleBuffer1, parameters, customData, slices1, idxSlices1, options, dataFolder.getFullPathName(), oscillatorIds1, globalVoice, 0, receiveData, waveScan1);
     oscillator2 = std::make_shared<ZQ_SampleOscillator> (sampleBuffer2, parameters, customData, slices2, idxSlices2, options, dataFolder.getFullPathName(), oscillatorIds2, globalVoice, 1, receiveData, waveScan2);
+    // Playback buffers are swapped under the synthesiser's lock, so no voice sees one half-replaced.
+    oscillator1->setRenderLock (synth->getLock());
+    oscillator2->setRenderLock (synth->getLock());
 
     fx.reset (new ZQ_FX (parameters, (float) getSampleRate(), customData, globalVoice));
 
@@ -176,13 +179,7 @@ void QuarnelAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     globalVoice->rebuildCutoffTable (sampleRate);
     globalVoice->prepare();
 
-    for (auto& lfo : globalModulators->lfos)
-    {
-        lfo.sampleRate = sampleRate;
-        lfo.increment = lfo.frequency / sampleRate;
-    }
-    for (auto& lfo : globalModulators->lfos)
-        lfo.retrigger();
+    globalModulators->prepareToPlay (sampleRate);
 
     const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (1, maximumExpectedSamplesPerBlock), (juce::uint32) juce::jmax (1, getTotalNumOutputChannels()) };
     fx->prepare (spec);

@@ -10,40 +10,12 @@
 #include "processor/OscillatorIds.h"
 #include "processor/PlayHeadData.h"
 #include "engine/GlobalVoice.h"
+#include "engine/LfoGenerator.h"
+#include "engine/ZQ_GlobalModulators.h"
 #include "engine/Synthesiser.h"
 #include "engine/ZQ_SamplerSound.h"
 #include "engine/ZQ_Synthesizer.h"
-
-struct LfoGenerator
-{
-    double sampleRate = 44100.0;
-    double frequency = 1.0;
-    int shape = 1;
-    bool retrig = false;
-    double phase = 0.0;
-    double increment = 0.0;
-
-    void retrigger() { phase = 0.0; }
-    float getNextSample()
-    {
-        const auto v = (float) std::sin (juce::MathConstants<double>::twoPi * phase);
-        phase += increment;
-        if (phase >= 1.0)
-            phase -= 1.0;
-        return v;
-    }
-};
-
-class ZQ_GlobalModulators
-{
-public:
-    ZQ_GlobalModulators (std::shared_ptr<juce::AudioProcessorValueTreeState>, juce::ValueTree, double) {}
-    void setGlobalVoice (std::shared_ptr<GlobalVoice> gv) { globalVoice = std::move (gv); }
-    void process (double tempo, int numSamples) { juce::ignoreUnused (tempo, numSamples); }
-
-    std::array<LfoGenerator, 4> lfos;
-    std::shared_ptr<GlobalVoice> globalVoice;
-};
+#include "engine/ZQ_SampleOscillator.h"
 
 class ZQ_SamplerVoice : public zq::SynthesiserVoice
 {
@@ -55,35 +27,6 @@ public:
     void controllerMoved (int, int) override {}
     void renderNextBlock (juce::AudioBuffer<float>&, int, int) override {}
     void prepare() {}
-};
-
-// One oscillator's audio on its way into or out of a state document.
-struct AudioDataChunk
-{
-    juce::MemoryBlock data;
-    juce::String text;
-    std::int32_t channels = 0;
-    std::int32_t samples = 0;
-    std::int32_t sampleRate = 0;
-    bool valid = false;
-};
-
-class ZQ_SampleOscillator
-{
-public:
-    ZQ_SampleOscillator (std::shared_ptr<juce::AudioBuffer<float>> buffer, std::shared_ptr<juce::AudioProcessorValueTreeState>, juce::ValueTree, juce::ValueTree, juce::ValueTree, juce::ValueTree, juce::String, OscillatorIds, std::shared_ptr<GlobalVoice>, int, juce::ValueTree, std::shared_ptr<std::vector<float>>)
-        : playbackBuffer (std::move (buffer)) {}
-
-    int getNumFrames() const { return playbackBuffer->getNumSamples(); }
-    void loadSample (const juce::File&, bool) {}
-    void updateFolderList (const juce::File&) {}
-    void loadAdjacentSample (bool) {}
-    void loadRandomSample() {}
-    AudioDataChunk createAudioData() const { return {}; }
-    bool loadFromAudioData (const AudioDataChunk&) { return false; }
-
-private:
-    std::shared_ptr<juce::AudioBuffer<float>> playbackBuffer;
 };
 
 class DelayLooper

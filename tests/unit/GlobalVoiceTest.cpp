@@ -9,13 +9,50 @@
 namespace
 {
 const juce::StringArray cachedIds {
-    "PITCH_RATE", "MECHANICS", "VIB_AMT", "VIB_MW", "WARBLE", "WARBLE_FREQ", "FIL_CUTOFF1",
-    "FIL_CUTOFF2", "FIL_RESO1", "FIL_RESO2", "CUTOFF_LINK", "PITCH_BEND", "NOISE_LEVEL1",
-    "NOISE_LEVEL2", "RED_BIT", "RED_MIX", "OSC_MASTER", "OSC_MIX", "SATURATION", "FILTER_MIX1",
-    "FILTER_MIX2", "FILTER_MIX", "OSC_SPREAD", "OSC_ENABLE1", "OSC_ENABLE2", "VELO_FIL1",
-    "LFO1_FREQ", "LFO2_FREQ", "LFO3_FREQ", "LFO4_FREQ", "LFO1_MULTI", "LFO2_MULTI", "LFO3_MULTI",
-    "LFO4_MULTI", "LFO1_RESET", "LFO2_RESET", "LFO3_RESET", "LFO4_RESET", "LFO1_MONO", "LFO2_MONO",
-    "LFO3_MONO", "LFO4_MONO", "DECIMATE_AMT", "DECIMATE_FREQ"
+    "PITCH_RATE",
+    "MECHANICS",
+    "VIB_AMT",
+    "VIB_MW",
+    "WARBLE",
+    "WARBLE_FREQ",
+    "FIL_CUTOFF1",
+    "FIL_CUTOFF2",
+    "FIL_RESO1",
+    "FIL_RESO2",
+    "CUTOFF_LINK",
+    "PITCH_BEND",
+    "NOISE_LEVEL1",
+    "NOISE_LEVEL2",
+    "RED_BIT",
+    "RED_MIX",
+    "OSC_MASTER",
+    "OSC_MIX",
+    "SATURATION",
+    "FILTER_MIX1",
+    "FILTER_MIX2",
+    "FILTER_MIX",
+    "OSC_SPREAD",
+    "OSC_ENABLE1",
+    "OSC_ENABLE2",
+    "VELO_FIL1",
+    "LFO1_FREQ",
+    "LFO2_FREQ",
+    "LFO3_FREQ",
+    "LFO4_FREQ",
+    "LFO1_MULTI",
+    "LFO2_MULTI",
+    "LFO3_MULTI",
+    "LFO4_MULTI",
+    "LFO1_RESET",
+    "LFO2_RESET",
+    "LFO3_RESET",
+    "LFO4_RESET",
+    "LFO1_MONO",
+    "LFO2_MONO",
+    "LFO3_MONO",
+    "LFO4_MONO",
+    "DECIMATE_AMT",
+    "DECIMATE_FREQ"
 };
 
 struct GlobalVoiceFixture : ::testing::Test
@@ -54,49 +91,135 @@ TEST_F (GlobalVoiceFixture, cachesEachParameterInTheFormTheVoicesUse)
     };
 
     const Case cases[] = {
-        { "PITCH_RATE", 3.0f, [] (auto& g) { return g.pitchRate.load(); }, 3.0 },
-        { "MECHANICS", 0.25f, [] (auto& g) { return g.mechanics.load(); }, 0.25 },
-        { "VIB_AMT", 0.5f, [] (auto& g) { return g.vibratoAmount.load(); }, 0.5 },
-        { "VIB_MW", 0.0f, [] (auto& g) { return g.vibratoModWheel.load(); }, 0.0 },
-        { "WARBLE", 0.75f, [] (auto& g) { return g.warble.load(); }, 0.75 },
-        { "WARBLE_FREQ", 2.0f, [] (auto& g) { return g.warbleFrequency.load(); }, 2.0 },
-        { "FIL_CUTOFF1", 0.1f, [] (auto& g) { return g.filterCutoff[0].load(); }, (double) 0.1f },
-        { "FIL_CUTOFF2", 0.2f, [] (auto& g) { return g.filterCutoff[1].load(); }, (double) 0.2f },
-        { "FIL_RESO1", 0.3f, [] (auto& g) { return g.filterResonance[0].load(); }, (double) 0.3f },
-        { "FIL_RESO2", 0.4f, [] (auto& g) { return g.filterResonance[1].load(); }, (double) 0.4f },
-        { "CUTOFF_LINK", 1.0f, [] (auto& g) { return (double) g.cutoffLink.load(); }, 1.0 },
-        { "PITCH_BEND", 12.0f, [] (auto& g) { return g.pitchBendRange.load(); }, 12.0 },
-        { "NOISE_LEVEL1", 0.5f, [] (auto& g) { return g.noiseLevel[0].load(); }, 0.5 },
-        { "NOISE_LEVEL2", 0.25f, [] (auto& g) { return g.noiseLevel[1].load(); }, 0.25 },
-        { "RED_BIT", 8.0f, [] (auto& g) { return g.reduceBits.load(); }, 8.0 },
-        { "RED_MIX", 0.5f, [] (auto& g) { return g.reduceMix.load(); }, 0.5 },
-        { "OSC_MASTER", 0.75f, [] (auto& g) { return g.oscMaster.load(); }, 0.75 },
-        { "OSC_MIX", 0.25f, [] (auto& g) { return g.oscMix.load(); }, 0.75 },
-        { "SATURATION", 0.5f, [] (auto& g) { return g.saturation.load(); }, 0.5 },
-        { "FILTER_MIX1", 0.25f, [] (auto& g) { return g.filterMixes[0].load(); }, 0.75 },
-        { "FILTER_MIX2", 0.75f, [] (auto& g) { return g.filterMixes[1].load(); }, 0.25 },
-        { "FILTER_MIX", 0.25f, [] (auto& g) { return g.filterMix.load(); }, 0.25 },
-        { "OSC_ENABLE1", 0.0f, [] (auto& g) { return (double) g.oscEnable[0].load(); }, 0.0 },
-        { "OSC_ENABLE2", 0.0f, [] (auto& g) { return (double) g.oscEnable[1].load(); }, 0.0 },
-        { "VELO_FIL1", 0.5f, [] (auto& g) { return (double) g.velocityFilter.load(); }, 0.5 },
-        { "LFO1_FREQ", 2.0f, [] (auto& g) { return g.lfoFrequency[0].load(); }, 2.0 },
-        { "LFO2_FREQ", 3.0f, [] (auto& g) { return g.lfoFrequency[1].load(); }, 3.0 },
-        { "LFO3_FREQ", 4.0f, [] (auto& g) { return g.lfoFrequency[2].load(); }, 4.0 },
-        { "LFO4_FREQ", 5.0f, [] (auto& g) { return g.lfoFrequency[3].load(); }, 5.0 },
-        { "LFO1_MULTI", 16.0f, [] (auto& g) { return g.lfoMultiplier[0].load(); }, 16.0 },
-        { "LFO2_MULTI", 8.0f, [] (auto& g) { return g.lfoMultiplier[1].load(); }, 8.0 },
-        { "LFO3_MULTI", 4.0f, [] (auto& g) { return g.lfoMultiplier[2].load(); }, 4.0 },
-        { "LFO4_MULTI", 2.0f, [] (auto& g) { return g.lfoMultiplier[3].load(); }, 2.0 },
-        { "LFO1_RESET", 0.0f, [] (auto& g) { return (double) g.lfoReset[0].load(); }, 0.0 },
-        { "LFO2_RESET", 0.0f, [] (auto& g) { return (double) g.lfoReset[1].load(); }, 0.0 },
-        { "LFO3_RESET", 0.0f, [] (auto& g) { return (double) g.lfoReset[2].load(); }, 0.0 },
-        { "LFO4_RESET", 0.0f, [] (auto& g) { return (double) g.lfoReset[3].load(); }, 0.0 },
-        { "LFO1_MONO", 1.0f, [] (auto& g) { return (double) g.lfoMono[0].load(); }, 1.0 },
-        { "LFO2_MONO", 0.0f, [] (auto& g) { return (double) g.lfoMono[1].load(); }, 0.0 },
-        { "LFO3_MONO", 1.0f, [] (auto& g) { return (double) g.lfoMono[2].load(); }, 1.0 },
-        { "LFO4_MONO", 1.0f, [] (auto& g) { return (double) g.lfoMono[3].load(); }, 1.0 },
-        { "DECIMATE_AMT", 0.5f, [] (auto& g) { return g.decimateAmount.load(); }, 0.5 },
-        { "DECIMATE_FREQ", 0.25f, [] (auto& g) { return g.decimateFrequency.load(); }, 0.25 },
+        { "PITCH_RATE", 3.0f, [] (auto& g)
+          { return g.pitchRate.load(); },
+          3.0 },
+        { "MECHANICS", 0.25f, [] (auto& g)
+          { return g.mechanics.load(); },
+          0.25 },
+        { "VIB_AMT", 0.5f, [] (auto& g)
+          { return g.vibratoAmount.load(); },
+          0.5 },
+        { "VIB_MW", 0.0f, [] (auto& g)
+          { return g.vibratoModWheel.load(); },
+          0.0 },
+        { "WARBLE", 0.75f, [] (auto& g)
+          { return g.warble.load(); },
+          0.75 },
+        { "WARBLE_FREQ", 2.0f, [] (auto& g)
+          { return g.warbleFrequency.load(); },
+          2.0 },
+        { "FIL_CUTOFF1", 0.1f, [] (auto& g)
+          { return g.filterCutoff[0].load(); },
+          (double) 0.1f },
+        { "FIL_CUTOFF2", 0.2f, [] (auto& g)
+          { return g.filterCutoff[1].load(); },
+          (double) 0.2f },
+        { "FIL_RESO1", 0.3f, [] (auto& g)
+          { return g.filterResonance[0].load(); },
+          (double) 0.3f },
+        { "FIL_RESO2", 0.4f, [] (auto& g)
+          { return g.filterResonance[1].load(); },
+          (double) 0.4f },
+        { "CUTOFF_LINK", 1.0f, [] (auto& g)
+          { return (double) g.cutoffLink.load(); },
+          1.0 },
+        { "PITCH_BEND", 12.0f, [] (auto& g)
+          { return g.pitchBendRange.load(); },
+          12.0 },
+        { "NOISE_LEVEL1", 0.5f, [] (auto& g)
+          { return g.noiseLevel[0].load(); },
+          0.5 },
+        { "NOISE_LEVEL2", 0.25f, [] (auto& g)
+          { return g.noiseLevel[1].load(); },
+          0.25 },
+        { "RED_BIT", 8.0f, [] (auto& g)
+          { return g.reduceBits.load(); },
+          8.0 },
+        { "RED_MIX", 0.5f, [] (auto& g)
+          { return g.reduceMix.load(); },
+          0.5 },
+        { "OSC_MASTER", 0.75f, [] (auto& g)
+          { return g.oscMaster.load(); },
+          0.75 },
+        { "OSC_MIX", 0.25f, [] (auto& g)
+          { return g.oscMix.load(); },
+          0.75 },
+        { "SATURATION", 0.5f, [] (auto& g)
+          { return g.saturation.load(); },
+          0.5 },
+        { "FILTER_MIX1", 0.25f, [] (auto& g)
+          { return g.filterMixes[0].load(); },
+          0.75 },
+        { "FILTER_MIX2", 0.75f, [] (auto& g)
+          { return g.filterMixes[1].load(); },
+          0.25 },
+        { "FILTER_MIX", 0.25f, [] (auto& g)
+          { return g.filterMix.load(); },
+          0.25 },
+        { "OSC_ENABLE1", 0.0f, [] (auto& g)
+          { return (double) g.oscEnable[0].load(); },
+          0.0 },
+        { "OSC_ENABLE2", 0.0f, [] (auto& g)
+          { return (double) g.oscEnable[1].load(); },
+          0.0 },
+        { "VELO_FIL1", 0.5f, [] (auto& g)
+          { return (double) g.velocityFilter.load(); },
+          0.5 },
+        { "LFO1_FREQ", 2.0f, [] (auto& g)
+          { return g.lfoFrequency[0].load(); },
+          2.0 },
+        { "LFO2_FREQ", 3.0f, [] (auto& g)
+          { return g.lfoFrequency[1].load(); },
+          3.0 },
+        { "LFO3_FREQ", 4.0f, [] (auto& g)
+          { return g.lfoFrequency[2].load(); },
+          4.0 },
+        { "LFO4_FREQ", 5.0f, [] (auto& g)
+          { return g.lfoFrequency[3].load(); },
+          5.0 },
+        { "LFO1_MULTI", 16.0f, [] (auto& g)
+          { return g.lfoMultiplier[0].load(); },
+          16.0 },
+        { "LFO2_MULTI", 8.0f, [] (auto& g)
+          { return g.lfoMultiplier[1].load(); },
+          8.0 },
+        { "LFO3_MULTI", 4.0f, [] (auto& g)
+          { return g.lfoMultiplier[2].load(); },
+          4.0 },
+        { "LFO4_MULTI", 2.0f, [] (auto& g)
+          { return g.lfoMultiplier[3].load(); },
+          2.0 },
+        { "LFO1_RESET", 0.0f, [] (auto& g)
+          { return (double) g.lfoReset[0].load(); },
+          0.0 },
+        { "LFO2_RESET", 0.0f, [] (auto& g)
+          { return (double) g.lfoReset[1].load(); },
+          0.0 },
+        { "LFO3_RESET", 0.0f, [] (auto& g)
+          { return (double) g.lfoReset[2].load(); },
+          0.0 },
+        { "LFO4_RESET", 0.0f, [] (auto& g)
+          { return (double) g.lfoReset[3].load(); },
+          0.0 },
+        { "LFO1_MONO", 1.0f, [] (auto& g)
+          { return (double) g.lfoMono[0].load(); },
+          1.0 },
+        { "LFO2_MONO", 0.0f, [] (auto& g)
+          { return (double) g.lfoMono[1].load(); },
+          0.0 },
+        { "LFO3_MONO", 1.0f, [] (auto& g)
+          { return (double) g.lfoMono[2].load(); },
+          1.0 },
+        { "LFO4_MONO", 1.0f, [] (auto& g)
+          { return (double) g.lfoMono[3].load(); },
+          1.0 },
+        { "DECIMATE_AMT", 0.5f, [] (auto& g)
+          { return g.decimateAmount.load(); },
+          0.5 },
+        { "DECIMATE_FREQ", 0.25f, [] (auto& g)
+          { return g.decimateFrequency.load(); },
+          0.25 },
     };
 
     for (const auto& c : cases)
@@ -235,7 +358,8 @@ TEST_F (GlobalVoiceFixture, runningTimerRebuildsOnTheMessageThread)
 {
     auto gv = make();
     params.set ("MATRIX_5_40", 1.0f);
-    EXPECT_TRUE (synthtest::pumpUntil ([&] { return ! gv->readModMatrixLists()->activeSources.empty(); }));
+    EXPECT_TRUE (synthtest::pumpUntil ([&]
+                                       { return ! gv->readModMatrixLists()->activeSources.empty(); }));
     EXPECT_EQ (gv->readModMatrixLists()->activeSources, (std::vector<int> { 5 }));
     EXPECT_EQ (gv->readModMatrixLists()->activeDestinations, (std::vector<int> { 40 }));
 }

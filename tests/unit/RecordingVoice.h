@@ -21,7 +21,8 @@ struct TestSound : zq::SynthesiserSound
 
 struct RecordingVoice : zq::SynthesiserVoice
 {
-    RecordingVoice (int voiceId, std::vector<std::string>& sharedLog) : id (voiceId), log (sharedLog) {}
+    RecordingVoice (int voiceId, std::vector<std::string>& sharedLog)
+        : id (voiceId), log (sharedLog) {}
 
     bool canPlaySound (zq::SynthesiserSound*) override { return true; }
 

@@ -16,7 +16,8 @@ namespace synthtest
 {
 struct NullProcessor : juce::AudioProcessor
 {
-    NullProcessor() : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)) {}
+    NullProcessor()
+        : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)) {}
     const juce::String getName() const override { return "Null"; }
     void prepareToPlay (double, int) override {}
     void releaseResources() override {}

@@ -131,8 +131,7 @@ TEST (SynthesiserRenderLoop, dispatchesMidiToTheHandlers)
     synth.renderNextBlock (buffer, midi, 0, 16);
 
     const Lines expected {
-        "on 2 60 1.000000", "off 2 61 tail", "off 3 62 tail", "all off 4 tail", "all off 5 tail",
-        "wheel 6 16383 last 16383", "poly 7 64 100", "pressure 8 90", "cc 9 64 127", "program 10 5"
+        "on 2 60 1.000000", "off 2 61 tail", "off 3 62 tail", "all off 4 tail", "all off 5 tail", "wheel 6 16383 last 16383", "poly 7 64 100", "pressure 8 90", "cc 9 64 127", "program 10 5"
     };
     EXPECT_EQ (synth.log, expected);
 }

@@ -1,6 +1,6 @@
+#include "engine/ZQ_Synthesizer.h"
 #include "engine/GlobalVoice.h"
 #include "engine/ZQ_SamplerSound.h"
-#include "engine/ZQ_Synthesizer.h"
 #include "processor/ParameterLayout.h"
 #include "unit/RecordingVoice.h"
 #include "unit/SynthTestSupport.h"
@@ -54,7 +54,10 @@ struct SynthFixture : ::testing::Test
 
     void build (int numVoices)
     {
-        synth = std::make_shared<ZQ_Synthesizer> (params.state, settings, customData, options, [this] (int lfo) { restarts.push_back (lfo); }, &heldKeys);
+        synth = std::make_shared<ZQ_Synthesizer> (
+            params.state, settings, customData, options, [this] (int lfo)
+            { restarts.push_back (lfo); },
+            &heldKeys);
         globalVoice = std::make_shared<GlobalVoice> (params.state, customData, synth->getControllerValues(), settings, params.table, params.modMatrixIndex);
         synth->setGlobalVoice (globalVoice);
         synth->setNoteStealingEnabled (true);
@@ -86,7 +89,8 @@ struct SynthFixture : ::testing::Test
     // Renders one block on a thread of its own, as the audio device would.
     void playOnAudioThread (const juce::MidiMessage& m)
     {
-        std::thread audio ([&] { play (m); });
+        std::thread audio ([&]
+                           { play (m); });
         audio.join();
     }
 
@@ -96,6 +100,14 @@ struct SynthFixture : ::testing::Test
     }
 
     int saveCount() const { return (int) options.getProperty (ids::SAVE_SETTINGS); }
+
+    void setLfoResets (bool lfo1, bool lfo2, bool lfo3, bool lfo4)
+    {
+        params.set ("LFO1_RESET", lfo1 ? 1.0f : 0.0f);
+        params.set ("LFO2_RESET", lfo2 ? 1.0f : 0.0f);
+        params.set ("LFO3_RESET", lfo3 ? 1.0f : 0.0f);
+        params.set ("LFO4_RESET", lfo4 ? 1.0f : 0.0f);
+    }
 
     // The whole learn request: choose the control, arm, move the controller, let the timer
     // write the trees.
@@ -162,6 +174,7 @@ TEST_F (SynthFixture, notesOnAnyChannelAndNoteOffOnItsOwn)
 TEST_F (SynthFixture, noteOutsideTheSetStartsNoVoiceButRestartsTheLfos)
 {
     build (2);
+    setLfoResets (true, true, true, true);
     synth->noteOn (1, 127, 1.0f);
     EXPECT_TRUE (log.empty());
     EXPECT_FALSE (voices[0]->isVoiceActive());
@@ -171,7 +184,7 @@ TEST_F (SynthFixture, noteOutsideTheSetStartsNoVoiceButRestartsTheLfos)
 TEST_F (SynthFixture, lfosRestartOnlyWhenNoKeyWasHeldAtTheBlockStart)
 {
     build (4);
-    params.set ("LFO3_RESET", 0.0f);
+    setLfoResets (true, true, false, true);
 
     juce::MidiBuffer twoNotes;
     twoNotes.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
@@ -325,7 +338,8 @@ TEST_F (SynthFixture, learnBindsOnTheAudioThreadAndSavesOnTheMessageThread)
     EXPECT_EQ (boundId (74), "-1");
 
     // The message thread's timer writes binding, save request and disarm, in that order.
-    ASSERT_TRUE (synthtest::pumpUntil ([&] { return boundId (74) == "FIL_CUTOFF1"; }));
+    ASSERT_TRUE (synthtest::pumpUntil ([&]
+                                       { return boundId (74) == "FIL_CUTOFF1"; }));
     EXPECT_EQ (treeLog.lines, (Lines { "CTRL_ID=FIL_CUTOFF1", "SAVE_SETTINGS=2", "MIDI_LEARN_ENABLE=0" }));
     EXPECT_FALSE ((bool) options.getProperty (learnEnable));
 
