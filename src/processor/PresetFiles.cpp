@@ -18,11 +18,11 @@ void copyMatchingProperties (const juce::ValueTree& source, juce::ValueTree targ
 
 namespace
 {
-    void countUp (juce::ValueTree tree, const juce::Identifier& counter)
-    {
-        tree.setProperty (counter, (int) tree.getProperty (counter) + 1, nullptr);
-    }
+void countUp (juce::ValueTree tree, const juce::Identifier& counter)
+{
+    tree.setProperty (counter, (int) tree.getProperty (counter) + 1, nullptr);
 }
+} // namespace
 
 void QuarnelAudioProcessor::reportMessage (const juce::String& text)
 {

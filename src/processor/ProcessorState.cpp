@@ -5,34 +5,34 @@
 
 namespace
 {
-    const juce::Identifier paramType ("PARAM");
-    const juce::Identifier paramId ("id");
-    const juce::Identifier stateType ("Parameters");
+const juce::Identifier paramType ("PARAM");
+const juce::Identifier paramId ("id");
+const juce::Identifier stateType ("Parameters");
 
-    void appendEmbeddedAudio (juce::XmlElement& custom, const juce::Identifier& audioId, const AudioDataChunk& chunk)
-    {
-        if (! chunk.valid)
-            return;
+void appendEmbeddedAudio (juce::XmlElement& custom, const juce::Identifier& audioId, const AudioDataChunk& chunk)
+{
+    if (! chunk.valid)
+        return;
 
-        auto* holder = custom.createNewChildElement (audioId.toString());
-        auto* data = holder->createNewChildElement (ids::DATA.toString());
-        data->setAttribute (ids::value, chunk.data.toBase64Encoding());
-        data->setAttribute (ids::SAMPLERATE, (int) chunk.sampleRate);
-        data->setAttribute (ids::CHANNELS, (int) chunk.channels);
-        data->setAttribute (ids::SAMPLES, (int) chunk.samples);
-    }
-
-    void replaceSlices (juce::ValueTree running, const juce::ValueTree& saved)
-    {
-        if (! saved.isValid() || ! running.isValid())
-            return;
-
-        running.removeAllChildren (nullptr);
-
-        for (const auto& slice : saved)
-            running.appendChild (slice.createCopy(), nullptr);
-    }
+    auto* holder = custom.createNewChildElement (audioId.toString());
+    auto* data = holder->createNewChildElement (ids::DATA.toString());
+    data->setAttribute (ids::value, chunk.data.toBase64Encoding());
+    data->setAttribute (ids::SAMPLERATE, (int) chunk.sampleRate);
+    data->setAttribute (ids::CHANNELS, (int) chunk.channels);
+    data->setAttribute (ids::SAMPLES, (int) chunk.samples);
 }
+
+void replaceSlices (juce::ValueTree running, const juce::ValueTree& saved)
+{
+    if (! saved.isValid() || ! running.isValid())
+        return;
+
+    running.removeAllChildren (nullptr);
+
+    for (const auto& slice : saved)
+        running.appendChild (slice.createCopy(), nullptr);
+}
+} // namespace
 
 //==============================================================================
 void QuarnelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)

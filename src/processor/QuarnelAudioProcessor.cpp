@@ -89,7 +89,6 @@ const juce::String QuarnelAudioProcessor::getProgramName (int) { return {}; }
 void QuarnelAudioProcessor::changeProgramName (int, const juce::String&) {}
 void QuarnelAudioProcessor::parameterChanged (const juce::String&, float) {}
 
-
 juce::AudioProcessorEditor* QuarnelAudioProcessor::createEditor()
 {
     return new QuarnelAudioProcessorEditor (*this, parameters, sampleBuffer1, sampleBuffer2, customData, settings, oscillatorIds1, oscillatorIds2, receiveData, options, playHeads1, playHeads2, waveScan1, waveScan2);

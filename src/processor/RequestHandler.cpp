@@ -5,13 +5,13 @@
 
 namespace
 {
-    // A path posted by a request; only an absolute path names a file.
-    juce::File requestedFile (const juce::ValueTree& requests, const juce::Identifier& property)
-    {
-        const auto path = requests.getProperty (property).toString();
-        return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
-    }
+// A path posted by a request; only an absolute path names a file.
+juce::File requestedFile (const juce::ValueTree& requests, const juce::Identifier& property)
+{
+    const auto path = requests.getProperty (property).toString();
+    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 }
+} // namespace
 
 void QuarnelAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {

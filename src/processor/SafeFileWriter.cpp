@@ -3,16 +3,16 @@
 
 namespace
 {
-    bool holdsExactly (const juce::File& file, const void* data, size_t size)
-    {
-        if (! file.existsAsFile() || (juce::uint64) file.getSize() != (juce::uint64) size)
-            return false;
+bool holdsExactly (const juce::File& file, const void* data, size_t size)
+{
+    if (! file.existsAsFile() || (juce::uint64) file.getSize() != (juce::uint64) size)
+        return false;
 
-        juce::MemoryBlock existing;
-        return file.loadFileAsData (existing) && existing.getSize() == size
-            && (size == 0 || std::memcmp (existing.getData(), data, size) == 0);
-    }
+    juce::MemoryBlock existing;
+    return file.loadFileAsData (existing) && existing.getSize() == size
+           && (size == 0 || std::memcmp (existing.getData(), data, size) == 0);
 }
+} // namespace
 
 juce::File SafeFileWriter::backupFileFor (const juce::File& file)
 {

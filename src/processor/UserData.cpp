@@ -25,38 +25,38 @@ void addShortcut (juce::ValueTree list, const juce::String& path, const juce::St
 
 namespace
 {
-    // The factory content is installed again when the settings name no version or one older
-    // than this.
-    constexpr double contentVersion = 0.6;
+// The factory content is installed again when the settings name no version or one older
+// than this.
+constexpr double contentVersion = 0.6;
 
-    void installArchive (const char* archiveName, const juce::File& dataFolder)
-    {
-        FactoryContent::unpackArchive (FactoryContent::find (archiveName), dataFolder);
-        dataFolder.getChildFile ("__MACOSX").deleteRecursively();
-    }
-
-    juce::ValueTree defaultShortcuts (const juce::File& samplesFolder)
-    {
-        juce::ValueTree shortcuts (ids::SHORTCUTS);
-        juce::ValueTree samples (ids::SAMPLE);
-
-        addShortcut (samples, samplesFolder.getFullPathName(), "Factory Samples");
-        addShortcut (samples, juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName(), "Home");
-        addShortcut (samples, UserFolders::getDocumentsFolder().getFullPathName(), {});
-        addShortcut (samples, juce::File::getSpecialLocation (juce::File::userMusicDirectory).getFullPathName(), {});
-        addShortcut (samples, juce::File::getSpecialLocation (juce::File::userDesktopDirectory).getFullPathName(), "Desktop");
-
-        shortcuts.appendChild (samples, nullptr);
-        shortcuts.appendChild (juce::ValueTree (ids::PRESET), nullptr);
-        shortcuts.appendChild (juce::ValueTree (ids::THEME), nullptr);
-        return shortcuts;
-    }
-
-    bool namesExistingFolderOrFile (const juce::String& path)
-    {
-        return juce::File::isAbsolutePath (path) && juce::File (path).exists();
-    }
+void installArchive (const char* archiveName, const juce::File& dataFolder)
+{
+    FactoryContent::unpackArchive (FactoryContent::find (archiveName), dataFolder);
+    dataFolder.getChildFile ("__MACOSX").deleteRecursively();
 }
+
+juce::ValueTree defaultShortcuts (const juce::File& samplesFolder)
+{
+    juce::ValueTree shortcuts (ids::SHORTCUTS);
+    juce::ValueTree samples (ids::SAMPLE);
+
+    addShortcut (samples, samplesFolder.getFullPathName(), "Factory Samples");
+    addShortcut (samples, juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName(), "Home");
+    addShortcut (samples, UserFolders::getDocumentsFolder().getFullPathName(), {});
+    addShortcut (samples, juce::File::getSpecialLocation (juce::File::userMusicDirectory).getFullPathName(), {});
+    addShortcut (samples, juce::File::getSpecialLocation (juce::File::userDesktopDirectory).getFullPathName(), "Desktop");
+
+    shortcuts.appendChild (samples, nullptr);
+    shortcuts.appendChild (juce::ValueTree (ids::PRESET), nullptr);
+    shortcuts.appendChild (juce::ValueTree (ids::THEME), nullptr);
+    return shortcuts;
+}
+
+bool namesExistingFolderOrFile (const juce::String& path)
+{
+    return juce::File::isAbsolutePath (path) && juce::File (path).exists();
+}
+} // namespace
 
 void QuarnelAudioProcessor::setupUserData()
 {

@@ -5,15 +5,15 @@
 
 namespace
 {
-    // The path with every symbolic link and "." or ".." resolved; empty when it does not exist.
-    juce::String resolvedPath (const juce::File& file)
-    {
-        char buffer[PATH_MAX] = {};
-        if (::realpath (file.getFullPathName().toRawUTF8(), buffer) == nullptr)
-            return {};
-        return juce::String::fromUTF8 (buffer);
-    }
+// The path with every symbolic link and "." or ".." resolved; empty when it does not exist.
+juce::String resolvedPath (const juce::File& file)
+{
+    char buffer[PATH_MAX] = {};
+    if (::realpath (file.getFullPathName().toRawUTF8(), buffer) == nullptr)
+        return {};
+    return juce::String::fromUTF8 (buffer);
 }
+} // namespace
 
 DocumentOpener::DocumentOpener (juce::String launcherProgram)
     : launcher (std::move (launcherProgram))

@@ -9,56 +9,56 @@
 
 namespace
 {
-    bool makeFolder (const juce::File& folder)
-    {
-        if (folder.isDirectory())
-            return true;
-
-        if (! makeFolder (folder.getParentDirectory()))
-            return false;
-
-        return ::mkdir (folder.getFullPathName().toRawUTF8(), 0700) == 0 || folder.isDirectory();
-    }
-
-    bool isRegularFile (const juce::File& file)
-    {
-        struct stat info;
-        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-    }
-
-    bool nameIsTaken (const juce::File& file)
-    {
-        struct stat info;
-        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
-    }
-
-    juce::String deletionDate()
-    {
-        const std::time_t now = std::time (nullptr);
-        std::tm local {};
-        localtime_r (&now, &local);
-        char text[32] = {};
-        std::strftime (text, sizeof (text), "%Y-%m-%dT%H:%M:%S", &local);
-        return text;
-    }
-
-    bool writeAll (int fd, const char* data, size_t size)
-    {
-        while (size > 0)
-        {
-            const auto written = ::write (fd, data, size);
-            if (written < 0)
-            {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            data += written;
-            size -= (size_t) written;
-        }
+bool makeFolder (const juce::File& folder)
+{
+    if (folder.isDirectory())
         return true;
-    }
+
+    if (! makeFolder (folder.getParentDirectory()))
+        return false;
+
+    return ::mkdir (folder.getFullPathName().toRawUTF8(), 0700) == 0 || folder.isDirectory();
 }
+
+bool isRegularFile (const juce::File& file)
+{
+    struct stat info;
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
+
+bool nameIsTaken (const juce::File& file)
+{
+    struct stat info;
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
+}
+
+juce::String deletionDate()
+{
+    const std::time_t now = std::time (nullptr);
+    std::tm local {};
+    localtime_r (&now, &local);
+    char text[32] = {};
+    std::strftime (text, sizeof (text), "%Y-%m-%dT%H:%M:%S", &local);
+    return text;
+}
+
+bool writeAll (int fd, const char* data, size_t size)
+{
+    while (size > 0)
+    {
+        const auto written = ::write (fd, data, size);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= (size_t) written;
+    }
+    return true;
+}
+} // namespace
 
 juce::File FreedesktopTrash::getTrashFolder()
 {
@@ -79,7 +79,7 @@ juce::String FreedesktopTrash::escapePath (const juce::String& absolutePath)
     {
         const auto c = (unsigned char) *p;
         const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-                       || std::strchr ("-_.!~*'()/", (int) c) != nullptr;
+                          || std::strchr ("-_.!~*'()/", (int) c) != nullptr;
 
         if (keep)
         {
@@ -107,7 +107,7 @@ bool FreedesktopTrash::moveToTrash (const juce::File& file)
         return false;
 
     const auto record = "[Trash Info]\nPath=" + escapePath (file.getFullPathName())
-                      + "\nDeletionDate=" + deletionDate() + "\n";
+                        + "\nDeletionDate=" + deletionDate() + "\n";
 
     // The record is created exclusively first: it reserves the name, so two programs trashing
     // files of the same name never take the same slot.

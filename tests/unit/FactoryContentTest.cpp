@@ -9,47 +9,47 @@
 
 namespace
 {
-    std::map<juce::String, juce::MemoryBlock> archiveEntries (const char* name)
+std::map<juce::String, juce::MemoryBlock> archiveEntries (const char* name)
+{
+    std::map<juce::String, juce::MemoryBlock> entries;
+    const auto archive = FactoryContent::find (name);
+    juce::ZipFile zip (new juce::MemoryInputStream (archive.data, archive.size, false), true);
+    for (int i = 0; i < zip.getNumEntries(); ++i)
     {
-        std::map<juce::String, juce::MemoryBlock> entries;
-        const auto archive = FactoryContent::find (name);
-        juce::ZipFile zip (new juce::MemoryInputStream (archive.data, archive.size, false), true);
-        for (int i = 0; i < zip.getNumEntries(); ++i)
-        {
-            if (zip.getEntry (i)->filename.endsWithChar ('/'))
-                continue;
-            std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (i));
-            in->readIntoMemoryBlock (entries[zip.getEntry (i)->filename]);
-        }
-        return entries;
+        if (zip.getEntry (i)->filename.endsWithChar ('/'))
+            continue;
+        std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (i));
+        in->readIntoMemoryBlock (entries[zip.getEntry (i)->filename]);
     }
-
-    juce::Array<juce::AudioProcessorParameter*> hostParameters (QuarnelAudioProcessor& p)
-    {
-        return static_cast<juce::AudioProcessor&> (p).getParameters();
-    }
-
-    struct WavInfo
-    {
-        juce::int64 frames = 0;
-        double sampleRate = 0.0;
-        juce::StringPairArray metadata;
-    };
-
-    WavInfo readWav (const juce::MemoryBlock& bytes)
-    {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::MemoryInputStream (bytes, false), true));
-        if (reader == nullptr)
-            return {};
-        return { reader->lengthInSamples, reader->sampleRate, reader->metadataValues };
-    }
-
-    juce::uint32 bigEndianAt (const juce::MemoryBlock& bytes, size_t offset)
-    {
-        return juce::ByteOrder::bigEndianInt (static_cast<const char*> (bytes.getData()) + offset);
-    }
+    return entries;
 }
+
+juce::Array<juce::AudioProcessorParameter*> hostParameters (QuarnelAudioProcessor& p)
+{
+    return static_cast<juce::AudioProcessor&> (p).getParameters();
+}
+
+struct WavInfo
+{
+    juce::int64 frames = 0;
+    double sampleRate = 0.0;
+    juce::StringPairArray metadata;
+};
+
+WavInfo readWav (const juce::MemoryBlock& bytes)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::MemoryInputStream (bytes, false), true));
+    if (reader == nullptr)
+        return {};
+    return { reader->lengthInSamples, reader->sampleRate, reader->metadataValues };
+}
+
+juce::uint32 bigEndianAt (const juce::MemoryBlock& bytes, size_t offset)
+{
+    return juce::ByteOrder::bigEndianInt (static_cast<const char*> (bytes.getData()) + offset);
+}
+} // namespace
 
 TEST (FactoryContent, presetsNameEveryParameterInTheFrameworksTextForm)
 {

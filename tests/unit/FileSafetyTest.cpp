@@ -1,20 +1,20 @@
 // The platform layer under every file Quarnel replaces: the freedesktop trash, the backup rule of
 // SafeFileWriter, and the manual opener.
 #include "processor/SafeFileWriter.h"
+#include "unit/ScopedTestHome.h"
 #include "wrappers/DocumentOpener.h"
 #include "wrappers/FreedesktopTrash.h"
-#include "unit/ScopedTestHome.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 namespace
 {
-    juce::String infoRecordFor (const ScopedTestHome& home, const juce::String& slot)
-    {
-        return home.trashInfo().getChildFile (slot + ".trashinfo").loadFileAsString();
-    }
+juce::String infoRecordFor (const ScopedTestHome& home, const juce::String& slot)
+{
+    return home.trashInfo().getChildFile (slot + ".trashinfo").loadFileAsString();
 }
+} // namespace
 
 TEST (Trash, movesARegularFileWithARestoreRecordAndMakesTheFolders)
 {

@@ -8,36 +8,36 @@
 
 namespace
 {
-    void setPlain (QuarnelAudioProcessor& p, const juce::String& id, float plain)
-    {
-        auto* parameter = p.getParameters()->getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-    }
-
-    float plainValue (QuarnelAudioProcessor& p, const juce::String& id)
-    {
-        auto* parameter = p.getParameters()->getParameter (id);
-        return parameter->convertFrom0to1 (parameter->getValue());
-    }
-
-    int counter (const juce::ValueTree& tree, const juce::Identifier& id)
-    {
-        return (int) tree.getProperty (id);
-    }
-
-    // A small running theme: two sections, the first with three controls.
-    juce::ValueTree makeTheme()
-    {
-        juce::ValueTree theme (ids::THEME);
-        juce::ValueTree knob (ids::KNOB);
-        knob.setProperty ("size", "1", nullptr);
-        for (int i = 0; i < 3; ++i)
-            knob.appendChild (juce::ValueTree ("FIL_CUTOFF" + juce::String (i)).setProperty (ids::back, "old", nullptr).setProperty (ids::Lock, 0, nullptr), nullptr);
-        theme.appendChild (knob, nullptr);
-        theme.appendChild (juce::ValueTree (ids::COLOURS).setProperty ("c1", "ff000000", nullptr), nullptr);
-        return theme;
-    }
+void setPlain (QuarnelAudioProcessor& p, const juce::String& id, float plain)
+{
+    auto* parameter = p.getParameters()->getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
 }
+
+float plainValue (QuarnelAudioProcessor& p, const juce::String& id)
+{
+    auto* parameter = p.getParameters()->getParameter (id);
+    return parameter->convertFrom0to1 (parameter->getValue());
+}
+
+int counter (const juce::ValueTree& tree, const juce::Identifier& id)
+{
+    return (int) tree.getProperty (id);
+}
+
+// A small running theme: two sections, the first with three controls.
+juce::ValueTree makeTheme()
+{
+    juce::ValueTree theme (ids::THEME);
+    juce::ValueTree knob (ids::KNOB);
+    knob.setProperty ("size", "1", nullptr);
+    for (int i = 0; i < 3; ++i)
+        knob.appendChild (juce::ValueTree ("FIL_CUTOFF" + juce::String (i)).setProperty (ids::back, "old", nullptr).setProperty (ids::Lock, 0, nullptr), nullptr);
+    theme.appendChild (knob, nullptr);
+    theme.appendChild (juce::ValueTree (ids::COLOURS).setProperty ("c1", "ff000000", nullptr), nullptr);
+    return theme;
+}
+} // namespace
 
 TEST (PresetFiles, savingOverAPresetKeepsTheOldOneRecoverable)
 {

@@ -6,86 +6,86 @@
 
 namespace
 {
-    juce::Array<juce::AudioProcessorParameter*> hostParameters (QuarnelAudioProcessor& p)
-    {
-        return static_cast<juce::AudioProcessor&> (p).getParameters();
-    }
-
-    std::vector<float> parameterValues (QuarnelAudioProcessor& p)
-    {
-        std::vector<float> values;
-        for (auto* parameter : hostParameters (p))
-            values.push_back (parameter->getValue());
-        return values;
-    }
-
-    void setPlain (QuarnelAudioProcessor& p, const juce::String& id, float plain)
-    {
-        auto* parameter = p.getParameters()->getParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-    }
-
-    float plainValue (QuarnelAudioProcessor& p, const juce::String& id)
-    {
-        auto* parameter = p.getParameters()->getParameter (id);
-        return parameter->convertFrom0to1 (parameter->getValue());
-    }
-
-    void addSlices (juce::ValueTree slices, std::initializer_list<int> starts)
-    {
-        for (auto start : starts)
-            slices.appendChild (juce::ValueTree (ids::SLICE).setProperty (ids::value, start, nullptr).setProperty (ids::PERCENTAGE, start / 10000.0, nullptr), nullptr);
-    }
-
-    // A distinct state: parameters of every kind, mode selectors, panels and a slice list.
-    void makeDistinct (QuarnelAudioProcessor& p)
-    {
-        setPlain (p, "FIL_CUTOFF1", 0.25f);
-        setPlain (p, "MATRIX_3_17", -0.5f);
-        setPlain (p, "UNI_AMT1", 5.0f);
-        setPlain (p, "ENABLE_REVERSE1", 1.0f);
-        setPlain (p, "TRIOSC_MASTER2", 0.125f);
-
-        auto custom = p.getCustomData();
-        custom.setProperty (ids::FIL_MODE1, 3, nullptr);
-        custom.setProperty (ids::WAV_MODE1, "4", nullptr);
-        custom.setProperty (ids::CURRENT_PANEL, "5", nullptr);
-        custom.setProperty (ids::WAVE_PANEL, "3", nullptr);
-        custom.setProperty (ids::POLY_TOTAL, "16", nullptr);
-        addSlices (custom.getChildWithName (ids::SLICES1), { 0, 2500, 7000, 10000 });
-        addSlices (custom.getChildWithName (ids::SLICES2), { 0, 5000 });
-    }
-
-    juce::MemoryBlock stateOf (QuarnelAudioProcessor& p)
-    {
-        juce::MemoryBlock block;
-        p.getStateInformation (block);
-        return block;
-    }
-
-    // The same CUSTOM_DATA but for the waveform refresh counter, which every sample load counts up.
-    void expectSameCustomData (const juce::ValueTree& a, const juce::ValueTree& b)
-    {
-        ASSERT_EQ (a.getNumProperties(), b.getNumProperties());
-        for (int i = 0; i < a.getNumProperties(); ++i)
-        {
-            const auto name = a.getPropertyName (i);
-            if (name == ids::WAVE_REFRESH)
-                continue;
-            EXPECT_EQ (a.getProperty (name).toString(), b.getProperty (name).toString()) << name.toString();
-        }
-        for (const auto* slices : { &ids::SLICES1, &ids::SLICES2 })
-            EXPECT_TRUE (a.getChildWithName (*slices).isEquivalentTo (b.getChildWithName (*slices))) << slices->toString();
-    }
-
-    struct ParameterNotifications : juce::AudioProcessorListener
-    {
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { indices.insert (index); }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-        std::set<int> indices;
-    };
+juce::Array<juce::AudioProcessorParameter*> hostParameters (QuarnelAudioProcessor& p)
+{
+    return static_cast<juce::AudioProcessor&> (p).getParameters();
 }
+
+std::vector<float> parameterValues (QuarnelAudioProcessor& p)
+{
+    std::vector<float> values;
+    for (auto* parameter : hostParameters (p))
+        values.push_back (parameter->getValue());
+    return values;
+}
+
+void setPlain (QuarnelAudioProcessor& p, const juce::String& id, float plain)
+{
+    auto* parameter = p.getParameters()->getParameter (id);
+    ASSERT_NE (parameter, nullptr) << id;
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+}
+
+float plainValue (QuarnelAudioProcessor& p, const juce::String& id)
+{
+    auto* parameter = p.getParameters()->getParameter (id);
+    return parameter->convertFrom0to1 (parameter->getValue());
+}
+
+void addSlices (juce::ValueTree slices, std::initializer_list<int> starts)
+{
+    for (auto start : starts)
+        slices.appendChild (juce::ValueTree (ids::SLICE).setProperty (ids::value, start, nullptr).setProperty (ids::PERCENTAGE, start / 10000.0, nullptr), nullptr);
+}
+
+// A distinct state: parameters of every kind, mode selectors, panels and a slice list.
+void makeDistinct (QuarnelAudioProcessor& p)
+{
+    setPlain (p, "FIL_CUTOFF1", 0.25f);
+    setPlain (p, "MATRIX_3_17", -0.5f);
+    setPlain (p, "UNI_AMT1", 5.0f);
+    setPlain (p, "ENABLE_REVERSE1", 1.0f);
+    setPlain (p, "TRIOSC_MASTER2", 0.125f);
+
+    auto custom = p.getCustomData();
+    custom.setProperty (ids::FIL_MODE1, 3, nullptr);
+    custom.setProperty (ids::WAV_MODE1, "4", nullptr);
+    custom.setProperty (ids::CURRENT_PANEL, "5", nullptr);
+    custom.setProperty (ids::WAVE_PANEL, "3", nullptr);
+    custom.setProperty (ids::POLY_TOTAL, "16", nullptr);
+    addSlices (custom.getChildWithName (ids::SLICES1), { 0, 2500, 7000, 10000 });
+    addSlices (custom.getChildWithName (ids::SLICES2), { 0, 5000 });
+}
+
+juce::MemoryBlock stateOf (QuarnelAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+// The same CUSTOM_DATA but for the waveform refresh counter, which every sample load counts up.
+void expectSameCustomData (const juce::ValueTree& a, const juce::ValueTree& b)
+{
+    ASSERT_EQ (a.getNumProperties(), b.getNumProperties());
+    for (int i = 0; i < a.getNumProperties(); ++i)
+    {
+        const auto name = a.getPropertyName (i);
+        if (name == ids::WAVE_REFRESH)
+            continue;
+        EXPECT_EQ (a.getProperty (name).toString(), b.getProperty (name).toString()) << name.toString();
+    }
+    for (const auto* slices : { &ids::SLICES1, &ids::SLICES2 })
+        EXPECT_TRUE (a.getChildWithName (*slices).isEquivalentTo (b.getChildWithName (*slices))) << slices->toString();
+}
+
+struct ParameterNotifications : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { indices.insert (index); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    std::set<int> indices;
+};
+} // namespace
 
 TEST (State, savedAndRestoredIntoAFreshInstance)
 {
@@ -290,7 +290,8 @@ TEST (State, aRestoreOnAHostThreadNeverOverlapsMessageThreadCallbacks)
     struct SlowListener : juce::ValueTree::Listener
     {
         std::atomic<bool>& restoring;
-        explicit SlowListener (std::atomic<bool>& r) : restoring (r) {}
+        explicit SlowListener (std::atomic<bool>& r)
+            : restoring (r) {}
         void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override
         {
             restoring = true;
@@ -304,7 +305,8 @@ TEST (State, aRestoreOnAHostThreadNeverOverlapsMessageThreadCallbacks)
         std::atomic<bool>& restoring;
         std::atomic<bool>& overlapped;
         std::atomic<int>& ticks;
-        Probe (std::atomic<bool>& r, std::atomic<bool>& o, std::atomic<int>& t) : restoring (r), overlapped (o), ticks (t) {}
+        Probe (std::atomic<bool>& r, std::atomic<bool>& o, std::atomic<int>& t)
+            : restoring (r), overlapped (o), ticks (t) {}
         void timerCallback() override
         {
             overlapped = overlapped || restoring;
@@ -317,10 +319,10 @@ TEST (State, aRestoreOnAHostThreadNeverOverlapsMessageThreadCallbacks)
     probe.startTimer (1);
 
     std::atomic<bool> done { false };
-    std::thread host ([&] {
+    std::thread host ([&]
+                      {
         target.setStateInformation (block.getData(), (int) block.getSize());
-        done = true;
-    });
+        done = true; });
 
     while (! done)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);

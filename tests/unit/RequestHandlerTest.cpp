@@ -7,50 +7,50 @@
 
 namespace
 {
-    void countUp (juce::ValueTree tree, const juce::Identifier& id)
-    {
-        tree.setProperty (id, (int) tree.getProperty (id) + 1, nullptr);
-    }
-
-    float plainValue (QuarnelAudioProcessor& p, const juce::String& id)
-    {
-        auto* parameter = p.getParameters()->getParameter (id);
-        return parameter->convertFrom0to1 (parameter->getValue());
-    }
-
-    void setPlain (QuarnelAudioProcessor& p, const juce::String& id, float plain)
-    {
-        auto* parameter = p.getParameters()->getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-    }
-
-    juce::String learnt (QuarnelAudioProcessor& p, int controller)
-    {
-        return p.getSettings().getChildWithName (ids::MIDI_LEARN).getChild (controller).getProperty (ids::CTRL_ID).toString();
-    }
-
-    void bind (QuarnelAudioProcessor& p, int controller, const juce::String& id)
-    {
-        p.getSettings().getChildWithName (ids::MIDI_LEARN).getChild (controller).setProperty (ids::CTRL_ID, id, nullptr);
-    }
-
-    void addTheme (juce::ValueTree settings)
-    {
-        juce::ValueTree theme (ids::THEME);
-        theme.appendChild (juce::ValueTree (ids::KNOB).setProperty ("size", 1, nullptr), nullptr);
-        settings.appendChild (theme, nullptr);
-    }
-
-    struct RequestFixture : ::testing::Test
-    {
-        ScopedTestHome home;
-        QuarnelAudioProcessor p;
-        juce::ValueTree requests { p.getReceiveData() };
-        juce::ValueTree options { p.getOptions() };
-        juce::ValueTree custom { p.getCustomData() };
-        juce::ValueTree settings { p.getSettings() };
-    };
+void countUp (juce::ValueTree tree, const juce::Identifier& id)
+{
+    tree.setProperty (id, (int) tree.getProperty (id) + 1, nullptr);
 }
+
+float plainValue (QuarnelAudioProcessor& p, const juce::String& id)
+{
+    auto* parameter = p.getParameters()->getParameter (id);
+    return parameter->convertFrom0to1 (parameter->getValue());
+}
+
+void setPlain (QuarnelAudioProcessor& p, const juce::String& id, float plain)
+{
+    auto* parameter = p.getParameters()->getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+}
+
+juce::String learnt (QuarnelAudioProcessor& p, int controller)
+{
+    return p.getSettings().getChildWithName (ids::MIDI_LEARN).getChild (controller).getProperty (ids::CTRL_ID).toString();
+}
+
+void bind (QuarnelAudioProcessor& p, int controller, const juce::String& id)
+{
+    p.getSettings().getChildWithName (ids::MIDI_LEARN).getChild (controller).setProperty (ids::CTRL_ID, id, nullptr);
+}
+
+void addTheme (juce::ValueTree settings)
+{
+    juce::ValueTree theme (ids::THEME);
+    theme.appendChild (juce::ValueTree (ids::KNOB).setProperty ("size", 1, nullptr), nullptr);
+    settings.appendChild (theme, nullptr);
+}
+
+struct RequestFixture : ::testing::Test
+{
+    ScopedTestHome home;
+    QuarnelAudioProcessor p;
+    juce::ValueTree requests { p.getReceiveData() };
+    juce::ValueTree options { p.getOptions() };
+    juce::ValueTree custom { p.getCustomData() };
+    juce::ValueTree settings { p.getSettings() };
+};
+} // namespace
 
 TEST_F (RequestFixture, fileRequestsSaveAndLoadPresetsAndThemes)
 {

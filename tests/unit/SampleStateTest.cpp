@@ -6,69 +6,69 @@
 
 namespace
 {
-    // A WAV fixture of pseudo-random audio (24-bit), with an optional root note.
-    juce::File writeWav (const juce::File& file, int channels, int frames, double rate, int seed, int rootNote = -1)
+// A WAV fixture of pseudo-random audio (24-bit), with an optional root note.
+juce::File writeWav (const juce::File& file, int channels, int frames, double rate, int seed, int rootNote = -1)
+{
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::StringPairArray metadata;
+    if (rootNote >= 0)
     {
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::StringPairArray metadata;
-        if (rootNote >= 0)
-        {
-            metadata.set ("MidiUnityNote", juce::String (rootNote));
-            metadata.set ("NumSampleLoops", "0");
-        }
-
-        juce::WavAudioFormat wav;
-        auto out = std::make_unique<juce::FileOutputStream> (file);
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (out.get(), rate, (unsigned int) channels, 24, metadata, 0));
-        if (writer == nullptr)
-            return {};
-        out.release();
-
-        juce::Random random (seed);
-        juce::AudioBuffer<float> audio (channels, frames);
-        for (int ch = 0; ch < channels; ++ch)
-            for (int i = 0; i < frames; ++i)
-                audio.setSample (ch, i, random.nextFloat() * 1.6f - 0.8f);
-        writer->writeFromAudioSampleBuffer (audio, 0, frames);
-        return file;
+        metadata.set ("MidiUnityNote", juce::String (rootNote));
+        metadata.set ("NumSampleLoops", "0");
     }
 
-    AudioDataChunk audioOf (QuarnelAudioProcessor& p, int oscillator)
-    {
-        return p.getOscillator (oscillator)->createAudioData();
-    }
+    juce::WavAudioFormat wav;
+    auto out = std::make_unique<juce::FileOutputStream> (file);
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (out.get(), rate, (unsigned int) channels, 24, metadata, 0));
+    if (writer == nullptr)
+        return {};
+    out.release();
 
-    void expectSameAudio (const AudioDataChunk& a, const AudioDataChunk& b)
-    {
-        ASSERT_TRUE (a.valid);
-        ASSERT_TRUE (b.valid);
-        EXPECT_EQ (a.channels, b.channels);
-        EXPECT_EQ (a.samples, b.samples);
-        EXPECT_EQ (a.sampleRate, b.sampleRate);
-        EXPECT_TRUE (a.data == b.data);
-    }
-
-    void post (QuarnelAudioProcessor& p, const juce::Identifier& id, const juce::File& file)
-    {
-        p.getReceiveData().setProperty (id, file.getFullPathName(), nullptr);
-    }
-
-    void countUp (juce::ValueTree tree, const juce::String& id)
-    {
-        tree.setProperty (id, (int) tree.getProperty (id) + 1, nullptr);
-    }
-
-    int waveRefresh (QuarnelAudioProcessor& p)
-    {
-        return (int) p.getCustomData().getProperty (ids::WAVE_REFRESH);
-    }
-
-    void embed (QuarnelAudioProcessor& p)
-    {
-        p.getSettings().setProperty (ids::GLOBAL_SAMPLE_TO_CHUNK, "1", nullptr);
-    }
+    juce::Random random (seed);
+    juce::AudioBuffer<float> audio (channels, frames);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < frames; ++i)
+            audio.setSample (ch, i, random.nextFloat() * 1.6f - 0.8f);
+    writer->writeFromAudioSampleBuffer (audio, 0, frames);
+    return file;
 }
+
+AudioDataChunk audioOf (QuarnelAudioProcessor& p, int oscillator)
+{
+    return p.getOscillator (oscillator)->createAudioData();
+}
+
+void expectSameAudio (const AudioDataChunk& a, const AudioDataChunk& b)
+{
+    ASSERT_TRUE (a.valid);
+    ASSERT_TRUE (b.valid);
+    EXPECT_EQ (a.channels, b.channels);
+    EXPECT_EQ (a.samples, b.samples);
+    EXPECT_EQ (a.sampleRate, b.sampleRate);
+    EXPECT_TRUE (a.data == b.data);
+}
+
+void post (QuarnelAudioProcessor& p, const juce::Identifier& id, const juce::File& file)
+{
+    p.getReceiveData().setProperty (id, file.getFullPathName(), nullptr);
+}
+
+void countUp (juce::ValueTree tree, const juce::String& id)
+{
+    tree.setProperty (id, (int) tree.getProperty (id) + 1, nullptr);
+}
+
+int waveRefresh (QuarnelAudioProcessor& p)
+{
+    return (int) p.getCustomData().getProperty (ids::WAVE_REFRESH);
+}
+
+void embed (QuarnelAudioProcessor& p)
+{
+    p.getSettings().setProperty (ids::GLOBAL_SAMPLE_TO_CHUNK, "1", nullptr);
+}
+} // namespace
 
 TEST (SampleState, embeddedSamplesTravelBitExact)
 {
@@ -182,7 +182,9 @@ TEST (SampleState, unusableEmbeddedAudioFallsBackToTheFile)
 TEST (SampleState, anOscillatorWithoutASampleEmbedsNothing)
 {
     ScopedTestHome home;
-    { QuarnelAudioProcessor first; }
+    {
+        QuarnelAudioProcessor first;
+    }
     ASSERT_TRUE (home.dataFolder().getChildFile ("Samples").deleteRecursively());
 
     QuarnelAudioProcessor p;

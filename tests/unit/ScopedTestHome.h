@@ -9,8 +9,7 @@ class ScopedTestHome
 {
 public:
     ScopedTestHome()
-        : previous (juce::SystemStats::getEnvironmentVariable ("HOME", {})),
-          home (juce::File (previous).getChildFile ("case").getNonexistentSibling (false))
+        : previous (juce::SystemStats::getEnvironmentVariable ("HOME", {})), home (juce::File (previous).getChildFile ("case").getNonexistentSibling (false))
     {
         home.createDirectory();
         ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);

@@ -1,41 +1,41 @@
 // The data folder, the settings file and the first-run install of the factory content.
+#include "processor/UserData.h"
 #include "processor/FactoryContent.h"
 #include "processor/QuarnelAudioProcessor.h"
-#include "processor/UserData.h"
 #include "unit/ScopedTestHome.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    std::unique_ptr<juce::XmlElement> readSettings (const ScopedTestHome& home)
-    {
-        return juce::parseXML (home.dataFolder().getChildFile ("Settings.xml"));
-    }
-
-    void writeSettings (const ScopedTestHome& home, const juce::String& text)
-    {
-        ASSERT_TRUE (home.dataFolder().getChildFile ("Settings.xml").replaceWithText (text));
-    }
-
-    // Every file entry of a carried archive, with its size.
-    std::map<juce::String, juce::int64> archiveFiles (const char* name)
-    {
-        std::map<juce::String, juce::int64> files;
-        const auto archive = FactoryContent::find (name);
-        juce::ZipFile zip (new juce::MemoryInputStream (archive.data, archive.size, false), true);
-        for (int i = 0; i < zip.getNumEntries(); ++i)
-            if (! zip.getEntry (i)->filename.endsWithChar ('/'))
-                files[zip.getEntry (i)->filename] = zip.getEntry (i)->uncompressedSize;
-        return files;
-    }
-
-    juce::MemoryBlock carried (const char* name)
-    {
-        const auto resource = FactoryContent::find (name);
-        return { resource.data, resource.size };
-    }
+std::unique_ptr<juce::XmlElement> readSettings (const ScopedTestHome& home)
+{
+    return juce::parseXML (home.dataFolder().getChildFile ("Settings.xml"));
 }
+
+void writeSettings (const ScopedTestHome& home, const juce::String& text)
+{
+    ASSERT_TRUE (home.dataFolder().getChildFile ("Settings.xml").replaceWithText (text));
+}
+
+// Every file entry of a carried archive, with its size.
+std::map<juce::String, juce::int64> archiveFiles (const char* name)
+{
+    std::map<juce::String, juce::int64> files;
+    const auto archive = FactoryContent::find (name);
+    juce::ZipFile zip (new juce::MemoryInputStream (archive.data, archive.size, false), true);
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+        if (! zip.getEntry (i)->filename.endsWithChar ('/'))
+            files[zip.getEntry (i)->filename] = zip.getEntry (i)->uncompressedSize;
+    return files;
+}
+
+juce::MemoryBlock carried (const char* name)
+{
+    const auto resource = FactoryContent::find (name);
+    return { resource.data, resource.size };
+}
+} // namespace
 
 TEST (UserData, firstRunMakesTheDataFolderSettingsAndFactoryContent)
 {
@@ -123,7 +123,9 @@ TEST (UserData, onlyAnOlderVersionReinstallsTheFactoryContent)
         SCOPED_TRACE (c.version);
         ScopedTestHome home;
         const auto data = home.dataFolder();
-        { QuarnelAudioProcessor first; }
+        {
+            QuarnelAudioProcessor first;
+        }
 
         const auto sample = data.getChildFile ("Samples/Tones/Glass Keys C4.wav");
         const auto preset = data.getChildFile ("Presets/Cycle Square.quarnel");
@@ -134,7 +136,9 @@ TEST (UserData, onlyAnOlderVersionReinstallsTheFactoryContent)
         settings->setAttribute ("VERSION_NUMBER", c.version);
         ASSERT_TRUE (settings->writeTo (data.getChildFile ("Settings.xml")));
 
-        { QuarnelAudioProcessor second; }
+        {
+            QuarnelAudioProcessor second;
+        }
 
         EXPECT_EQ (sample.existsAsFile(), c.reinstalls);
         EXPECT_EQ (preset.loadFileAsString() == "my own edit", ! c.reinstalls);
@@ -148,13 +152,17 @@ TEST (UserData, aMissingDefaultPresetIsRestoredWithoutReinstalling)
 {
     ScopedTestHome home;
     const auto data = home.dataFolder();
-    { QuarnelAudioProcessor first; }
+    {
+        QuarnelAudioProcessor first;
+    }
 
     ASSERT_TRUE (data.getChildFile ("defaultPreset.quarnel").deleteFile());
     ASSERT_TRUE (data.getChildFile ("Samples/Single Cycle/Saw.wav").deleteFile());
     ASSERT_TRUE (data.getChildFile ("Presets").deleteRecursively());
 
-    { QuarnelAudioProcessor second; }
+    {
+        QuarnelAudioProcessor second;
+    }
 
     juce::MemoryBlock defaultPreset;
     ASSERT_TRUE (data.getChildFile ("defaultPreset.quarnel").loadFileAsData (defaultPreset));
@@ -167,11 +175,15 @@ TEST (UserData, unreadableSettingsStartAfreshAndReinstall)
 {
     ScopedTestHome home;
     const auto data = home.dataFolder();
-    { QuarnelAudioProcessor first; }
+    {
+        QuarnelAudioProcessor first;
+    }
     ASSERT_TRUE (data.getChildFile ("Samples/Tones/Reed Drone C2.wav").deleteFile());
 
     writeSettings (home, "<DATA VERSION_NUMBER=\"0.6\" GLOBAL_WIDTH=\"9");
-    { QuarnelAudioProcessor second; }
+    {
+        QuarnelAudioProcessor second;
+    }
 
     EXPECT_TRUE (data.getChildFile ("Samples/Tones/Reed Drone C2.wav").existsAsFile());
     EXPECT_EQ (readSettings (home)->getStringAttribute ("GLOBAL_WIDTH"), juce::String ("1200"));
@@ -186,12 +198,16 @@ TEST (UserData, storedSettingsAreKeptAndRepaired)
     writeSettings (home, "<OLD VERSION_NUMBER=\"0.6\" GLOBAL_WIDTH=\"0\" GLOBAL_HEIGHT=\"700\" HELP_ENABLE=\"0\" ECONOMY_VALUE=\"\">"
                          "<MIDI_LEARN><CC_NUMBER CTRL_ID=\"FIL_CUTOFF1\"/><CC_NUMBER CTRL_ID=\"-1\"/></MIDI_LEARN>"
                          "<SHORTCUTS><SAMPLE>"
-                         "<SHORTCUT PATH=\"" + gone.getFullPathName() + "/a\" NAME=\"a\"/>"
-                         "<SHORTCUT PATH=\"" + gone.getFullPathName() + "/b\" NAME=\"b\"/>"
-                         "<SHORTCUT PATH=\"" + home.folder().getFullPathName() + "\" NAME=\"kept\"/>"
-                         "<SHORTCUT PATH=\"\" NAME=\"empty\"/>"
-                         "<SHORTCUT PATH=\"C:\\Users\\me\\Music\" NAME=\"windows\"/>"
-                         "</SAMPLE><PRESET><SHORTCUT PATH=\"" + gone.getFullPathName() + "\" NAME=\"p\"/></PRESET><THEME/></SHORTCUTS></OLD>");
+                         "<SHORTCUT PATH=\""
+                             + gone.getFullPathName() + "/a\" NAME=\"a\"/>"
+                                                        "<SHORTCUT PATH=\""
+                             + gone.getFullPathName() + "/b\" NAME=\"b\"/>"
+                                                        "<SHORTCUT PATH=\""
+                             + home.folder().getFullPathName() + "\" NAME=\"kept\"/>"
+                                                                 "<SHORTCUT PATH=\"\" NAME=\"empty\"/>"
+                                                                 "<SHORTCUT PATH=\"C:\\Users\\me\\Music\" NAME=\"windows\"/>"
+                                                                 "</SAMPLE><PRESET><SHORTCUT PATH=\""
+                             + gone.getFullPathName() + "\" NAME=\"p\"/></PRESET><THEME/></SHORTCUTS></OLD>");
 
     QuarnelAudioProcessor p;
     const auto settings = p.getSettings();

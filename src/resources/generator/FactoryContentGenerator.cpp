@@ -154,7 +154,7 @@ std::vector<std::uint8_t> encodeWav (const WavFile& wav)
         for (size_t i = 0; i < wav.loops.size(); ++i)
         {
             putLE (body, (std::uint32_t) i, 4); // identifier
-            putLE (body, 0, 4);                 // forward loop
+            putLE (body, 0, 4); // forward loop
             putLE (body, wav.loops[i].start, 4);
             putLE (body, wav.loops[i].end, 4);
             putLE (body, 0, 4); // fraction
@@ -170,10 +170,10 @@ std::vector<std::uint8_t> encodeWav (const WavFile& wav)
         for (size_t i = 0; i < wav.cues.size(); ++i)
         {
             putLE (body, (std::uint32_t) i + 1, 4); // identifier
-            putLE (body, wav.cues[i], 4);           // position
+            putLE (body, wav.cues[i], 4); // position
             putTag (body, "data");
-            putLE (body, 0, 4);           // chunk start
-            putLE (body, 0, 4);           // block start
+            putLE (body, 0, 4); // chunk start
+            putLE (body, 0, 4); // block start
             putLE (body, wav.cues[i], 4); // sample offset
         }
     }
@@ -362,10 +362,18 @@ std::vector<float> drumBar (const std::string& pattern)
         const size_t at = step * barLength / pattern.size();
         switch (pattern[step])
         {
-            case 'k': addKick (out, at); addHat (out, at, noise); break;
-            case 's': addSnare (out, at, noise); break;
-            case 'h': addHat (out, at, noise); break;
-            default: break;
+            case 'k':
+                addKick (out, at);
+                addHat (out, at, noise);
+                break;
+            case 's':
+                addSnare (out, at, noise);
+                break;
+            case 'h':
+                addHat (out, at, noise);
+                break;
+            default:
+                break;
         }
     }
 
@@ -499,11 +507,11 @@ bool readParameterTable (const std::string& path, ParameterTable& table)
 struct PresetSpec
 {
     std::string name;
-    std::map<std::string, std::string> customData;   // CUSTOM_DATA properties
-    std::map<std::string, std::string> parameters;   // parameter values
+    std::map<std::string, std::string> customData; // CUSTOM_DATA properties
+    std::map<std::string, std::string> parameters; // parameter values
     std::vector<std::pair<std::uint32_t, double>> slices1; // slice list of oscillator 1 (value, percentage)
-    std::uint32_t slices1Length = 0;                  // closing entry's value
-    bool slices1FromCues = true;                      // cue slices carry PERCENTAGE 1 on the closing entry
+    std::uint32_t slices1Length = 0; // closing entry's value
+    bool slices1FromCues = true; // cue slices carry PERCENTAGE 1 on the closing entry
 };
 
 // CUSTOM_DATA as a new instrument holds it, in the tree's order. The folders last used belong to
@@ -516,26 +524,40 @@ std::vector<std::pair<std::string, std::string>> customDataDefaults()
         { "SAMPLE_PATH2", "Single Cycle/Sine.wav" },
         { "SAMPLE_PATH_RELATIVE1", "Samples/Tones/Warm Saw C3.wav" },
         { "SAMPLE_PATH_RELATIVE2", "Samples/Single Cycle/Sine.wav" },
-        { "FIL_MODE1", "7" }, { "FIL_MODE2", "7" },
-        { "UNI_MODE1", "1" }, { "UNI_MODE2", "1" },
-        { "LFO1_SHAPE", "1" }, { "LFO2_SHAPE", "1" }, { "LFO3_SHAPE", "1" }, { "LFO4_SHAPE", "1" },
+        { "FIL_MODE1", "7" },
+        { "FIL_MODE2", "7" },
+        { "UNI_MODE1", "1" },
+        { "UNI_MODE2", "1" },
+        { "LFO1_SHAPE", "1" },
+        { "LFO2_SHAPE", "1" },
+        { "LFO3_SHAPE", "1" },
+        { "LFO4_SHAPE", "1" },
         { "FX_ORDER", "1" },
         { "MESSAGE", "WELCOME!" },
-        { "WAV_MODE1", "1" }, { "WAV_MODE2", "2" },
-        { "FADE_MODE1", "1" }, { "FADE_MODE2", "1" },
-        { "NORMALIZE1", "1" }, { "NORMALIZE2", "2" },
-        { "FILE_SAMPLERATE1", "44100" }, { "FILE_SAMPLERATE2", "44100" },
+        { "WAV_MODE1", "1" },
+        { "WAV_MODE2", "2" },
+        { "FADE_MODE1", "1" },
+        { "FADE_MODE2", "1" },
+        { "NORMALIZE1", "1" },
+        { "NORMALIZE2", "2" },
+        { "FILE_SAMPLERATE1", "44100" },
+        { "FILE_SAMPLERATE2", "44100" },
         { "CURRENT_PANEL", "1" },
-        { "MOD1_MODE", "2" }, { "MOD2_MODE", "3" },
-        { "MOD1_SHAPE", "1" }, { "MOD2_SHAPE", "1" },
+        { "MOD1_MODE", "2" },
+        { "MOD2_MODE", "3" },
+        { "MOD1_SHAPE", "1" },
+        { "MOD2_SHAPE", "1" },
         { "WAVE_PANEL", "1" },
         { "INTERP_MODE", "2" },
         { "ENVELOPE_LINK", "1" },
         { "FILTER_ROUTING", "1" },
         { "MATRIX_PANEL_ID", "1" },
-        { "ROOT_NOTE1", "48" }, { "ROOT_NOTE2", "60" },
-        { "TRIOSC_MODE1", "1" }, { "TRIOSC_MODE2", "1" },
-        { "TRIOSC_FM_MODE1", "1" }, { "TRIOSC_FM_MODE2", "1" },
+        { "ROOT_NOTE1", "48" },
+        { "ROOT_NOTE2", "60" },
+        { "TRIOSC_MODE1", "1" },
+        { "TRIOSC_MODE2", "1" },
+        { "TRIOSC_FM_MODE1", "1" },
+        { "TRIOSC_FM_MODE2", "1" },
         { "VOICE_FX_ORDER", "1" },
         { "POLY_TOTAL", "8" },
     };
@@ -686,29 +708,39 @@ int main (int argc, char** argv)
 
     // Single cycles of 2048 samples: short enough to load as one cycle.
     save ("Samples/Single Cycle/Sine.wav", encodeWav (singleCycle ({ { 1, 1.0, 0.0 } })));
-    save ("Samples/Single Cycle/Triangle.wav", encodeWav (singleCycle (bandLimited (127, [] (int k) { return k % 2 == 0 ? 0.0 : ((k / 2) % 2 == 0 ? 1.0 : -1.0) / (k * k); }))));
-    save ("Samples/Single Cycle/Saw.wav", encodeWav (singleCycle (bandLimited (128, [] (int k) { return 1.0 / k; }))));
-    save ("Samples/Single Cycle/Square.wav", encodeWav (singleCycle (bandLimited (127, [] (int k) { return k % 2 == 0 ? 0.0 : 1.0 / k; }))));
-    save ("Samples/Single Cycle/Pulse 25.wav", encodeWav (singleCycle (bandLimited (128, [] (int k) { return std::sin (pi * k * 0.25) / k; }))));
-    save ("Samples/Single Cycle/Organ.wav", encodeWav (singleCycle (bandLimited (16, [] (int k) { return k == 1 ? 1.0 : k == 2 ? 0.7 : k == 3 ? 0.5 : k == 4 ? 0.4 : k == 6 ? 0.25 : k == 8 ? 0.3 : k == 16 ? 0.1 : 0.0; }))));
-    save ("Samples/Single Cycle/Formant.wav", encodeWav (singleCycle (bandLimited (64, [] (int k) { return std::exp (-std::pow ((k - 7.0) / 2.5, 2.0)) + 0.8 * std::exp (-std::pow ((k - 19.0) / 4.0, 2.0)) + 0.2 / k; }))));
+    save ("Samples/Single Cycle/Triangle.wav", encodeWav (singleCycle (bandLimited (127, [] (int k)
+                                                                                    { return k % 2 == 0 ? 0.0 : ((k / 2) % 2 == 0 ? 1.0 : -1.0) / (k * k); }))));
+    save ("Samples/Single Cycle/Saw.wav", encodeWav (singleCycle (bandLimited (128, [] (int k)
+                                                                               { return 1.0 / k; }))));
+    save ("Samples/Single Cycle/Square.wav", encodeWav (singleCycle (bandLimited (127, [] (int k)
+                                                                                  { return k % 2 == 0 ? 0.0 : 1.0 / k; }))));
+    save ("Samples/Single Cycle/Pulse 25.wav", encodeWav (singleCycle (bandLimited (128, [] (int k)
+                                                                                    { return std::sin (pi * k * 0.25) / k; }))));
+    save ("Samples/Single Cycle/Organ.wav", encodeWav (singleCycle (bandLimited (16, [] (int k)
+                                                                                 { return k == 1 ? 1.0 : k == 2 ? 0.7
+                                                                                                     : k == 3   ? 0.5
+                                                                                                     : k == 4   ? 0.4
+                                                                                                     : k == 6   ? 0.25
+                                                                                                     : k == 8   ? 0.3
+                                                                                                     : k == 16  ? 0.1
+                                                                                                                : 0.0; }))));
+    save ("Samples/Single Cycle/Formant.wav", encodeWav (singleCycle (bandLimited (64, [] (int k)
+                                                                                   { return std::exp (-std::pow ((k - 7.0) / 2.5, 2.0)) + 0.8 * std::exp (-std::pow ((k - 19.0) / 4.0, 2.0)) + 0.2 / k; }))));
 
     // Wave-scan tables: 32 cycles of 2048 samples each.
     save ("Samples/Wave Scan/Saw To Square Scan.wav", encodeWav (waveScanTable (32, [] (double mix)
-    {
+                                                                                {
         std::vector<Harmonic> h;
         for (int k = 1; k <= 96; ++k)
             h.push_back ({ k, (1.0 - mix) / k + (k % 2 == 1 ? mix / k : 0.0), 0.0 });
-        return h;
-    })));
+        return h; })));
     save ("Samples/Wave Scan/Harmonic Sweep Scan.wav", encodeWav (waveScanTable (32, [] (double position)
-    {
+                                                                                 {
         std::vector<Harmonic> h;
         const double centre = 1.0 + 39.0 * position;
         for (int k = 1; k <= 64; ++k)
             h.push_back ({ k, std::exp (-std::pow ((k - centre) / 3.0, 2.0)) + 0.3 / k, 0.0 });
-        return h;
-    })));
+        return h; })));
 
     // Drum loops of one bar at 120 BPM: eight cue points in one, a slice companion file with
     // sixteen slices beside the other.
