@@ -2,6 +2,7 @@
 
 #include <JuceHeader.h>
 
+#include "effects/ZQ_FX.h"
 #include "processor/Identifiers.h"
 #include "processor/ModMatrixRow.h"
 #include "processor/PlayHeadData.h"
