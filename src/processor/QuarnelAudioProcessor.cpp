@@ -62,7 +62,7 @@ QuarnelAudioProcessor::QuarnelAudioProcessor()
 
     rebuildVoices();
 
-    // The default preset is loaded here once preset files exist.
+    loadPresetFile (defaultPresetFile);
 
     saveSettings();
     constructed = true;
@@ -89,10 +89,6 @@ void QuarnelAudioProcessor::setCurrentProgram (int) {}
 const juce::String QuarnelAudioProcessor::getProgramName (int) { return {}; }
 void QuarnelAudioProcessor::changeProgramName (int, const juce::String&) {}
 void QuarnelAudioProcessor::parameterChanged (const juce::String&, float) {}
-
-void QuarnelAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-void QuarnelAudioProcessor::setStateInformation (const void*, int) {}
-void QuarnelAudioProcessor::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) {}
 
 juce::AudioProcessorEditor* QuarnelAudioProcessor::createEditor()
 {
@@ -283,32 +279,9 @@ void QuarnelAudioProcessor::processMasterStage (juce::AudioBuffer<float>& buffer
 }
 
 //==============================================================================
-void QuarnelAudioProcessor::setupUserData()
-{
-    documentsFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getFullPathName();
-    dataFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Fernhollow").getChildFile ("Quarnel");
-    presetsFolder = dataFolder.getChildFile ("Presets");
-    themesFolder = dataFolder.getChildFile ("Themes");
-    samplesFolder = dataFolder.getChildFile ("Samples");
-    manualFile = dataFolder.getChildFile ("Manual").getChildFile ("Quarnel Manual.pdf");
-    defaultPresetFile = dataFolder.getChildFile ("defaultPreset.quarnel");
-    settingsFile = dataFolder.getChildFile ("Settings.xml");
-
-    settings = juce::ValueTree ("DATA");
-}
-
 void QuarnelAudioProcessor::createDefaultCustomData()
 {
     ::createDefaultCustomData (customData, options, slices1, idxSlices1, slices2, idxSlices2, dataFolder, presetsFolder, themesFolder, defaultSampleFile1, defaultSampleFile2, documentsFolder);
-}
-
-void QuarnelAudioProcessor::saveSettings()
-{
-    if (! settingsFileValid)
-        return;
-
-    if (auto xml = settings.createXml())
-        xml->writeTo (settingsFile);
 }
 
 //==============================================================================
