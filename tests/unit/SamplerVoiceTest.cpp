@@ -498,3 +498,116 @@ TEST_F (VoiceTest, tinySamplesAtExtremePitchStayInsideTheirBuffer)
         }
     }
 }
+
+//==============================================================================
+// The voices as the processor builds them, on the default preset's samples.
+#include "processor/QuarnelAudioProcessor.h"
+
+namespace
+{
+struct ProcessorRun
+{
+    explicit ProcessorRun (QuarnelAudioProcessor& processor) : p (processor) {}
+
+    // Renders blocks of 256; returns the peak of both channels, or -1 when a sample is not finite.
+    float render (int numBlocks, juce::MidiBuffer midi = {})
+    {
+        float peak = 0.0f;
+        juce::AudioBuffer<float> buffer (2, 256);
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            buffer.clear();
+            p.processBlock (buffer, midi);
+            midi.clear();
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                {
+                    if (! std::isfinite (buffer.getSample (ch, i)))
+                        return -1.0f;
+                    peak = std::max (peak, std::abs (buffer.getSample (ch, i)));
+                }
+        }
+        return peak;
+    }
+
+    int activeVoices() const
+    {
+        int n = 0;
+        for (int i = 0; i < p.getSynth()->getNumVoices(); ++i)
+            n += p.getSynth()->getVoice (i)->isVoiceActive() ? 1 : 0;
+        return n;
+    }
+
+    QuarnelAudioProcessor& p;
+};
+} // namespace
+
+TEST (SamplerVoiceInProcessor, sixtyFourVoicesPlayAndAllFreeAfterwards)
+{
+    QuarnelAudioProcessor p;
+    p.getCustomData().setProperty (ids::POLY_TOTAL, "64", nullptr);
+    p.rebuildVoices();
+    p.setRateAndBufferSizeDetails (48000.0, 256); // as a host does before it prepares
+    p.prepareToPlay (48000.0, 256);
+    ASSERT_EQ (p.getSynth()->getNumVoices(), 64);
+    ASSERT_GT (p.getOscillator (0)->getSampleLength(), 0) << "the default preset's sample";
+    ProcessorRun run (p);
+
+    juce::MidiBuffer on, off;
+    for (int i = 0; i < 64; ++i)
+    {
+        on.addEvent (juce::MidiMessage::noteOn (1, 30 + i, (juce::uint8) 100), i);
+        off.addEvent (juce::MidiMessage::noteOff (1, 30 + i), 0);
+    }
+
+    const float peak = run.render (40, on);
+    EXPECT_GT (peak, 1.0e-3f);
+    EXPECT_EQ (run.activeVoices(), 64);
+
+    ASSERT_GE (run.render (1, off), 0.0f);
+    for (int block = 0; block < 48000 * 20 / 256 && run.activeVoices() > 0; ++block)
+        ASSERT_GE (run.render (1), 0.0f);
+
+    EXPECT_EQ (run.activeVoices(), 0) << "every voice frees itself when its envelopes end";
+    for (int i = 0; i < 64; ++i)
+        EXPECT_FALSE (dynamic_cast<ZQ_SamplerVoice*> (p.getSynth()->getVoice (i))->isSounding());
+}
+
+TEST (SamplerVoiceInProcessor, everyWaveModeSounds)
+{
+    QuarnelAudioProcessor p;
+    p.setRateAndBufferSizeDetails (48000.0, 256);
+    p.prepareToPlay (48000.0, 256);
+    ProcessorRun run (p);
+
+    // The chain modes play the sample's own slices: give both samples four.
+    for (const auto& id : { ids::SLICES1, ids::SLICES2 })
+    {
+        auto slices = p.getCustomData().getChildWithName (id);
+        const int length = p.getOscillator (id == ids::SLICES1 ? 0 : 1)->getSampleLength();
+        for (int k = 0; k <= 4; ++k)
+            slices.appendChild (juce::ValueTree (ids::SLICE).setProperty (ids::value, length * k / 4, nullptr), nullptr);
+    }
+
+    for (int mode = 1; mode <= 9; ++mode)
+    {
+        SCOPED_TRACE (mode);
+        p.getCustomData().setProperty (ids::WAV_MODE1, mode, nullptr);
+        p.getCustomData().setProperty (ids::WAV_MODE2, mode, nullptr);
+        p.getOscillator (0)->rebuildPlayBuffer();
+        p.getOscillator (1)->rebuildPlayBuffer();
+
+        // CHAIN MAP plays slice n on note 36 + n.
+        const int note = mode == ZQ_SampleOscillator::chainMap ? 36 : 60;
+        juce::MidiBuffer on, off;
+        on.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+        off.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+        const float peak = run.render (80, on);
+        EXPECT_GT (peak, 1.0e-4f);
+
+        ASSERT_GE (run.render (1, off), 0.0f);
+        for (int block = 0; block < 48000 * 20 / 256 && run.activeVoices() > 0; ++block)
+            ASSERT_GE (run.render (1), 0.0f);
+        EXPECT_EQ (run.activeVoices(), 0);
+    }
+}
