@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -441,6 +442,64 @@ TEST_F (VoiceTest, stolenVoiceStartsItsPendingNoteAfterTheQuickRelease)
 
     const auto after = render (512);
     EXPECT_GT (after.getMagnitude (0, 0, 512), 0.0f) << "heard from the following render call";
+}
+
+TEST_F (VoiceTest, notANumberInTheChainLeavesNoTrace)
+{
+    load (0, sine (4000, 11.0));
+    load (1, sine (4000, 5.0));
+    setProperty (ids::FIL_MODE1, 7); // filters with memory
+    setProperty (ids::FIL_MODE2, 3);
+    setProperty (ids::FILTER_ROUTING, 1);
+    setProperty (ids::VOICE_FX_ORDER, 4); // the decimator after the filters keeps a value too
+    setParam (ids::DECIMATE_AMT, 1.0f);
+    build (1);
+
+    play (juce::MidiMessage::noteOn (1, 60, 1.0f), 512);
+
+    // A routing mix that is not a number poisons both paths before the filters.
+    globalVoice->filterMix = std::numeric_limits<double>::quiet_NaN();
+    const auto poisoned = render (256);
+    EXPECT_TRUE (allFinite (poisoned)) << "nothing that is not a number reaches the output";
+    EXPECT_TRUE (std::isfinite (voice (0).getDcState()[0]) && std::isfinite (voice (0).getDcState()[1]));
+
+    globalVoice->filterMix = 0.5;
+    render (256);
+    const auto healed = render (512);
+    EXPECT_TRUE (allFinite (healed));
+    EXPECT_GT (healed.getMagnitude (0, 0, 512), 1.0e-5f) << "the voice sounds again: no filter or decimator kept the bad value";
+}
+
+TEST_F (VoiceTest, waveScanChangesReframeTheNoteOnTheSecondTick)
+{
+    load (0, sine (4000, 40.0));
+    load (1, sine (4000, 5.0));
+    setProperty (ids::WAV_MODE1, 8); // WAVE SCAN
+    oscillators[0]->rebuildPlayBuffer();
+    build (1);
+    auto& v = voice (0);
+
+    // A new voice refreshes once, on its second tick; then the counter rests past the mark.
+    for (int tick = 0; tick < 4; ++tick)
+        v.timerCallback();
+    EXPECT_EQ (v.getSliceRefreshCount (0), 2);
+
+    play (juce::MidiMessage::noteOn (1, 60, 1.0f), 64);
+    const auto& state = v.getPlayState (0);
+    const int before = state.regionEnd - state.regionStart;
+
+    setParam (ids::WAVESCAN_SIZE1, 0.5f);
+    EXPECT_EQ (v.getSliceRefreshCount (0), 0);
+    v.timerCallback();
+    render (64);
+    EXPECT_EQ (state.regionEnd - state.regionStart, before) << "not on the first tick";
+    v.timerCallback();
+    render (64);
+    EXPECT_EQ (state.regionEnd - state.regionStart, 1024) << "the second tick re-frames the playing note";
+
+    // Oscillator 2's unison change waits while oscillator 1 scans.
+    setParam (ids::UNI_AMT2, 3.0f);
+    EXPECT_EQ (v.getSliceRefreshCount (1), 2);
 }
 
 TEST_F (VoiceTest, emptyBufferGivesTheNoteBack)
