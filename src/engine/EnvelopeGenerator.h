@@ -1,0 +1,68 @@
+#pragma once
+
+// One voice envelope: attack, decay, sustain, release. Attack and decay are timed in 32nd
+// notes of the current tempo, the release in seconds; the output is the level raised to a
+// shape power; with `loop` set, attack and decay repeat for as long as the note is held.
+//
+// Not synchronised: every field and operation belongs to the audio thread (owners hand
+// parameter changes over to it before they touch an envelope).
+class EnvelopeGenerator
+{
+public:
+    enum State
+    {
+        idle = 0,
+        attack = 1,
+        decay = 2,
+        sustain = 3,
+        release = 4
+    };
+
+    EnvelopeGenerator();
+
+    void setSampleRate (double rate) noexcept;
+
+    // Stores all settings, time factor := 1, then recalculateRates().
+    void setParameters (float attackTime,
+                        float decayTime,
+                        float sustainLevel,
+                        float releaseTime,
+                        float scale,
+                        float shapePower,
+                        bool loop,
+                        double thirtySecondLength) noexcept;
+
+    void setTimeFactor (float factor) noexcept;
+
+    // Rates from the current settings; a stage that can no longer run is left.
+    void recalculateRates() noexcept;
+    void goToNextState() noexcept;
+
+    // The next output: level ^ shape power (0 when idle).
+    float getNextSample() noexcept;
+
+    void start() noexcept;
+    void noteOff() noexcept;
+    void quickRelease() noexcept;
+    void reset() noexcept;
+
+    int state = idle;
+    double releaseScale = 10.0;    // seconds of release per unit of release time
+    double sampleRate = 44100.0;
+    float level = 0.0f;            // unshaped, 0 to 1
+    float attackRate = 0.0f;       // level change per sample
+    float decayRate = 0.0f;
+    float releaseRate = 0.0f;
+    float attackTime = 0.1f;       // units of scale x 32nd note x (1 + time factor)
+    float decayTime = 0.1f;
+    float sustainLevel = 0.6f;
+    float releaseTime = 0.1f;      // units of the release scale
+    float scale = 1.0f;            // BEATS
+    float timeFactor = 1.0f;
+    double thirtySecondLength = 22050.0; // samples per 32nd note
+    bool loop = false;
+    float shapePower = 0.5f;
+    double quickReleaseRate = 0.01;
+    bool quickReleaseActive = false;
+    float minimumTime = 0.1f;      // shortest attack or decay, in 32nd notes
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <vector>
+
+// The instrument's low-frequency oscillator: one value per call from a phase that advances by
+// a fixed step per sample, in one of seven shapes, with an optional fade after a restart and an
+// output level. It knows nothing of tempo or parameters: owners write its fields and keep
+// `increment` equal to frequency / sampleRate whenever either changes.
+//
+// Not synchronised: one thread (the audio thread) steps an instance and writes its fields.
+class LfoGenerator
+{
+public:
+    enum Shape
+    {
+        sine = 1,
+        triangle = 2,
+        saw = 3,
+        ramp = 4,
+        square = 5,
+        random = 6,  // sample and hold: a new value at the start of every cycle
+        meander = 7  // smoothed random: glides to a new value over every cycle
+    };
+
+    LfoGenerator();
+
+    // Sets the fade amount: above 0 a fade-in, below 0 a fade-out, 0 no fade. Its magnitude
+    // times the rate base in force now gives the fade time in seconds. Also recomputes the
+    // increment from frequency and sample rate.
+    void setFade (double amount) noexcept;
+
+    // Clears `stopped`; when `retrig`, restarts the cycle, the fade and the random values.
+    void retrigger() noexcept;
+
+    // The value at the current phase times the level, then one step on.
+    float getNextSample() noexcept;
+
+    // Empties `values` (keeping its storage) and appends n values, each (v + 1) * 0.5 * scale
+    // of the next sample v. Appending past the vector's capacity allocates: owners that call it
+    // on the audio thread reserve the largest block first.
+    void fillBuffer (std::vector<float>& values, int n, double scale);
+
+    // Samples per meander glide: sampleRate / frequency, limited to 1 .. INT_MAX.
+    int computeGlideLength() const noexcept;
+
+    double sampleRate = 44100.0;
+    double frequency = 2.0;
+    int shape = sine;             // any number outside 1..7 yields 0
+    bool retrig = true; // restart on retrigger(); fades apply only while set
+    double phase = 0.0;           // 0 up to, not including, 1
+    double increment = 2.0 / 44100.0;
+    float pulseWidth = 0.5f;      // phase below which the square is high
+    static constexpr double tempoDivisor = 16.0;
+    double fadeIncrement = 1.0;   // change of the fade gain per sample
+    double fadeGain = 1.0;
+    double rateBase = 0.0625;     // seconds per unit of fade amount
+    float currentRandom = 0.0f;   // held (random) or glided from (meander)
+    float nextRandom = 0.0f;      // glided to (meander)
+    int glideLength = 1;
+    int glideCount = 0;
+    double fadeAmount = 1.0;
+    float level = 1.0f;
+    bool stopped = false;         // a fade-out has run out: yields 0 until retrigger()
+};

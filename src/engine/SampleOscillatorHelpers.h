@@ -1,0 +1,49 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+#include <cstdint>
+#include <vector>
+
+// Helpers of the sample oscillator for reading what comes from outside (sample files, their
+// metadata, state documents) without trusting its numbers.
+namespace SampleOscillatorHelpers
+{
+// C atoi semantics (leading white space, optional sign, digits up to the first other
+// character, 0 for no digits), saturating at the int range instead of overflowing.
+int parseLeadingInt (const juce::String& text) noexcept;
+
+// A double turned into an int by truncation, NaN as 0, saturating at the int range.
+int toIntSaturated (double value) noexcept;
+
+// The file's sample rate truncated to whole hertz, or 0 when it is not finite, below 1 Hz
+// or above the oscillator's maximum.
+int saneSampleRate (double rate) noexcept;
+
+// The reader's length in frames, limited to what an uncompressed (WAV, AIFF) file of this
+// size can hold, to maxTotalSamples over all channels and to the int range.
+int boundedFrameCount (const juce::AudioFormatReader& reader, std::int64_t fileSize, std::int64_t maxTotalSamples) noexcept;
+
+// The reader's length in frames limited to 0 .. the int range.
+int clampedLength (const juce::AudioFormatReader& reader) noexcept;
+
+// The file of that name in the folder, found as a case-insensitive file system would find
+// it; the exact name (possibly not existing) when there is no such file.
+juce::File findSiblingIgnoringCase (const juce::File& folder, const juce::String& name);
+
+// The folder's files (not sub-folders) whose names end in ".wav" in any case, sorted by
+// full path ignoring case.
+juce::Array<juce::File> findWavFiles (const juce::File& folder);
+
+// The texts of "Cue0Offset", "Cue1Offset", ... (keys compared ignoring case) for the cues
+// 0 .. claimed - 1 that are present in a row from cue 0.
+std::vector<juce::String> collectCueOffsets (const juce::StringPairArray& metadata, int claimed);
+
+void writeLittleEndianFloats (const float* source, int count, char* destination) noexcept;
+void readLittleEndianFloats (const char* source, int count, float* destination) noexcept;
+
+// Decodes the framework's base-64 text ("<byte count>.<characters>") when its byte count is
+// one the characters can carry and covers bytesNeeded; false otherwise (nothing allocated
+// beyond what the text can hold).
+bool decodeBase64Bounded (const juce::String& text, size_t bytesNeeded, juce::MemoryBlock& result);
+} // namespace SampleOscillatorHelpers
