@@ -115,6 +115,10 @@ void QuarnelAudioProcessor::restoreStateFromXml (std::shared_ptr<juce::XmlElemen
     }
 
     applyParameterValues();
+
+    // The effects re-read every parameter and CUSTOM_DATA value at their next block, also
+    // those whose value the restore left unchanged.
+    fx->applyAllSettings();
 }
 
 void QuarnelAudioProcessor::restoreOscillatorSample (ZQ_SampleOscillator& oscillator,

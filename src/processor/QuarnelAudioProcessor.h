@@ -6,6 +6,7 @@
 #include "processor/Identifiers.h"
 #include "processor/ModMatrixRow.h"
 #include "processor/PlayHeadData.h"
+#include "processor/ScopedMessageThreadLock.h"
 #include "processor/StandIns.h"
 #include "wrappers/DocumentOpener.h"
 
@@ -109,6 +110,7 @@ private:
     void writeDocument (const juce::XmlElement& document, const juce::File& file);
     void reportMessage (const juce::String& text);
 
+    std::unique_ptr<ScopedMessageThreadLock> destructionLock; // first member: released last
     juce::ValueTree modMatrixIndex;
     std::vector<ModMatrixRow> modMatrixTable;
     std::shared_ptr<juce::AudioProcessorValueTreeState> parameters;
