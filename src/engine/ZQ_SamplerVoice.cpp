@@ -12,15 +12,13 @@
 
 namespace
 {
-    // The parameters every voice listens to, both oscillators' names.
-    const juce::StringArray& listenedParameterIds()
-    {
-        static const juce::StringArray list { ids::WAVESCAN_SPREAD1, ids::WAVESCAN_SIZE1, ids::SAMPLE_START1, ids::UNI_AMT1,
-                                              ids::WAVESCAN_SPREAD2, ids::WAVESCAN_SIZE2, ids::SAMPLE_START2, ids::UNI_AMT2,
-                                              ids::TRIOSC_FM_PURE1, ids::TRIOSC_FM_PURE2 };
-        return list;
-    }
+// The parameters every voice listens to, both oscillators' names.
+const juce::StringArray& listenedParameterIds()
+{
+    static const juce::StringArray list { ids::WAVESCAN_SPREAD1, ids::WAVESCAN_SIZE1, ids::SAMPLE_START1, ids::UNI_AMT1, ids::WAVESCAN_SPREAD2, ids::WAVESCAN_SIZE2, ids::SAMPLE_START2, ids::UNI_AMT2, ids::TRIOSC_FM_PURE1, ids::TRIOSC_FM_PURE2 };
+    return list;
 }
+} // namespace
 
 ZQ_SamplerVoice::ZQ_SamplerVoice (std::shared_ptr<juce::AudioProcessorValueTreeState> parameterState,
                                   int index,
@@ -58,8 +56,7 @@ ZQ_SamplerVoice::ZQ_SamplerVoice (std::shared_ptr<juce::AudioProcessorValueTreeS
     }
 
     for (size_t n = 0; n < numOscillators; ++n)
-        createOscillator ((int) n, oscillatorIds[n], sampleOscillators[n], playStates[n],
-                          modMatrix->getDestinationValues(), moduleDestinations[n]);
+        createOscillator ((int) n, oscillatorIds[n], sampleOscillators[n], playStates[n], modMatrix->getDestinationValues(), moduleDestinations[n]);
 
     for (auto& interpolator : interpolators)
     {
@@ -99,12 +96,9 @@ ZQ_SamplerVoice::~ZQ_SamplerVoice()
     customData.removeListener (this);
 }
 
-void ZQ_SamplerVoice::createOscillator (int slot, const OscillatorIds& ids, std::shared_ptr<ZQ_SampleOscillator> sampleOscillator,
-                                        SamplePlayState& playState, std::shared_ptr<std::vector<double>> destinations,
-                                        const ModuleDestinations& destinationIndices)
+void ZQ_SamplerVoice::createOscillator (int slot, const OscillatorIds& ids, std::shared_ptr<ZQ_SampleOscillator> sampleOscillator, SamplePlayState& playState, std::shared_ptr<std::vector<double>> destinations, const ModuleDestinations& destinationIndices)
 {
-    oscModules[(size_t) slot] = std::make_unique<ZQ_Oscillator> (parameters, customData, ids, std::move (sampleOscillator), playState,
-                                                                 std::move (destinations), destinationIndices);
+    oscModules[(size_t) slot] = std::make_unique<ZQ_Oscillator> (parameters, customData, ids, std::move (sampleOscillator), playState, std::move (destinations), destinationIndices);
 }
 
 //==============================================================================

@@ -36,10 +36,7 @@ class ZQ_SampleOscillator;
       CUSTOM_DATA are cached here.
     - prepare runs on the message thread while no block is processed.
 */
-class ZQ_SamplerVoice : public zq::SynthesiserVoice
-                      , public juce::AudioProcessorValueTreeState::Listener
-                      , public juce::ValueTree::Listener
-                      , public juce::Timer
+class ZQ_SamplerVoice : public zq::SynthesiserVoice, public juce::AudioProcessorValueTreeState::Listener, public juce::ValueTree::Listener, public juce::Timer
 {
 public:
     static constexpr int timerIntervalMs = 2;
@@ -104,13 +101,11 @@ private:
     enum RefreshRequest
     {
         noRefresh = 0,
-        refreshSlice = 1,             // updateSlice only (a sample change in WAVE SCAN)
-        refreshSliceAndPositions = 2  // updateSlice, then the unison positions
+        refreshSlice = 1, // updateSlice only (a sample change in WAVE SCAN)
+        refreshSliceAndPositions = 2 // updateSlice, then the unison positions
     };
 
-    void createOscillator (int slot, const OscillatorIds& ids, std::shared_ptr<ZQ_SampleOscillator> sampleOscillator,
-                           SamplePlayState& playState, std::shared_ptr<std::vector<double>> destinations,
-                           const ModuleDestinations& moduleDestinations);
+    void createOscillator (int slot, const OscillatorIds& ids, std::shared_ptr<ZQ_SampleOscillator> sampleOscillator, SamplePlayState& playState, std::shared_ptr<std::vector<double>> destinations, const ModuleDestinations& moduleDestinations);
 
     // Audio thread.
     void startRealNote (int midiNoteNumber, float velocity);
@@ -118,10 +113,8 @@ private:
     void applyPendingChanges();
     void applySliceRefresh (int oscillator, int request);
     void takeUnisonSettings (int oscillator);
-    void readSample (const float* left, const float* right, int length, float& outLeft, float& outRight,
-                     SamplePlayState& playState, const ZQ_SampleOscillator& sampleOscillator, int oscillator);
-    void updatePitch (int rootNoteNumber, double& pitchOut, double& rateRatioOut, const ZQ_SampleOscillator& sampleOscillator,
-                      const SamplePlayState& playState, double pitchModulation, double warble) const;
+    void readSample (const float* left, const float* right, int length, float& outLeft, float& outRight, SamplePlayState& playState, const ZQ_SampleOscillator& sampleOscillator, int oscillator);
+    void updatePitch (int rootNoteNumber, double& pitchOut, double& rateRatioOut, const ZQ_SampleOscillator& sampleOscillator, const SamplePlayState& playState, double pitchModulation, double warble) const;
     void updatePlayHead (playHeadData& record, const SamplePlayState& playState, const ZQ_SampleOscillator& sampleOscillator, float level) const;
     void wrapPositions (const ZQ_SampleOscillator& sampleOscillator, SamplePlayState& playState) const;
     void applyRouting (int routing, double filterMix, float& al, float& ar, float& bl, float& br, float& sl, float& sr);
@@ -177,8 +170,8 @@ private:
     // thread) counts them and raises a request, the audio thread carries it out.
     std::array<std::atomic<int>, numOscillators> sliceRefreshCount {};
     const int sliceRefreshMark = 1;
-    std::array<std::atomic<bool>, numOscillators> samplePathChanged {};  // tree callback raises, timer takes
-    std::array<std::atomic<int>, numOscillators> refreshRequests {};     // timer raises, audio thread takes
+    std::array<std::atomic<bool>, numOscillators> samplePathChanged {}; // tree callback raises, timer takes
+    std::array<std::atomic<int>, numOscillators> refreshRequests {}; // timer raises, audio thread takes
 
     // CUSTOM_DATA values the note start needs: tree callback (message thread) writes, audio
     // thread reads. The module mode is applied to the play state at the next render call.

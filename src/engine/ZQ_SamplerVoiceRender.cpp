@@ -12,48 +12,48 @@
 
 namespace
 {
-    // A frame of a channel; frames outside the buffer hold no audio.
-    inline float frameAt (const float* data, int length, int frame) noexcept
-    {
-        return (frame >= 0 && frame < length) ? data[frame] : 0.0f;
-    }
-
-    // Linear read at a fractional position; positions outside the buffer (and NaN) read 0.
-    inline void readFrame (const float* left, const float* right, int length, double position, float& outLeft, float& outRight) noexcept
-    {
-        if (! (position > -1.0 && position < (double) length))
-        {
-            outLeft = outRight = 0.0f;
-            return;
-        }
-
-        const int i = position < 0.0 ? -1 : (int) position;
-        const float f = (float) (position - (double) i);
-
-        if (i >= 0 && i + 1 < length)
-        {
-            outLeft = f * left[i + 1] + (1.0f - f) * left[i];
-            outRight = f * right[i + 1] + (1.0f - f) * right[i];
-            return;
-        }
-
-        outLeft = f * frameAt (left, length, i + 1) + (1.0f - f) * frameAt (left, length, i);
-        outRight = f * frameAt (right, length, i + 1) + (1.0f - f) * frameAt (right, length, i);
-    }
-
-    inline float sanitise (float x) noexcept
-    {
-        if (std::isnan (x) || std::isinf (x))
-            return 0.0f;
-        return juce::jlimit (-0.99f, 0.99f, x);
-    }
-
-    inline void weigh (float& l, float& r, double w) noexcept
-    {
-        l = (float) ((double) l * w);
-        r = (float) ((double) r * w);
-    }
+// A frame of a channel; frames outside the buffer hold no audio.
+inline float frameAt (const float* data, int length, int frame) noexcept
+{
+    return (frame >= 0 && frame < length) ? data[frame] : 0.0f;
 }
+
+// Linear read at a fractional position; positions outside the buffer (and NaN) read 0.
+inline void readFrame (const float* left, const float* right, int length, double position, float& outLeft, float& outRight) noexcept
+{
+    if (! (position > -1.0 && position < (double) length))
+    {
+        outLeft = outRight = 0.0f;
+        return;
+    }
+
+    const int i = position < 0.0 ? -1 : (int) position;
+    const float f = (float) (position - (double) i);
+
+    if (i >= 0 && i + 1 < length)
+    {
+        outLeft = f * left[i + 1] + (1.0f - f) * left[i];
+        outRight = f * right[i + 1] + (1.0f - f) * right[i];
+        return;
+    }
+
+    outLeft = f * frameAt (left, length, i + 1) + (1.0f - f) * frameAt (left, length, i);
+    outRight = f * frameAt (right, length, i + 1) + (1.0f - f) * frameAt (right, length, i);
+}
+
+inline float sanitise (float x) noexcept
+{
+    if (std::isnan (x) || std::isinf (x))
+        return 0.0f;
+    return juce::jlimit (-0.99f, 0.99f, x);
+}
+
+inline void weigh (float& l, float& r, double w) noexcept
+{
+    l = (float) ((double) l * w);
+    r = (float) ((double) r * w);
+}
+} // namespace
 
 //==============================================================================
 void ZQ_SamplerVoice::takeUnisonSettings (int oscillator)
@@ -340,31 +340,72 @@ void ZQ_SamplerVoice::applyRouting (int routing, double filterMix, float& al, fl
     switch (routing)
     {
         case 1: // PRE | 1 | 2 | POST
-            preOnPaths(); weights(); f1.processSample (al, ar); sum(); f2.processSample (sl, sr); stages.runPostStages (sl, sr);
+            preOnPaths();
+            weights();
+            f1.processSample (al, ar);
+            sum();
+            f2.processSample (sl, sr);
+            stages.runPostStages (sl, sr);
             break;
         case 2: // PRE | 2 | 1 | POST
-            preOnPaths(); weights(); f2.processSample (bl, br); sum(); f1.processSample (sl, sr); stages.runPostStages (sl, sr);
+            preOnPaths();
+            weights();
+            f2.processSample (bl, br);
+            sum();
+            f1.processSample (sl, sr);
+            stages.runPostStages (sl, sr);
             break;
         case 3: // PRE | PARA | POST
-            preOnPaths(); weights(); f1.processSample (al, ar); f2.processSample (bl, br); sum(); stages.runPostStages (sl, sr);
+            preOnPaths();
+            weights();
+            f1.processSample (al, ar);
+            f2.processSample (bl, br);
+            sum();
+            stages.runPostStages (sl, sr);
             break;
         case 4: // PRE | 1 | POST
-            preOnPaths(); sum(); f1.processSample (sl, sr); stages.runPostStages (sl, sr);
+            preOnPaths();
+            sum();
+            f1.processSample (sl, sr);
+            stages.runPostStages (sl, sr);
             break;
         case 5: // PRE | 2 | POST
-            preOnPaths(); sum(); f2.processSample (sl, sr); stages.runPostStages (sl, sr);
+            preOnPaths();
+            sum();
+            f2.processSample (sl, sr);
+            stages.runPostStages (sl, sr);
             break;
         case 6: // PRE | 1 | POST | 2
-            preOnPaths(); weights(); f1.processSample (al, ar); sum(); stages.runPostStages (sl, sr); f2.processSample (sl, sr);
+            preOnPaths();
+            weights();
+            f1.processSample (al, ar);
+            sum();
+            stages.runPostStages (sl, sr);
+            f2.processSample (sl, sr);
             break;
         case 7: // PRE | 2 | POST | 1
-            preOnPaths(); weights(); f2.processSample (bl, br); sum(); stages.runPostStages (sl, sr); f1.processSample (sl, sr);
+            preOnPaths();
+            weights();
+            f2.processSample (bl, br);
+            sum();
+            stages.runPostStages (sl, sr);
+            f1.processSample (sl, sr);
             break;
         case 8: // 1 | PRE | 2 | POST
-            weights(); f1.processSample (al, ar); sum(); stages.runPreStages (sl, sr); f2.processSample (sl, sr); stages.runPostStages (sl, sr);
+            weights();
+            f1.processSample (al, ar);
+            sum();
+            stages.runPreStages (sl, sr);
+            f2.processSample (sl, sr);
+            stages.runPostStages (sl, sr);
             break;
         case 9: // 2 | PRE | 1 | POST
-            weights(); f2.processSample (bl, br); sum(); stages.runPreStages (sl, sr); f1.processSample (sl, sr); stages.runPostStages (sl, sr);
+            weights();
+            f2.processSample (bl, br);
+            sum();
+            stages.runPreStages (sl, sr);
+            f1.processSample (sl, sr);
+            stages.runPostStages (sl, sr);
             break;
         default: // an unknown routing is silent
             sl = sr = 0.0f;
@@ -373,8 +414,7 @@ void ZQ_SamplerVoice::applyRouting (int routing, double filterMix, float& al, fl
 }
 
 //==============================================================================
-void ZQ_SamplerVoice::readSample (const float* left, const float* right, int length, float& outLeft, float& outRight,
-                                  SamplePlayState& playState, const ZQ_SampleOscillator& sampleOscillator, int oscillator)
+void ZQ_SamplerVoice::readSample (const float* left, const float* right, int length, float& outLeft, float& outRight, SamplePlayState& playState, const ZQ_SampleOscillator& sampleOscillator, int oscillator)
 {
     outLeft = outRight = 0.0f;
 
@@ -414,8 +454,7 @@ void ZQ_SamplerVoice::readSample (const float* left, const float* right, int len
         playState.sampleCounter = c + 1;
 }
 
-void ZQ_SamplerVoice::updatePitch (int rootNoteNumber, double& pitchOut, double& rateRatioOut, const ZQ_SampleOscillator& sampleOscillator,
-                                   const SamplePlayState& playState, double pitchModulation, double warble) const
+void ZQ_SamplerVoice::updatePitch (int rootNoteNumber, double& pitchOut, double& rateRatioOut, const ZQ_SampleOscillator& sampleOscillator, const SamplePlayState& playState, double pitchModulation, double warble) const
 {
     const auto& gv = *globalVoice;
     const auto& cache = sampleOscillator.getCache();

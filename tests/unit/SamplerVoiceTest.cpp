@@ -41,8 +41,7 @@ struct VoiceTest : ::testing::Test
 
         parameters = std::make_shared<juce::AudioProcessorValueTreeState> (host, nullptr, "Parameters", createParameterLayout (modMatrixIndex, modMatrixTable));
 
-        createDefaultCustomData (customData, options, slices1, indexSlices1, slices2, indexSlices2, folder, folder.getChildFile ("Presets"),
-                                 folder.getChildFile ("Themes"), folder.getChildFile ("a.wav"), folder.getChildFile ("b.wav"), folder.getFullPathName());
+        createDefaultCustomData (customData, options, slices1, indexSlices1, slices2, indexSlices2, folder, folder.getChildFile ("Presets"), folder.getChildFile ("Themes"), folder.getChildFile ("a.wav"), folder.getChildFile ("b.wav"), folder.getFullPathName());
         requests = createReceiveData();
         settings = juce::ValueTree (ids::DATA);
         juce::ValueTree learnTable (ids::MIDI_LEARN);
@@ -51,7 +50,8 @@ struct VoiceTest : ::testing::Test
         settings.appendChild (learnTable, nullptr);
         initOscillatorIds (ids1, ids2);
 
-        synth = std::make_shared<ZQ_Synthesizer> (parameters, settings, customData, options, [] (int) {}, &heldKeys);
+        synth = std::make_shared<ZQ_Synthesizer> (
+            parameters, settings, customData, options, [] (int) {}, &heldKeys);
         globalVoice = std::make_shared<GlobalVoice> (parameters, customData, synth->getControllerValues(), settings, modMatrixTable, modMatrixIndex);
         synth->setGlobalVoice (globalVoice);
         globalVoice->rebuildCutoffTable (testRate);
@@ -61,10 +61,7 @@ struct VoiceTest : ::testing::Test
         for (int n = 0; n < 2; ++n)
         {
             buffers[(size_t) n] = std::make_shared<juce::AudioBuffer<float>>();
-            oscillators[(size_t) n] = std::make_shared<ZQ_SampleOscillator> (buffers[(size_t) n], parameters, customData, n == 0 ? slices1 : slices2,
-                                                                             n == 0 ? indexSlices1 : indexSlices2, options, folder.getFullPathName(),
-                                                                             n == 0 ? ids1 : ids2, globalVoice, n, requests,
-                                                                             std::make_shared<std::vector<float>> (9, 0.0f));
+            oscillators[(size_t) n] = std::make_shared<ZQ_SampleOscillator> (buffers[(size_t) n], parameters, customData, n == 0 ? slices1 : slices2, n == 0 ? indexSlices1 : indexSlices2, options, folder.getFullPathName(), n == 0 ? ids1 : ids2, globalVoice, n, requests, std::make_shared<std::vector<float>> (9, 0.0f));
             oscillators[(size_t) n]->setRenderLock (synth->getLock());
         }
 
@@ -122,8 +119,7 @@ struct VoiceTest : ::testing::Test
     {
         juce::OwnedArray<zq::SynthesiserVoice> voices;
         for (int i = 0; i < numVoices; ++i)
-            voices.add (new ZQ_SamplerVoice (parameters, i, &heldKeys, globalVoice, settings, customData, oscillators[0], oscillators[1],
-                                             ids1, ids2, heads1[(size_t) i], heads2[(size_t) i]));
+            voices.add (new ZQ_SamplerVoice (parameters, i, &heldKeys, globalVoice, settings, customData, oscillators[0], oscillators[1], ids1, ids2, heads1[(size_t) i], heads2[(size_t) i]));
         auto old = synth->replaceVoices (voices);
         synth->setCurrentPlaybackSampleRate (testRate);
         for (int i = 0; i < numVoices; ++i)
@@ -271,13 +267,13 @@ TEST_F (VoiceTest, routingsPlaceFiltersAndWeightsAsListed)
     } cases[] = {
         { 1, (b + 2.0 * a) }, // f1 on A, sum, f2
         { 2, (2.0 * b + a) }, // f2 on B, sum, f1
-        { 3, (a + b) },       // both in parallel
-        { 5, 1.0 },           // no weights: the whole signal through filter 2
+        { 3, (a + b) }, // both in parallel
+        { 5, 1.0 }, // no weights: the whole signal through filter 2
         { 6, (b + 2.0 * a) },
         { 7, (2.0 * b + a) },
         { 8, (b + 2.0 * a) },
         { 9, (2.0 * b + a) },
-        { 0, 0.0 },           // unknown: silence
+        { 0, 0.0 }, // unknown: silence
         { 10, 0.0 },
     };
 
@@ -309,7 +305,7 @@ TEST_F (VoiceTest, preStagesFollowTheFirstFilterInRoutingEight)
     setProperty (ids::VOICE_FX_ORDER, 9); // SAT BD DEC F: all before the filters
     setParam (ids::SATURATION, 1.0f);
     setParam (ids::FILTER_MIX1, 0.0f); // path A carries all of oscillator 1
-    setParam (ids::FILTER_MIX, 0.0f);  // and keeps it
+    setParam (ids::FILTER_MIX, 0.0f); // and keeps it
 
     const auto peakWith = [this] (int routing)
     {
@@ -566,7 +562,8 @@ namespace
 {
 struct ProcessorRun
 {
-    explicit ProcessorRun (QuarnelAudioProcessor& processor) : p (processor) {}
+    explicit ProcessorRun (QuarnelAudioProcessor& processor)
+        : p (processor) {}
 
     // Renders blocks of 256; returns the peak of both channels, or -1 when a sample is not finite.
     float render (int numBlocks, juce::MidiBuffer midi = {})
