@@ -238,6 +238,15 @@ void ZQ_SamplerVoice::stopNote (float, bool allowTailOff)
 
     if (allowTailOff)
     {
+        // The key of the note waiting for this voice went up before that note could start:
+        // drop it (it would otherwise start with no key held and hang); the stolen note
+        // finishes its quick release and the voice frees.
+        if (pendingNoteWaiting)
+        {
+            pendingNoteWaiting = false;
+            return;
+        }
+
         modMatrix->noteOff();
         return;
     }

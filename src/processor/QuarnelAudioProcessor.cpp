@@ -233,7 +233,12 @@ void QuarnelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
                 if (std::isfinite (*bpm) && *bpm > 0.0)
                     tempo = *bpm;
 
+    // Without a rate there is nothing to render; the LFO steps below would divide by it and
+    // keep the resulting infinity in their phases for good.
     const double sampleRate = getSampleRate();
+    if (! (sampleRate > 0.0))
+        return;
+
     globalVoice->tempo = tempo;
     globalVoice->sampleRate = sampleRate;
     globalVoice->thirtySecondNote = 960.0 / tempo * sampleRate * 0.0625 * 0.125;

@@ -440,6 +440,27 @@ TEST_F (VoiceTest, stolenVoiceStartsItsPendingNoteAfterTheQuickRelease)
     EXPECT_GT (after.getMagnitude (0, 0, 512), 0.0f) << "heard from the following render call";
 }
 
+TEST_F (VoiceTest, noteOffForThePendingNoteLeavesNoHangingNote)
+{
+    load (0, sine (2000, 7.0));
+    load (1, sine (2000, 3.0));
+    build (1);
+
+    play (juce::MidiMessage::noteOn (1, 60, 1.0f), 512);
+    play (juce::MidiMessage::noteOn (1, 64, 1.0f), 1);
+    ASSERT_TRUE (voice (0).hasPendingNote());
+
+    // Released while the stolen note still fades: the waiting note never starts.
+    play (juce::MidiMessage::noteOff (1, 64), 1);
+    EXPECT_FALSE (voice (0).hasPendingNote());
+
+    for (int i = 0; i < 100 && voice (0).isVoiceActive(); ++i)
+        render (64);
+
+    EXPECT_FALSE (voice (0).isVoiceActive());
+    EXPECT_EQ (render (512).getMagnitude (0, 512), 0.0f);
+}
+
 TEST_F (VoiceTest, notANumberInTheChainLeavesNoTrace)
 {
     load (0, sine (4000, 11.0));
@@ -666,4 +687,22 @@ TEST (SamplerVoiceInProcessor, everyWaveModeSounds)
             ASSERT_GE (run.render (1), 0.0f);
         EXPECT_EQ (run.activeVoices(), 0);
     }
+}
+
+TEST (SamplerVoiceInProcessor, aBlockBeforeAnyRateLeavesNothingBehind)
+{
+    // A block processed before the wrapper set a rate renders nothing and must not leave an
+    // infinite phase in the LFOs: the note played once prepared still sounds.
+    QuarnelAudioProcessor p;
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer none;
+    p.processBlock (buffer, none);
+    EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
+
+    p.setRateAndBufferSizeDetails (48000.0, 256);
+    p.prepareToPlay (48000.0, 256);
+    ProcessorRun run (p);
+    juce::MidiBuffer on;
+    on.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    EXPECT_GT (run.render (20, on), 0.0f);
 }
