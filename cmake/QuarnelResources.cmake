@@ -1,15 +1,53 @@
-# Embedded resources: everything under src/resources/embedded is carried inside the program
-# as binary data. Archives that the build makes are added by later steps.
+# Embedded resources: everything under src/resources/embedded is carried inside the program as
+# binary data, together with the factory content the build makes: the generator in
+# src/resources/generator synthesises the factory samples and presets and the default preset,
+# and the samples and presets are zipped into "Samples.zip" and "Presets.zip".
 function(quarnel_add_resources target)
+    set(generator_dir ${CMAKE_CURRENT_SOURCE_DIR}/src/resources/generator)
+    set(content_dir ${CMAKE_CURRENT_BINARY_DIR}/resources/factory)
+    set(stage ${content_dir}/stage)
+    set(parameter_table ${generator_dir}/ParameterTable.txt)
+
+    add_executable(quarnel_factory_content ${generator_dir}/FactoryContentGenerator.cpp)
+    target_compile_features(quarnel_factory_content PRIVATE cxx_std_17)
+    target_compile_options(quarnel_factory_content PRIVATE -Wall -Wextra -Wshadow -Werror)
+
+    set(factory_outputs
+        ${content_dir}/Samples.zip
+        ${content_dir}/Presets.zip
+        ${content_dir}/defaultPreset.quarnel)
+
+    # The binary-data step checks at configure time that its inputs exist: start from empty
+    # stand-ins, which the first build replaces before anything embeds them.
+    foreach(output IN LISTS factory_outputs)
+        if(NOT EXISTS ${output})
+            file(WRITE ${output} "")
+        endif()
+    endforeach()
+
+    add_custom_command(OUTPUT ${factory_outputs}
+        COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
+        COMMAND quarnel_factory_content ${parameter_table} ${stage}
+        COMMAND ${CMAKE_COMMAND} -E chdir ${stage}
+                ${CMAKE_COMMAND} -E tar cf ${content_dir}/Samples.zip --format=zip --mtime=2024-01-01 Samples
+        COMMAND ${CMAKE_COMMAND} -E chdir ${stage}
+                ${CMAKE_COMMAND} -E tar cf ${content_dir}/Presets.zip --format=zip --mtime=2024-01-01 Presets
+        COMMAND ${CMAKE_COMMAND} -E copy ${stage}/defaultPreset.quarnel ${content_dir}/defaultPreset.quarnel
+        DEPENDS quarnel_factory_content ${parameter_table}
+        COMMENT "Making the factory samples, presets and default preset"
+        VERBATIM)
+
     file(GLOB QUARNEL_EMBEDDED CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/resources/embedded/*)
-    if(NOT QUARNEL_EMBEDDED)
-        set(placeholder ${CMAKE_CURRENT_BINARY_DIR}/resources/empty.txt)
-        file(WRITE ${placeholder} "")
-        set(QUARNEL_EMBEDDED ${placeholder})
-    endif()
+
     juce_add_binary_data(QuarnelResources
         HEADER_NAME QuarnelBinaryData.h
         NAMESPACE QuarnelBinaryData
-        SOURCES ${QUARNEL_EMBEDDED})
+        SOURCES ${QUARNEL_EMBEDDED} ${factory_outputs})
     set_target_properties(QuarnelResources PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+    # The binary-data step depends only on its list of inputs: make a rebuilt archive reach it.
+    add_custom_command(OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_QuarnelResources/JuceLibraryCode/BinaryData1.cpp
+        APPEND
+        DEPENDS ${factory_outputs} ${QUARNEL_EMBEDDED})
 endfunction()

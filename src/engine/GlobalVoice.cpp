@@ -188,6 +188,11 @@ GlobalVoice::GlobalVoice (std::shared_ptr<juce::AudioProcessorValueTreeState> pa
         }
     }
 
+    // The lists hold the current amounts from the start: with empty lists a voice applies no
+    // destination at all (its output level stays 0), and a state that never changes a matrix
+    // amount would leave every voice silent for good.
+    scanModMatrix();
+
     prepare();
     initialiseCutoffTable (1.0f);
     equalPowerTable.initialise ([] (float x)

@@ -61,7 +61,7 @@ QuarnelAudioProcessor::QuarnelAudioProcessor()
 
     rebuildVoices();
 
-    // The default preset is loaded here once preset files exist.
+    loadPresetFile (defaultPresetFile);
 
     saveSettings();
     constructed = true;
@@ -69,6 +69,10 @@ QuarnelAudioProcessor::QuarnelAudioProcessor()
 
 QuarnelAudioProcessor::~QuarnelAudioProcessor()
 {
+    // Held until the last member is gone: engine timers stop and trees are released while no
+    // message-thread code runs beside this (a VST3 host may destroy us on its own thread).
+    destructionLock = std::make_unique<ScopedMessageThreadLock>();
+
     receiveData.removeListener (this);
     customData.removeListener (this);
     options.removeListener (this);
@@ -88,10 +92,6 @@ void QuarnelAudioProcessor::setCurrentProgram (int) {}
 const juce::String QuarnelAudioProcessor::getProgramName (int) { return {}; }
 void QuarnelAudioProcessor::changeProgramName (int, const juce::String&) {}
 void QuarnelAudioProcessor::parameterChanged (const juce::String&, float) {}
-
-void QuarnelAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-void QuarnelAudioProcessor::setStateInformation (const void*, int) {}
-void QuarnelAudioProcessor::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) {}
 
 juce::AudioProcessorEditor* QuarnelAudioProcessor::createEditor()
 {
@@ -164,19 +164,31 @@ void QuarnelAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
         if (auto* v = dynamic_cast<ZQ_SamplerVoice*> (synth->getVoice (i)))
             v->prepare();
 
-    if (sampleBuffer1->getNumSamples() < 1)
     {
-        const auto path = customData.getProperty (ids::SAMPLE_PATH1).toString();
-        const auto f = samplesFolder.getChildFile (path);
-        oscillator1->loadSample (f, true);
-        oscillator1->updateFolderList (f);
-    }
+        // A VST3 host may call this on its own thread while the framework's message thread
+        // runs the oscillators' timers.
+        const ScopedMessageThreadLock messageThread;
 
-    if (sampleBuffer2->getNumSamples() < 1)
-    {
-        const auto path = customData.getProperty (ids::SAMPLE_PATH2).toString();
-        oscillator2->loadSample (samplesFolder.getChildFile (path), true);
-        oscillator2->updateFolderList (samplesFolder.getChildFile (path));
+        // Stored paths may come from files written on Windows: read them with '/'. Both are
+        // resolved inside the Samples folder when relative.
+        auto storedSample = [this] (const juce::Identifier& id)
+        {
+            return samplesFolder.getChildFile (customData.getProperty (id).toString().replaceCharacter ('\\', '/'));
+        };
+
+        if (sampleBuffer1->getNumSamples() < 1)
+        {
+            const auto f = storedSample (ids::SAMPLE_PATH1);
+            oscillator1->loadSample (f, true);
+            oscillator1->updateFolderList (f);
+        }
+
+        if (sampleBuffer2->getNumSamples() < 1)
+        {
+            const auto f = storedSample (ids::SAMPLE_PATH2);
+            oscillator2->loadSample (f, true);
+            oscillator2->updateFolderList (f);
+        }
     }
 
     globalVoice->rebuildCutoffTable (sampleRate);
@@ -278,32 +290,9 @@ void QuarnelAudioProcessor::processMasterStage (juce::AudioBuffer<float>& buffer
 }
 
 //==============================================================================
-void QuarnelAudioProcessor::setupUserData()
-{
-    documentsFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getFullPathName();
-    dataFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Fernhollow").getChildFile ("Quarnel");
-    presetsFolder = dataFolder.getChildFile ("Presets");
-    themesFolder = dataFolder.getChildFile ("Themes");
-    samplesFolder = dataFolder.getChildFile ("Samples");
-    manualFile = dataFolder.getChildFile ("Manual").getChildFile ("Quarnel Manual.pdf");
-    defaultPresetFile = dataFolder.getChildFile ("defaultPreset.quarnel");
-    settingsFile = dataFolder.getChildFile ("Settings.xml");
-
-    settings = juce::ValueTree ("DATA");
-}
-
 void QuarnelAudioProcessor::createDefaultCustomData()
 {
     ::createDefaultCustomData (customData, options, slices1, idxSlices1, slices2, idxSlices2, dataFolder, presetsFolder, themesFolder, defaultSampleFile1, defaultSampleFile2, documentsFolder);
-}
-
-void QuarnelAudioProcessor::saveSettings()
-{
-    if (! settingsFileValid)
-        return;
-
-    if (auto xml = settings.createXml())
-        xml->writeTo (settingsFile);
 }
 
 //==============================================================================

@@ -2,10 +2,13 @@
 
 #include <JuceHeader.h>
 
+#include "effects/ZQ_FX.h"
 #include "processor/Identifiers.h"
 #include "processor/ModMatrixRow.h"
 #include "processor/PlayHeadData.h"
+#include "processor/ScopedMessageThreadLock.h"
 #include "processor/StandIns.h"
+#include "wrappers/DocumentOpener.h"
 
 // The root object of one instrument instance: owns the parameter state, the shared trees,
 // every engine object and the master stage, and answers the framework's questions.
@@ -48,6 +51,35 @@ public:
     void stepOscillatorSample (bool next, int oscillatorIndex);
     void saveSettings();
 
+    // State documents: the host state and preset files. createStateXml and restoreStateFromXml
+    // may be called on a host's UI thread; they then hold the message thread's lock.
+    std::shared_ptr<juce::XmlElement> createStateXml();
+    void restoreStateFromXml (std::shared_ptr<juce::XmlElement> document);
+    void applyParameterValues();
+
+    // Preset and theme files. A save that cannot secure the old file (trash or backup) or
+    // cannot write the new one leaves the path as it was and reports it in OPTIONS' MESSAGE.
+    void savePresetFile (const juce::File& file);
+    void saveDefaultPreset();
+    void loadPresetFile (const juce::File& file);
+    void saveThemeFile (const juce::File& file);
+    void loadThemeFile (const juce::File& file);
+    juce::File getDefaultThemeFile() const;
+
+    // The data folder and its files, as setupUserData fixed them.
+    juce::File getDataFolder() const { return dataFolder; }
+    juce::File getPresetsFolder() const { return presetsFolder; }
+    juce::File getThemesFolder() const { return themesFolder; }
+    juce::File getSamplesFolder() const { return samplesFolder; }
+    juce::File getManualFile() const { return manualFile; }
+    juce::File getDefaultPresetFile() const { return defaultPresetFile; }
+    juce::File getSettingsFile() const { return settingsFile; }
+    juce::String getDocumentsFolder() const { return documentsFolder; }
+    bool isSettingsFileValid() const noexcept { return settingsFileValid; }
+
+    // The program that opens the manual (xdg-open unless a test replaces it).
+    void setDocumentLauncher (const juce::String& program) { documentOpener = std::make_unique<DocumentOpener> (program); }
+
     // Access for the editor and for tests.
     std::shared_ptr<juce::AudioProcessorValueTreeState> getParameters() const { return parameters; }
     std::shared_ptr<ZQ_Synthesizer> getSynth() const { return synth; }
@@ -73,7 +105,12 @@ public:
 private:
     void setupUserData();
     void createDefaultCustomData();
+    void handleRequest (const juce::Identifier& property);
+    void restoreOscillatorSample (ZQ_SampleOscillator& oscillator, const juce::ValueTree& savedCustomData, const juce::Identifier& audioId, const juce::Identifier& relativePathId);
+    void writeDocument (const juce::XmlElement& document, const juce::File& file);
+    void reportMessage (const juce::String& text);
 
+    std::unique_ptr<ScopedMessageThreadLock> destructionLock; // first member: released last
     juce::ValueTree modMatrixIndex;
     std::vector<ModMatrixRow> modMatrixTable;
     std::shared_ptr<juce::AudioProcessorValueTreeState> parameters;
@@ -110,6 +147,8 @@ private:
     std::shared_ptr<ZQ_GlobalModulators> globalModulators;
     std::shared_ptr<std::vector<std::shared_ptr<playHeadData>>> playHeads1, playHeads2;
     std::shared_ptr<std::vector<float>> waveScan1, waveScan2;
+    std::unique_ptr<DocumentOpener> documentOpener { std::make_unique<DocumentOpener>() }; // message thread
+    bool mirroringSamplePath = false; // message thread: set while a loaded sample's path is copied onto RECEIVE_DATA
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuarnelAudioProcessor)
 };

@@ -28,24 +28,3 @@ public:
     void renderNextBlock (juce::AudioBuffer<float>&, int, int) override {}
     void prepare() {}
 };
-
-class DelayLooper
-{
-public:
-    double tempoPerMinute = 0.0, tempoPerSecond = 0.0;
-    void updateDelayTimes() {}
-    void setSampleRate (double) {}
-};
-
-class ZQ_FX
-{
-public:
-    ZQ_FX (std::shared_ptr<juce::AudioProcessorValueTreeState>, float rate, juce::ValueTree, std::shared_ptr<GlobalVoice>)
-        : currentSampleRate (rate) {}
-    void prepare (const juce::dsp::ProcessSpec& spec) { currentSampleRate = (float) spec.sampleRate; }
-    void process (juce::AudioBuffer<float>&) {}
-
-    float currentTempo = -1.0f;
-    float currentSampleRate = 0.0f;
-    DelayLooper delay;
-};

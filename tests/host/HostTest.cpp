@@ -158,6 +158,77 @@ TEST (HostLevel, secondInstanceCanBeMadeAndDestroyed)
     EXPECT_EQ (first.instance->getName(), juce::String ("Quarnel"));
 }
 
+namespace
+{
+    // Our own state document inside the block a VST3 host keeps: the host format's wrapper
+    // holds the component's state stream, which is Quarnel's state block.
+    std::unique_ptr<juce::XmlElement> quarnelDocument (const juce::MemoryBlock& hostBlock)
+    {
+        const auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostBlock.getData(), (int) hostBlock.getSize());
+        if (wrapper == nullptr || wrapper->getChildByName ("IComponent") == nullptr)
+            return {};
+        juce::MemoryBlock component;
+        component.fromBase64Encoding (wrapper->getChildByName ("IComponent")->getAllSubText());
+        return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+    }
+
+    juce::File settingsFile()
+    {
+        return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Fernhollow/Quarnel/Settings.xml");
+    }
+}
+
+TEST (HostLevel, stateRoundTripWithEmbeddedSamples)
+{
+    // A first instance sets up the data folder; then samples are switched to travel in the state.
+    {
+        LoadedPlugin setup;
+        ASSERT_NE (setup.instance, nullptr) << setup.error;
+    }
+    auto settings = juce::parseXML (settingsFile());
+    ASSERT_NE (settings, nullptr);
+    settings->setAttribute ("GLOBAL_SAMPLE_TO_CHUNK", "1");
+    ASSERT_TRUE (settings->writeTo (settingsFile()));
+
+    LoadedPlugin source;
+    ASSERT_NE (source.instance, nullptr) << source.error;
+    source.instance->prepareToPlay (48000.0, 512);
+    const auto sourceParams = instrumentParameters (*source.instance);
+    for (int index : { 0, 3, 500, 1000 }) // continuous parameters
+        sourceParams[index]->setValueNotifyingHost (0.25f);
+
+    juce::MemoryBlock block;
+    source.instance->getStateInformation (block);
+    const auto saved = quarnelDocument (block);
+    ASSERT_NE (saved, nullptr);
+
+    LoadedPlugin restored;
+    ASSERT_NE (restored.instance, nullptr) << restored.error;
+    restored.instance->setStateInformation (block.getData(), (int) block.getSize());
+
+    const auto restoredParams = instrumentParameters (*restored.instance);
+    ASSERT_EQ (restoredParams.size(), sourceParams.size());
+    for (int i = 0; i < sourceParams.size(); ++i)
+        ASSERT_NEAR (restoredParams[i]->getValue(), sourceParams[i]->getValue(), 1.0e-6f) << i;
+
+    // The restored instance saves the same samples, bit for bit.
+    juce::MemoryBlock again;
+    restored.instance->getStateInformation (again);
+    const auto resaved = quarnelDocument (again);
+    ASSERT_NE (resaved, nullptr);
+
+    for (const auto* audio : { "AUDIO_DATA1", "AUDIO_DATA2" })
+    {
+        SCOPED_TRACE (audio);
+        const auto* before = saved->getChildByName ("CUSTOM_DATA")->getChildByName (audio);
+        const auto* after = resaved->getChildByName ("CUSTOM_DATA")->getChildByName (audio);
+        ASSERT_NE (before, nullptr);
+        ASSERT_NE (after, nullptr);
+        EXPECT_TRUE (before->isEquivalentTo (after, false));
+        EXPECT_GT (before->getChildByName ("DATA")->getIntAttribute ("SAMPLES"), 0);
+    }
+}
+
 int main (int argc, char** argv)
 {
     char pattern[] = "/tmp/quarnel-host-home-XXXXXX";

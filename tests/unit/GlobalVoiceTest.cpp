@@ -315,11 +315,22 @@ TEST_F (GlobalVoiceFixture, readsTheCustomDataSelectorsAtConstructionAndOnChange
     EXPECT_EQ (gv->filterRouting.load(), 9);
 }
 
+TEST_F (GlobalVoiceFixture, amountsHeldAtConstructionAreActiveAtOnce)
+{
+    params.set ("MATRIX_2_5", 0.25f);
+    auto gv = make();
+    const auto lists = gv->readModMatrixLists();
+    EXPECT_EQ (lists->activeSources, (std::vector<int> { 2 }));
+    EXPECT_EQ (lists->activeDestinations, (std::vector<int> { 5 }));
+    EXPECT_EQ (lists->inactiveDestinations.size(), 71u);
+}
+
 TEST_F (GlobalVoiceFixture, matrixAmountEntersTheActiveListsOnTheTwelfthTick)
 {
     auto gv = make();
+    // Built at construction from the amounts the state holds: none active, all 72 inactive.
     EXPECT_TRUE (gv->readModMatrixLists()->activeSources.empty());
-    EXPECT_TRUE (gv->readModMatrixLists()->inactiveDestinations.empty());
+    EXPECT_EQ (gv->readModMatrixLists()->inactiveDestinations.size(), 72u);
 
     params.set ("MATRIX_3_10", 0.5f);
     EXPECT_DOUBLE_EQ (gv->getAmount (3, 10), 0.5);

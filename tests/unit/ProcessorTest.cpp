@@ -1,4 +1,5 @@
 #include "processor/QuarnelAudioProcessor.h"
+#include "ScopedTestHome.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -160,4 +161,30 @@ TEST (Processor, masterStageGainLowCutAndCeiling)
     p.processMasterStage (buffer);
     EXPECT_LE (buffer.getMagnitude (0, n), 1.0f);
     EXPECT_GT (buffer.getMagnitude (0, n), 0.9f);
+}
+
+TEST (Processor, storedSamplePathsWithBackslashesLoadAtPrepare)
+{
+    // Paths stored by files written on Windows use backslashes; both oscillators resolve a
+    // relative path inside the Samples folder.
+    ScopedTestHome home;
+    juce::File samples;
+    {
+        QuarnelAudioProcessor installer;
+        samples = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Fernhollow/Quarnel/Samples");
+    }
+
+    // The default preset's samples are gone, so the oscillators start empty.
+    ASSERT_TRUE (samples.getChildFile ("Tones/Warm Saw C3.wav").moveFileTo (samples.getChildFile ("Tones/Moved Saw.wav")));
+    ASSERT_TRUE (samples.getChildFile ("Single Cycle/Sine.wav").moveFileTo (samples.getChildFile ("Single Cycle/Moved Sine.wav")));
+
+    QuarnelAudioProcessor p;
+    ASSERT_EQ (p.getOscillator (0)->getSampleLength(), 0);
+    ASSERT_EQ (p.getOscillator (1)->getSampleLength(), 0);
+
+    p.getCustomData().setProperty (ids::SAMPLE_PATH1, "Tones\\Moved Saw.wav", nullptr);
+    p.getCustomData().setProperty (ids::SAMPLE_PATH2, "Single Cycle\\Moved Sine.wav", nullptr);
+    p.prepareToPlay (48000.0, 256);
+    EXPECT_GT (p.getOscillator (0)->getSampleLength(), 0);
+    EXPECT_GT (p.getOscillator (1)->getSampleLength(), 0);
 }

@@ -1,0 +1,250 @@
+#include "effects/DelayLooper.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace
+{
+    constexpr double twoPi = 2.0 * 3.14159265358979323846;
+
+    std::size_t pageSize() noexcept
+    {
+        static const std::size_t size = (std::size_t) std::max (4096L, sysconf (_SC_PAGESIZE));
+        return size;
+    }
+
+    std::size_t bytesFor (int numSamples) noexcept
+    {
+        const auto bytes = (std::size_t) numSamples * sizeof (float);
+        const auto page = pageSize();
+        return (bytes + page - 1) / page * page;
+    }
+
+    // Maps or grows one line; untouched pages stay unbacked, new pages read as zero.
+    float* mapLine (float* old, int oldSamples, int newSamples) noexcept
+    {
+        void* p = old == nullptr
+                    ? mmap (nullptr, bytesFor (newSamples), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)
+                    : mremap (old, bytesFor (oldSamples), bytesFor (newSamples), MREMAP_MAYMOVE);
+
+        return p == MAP_FAILED ? nullptr : static_cast<float*> (p);
+    }
+}
+
+DelayLooper::DelayLooper()
+{
+    if (! reserveLineLength (lineLength))
+        lineLength = capacity;
+}
+
+DelayLooper::~DelayLooper()
+{
+    for (auto* line : { &left, &right })
+        if (line->data != nullptr)
+            munmap (line->data, bytesFor (line->mappedSamples));
+}
+
+int DelayLooper::lineLengthFor (double rate) noexcept
+{
+    const double half = std::floor (512.0 * rate);
+    const double largest = (double) (std::numeric_limits<int>::max() / 2);
+    return 2 * (int) std::min (std::max (half, 0.0), largest);
+}
+
+bool DelayLooper::reserveLineLength (int numSamples)
+{
+    if (numSamples <= capacity)
+        return true;
+
+    for (auto* line : { &left, &right })
+    {
+        if (line->mappedSamples >= numSamples)
+            continue;
+
+        float* grown = mapLine (line->data, line->mappedSamples, numSamples);
+        if (grown == nullptr)
+            return false; // a line that did grow keeps its larger mapping; capacity stays
+
+        line->data = grown;
+        line->mappedSamples = numSamples;
+    }
+
+    capacity = numSamples;
+    return true;
+}
+
+void DelayLooper::setSampleRate (double rate)
+{
+    if (! (rate > 0.0) || ! std::isfinite (rate))
+        return;
+
+    sampleRate = rate;
+    const int newLength = std::min (lineLengthFor (rate), capacity);
+
+    if (newLength == lineLength || newLength <= 0)
+        return;
+
+    resizeLine (left, newLength);
+    resizeLine (right, newLength);
+    lineLength = newLength;
+}
+
+// Keeps what a line of the new length holds at each position (existing samples up to the new
+// length, silence beyond the old one) and recounts how far back from the write position the
+// written part reaches. A write position past the new end goes back to 0.
+void DelayLooper::resizeLine (Line& line, int newLength) noexcept
+{
+    const int oldLength = lineLength;
+    const int w = line.writeIndex;
+    const int n = line.written;
+
+    if (newLength > oldLength)
+    {
+        // The new part lies between the oldest and the newest samples when the written part
+        // wraps past position 0; it is silent, so it simply joins the written part.
+        if (n > w)
+            line.written = std::min (n + (newLength - oldLength), newLength);
+
+        return;
+    }
+
+    if (w < newLength)
+    {
+        if (n > w)
+            line.written = std::min (std::max (w, n - (oldLength - newLength)), newLength);
+    }
+    else
+    {
+        line.writeIndex = 0;
+        line.written = std::clamp (newLength - std::max (0, w - n), 0, newLength);
+    }
+
+    releaseTail (line, newLength, oldLength);
+}
+
+// Zeroes samples [from, to) and returns their whole pages to the system.
+void DelayLooper::releaseTail (Line& line, int from, int to) noexcept
+{
+    if (line.data == nullptr || from >= to)
+        return;
+
+    const auto perPage = (int) (pageSize() / sizeof (float));
+    const int firstWholePage = std::min (to, (from + perPage - 1) / perPage * perPage);
+
+    std::fill (line.data + from, line.data + firstWholePage, 0.0f);
+
+    if (firstWholePage < to)
+    {
+        // The last page may run past `to`; beyond the line everything is zero already.
+        const auto bytes = bytesFor (to) - (std::size_t) firstWholePage * sizeof (float);
+
+        if (madvise (line.data + firstWholePage, bytes, MADV_DONTNEED) != 0)
+            std::fill (line.data + firstWholePage, line.data + to, 0.0f);
+    }
+}
+
+void DelayLooper::setTempo (double bpm) noexcept
+{
+    tempoPerMinute = bpm * 16.0;
+    tempoPerSecond = bpm * 16.0 / 60.0;
+}
+
+void DelayLooper::setMix (float wet) noexcept
+{
+    wetLevel = juce::jlimit (0.0f, 1.0f, wet);
+    dryLevel = 1.0f - wetLevel;
+}
+
+void DelayLooper::updateDelayTimes() noexcept
+{
+    if (! (tempoPerSecond > 0.0) || ! std::isfinite (tempoPerSecond))
+        return;
+
+    leftSeconds = time / tempoPerSecond;
+    rightSeconds = time * rightFactor / tempoPerSecond;
+
+    if (comb)
+    {
+        leftSeconds *= 0.01;
+        rightSeconds *= 0.01;
+    }
+
+    // Never longer than the line: its oldest sample is the longest delay there is.
+    const auto toSamples = [this] (double seconds)
+    {
+        const double samples = sampleRate * seconds;
+        return std::isfinite (samples) ? (int) std::clamp (samples, 0.0, (double) lineLength) : lineLength;
+    };
+
+    leftDelay = toSamples (leftSeconds);
+    rightDelay = toSamples (rightSeconds);
+}
+
+void DelayLooper::clear() noexcept
+{
+    left.written = 0;
+    right.written = 0;
+}
+
+void DelayLooper::process (juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (wetLevel < 0.0001f || lineLength <= 0 || left.data == nullptr)
+        return;
+
+    const int numSamples = buffer.getNumSamples();
+    const int length = lineLength;
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        Line& line = c == 0 ? left : right;
+        const float delay = (float) (c == 0 ? leftDelay : rightDelay);
+        float* samples = buffer.getWritePointer (c);
+
+        for (int j = 0; j < numSamples; ++j)
+        {
+            const float x0 = samples[j];
+            const float x = hold ? 0.0f : x0;
+
+            float modulation = 0.0f;
+            if (modulationDepth != 0.0)
+                modulation = (float) (std::sin (twoPi * modulationRate * j / sampleRate + modulationPhase) * modulationDepth);
+
+            // Delay in [1, length] back from the write position; 0 (or a whole line) reads
+            // the sample about to be overwritten, a negative one reads ahead of it.
+            int back = (int) (modulation + delay) % length;
+            if (back <= 0)
+                back += length;
+
+            int readIndex = line.writeIndex - back;
+            if (readIndex < 0)
+                readIndex += length;
+
+            const float d = back <= line.written ? line.data[readIndex] : 0.0f;
+
+            line.data[line.writeIndex] = (float) ((double) d * feedback + (double) x);
+
+            if (line.written < length)
+                ++line.written;
+
+            float y = x * dryLevel + d * wetLevel;
+            if (hold)
+                y += x0;
+
+            if (++line.writeIndex >= length)
+                line.writeIndex = 0;
+
+            samples[j] = y;
+        }
+    }
+
+    // Kept in [0, 2 pi) whatever the block length.
+    double phase = std::fmod ((double) modulationPhase + twoPi * modulationRate * numSamples / sampleRate, twoPi);
+    if (phase < 0.0)
+        phase += twoPi;
+    modulationPhase = (float) phase < (float) twoPi ? (float) phase : 0.0f;
+}

@@ -1,0 +1,71 @@
+#include "processor/FactoryContent.h"
+#include "processor/SafeFileWriter.h"
+
+#include <QuarnelBinaryData.h>
+
+FactoryContent::Resource FactoryContent::find (const juce::String& fileName)
+{
+    for (int i = 0; i < QuarnelBinaryData::namedResourceListSize; ++i)
+    {
+        const auto* name = QuarnelBinaryData::namedResourceList[i];
+
+        if (fileName != QuarnelBinaryData::getNamedResourceOriginalFilename (name))
+            continue;
+
+        int size = 0;
+        const auto* data = QuarnelBinaryData::getNamedResource (name, size);
+        return { data, data != nullptr && size > 0 ? (size_t) size : 0 };
+    }
+
+    return {};
+}
+
+bool FactoryContent::unpackArchive (const Resource& archive, const juce::File& folder)
+{
+    if (! archive.isPresent())
+        return false;
+
+    juce::ZipFile zip (new juce::MemoryInputStream (archive.data, archive.size, false), true);
+
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        const auto* entry = zip.getEntry (i);
+        const auto name = entry->filename.replaceCharacter ('\\', '/');
+
+        if (name.isEmpty() || name.startsWith ("__MACOSX/") || name == "__MACOSX")
+            continue;
+
+        const auto target = folder.getChildFile (name);
+
+        if (! target.isAChildOf (folder))
+            continue;
+
+        if (name.endsWithChar ('/'))
+        {
+            if (! target.createDirectory())
+                return false;
+            continue;
+        }
+
+        std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (i));
+        juce::MemoryBlock bytes;
+
+        if (in == nullptr)
+            return false;
+
+        in->readIntoMemoryBlock (bytes);
+
+        if ((juce::int64) bytes.getSize() != entry->uncompressedSize)
+            return false;
+
+        if (! SafeFileWriter::replaceContent (target, bytes.getData(), bytes.getSize()))
+            return false;
+    }
+
+    return true;
+}
+
+bool FactoryContent::writeResource (const Resource& resource, const juce::File& file)
+{
+    return resource.isPresent() && SafeFileWriter::replaceContent (file, resource.data, resource.size);
+}

@@ -1,0 +1,110 @@
+// Preset and theme files: the state document and the settings tree's THEME child written as
+// XML in the framework's default text form, and read back.
+
+#include "processor/PresetFiles.h"
+#include "processor/QuarnelAudioProcessor.h"
+#include "processor/SafeFileWriter.h"
+
+void copyMatchingProperties (const juce::ValueTree& source, juce::ValueTree target)
+{
+    for (int i = 0; i < target.getNumProperties(); ++i)
+    {
+        const auto name = target.getPropertyName (i);
+
+        if (source.hasProperty (name))
+            target.setProperty (name, source.getProperty (name), nullptr);
+    }
+}
+
+namespace
+{
+void countUp (juce::ValueTree tree, const juce::Identifier& counter)
+{
+    tree.setProperty (counter, (int) tree.getProperty (counter) + 1, nullptr);
+}
+} // namespace
+
+void QuarnelAudioProcessor::reportMessage (const juce::String& text)
+{
+    // Sent even when the text repeats, so every failure is heard of.
+    if (options.getProperty (ids::MESSAGE).toString() == text)
+        options.sendPropertyChangeMessage (ids::MESSAGE);
+    else
+        options.setProperty (ids::MESSAGE, text, nullptr);
+}
+
+void QuarnelAudioProcessor::writeDocument (const juce::XmlElement& document, const juce::File& file)
+{
+    if (file == juce::File())
+        return;
+
+    if (! SafeFileWriter::writeXml (document, file))
+        reportMessage ("Could not save " + file.getFileName() + "!");
+}
+
+void QuarnelAudioProcessor::savePresetFile (const juce::File& file)
+{
+    writeDocument (*createStateXml(), file);
+    countUp (customData, ids::REFRESH_BROWSER);
+}
+
+void QuarnelAudioProcessor::saveDefaultPreset()
+{
+    writeDocument (*createStateXml(), defaultPresetFile);
+}
+
+void QuarnelAudioProcessor::loadPresetFile (const juce::File& file)
+{
+    if (file == juce::File() || ! file.existsAsFile())
+        return;
+
+    std::shared_ptr<juce::XmlElement> document (juce::parseXML (file));
+
+    if (document != nullptr && document->getTagName() == parameters->state.getType().toString())
+        restoreStateFromXml (document);
+}
+
+juce::File QuarnelAudioProcessor::getDefaultThemeFile() const
+{
+    return themesFolder.getChildFile (ids::DEFAULT_THEME_NAME + "." + ids::THEME_EXTENSION);
+}
+
+void QuarnelAudioProcessor::saveThemeFile (const juce::File& file)
+{
+    const auto theme = settings.getChildWithName (ids::THEME);
+
+    if (! theme.isValid())
+        return;
+
+    if (auto xml = theme.createXml())
+        writeDocument (*xml, file);
+
+    countUp (customData, ids::REFRESH_BROWSER);
+}
+
+void QuarnelAudioProcessor::loadThemeFile (const juce::File& file)
+{
+    if (file != juce::File() && file.existsAsFile())
+    {
+        auto running = settings.getChildWithName (ids::THEME);
+        const auto document = juce::parseXML (file);
+
+        if (running.isValid() && document != nullptr && document->getTagName() == ids::THEME.toString())
+        {
+            // Sections and controls pair by position, two levels deep.
+            const auto loaded = juce::ValueTree::fromXml (*document);
+
+            for (int i = 0; i < loaded.getNumChildren() && i < running.getNumChildren(); ++i)
+            {
+                const auto loadedSection = loaded.getChild (i);
+                auto runningSection = running.getChild (i);
+                copyMatchingProperties (loadedSection, runningSection);
+
+                for (int j = 0; j < loadedSection.getNumChildren() && j < runningSection.getNumChildren(); ++j)
+                    copyMatchingProperties (loadedSection.getChild (j), runningSection.getChild (j));
+            }
+        }
+    }
+
+    countUp (options, ids::REFRESH_THEME);
+}

@@ -1,0 +1,163 @@
+// The state document: what the host stores in its project and what a preset file holds.
+
+#include "processor/QuarnelAudioProcessor.h"
+#include "processor/ScopedMessageThreadLock.h"
+
+namespace
+{
+const juce::Identifier paramType ("PARAM");
+const juce::Identifier paramId ("id");
+const juce::Identifier stateType ("Parameters");
+
+void appendEmbeddedAudio (juce::XmlElement& custom, const juce::Identifier& audioId, const AudioDataChunk& chunk)
+{
+    if (! chunk.valid)
+        return;
+
+    auto* holder = custom.createNewChildElement (audioId.toString());
+    auto* data = holder->createNewChildElement (ids::DATA.toString());
+    data->setAttribute (ids::value, chunk.data.toBase64Encoding());
+    data->setAttribute (ids::SAMPLERATE, (int) chunk.sampleRate);
+    data->setAttribute (ids::CHANNELS, (int) chunk.channels);
+    data->setAttribute (ids::SAMPLES, (int) chunk.samples);
+}
+
+void replaceSlices (juce::ValueTree running, const juce::ValueTree& saved)
+{
+    if (! saved.isValid() || ! running.isValid())
+        return;
+
+    running.removeAllChildren (nullptr);
+
+    for (const auto& slice : saved)
+        running.appendChild (slice.createCopy(), nullptr);
+}
+} // namespace
+
+//==============================================================================
+void QuarnelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    copyXmlToBinary (*createStateXml(), destData);
+}
+
+void QuarnelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    std::shared_ptr<juce::XmlElement> document;
+
+    if (data != nullptr)
+        document = getXmlFromBinary (data, sizeInBytes);
+
+    restoreStateFromXml (document);
+}
+
+std::shared_ptr<juce::XmlElement> QuarnelAudioProcessor::createStateXml()
+{
+    const ScopedMessageThreadLock messageThread;
+
+    std::shared_ptr<juce::XmlElement> document (parameters->copyState().createXml());
+
+    if (document == nullptr)
+        document = std::make_shared<juce::XmlElement> (stateType);
+
+    auto custom = customData.createXml();
+
+    if ((bool) settings.getProperty (ids::GLOBAL_SAMPLE_TO_CHUNK))
+    {
+        appendEmbeddedAudio (*custom, ids::AUDIO_DATA1, oscillator1->createAudioData());
+        appendEmbeddedAudio (*custom, ids::AUDIO_DATA2, oscillator2->createAudioData());
+    }
+
+    document->prependChildElement (custom.release());
+    return document;
+}
+
+void QuarnelAudioProcessor::restoreStateFromXml (std::shared_ptr<juce::XmlElement> document)
+{
+    const ScopedMessageThreadLock messageThread;
+
+    juce::ValueTree savedCustomData;
+
+    if (document != nullptr && document->getTagName() == parameters->state.getType().toString())
+    {
+        auto tree = juce::ValueTree::fromXml (*document);
+        const auto custom = tree.getChildWithName (ids::CUSTOM_DATA);
+
+        if (custom.isValid())
+            savedCustomData = custom.createCopy();
+
+        while (tree.getNumChildren() > 0 && ! tree.getChild (0).hasType (paramType))
+            tree.removeChild (0, nullptr);
+
+        parameters->replaceState (tree);
+    }
+
+    if (savedCustomData.isValid() && savedCustomData.getNumProperties() > 0)
+    {
+        // Only the properties the running tree has; the pages shown stay once audio runs.
+        for (int i = 0; i < savedCustomData.getNumProperties(); ++i)
+        {
+            const auto name = savedCustomData.getPropertyName (i);
+
+            if (! customData.hasProperty (name))
+                continue;
+
+            if (prepared && (name.toString() == ids::CURRENT_PANEL || name == ids::WAVE_PANEL))
+                continue;
+
+            customData.setProperty (name, savedCustomData.getProperty (name), nullptr);
+        }
+
+        replaceSlices (slices1, savedCustomData.getChildWithName (ids::SLICES1));
+        replaceSlices (slices2, savedCustomData.getChildWithName (ids::SLICES2));
+
+        restoreOscillatorSample (*oscillator1, savedCustomData, ids::AUDIO_DATA1, ids::SAMPLE_PATH_RELATIVE1);
+        restoreOscillatorSample (*oscillator2, savedCustomData, ids::AUDIO_DATA2, ids::SAMPLE_PATH_RELATIVE2);
+    }
+
+    applyParameterValues();
+
+    // The effects re-read every parameter and CUSTOM_DATA value at their next block, also
+    // those whose value the restore left unchanged.
+    fx->applyAllSettings();
+}
+
+void QuarnelAudioProcessor::restoreOscillatorSample (ZQ_SampleOscillator& oscillator,
+                                                     const juce::ValueTree& savedCustomData,
+                                                     const juce::Identifier& audioId,
+                                                     const juce::Identifier& relativePathId)
+{
+    // Paths stored on Windows carry backslashes.
+    const auto relativePath = customData.getProperty (relativePathId).toString().replaceCharacter ('\\', '/');
+    const auto file = dataFolder.getChildFile (relativePath);
+    const auto embedded = savedCustomData.getChildWithName (audioId);
+
+    if (embedded.getNumChildren() > 0)
+    {
+        const auto data = embedded.getChildWithName (ids::DATA);
+
+        AudioDataChunk chunk;
+        chunk.channels = (int) data.getProperty (ids::CHANNELS);
+        chunk.samples = (int) data.getProperty (ids::SAMPLES);
+        chunk.sampleRate = (int) data.getProperty (ids::SAMPLERATE);
+        chunk.text = data.getProperty (ids::value).toString();
+        chunk.valid = true;
+
+        // The oscillator refuses audio whose sizes the text cannot back; the file serves then.
+        if (chunk.channels > 0 && chunk.text.isNotEmpty() && oscillator.loadFromAudioData (chunk))
+        {
+            oscillator.updateFolderList (file);
+            embeddedSampleLoaded = true;
+            return;
+        }
+    }
+
+    oscillator.loadSample (file, false);
+}
+
+void QuarnelAudioProcessor::applyParameterValues()
+{
+    for (const auto& child : parameters->state)
+        if (child.hasType (paramType))
+            if (auto* parameter = parameters->getParameter (child.getProperty (paramId).toString()))
+                parameter->setValueNotifyingHost (parameter->getValue());
+}

@@ -1,0 +1,161 @@
+// The data folder, the settings file and the first-run install of the factory content.
+
+#include "processor/UserData.h"
+#include "processor/FactoryContent.h"
+#include "processor/QuarnelAudioProcessor.h"
+#include "processor/ScopedMessageThreadLock.h"
+#include "processor/SharedTrees.h"
+#include "wrappers/UserFolders.h"
+
+void addShortcut (juce::ValueTree list, const juce::String& path, const juce::String& name)
+{
+    auto label = name;
+
+    if (label.isEmpty())
+    {
+        const int separator = juce::jmax (path.lastIndexOfChar ('/'), path.lastIndexOfChar ('\\'));
+        label = separator >= 0 ? path.substring (separator + 1) : path;
+    }
+
+    juce::ValueTree shortcut (ids::SHORTCUT);
+    shortcut.setProperty (ids::PATH, path, nullptr);
+    shortcut.setProperty (ids::NAME, label, nullptr);
+    list.appendChild (shortcut, nullptr);
+}
+
+namespace
+{
+// The factory content is installed again when the settings name no version or one older
+// than this.
+constexpr double contentVersion = 0.6;
+
+void installArchive (const char* archiveName, const juce::File& dataFolder)
+{
+    FactoryContent::unpackArchive (FactoryContent::find (archiveName), dataFolder);
+    dataFolder.getChildFile ("__MACOSX").deleteRecursively();
+}
+
+juce::ValueTree defaultShortcuts (const juce::File& samplesFolder)
+{
+    juce::ValueTree shortcuts (ids::SHORTCUTS);
+    juce::ValueTree samples (ids::SAMPLE);
+
+    addShortcut (samples, samplesFolder.getFullPathName(), "Factory Samples");
+    addShortcut (samples, juce::File::getSpecialLocation (juce::File::userHomeDirectory).getFullPathName(), "Home");
+    addShortcut (samples, UserFolders::getDocumentsFolder().getFullPathName(), {});
+    addShortcut (samples, juce::File::getSpecialLocation (juce::File::userMusicDirectory).getFullPathName(), {});
+    addShortcut (samples, juce::File::getSpecialLocation (juce::File::userDesktopDirectory).getFullPathName(), "Desktop");
+
+    shortcuts.appendChild (samples, nullptr);
+    shortcuts.appendChild (juce::ValueTree (ids::PRESET), nullptr);
+    shortcuts.appendChild (juce::ValueTree (ids::THEME), nullptr);
+    return shortcuts;
+}
+
+bool namesExistingFolderOrFile (const juce::String& path)
+{
+    return juce::File::isAbsolutePath (path) && juce::File (path).exists();
+}
+} // namespace
+
+void QuarnelAudioProcessor::setupUserData()
+{
+    dataFolder = UserFolders::getDocumentsFolder().getChildFile ("Fernhollow").getChildFile ("Quarnel");
+    presetsFolder = dataFolder.getChildFile ("Presets");
+    themesFolder = dataFolder.getChildFile ("Themes");
+    samplesFolder = dataFolder.getChildFile ("Samples");
+    manualFile = dataFolder.getChildFile ("Manual").getChildFile ("Quarnel Manual.pdf");
+    defaultPresetFile = dataFolder.getChildFile ("defaultPreset.quarnel");
+    defaultSampleFile1 = samplesFolder.getChildFile (factorySamples::defaultSample1);
+    defaultSampleFile2 = samplesFolder.getChildFile (factorySamples::defaultSample2);
+    settingsFile = dataFolder.getChildFile ("Settings.xml");
+
+    if (! dataFolder.isDirectory())
+        dataFolder.createDirectory();
+
+    settings = {};
+
+    if (auto xml = juce::parseXML (settingsFile))
+        settings = juce::ValueTree::fromXml (*xml);
+
+    if (! settings.isValid())
+        settings = juce::ValueTree ("DATA");
+
+    // A stored "0.6" counts as current: the comparison is made in single precision.
+    bool install = false;
+
+    if (! settings.hasProperty (ids::VERSION_NUMBER)
+        || (float) (double) settings.getProperty (ids::VERSION_NUMBER) < (float) contentVersion)
+    {
+        settings.setProperty (ids::VERSION_NUMBER, contentVersion, nullptr);
+        install = true;
+    }
+
+    if (! manualFile.getParentDirectory().isDirectory())
+        manualFile.getParentDirectory().createDirectory();
+
+    if (! defaultPresetFile.existsAsFile() || install)
+        FactoryContent::writeResource (FactoryContent::find (FactoryContent::defaultPreset), defaultPresetFile);
+
+    if (install)
+    {
+        installArchive (FactoryContent::themesArchive, dataFolder);
+        installArchive (FactoryContent::presetsArchive, dataFolder);
+        installArchive (FactoryContent::samplesArchive, dataFolder);
+        FactoryContent::writeResource (FactoryContent::find (FactoryContent::manual), manualFile);
+    }
+
+    auto midiLearn = settings.getChildWithName (ids::MIDI_LEARN);
+
+    if (! midiLearn.isValid())
+    {
+        midiLearn = juce::ValueTree (ids::MIDI_LEARN);
+        settings.appendChild (midiLearn, nullptr);
+    }
+
+    if (midiLearn.getNumChildren() < 128)
+    {
+        for (int i = 0; i < 128; ++i)
+        {
+            juce::ValueTree entry (ids::CC_NUMBER);
+            entry.setProperty (ids::CTRL_ID, "-1", nullptr);
+            midiLearn.appendChild (entry, nullptr);
+        }
+    }
+
+    if (! settings.hasProperty (ids::GLOBAL_WIDTH) || ! (bool) settings.getProperty (ids::GLOBAL_WIDTH))
+        settings.setProperty (ids::GLOBAL_WIDTH, 1200, nullptr);
+
+    if (! settings.hasProperty (ids::GLOBAL_HEIGHT) || ! (bool) settings.getProperty (ids::GLOBAL_HEIGHT))
+        settings.setProperty (ids::GLOBAL_HEIGHT, 1080.0, nullptr);
+
+    documentsFolder = UserFolders::getDocumentsPath();
+
+    setPropertyIfEmpty (settings, ids::GLOBAL_SAMPLE_TO_CHUNK, "0");
+    setPropertyIfEmpty (settings, ids::THEME_SET, ids::DEFAULT_SET_NAME);
+    setPropertyIfEmpty (settings, ids::THEME_NAME, ids::DEFAULT_THEME_NAME);
+    setIntPropertyIfEmpty (settings, ids::ECONOMY_VALUE, 8);
+    setIntPropertyIfEmpty (settings, ids::HELP_ENABLE, 1);
+
+    if (! settings.getChildWithName (ids::SHORTCUTS).isValid())
+        settings.appendChild (defaultShortcuts (samplesFolder), nullptr);
+
+    auto sampleShortcuts = settings.getChildWithName (ids::SHORTCUTS).getChildWithName (ids::SAMPLE);
+
+    for (int i = sampleShortcuts.getNumChildren(); --i >= 0;)
+        if (! namesExistingFolderOrFile (sampleShortcuts.getChild (i).getProperty (ids::PATH).toString()))
+            sampleShortcuts.removeChild (i, nullptr);
+
+    settingsFileValid = true;
+}
+
+void QuarnelAudioProcessor::saveSettings()
+{
+    if (! settingsFileValid)
+        return;
+
+    const ScopedMessageThreadLock messageThread;
+
+    if (auto xml = settings.createXml())
+        xml->writeTo (settingsFile);
+}

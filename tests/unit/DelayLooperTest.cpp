@@ -1,0 +1,373 @@
+#include "effects/DelayLooper.h"
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace
+{
+    // A delay at this rate and tempo with the given time, right factor and mix; no modulation.
+    void setUp (DelayLooper& d, double rate, double bpm, double sixtyFourths, double rightFactor, float mix, double feedback)
+    {
+        d.reserveLineLength (DelayLooper::lineLengthFor (rate));
+        d.setSampleRate (rate);
+        d.setTempo (bpm);
+        d.setTime (sixtyFourths);
+        d.setRightFactor (rightFactor);
+        d.setMix (mix);
+        d.setFeedback (feedback);
+        d.setModulationDepth (0.0);
+        d.updateDelayTimes();
+    }
+
+    std::vector<std::vector<float>> run (DelayLooper& d, std::vector<std::vector<float>> input, int blockSize)
+    {
+        const int channels = (int) input.size();
+        const int n = (int) input[0].size();
+        for (int start = 0; start < n; start += blockSize)
+        {
+            const int len = std::min (blockSize, n - start);
+            std::vector<float*> ptrs;
+            for (auto& ch : input)
+                ptrs.push_back (ch.data() + start);
+            juce::AudioBuffer<float> buffer (ptrs.data(), channels, len);
+            d.process (buffer);
+        }
+        return input;
+    }
+
+    // The delay as first written: plain vectors, a clear copies silence, a resize keeps the
+    // existing samples. Used to check the constant-time clear and the lazily backed lines.
+    struct PlainDelay
+    {
+        std::vector<float> lines[2];
+        int writeIndex[2] = { 0, 0 };
+        int length = 0;
+
+        void resize (int newLength)
+        {
+            for (int c = 0; c < 2; ++c)
+            {
+                lines[c].resize ((size_t) newLength, 0.0f);
+                if (writeIndex[c] >= newLength)
+                    writeIndex[c] = 0;
+            }
+            length = newLength;
+        }
+
+        void clear()
+        {
+            for (auto& l : lines)
+                std::fill (l.begin(), l.end(), 0.0f);
+        }
+
+        void process (std::vector<std::vector<float>>& io, int delays[2], double feedback, float dry, float wet, bool hold,
+                      double rate, double modRate, double modDepth, float phase)
+        {
+            for (size_t c = 0; c < io.size(); ++c)
+            {
+                const int l = c == 0 ? 0 : 1;
+                for (size_t j = 0; j < io[c].size(); ++j)
+                {
+                    const float x0 = io[c][j];
+                    const float x = hold ? 0.0f : x0;
+                    const float mod = (float) (std::sin (2.0 * 3.14159265358979323846 * modRate * (double) j / rate + phase) * modDepth);
+                    const int offset = (int) (mod + (float) delays[l]);
+                    const int r = (int) ((((long long) writeIndex[l] - offset) % length + length) % length);
+                    const float d = lines[l][(size_t) r];
+                    lines[l][(size_t) writeIndex[l]] = (float) ((double) d * feedback + (double) x);
+                    float y = x * dry + d * wet;
+                    if (hold)
+                        y += x0;
+                    writeIndex[l] = (writeIndex[l] + 1) % length;
+                    io[c][j] = y;
+                }
+            }
+        }
+    };
+
+    long residentBytes()
+    {
+        std::ifstream statm ("/proc/self/statm");
+        long pages = 0, resident = 0;
+        statm >> pages >> resident;
+        return resident * sysconf (_SC_PAGESIZE);
+    }
+}
+
+TEST (DelayLooper, delayTimesFollowTempoAndSettings)
+{
+    struct Case { double rate, bpm, time, factor; bool comb; int left, right; };
+    const Case cases[] = {
+        { 44100.0, 120.0, 16.0, 1.5, false, 22050, 33075 },
+        { 44100.0, 120.0, 16.0, 1.5, true, 220, 330 },
+        { 44100.0, 120.0, 1.0, 1.0, true, 13, 13 },
+        { 48000.0, 90.0, 512.0, 2.0, false, 1024000, 2048000 },
+        { 48000.0, 3.75, 512.0, 2.0, false, 24576000, 49152000 }, // exactly one line
+    };
+
+    for (const auto& c : cases)
+    {
+        DelayLooper d;
+        setUp (d, c.rate, c.bpm, c.time, c.factor, 0.5f, 0.5);
+        d.setComb (c.comb);
+        d.updateDelayTimes();
+        EXPECT_EQ (d.getLeftDelay(), c.left) << c.bpm << " " << c.time;
+        EXPECT_EQ (d.getRightDelay(), c.right) << c.bpm << " " << c.time;
+    }
+
+    DelayLooper fresh; // placeholder tempo: times come out near zero
+    fresh.updateDelayTimes();
+    EXPECT_EQ (fresh.getLeftDelay(), 0);
+    EXPECT_EQ (fresh.getLineLength(), 44100);
+}
+
+TEST (DelayLooper, tempoThatIsNotPositiveKeepsTheDelaysAndSlowTemposStopAtTheLine)
+{
+    DelayLooper d;
+    setUp (d, 1000.0, 120.0, 16.0, 1.5, 0.5f, 0.5);
+    for (double bpm : { 0.0, -120.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    {
+        d.setTempo (bpm);
+        d.updateDelayTimes();
+        EXPECT_EQ (d.getLeftDelay(), 500) << bpm;
+        EXPECT_EQ (d.getRightDelay(), 750) << bpm;
+    }
+
+    d.setTempo (1.0e-9);
+    d.updateDelayTimes();
+    EXPECT_EQ (d.getLeftDelay(), d.getLineLength());
+
+    // Whatever the delay, processing stays inside the lines.
+    std::vector<std::vector<float>> io (3, std::vector<float> (3000, 0.25f));
+    d.setModulationDepth (30.0);
+    run (d, io, 512);
+    d.setTempo (0.0);
+    run (d, io, 512);
+}
+
+TEST (DelayLooper, echoesAt120BpmComeAtTheirTimesAndFallByTheFeedback)
+{
+    DelayLooper d;
+    setUp (d, 44100.0, 120.0, 16.0, 1.5, 0.5f, 0.5);
+
+    std::vector<std::vector<float>> io (2, std::vector<float> (70000, 0.0f));
+    io[0][0] = io[1][0] = 1.0f;
+    const auto out = run (d, io, 512);
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const int delay = c == 0 ? 22050 : 33075;
+        for (size_t i = 0; i < out[(size_t) c].size(); ++i)
+        {
+            // Dry half at 0, then echo k at k x delay: wet 0.5 x feedback^(k - 1).
+            float expected = 0.0f;
+            if (i == 0)
+                expected = 0.5f;
+            else if (i % (size_t) delay == 0)
+                expected = 0.5f * std::pow (0.5f, (float) (i / (size_t) delay - 1));
+            ASSERT_EQ (out[(size_t) c][i], expected) << c << " " << i;
+        }
+    }
+}
+
+TEST (DelayLooper, combModeAndFullMix)
+{
+    DelayLooper d;
+    setUp (d, 44100.0, 120.0, 1.0, 1.0, 1.0f, 0.5);
+    d.setComb (true);
+    d.updateDelayTimes();
+
+    std::vector<std::vector<float>> io (1, std::vector<float> (100, 0.0f));
+    io[0][0] = 1.0f;
+    const auto out = run (d, io, 64);
+    EXPECT_EQ (out[0][0], 0.0f); // no dry signal at full mix
+    EXPECT_EQ (out[0][13], 1.0f);
+    EXPECT_EQ (out[0][26], 0.5f);
+    EXPECT_EQ (out[0][39], 0.25f);
+    EXPECT_EQ (d.getWriteIndex (1), 0); // one channel: the right line is untouched
+}
+
+TEST (DelayLooper, holdWithFullFeedbackLoopsThePassageUnderTheLiveInput)
+{
+    DelayLooper d;
+    setUp (d, 44100.0, 120.0, 1.0, 1.0, 0.5f, 1.0); // 1,378 samples
+    const int loop = d.getLeftDelay();
+    ASSERT_EQ (loop, 1378);
+
+    std::mt19937 rng (7);
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    std::vector<float> passage (100);
+    for (auto& s : passage)
+        s = dist (rng);
+
+    std::vector<std::vector<float>> record (1, std::vector<float> (100));
+    record[0] = passage;
+    run (d, record, 100);
+
+    d.setHold (true);
+    const int n = loop * 20;
+    std::vector<std::vector<float>> live (1, std::vector<float> ((size_t) n - 100, 0.25f));
+    const auto out = run (d, live, 256);
+
+    for (int k = 1; k < 20; ++k)
+        for (int i = 0; i < 100; ++i)
+            ASSERT_EQ (out[0][(size_t) (k * loop + i - 100)], 0.25f + passage[(size_t) i] * 0.5f) << k << " " << i;
+    EXPECT_EQ (out[0][(size_t) (loop + 200 - 100)], 0.25f); // between repeats only the live input
+}
+
+TEST (DelayLooper, zeroMixLeavesBufferAndLinesAlone)
+{
+    DelayLooper d;
+    setUp (d, 44100.0, 120.0, 16.0, 1.5, 0.0f, 0.5);
+    d.setModulationDepth (5.0);
+    std::vector<std::vector<float>> io (2, std::vector<float> (512, 0.3f));
+    const auto out = run (d, io, 512);
+    EXPECT_EQ (out, io);
+    EXPECT_EQ (d.getWriteIndex (0), 0);
+    EXPECT_EQ (d.getModulationPhase(), 0.0f);
+}
+
+TEST (DelayLooper, clearSilencesAtOnceAndRefillsFromTheWritePosition)
+{
+    DelayLooper d;
+    setUp (d, 44100.0, 120.0, 1.0, 1.0, 0.5f, 1.0);
+    std::vector<std::vector<float>> io (2, std::vector<float> (1000, 0.0f));
+    io[0][0] = io[1][0] = 1.0f;
+    run (d, io, 1000);
+    const int writeBefore = d.getWriteIndex (0);
+
+    d.clear();
+    EXPECT_EQ (d.getWriteIndex (0), writeBefore);
+
+    std::vector<std::vector<float>> after (2, std::vector<float> (5000, 0.0f));
+    after[0][10] = 1.0f;
+    const auto out = run (d, after, 500);
+    for (size_t i = 0; i < out[0].size(); ++i)
+    {
+        const bool echo = i >= 10 && (i - 10) % 1378 == 0 && i > 10;
+        ASSERT_EQ (out[0][i], i == 10 ? 0.5f : (echo ? 0.5f : 0.0f)) << i;
+        ASSERT_EQ (out[1][i], 0.0f) << i;
+    }
+}
+
+TEST (DelayLooper, modulationPhaseWrapsEveryBlock)
+{
+    DelayLooper d;
+    setUp (d, 44100.0, 120.0, 16.0, 1.5, 0.5f, 0.5);
+    d.setModulationRate (20.0);
+    d.setModulationDepth (30.0);
+    for (int blockSize : { 64, 512, 2205, 8192, 30000 })
+    {
+        std::vector<std::vector<float>> io (2, std::vector<float> ((size_t) blockSize, 0.1f));
+        run (d, io, blockSize);
+        EXPECT_GE (d.getModulationPhase(), 0.0f);
+        EXPECT_LT (d.getModulationPhase(), 2.0f * juce::MathConstants<float>::pi);
+    }
+}
+
+TEST (DelayLooper, constantTimeClearAndResizeMatchPlainLines)
+{
+    // Random blocks, clears, holds and rate changes (long and short lines, write positions past
+    // the new end) against the plain-vector delay: outputs must agree sample for sample.
+    std::mt19937 rng (1234);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    const double rates[] = { 10.0, 12.0, 7.0, 15.0, 10.5 };
+
+    DelayLooper d;
+    PlainDelay plain;
+    d.reserveLineLength (DelayLooper::lineLengthFor (15.0));
+    d.setSampleRate (10.0);
+    plain.resize (d.getLineLength());
+    d.setTempo (0.12);
+    d.setMix (0.6f);
+    d.setFeedback (0.9);
+    d.setModulationRate (3.0);
+
+    bool hold = false;
+    double depth = 0.0;
+    int compared = 0, echoes = 0;
+
+    for (int step = 0; step < 400; ++step)
+    {
+        const int what = (int) (rng() % 20);
+        if (what == 0)
+        {
+            d.clear();
+            plain.clear();
+        }
+        else if (what == 1)
+        {
+            const double rate = rates[rng() % 5];
+            d.setSampleRate (rate);
+            plain.resize (d.getLineLength());
+            ASSERT_EQ (d.getLineLength(), DelayLooper::lineLengthFor (rate));
+            ASSERT_EQ (d.getWriteIndex (0), plain.writeIndex[0]);
+            ASSERT_EQ (d.getWriteIndex (1), plain.writeIndex[1]);
+        }
+        else if (what == 2)
+        {
+            hold = rng() % 2 == 0;
+            d.setHold (hold);
+        }
+        else if (what == 3)
+        {
+            d.setTime ((double) (1 + rng() % 20));
+            d.setComb (rng() % 3 == 0);
+            depth = rng() % 2 == 0 ? 0.0 : 30.0;
+            d.setModulationDepth (depth);
+            d.updateDelayTimes();
+            ASSERT_LT (d.getRightDelay(), 7168);
+        }
+
+        const int n = 1 + (int) (rng() % 700);
+        std::vector<std::vector<float>> io ((size_t) (1 + rng() % 3), std::vector<float> ((size_t) n));
+        for (auto& ch : io)
+            for (auto& s : ch)
+                s = noise (rng);
+
+        auto expected = io;
+        int delays[2] = { d.getLeftDelay(), d.getRightDelay() };
+        plain.process (expected, delays, 0.9, d.getDryLevel(), d.getWetLevel(), hold, d.getSampleRate(), 3.0, depth, d.getModulationPhase());
+        const auto out = run (d, io, n);
+
+        for (size_t c = 0; c < out.size(); ++c)
+            for (size_t i = 0; i < out[c].size(); ++i)
+            {
+                ASSERT_EQ (out[c][i], expected[c][i]) << "step " << step << " channel " << c << " sample " << i;
+                ++compared;
+                echoes += out[c][i] != io[c][i] * d.getDryLevel() + (hold ? io[c][i] : 0.0f) ? 1 : 0;
+            }
+    }
+
+    EXPECT_GT (compared, 100000);
+    EXPECT_GT (echoes, compared / 2); // the comparison saw the lines' content, not only silence
+}
+
+TEST (DelayLooper, untouchedLinesStayOutOfResidentMemory)
+{
+    const long before = residentBytes();
+    {
+        DelayLooper d;
+        setUp (d, 48000.0, 120.0, 16.0, 1.5, 0.5f, 0.5);
+        ASSERT_EQ (d.getLineLength(), 49152000);
+
+        std::vector<std::vector<float>> io (2, std::vector<float> (48000 * 5, 0.1f));
+        run (d, io, 512);
+        d.clear();
+        run (d, io, 512);
+
+        // Two lines of 1,024 s are 393 MB; five seconds of each touch under 2 MB.
+        EXPECT_LT (residentBytes() - before, 40L * 1024 * 1024);
+
+        // Going down to a lower rate hands the shortened tail back.
+        d.setSampleRate (8000.0);
+        d.reserveLineLength (DelayLooper::lineLengthFor (96000.0));
+        d.setSampleRate (96000.0);
+        run (d, io, 512);
+        EXPECT_LT (residentBytes() - before, 40L * 1024 * 1024);
+    }
+}

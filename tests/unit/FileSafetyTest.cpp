@@ -1,0 +1,199 @@
+// The platform layer under every file Quarnel replaces: the freedesktop trash, the backup rule of
+// SafeFileWriter, and the manual opener.
+#include "processor/SafeFileWriter.h"
+#include "unit/ScopedTestHome.h"
+#include "wrappers/DocumentOpener.h"
+#include "wrappers/FreedesktopTrash.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace
+{
+juce::String infoRecordFor (const ScopedTestHome& home, const juce::String& slot)
+{
+    return home.trashInfo().getChildFile (slot + ".trashinfo").loadFileAsString();
+}
+} // namespace
+
+TEST (Trash, movesARegularFileWithARestoreRecordAndMakesTheFolders)
+{
+    ScopedTestHome home;
+    const auto folder = home.folder().getChildFile ("My Presets");
+    folder.createDirectory();
+
+    const auto first = folder.getChildFile ("Lead 100%.quarnel");
+    ASSERT_TRUE (first.replaceWithText ("first"));
+    ASSERT_FALSE (home.trashFiles().exists());
+
+    ASSERT_TRUE (FreedesktopTrash::moveToTrash (first));
+    EXPECT_FALSE (first.exists());
+    EXPECT_EQ (home.trashFiles().getChildFile ("Lead 100%.quarnel").loadFileAsString(), "first");
+
+    const auto record = infoRecordFor (home, "Lead 100%.quarnel");
+    const auto lines = juce::StringArray::fromLines (record.trim());
+    ASSERT_EQ (lines.size(), 3) << record;
+    EXPECT_EQ (lines[0], "[Trash Info]");
+    EXPECT_EQ (lines[1], "Path=" + home.folder().getFullPathName() + "/My%20Presets/Lead%20100%25.quarnel");
+    EXPECT_TRUE (lines[2].matchesWildcard ("DeletionDate=\?\?\?\?-\?\?-\?\?T\?\?:\?\?:\?\?", false)) << lines[2];
+
+    // A second file of the same name takes its own slot; the first stays restorable.
+    ASSERT_TRUE (first.replaceWithText ("second"));
+    ASSERT_TRUE (FreedesktopTrash::moveToTrash (first));
+    EXPECT_EQ (home.trashFiles().getChildFile ("Lead 100%.quarnel").loadFileAsString(), "first");
+    EXPECT_EQ (home.trashFiles().getChildFile ("Lead 100%.quarnel.2").loadFileAsString(), "second");
+    EXPECT_TRUE (infoRecordFor (home, "Lead 100%.quarnel.2").contains ("Path="));
+}
+
+TEST (Trash, leavesFoldersAndMissingNamesAlone)
+{
+    ScopedTestHome home;
+    const auto folder = home.folder().getChildFile ("Presets");
+    folder.getChildFile ("inside.quarnel").create();
+    const auto linkToFolder = home.folder().getChildFile ("link.quarnel");
+    ASSERT_TRUE (folder.createSymbolicLink (linkToFolder, true));
+
+    EXPECT_FALSE (FreedesktopTrash::moveToTrash (folder));
+    EXPECT_FALSE (FreedesktopTrash::moveToTrash (linkToFolder));
+    EXPECT_FALSE (FreedesktopTrash::moveToTrash (home.folder().getChildFile ("missing.quarnel")));
+    EXPECT_FALSE (FreedesktopTrash::moveToTrash (juce::File()));
+
+    EXPECT_TRUE (folder.getChildFile ("inside.quarnel").existsAsFile());
+    EXPECT_TRUE (linkToFolder.isSymbolicLink());
+    EXPECT_EQ (home.trashFiles().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_EQ (home.trashInfo().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+TEST (Trash, escapesPathsForTheRestoreRecord)
+{
+    struct Case
+    {
+        const char* path;
+        const char* escaped;
+    };
+    const Case cases[] = {
+        { "/home/a/plain-name_1.wav", "/home/a/plain-name_1.wav" },
+        { "/home/a/two words.wav", "/home/a/two%20words.wav" },
+        { "/x/100%&#?.quarnel", "/x/100%25%26%23%3F.quarnel" },
+        { "/x/(it's)~!*.wav", "/x/(it's)~!*.wav" },
+        { "/x/\xc3\xa9t\xc3\xa9.wav", "/x/%C3%A9t%C3%A9.wav" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (FreedesktopTrash::escapePath (juce::String::fromUTF8 (c.path)), juce::String (c.escaped)) << c.path;
+}
+
+TEST (SafeFileWriter, keepsABackupWhenThereIsNoUsableTrash)
+{
+    ScopedTestHome home;
+    // A file where the trash folder belongs: no trash can be made, even for root.
+    home.folder().getChildFile (".local/share").createDirectory();
+    ASSERT_TRUE (home.folder().getChildFile (".local/share/Trash").replaceWithText ("not a folder"));
+
+    const auto target = home.folder().getChildFile ("Bass.quarnel");
+    ASSERT_TRUE (target.replaceWithText ("old"));
+
+    juce::XmlElement xml ("Parameters");
+    ASSERT_TRUE (SafeFileWriter::writeXml (xml, target));
+    EXPECT_TRUE (target.loadFileAsString().contains ("<Parameters/>"));
+    EXPECT_EQ (home.folder().getChildFile ("Bass.quarnel.bak").loadFileAsString(), "old");
+
+    // The next save keeps the earlier backup and makes another.
+    ASSERT_TRUE (SafeFileWriter::writeXml (xml, target));
+    EXPECT_EQ (home.folder().getChildFile ("Bass.quarnel.bak").loadFileAsString(), "old");
+    EXPECT_TRUE (home.folder().getChildFile ("Bass.quarnel2.bak").loadFileAsString().contains ("<Parameters/>"));
+}
+
+TEST (SafeFileWriter, neverWritesOverAFolderOrIntoAMissingFolder)
+{
+    ScopedTestHome home;
+    const auto folder = home.folder().getChildFile ("Folder.quarnel");
+    folder.getChildFile ("keep.txt").create();
+    juce::XmlElement xml ("Parameters");
+
+    EXPECT_FALSE (SafeFileWriter::writeXml (xml, folder));
+    EXPECT_TRUE (folder.getChildFile ("keep.txt").existsAsFile());
+
+    const auto inMissingFolder = home.folder().getChildFile ("missing/Lead.quarnel");
+    EXPECT_FALSE (SafeFileWriter::writeXml (xml, inMissingFolder));
+    EXPECT_FALSE (inMissingFolder.getParentDirectory().exists());
+    EXPECT_FALSE (SafeFileWriter::writeXml (xml, juce::File()));
+}
+
+TEST (SafeFileWriter, replaceContentLeavesIdenticalFilesUntouched)
+{
+    ScopedTestHome home;
+    const auto target = home.folder().getChildFile ("deep/er/file.bin");
+    const char bytes[] = "factory bytes";
+
+    ASSERT_TRUE (SafeFileWriter::replaceContent (target, bytes, sizeof (bytes)));
+    ASSERT_TRUE (target.setLastModificationTime (juce::Time (2001, 0, 1, 0, 0)));
+
+    ASSERT_TRUE (SafeFileWriter::replaceContent (target, bytes, sizeof (bytes)));
+    EXPECT_EQ (target.getLastModificationTime().getYear(), 2001);
+    EXPECT_FALSE (home.trashFiles().exists());
+
+    const char other[] = "user edit";
+    ASSERT_TRUE (target.replaceWithData (other, sizeof (other)));
+    ASSERT_TRUE (SafeFileWriter::replaceContent (target, bytes, sizeof (bytes)));
+    juce::MemoryBlock trashed;
+    ASSERT_TRUE (home.trashFiles().getChildFile ("file.bin").loadFileAsData (trashed));
+    EXPECT_EQ (trashed, juce::MemoryBlock (other, sizeof (other)));
+}
+
+TEST (DocumentOpener, opensOnlyAnExistingPdfInsideTheFolder)
+{
+    ScopedTestHome home;
+    const auto data = home.folder().getChildFile ("data");
+    const auto manual = data.getChildFile ("Manual/Quarnel Manual.pdf");
+    manual.create();
+    data.getChildFile ("notes.txt").create();
+    data.getChildFile ("folder.pdf").createDirectory();
+    const auto outside = home.folder().getChildFile ("outside.pdf");
+    outside.create();
+    const auto escapingLink = data.getChildFile ("escape.pdf");
+    ASSERT_TRUE (outside.createSymbolicLink (escapingLink, true));
+
+    struct Case
+    {
+        juce::File file;
+        bool openable;
+    };
+    const Case cases[] = {
+        { manual, true },
+        { data.getChildFile ("Manual/../Manual/Quarnel Manual.pdf"), true },
+        { data.getChildFile ("notes.txt"), false },
+        { data.getChildFile ("folder.pdf"), false },
+        { data.getChildFile ("missing.pdf"), false },
+        { outside, false },
+        { escapingLink, false },
+        { juce::File(), false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (DocumentOpener::isOpenable (c.file, data), c.openable) << c.file.getFullPathName();
+}
+
+TEST (DocumentOpener, passesThePathAsOneArgumentWithoutAShell)
+{
+    ScopedTestHome home;
+    const auto data = home.folder().getChildFile ("data");
+    // A name a shell would act on.
+    const auto manual = data.getChildFile ("Man $(touch pwned) `x`; \"q\".pdf");
+    manual.create();
+
+    const auto record = home.folder().getChildFile ("arguments.txt");
+    const auto launcher = home.folder().getChildFile ("launcher");
+    ASSERT_TRUE (launcher.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + record.getFullPathName() + "\"\n", false, false, "\n"));
+    ASSERT_EQ (::chmod (launcher.getFullPathName().toRawUTF8(), 0700), 0);
+
+    DocumentOpener opener (launcher.getFullPathName());
+    ASSERT_TRUE (opener.open (manual, data));
+
+    for (int i = 0; i < 500 && ! record.existsAsFile(); ++i)
+        juce::Thread::sleep (10);
+    juce::Thread::sleep (50);
+
+    EXPECT_EQ (record.loadFileAsString(), manual.getFullPathName() + "\n");
+    EXPECT_FALSE (data.getChildFile ("pwned").exists());
+    EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("pwned").exists());
+    EXPECT_FALSE (opener.open (data.getChildFile ("missing.pdf"), data));
+}

@@ -1,0 +1,245 @@
+// Preset and theme files: writing over an existing file keeps the old one, failures are reported,
+// foreign files change nothing, and themes merge by position.
+#include "processor/PresetFiles.h"
+#include "processor/QuarnelAudioProcessor.h"
+#include "unit/ScopedTestHome.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+void setPlain (QuarnelAudioProcessor& p, const juce::String& id, float plain)
+{
+    auto* parameter = p.getParameters()->getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+}
+
+float plainValue (QuarnelAudioProcessor& p, const juce::String& id)
+{
+    auto* parameter = p.getParameters()->getParameter (id);
+    return parameter->convertFrom0to1 (parameter->getValue());
+}
+
+int counter (const juce::ValueTree& tree, const juce::Identifier& id)
+{
+    return (int) tree.getProperty (id);
+}
+
+// A small running theme: two sections, the first with three controls.
+juce::ValueTree makeTheme()
+{
+    juce::ValueTree theme (ids::THEME);
+    juce::ValueTree knob (ids::KNOB);
+    knob.setProperty ("size", "1", nullptr);
+    for (int i = 0; i < 3; ++i)
+        knob.appendChild (juce::ValueTree ("FIL_CUTOFF" + juce::String (i)).setProperty (ids::back, "old", nullptr).setProperty (ids::Lock, 0, nullptr), nullptr);
+    theme.appendChild (knob, nullptr);
+    theme.appendChild (juce::ValueTree (ids::COLOURS).setProperty ("c1", "ff000000", nullptr), nullptr);
+    return theme;
+}
+} // namespace
+
+TEST (PresetFiles, savingOverAPresetKeepsTheOldOneRecoverable)
+{
+    for (const bool trashUsable : { true, false })
+    {
+        SCOPED_TRACE (trashUsable ? "with a trash" : "without a usable trash");
+        ScopedTestHome home;
+        QuarnelAudioProcessor p;
+        ASSERT_FALSE (home.folder().getChildFile (".local/share/Trash").exists()); // a fresh machine has none
+
+        if (! trashUsable)
+        {
+            home.folder().getChildFile (".local/share").createDirectory();
+            ASSERT_TRUE (home.folder().getChildFile (".local/share/Trash").replaceWithText ("a file in the way"));
+        }
+
+        const auto file = p.getPresetsFolder().getChildFile ("Mine.quarnel");
+        setPlain (p, "FIL_CUTOFF1", 0.2f);
+        const int refresh = counter (p.getCustomData(), ids::REFRESH_BROWSER);
+        p.savePresetFile (file);
+        EXPECT_EQ (counter (p.getCustomData(), ids::REFRESH_BROWSER), refresh + 1);
+        const auto firstText = file.loadFileAsString();
+
+        setPlain (p, "FIL_CUTOFF1", 0.9f);
+        juce::MemoryOutputStream expected;
+        p.createStateXml()->writeTo (expected);
+        p.savePresetFile (file);
+
+        const auto kept = trashUsable ? home.trashFiles().getChildFile ("Mine.quarnel") : file.getSiblingFile ("Mine.quarnel.bak");
+        EXPECT_EQ (kept.loadFileAsString(), firstText);
+        EXPECT_NE (file.loadFileAsString(), firstText);
+
+        // The new file is the state document in the framework's default text form.
+        EXPECT_EQ (file.loadFileAsString(), expected.toString());
+
+        setPlain (p, "FIL_CUTOFF1", 0.5f);
+        p.loadPresetFile (file);
+        EXPECT_NEAR (plainValue (p, "FIL_CUTOFF1"), 0.9f, 1.0e-4f);
+    }
+}
+
+TEST (PresetFiles, aFailedWriteIsReportedAndLeavesNothingBehind)
+{
+    ScopedTestHome home;
+    QuarnelAudioProcessor p;
+    struct MessageLog : juce::ValueTree::Listener
+    {
+        juce::StringArray messages;
+        void valueTreePropertyChanged (juce::ValueTree& t, const juce::Identifier& id) override
+        {
+            if (id == ids::MESSAGE)
+                messages.add (t.getProperty (id).toString());
+        }
+    } log;
+    auto options = p.getOptions();
+    options.addListener (&log);
+
+    const auto inMissingFolder = home.folder().getChildFile ("no such folder/Lead.quarnel");
+    p.savePresetFile (inMissingFolder);
+    p.savePresetFile (inMissingFolder);
+    const auto folderInTheWay = p.getPresetsFolder().getChildFile ("Folder.quarnel");
+    folderInTheWay.getChildFile ("inside").create();
+    p.savePresetFile (folderInTheWay);
+
+    options.removeListener (&log);
+    EXPECT_EQ (log.messages, (juce::StringArray { "Could not save Lead.quarnel!", "Could not save Lead.quarnel!", "Could not save Folder.quarnel!" }));
+    EXPECT_FALSE (inMissingFolder.getParentDirectory().exists());
+    EXPECT_TRUE (folderInTheWay.getChildFile ("inside").existsAsFile());
+
+    // An empty path writes nothing and reports nothing.
+    p.savePresetFile (juce::File());
+    EXPECT_EQ (options.getProperty (ids::MESSAGE).toString(), juce::String ("Could not save Folder.quarnel!"));
+}
+
+TEST (PresetFiles, theDefaultPresetIsSavedWithoutRefreshingTheBrowsers)
+{
+    ScopedTestHome home;
+    QuarnelAudioProcessor p;
+    const auto before = p.getDefaultPresetFile().loadFileAsString();
+    const int refresh = counter (p.getCustomData(), ids::REFRESH_BROWSER);
+
+    setPlain (p, "OSC_MIX", 0.1f);
+    p.saveDefaultPreset();
+
+    EXPECT_EQ (counter (p.getCustomData(), ids::REFRESH_BROWSER), refresh);
+    EXPECT_EQ (home.trashFiles().getChildFile ("defaultPreset.quarnel").loadFileAsString(), before);
+
+    QuarnelAudioProcessor next; // loads the default preset while it is made
+    EXPECT_NEAR (plainValue (next, "OSC_MIX"), 0.1f, 1.0e-4f);
+}
+
+TEST (PresetFiles, foreignOrBrokenPresetFilesChangeNothing)
+{
+    ScopedTestHome home;
+    QuarnelAudioProcessor p;
+    setPlain (p, "FIL_CUTOFF1", 0.3f);
+    const auto folder = home.folder();
+    const auto custom = p.getCustomData().createCopy();
+
+    struct Case
+    {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        { "other root.quarnel", "<?xml version=\"1.0\"?><THEME><PARAM id=\"FIL_CUTOFF1\" value=\"0.9\"/></THEME>" },
+        { "garbage.quarnel", "\x01\x02garbage <<<" },
+        { "empty.quarnel", "" },
+        { "lower case root.quarnel", "<parameters><PARAM id=\"FIL_CUTOFF1\" value=\"0.9\"/></parameters>" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder.getChildFile (c.name);
+        ASSERT_TRUE (file.replaceWithText (c.text));
+        p.loadPresetFile (file);
+        EXPECT_NEAR (plainValue (p, "FIL_CUTOFF1"), 0.3f, 1.0e-4f);
+        EXPECT_TRUE (p.getCustomData().isEquivalentTo (custom));
+    }
+
+    p.loadPresetFile (folder.getChildFile ("missing.quarnel"));
+    p.loadPresetFile (folder);
+    p.loadPresetFile (juce::File());
+    EXPECT_NEAR (plainValue (p, "FIL_CUTOFF1"), 0.3f, 1.0e-4f);
+}
+
+TEST (PresetFiles, themesMergeByPositionTwoLevelsDeep)
+{
+    ScopedTestHome home;
+    QuarnelAudioProcessor p;
+    auto settings = p.getSettings();
+    settings.appendChild (makeTheme(), nullptr);
+    const auto file = p.getThemesFolder().getChildFile ("Mine.qnTheme");
+    p.getThemesFolder().createDirectory();
+
+    // Saved: the THEME child in the framework's text form; the browsers refresh.
+    const int refresh = counter (p.getCustomData(), ids::REFRESH_BROWSER);
+    p.saveThemeFile (file);
+    EXPECT_EQ (counter (p.getCustomData(), ids::REFRESH_BROWSER), refresh + 1);
+    juce::MemoryOutputStream expected;
+    settings.getChildWithName (ids::THEME).createXml()->writeTo (expected);
+    EXPECT_EQ (file.loadFileAsString(), expected.toString());
+
+    // A file with another section name in first place, fewer controls and extra keys.
+    ASSERT_TRUE (file.replaceWithText (
+        "<THEME><OTHER size=\"2\" added=\"no\"><A back=\"new0\" extra=\"x\"/><B back=\"new1\"/></OTHER>"
+        "<COLOURS c1=\"ffffffff\" c2=\"ff00ff00\"/><THIRD/></THEME>"));
+
+    const int refreshTheme = counter (p.getOptions(), ids::REFRESH_THEME);
+    p.loadThemeFile (file);
+    EXPECT_EQ (counter (p.getOptions(), ids::REFRESH_THEME), refreshTheme + 1);
+
+    const auto theme = settings.getChildWithName (ids::THEME);
+    const auto knob = theme.getChild (0);
+    EXPECT_TRUE (knob.hasType (ids::KNOB));
+    EXPECT_EQ (knob.getProperty ("size").toString(), juce::String ("2"));
+    EXPECT_FALSE (knob.hasProperty ("added"));
+    EXPECT_EQ (knob.getChild (0).getProperty (ids::back).toString(), juce::String ("new0"));
+    EXPECT_FALSE (knob.getChild (0).hasProperty ("extra"));
+    EXPECT_EQ (knob.getChild (1).getProperty (ids::back).toString(), juce::String ("new1"));
+    EXPECT_EQ (knob.getChild (2).getProperty (ids::back).toString(), juce::String ("old"));
+    EXPECT_EQ (theme.getChild (1).getProperty ("c1").toString(), juce::String ("ffffffff"));
+    EXPECT_FALSE (theme.getChild (1).hasProperty ("c2"));
+    EXPECT_EQ (theme.getNumChildren(), 2);
+
+    // A missing or foreign file changes nothing but still refreshes the theme's observers.
+    const auto before = theme.createCopy();
+    p.loadThemeFile (p.getThemesFolder().getChildFile ("missing.qnTheme"));
+    ASSERT_TRUE (file.replaceWithText ("<Parameters/>"));
+    p.loadThemeFile (file);
+    EXPECT_EQ (counter (p.getOptions(), ids::REFRESH_THEME), refreshTheme + 3);
+    EXPECT_TRUE (theme.isEquivalentTo (before));
+}
+
+TEST (PresetFiles, withoutAThemeNothingIsWrittenOrMerged)
+{
+    ScopedTestHome home;
+    QuarnelAudioProcessor p;
+    ASSERT_FALSE (p.getSettings().getChildWithName (ids::THEME).isValid());
+
+    const auto file = home.folder().getChildFile ("t.qnTheme");
+    p.saveThemeFile (file);
+    EXPECT_FALSE (file.exists());
+
+    ASSERT_TRUE (file.replaceWithText ("<THEME><KNOB size=\"2\"/></THEME>"));
+    const int refreshTheme = counter (p.getOptions(), ids::REFRESH_THEME);
+    p.loadThemeFile (file);
+    EXPECT_FALSE (p.getSettings().getChildWithName (ids::THEME).isValid());
+    EXPECT_EQ (counter (p.getOptions(), ids::REFRESH_THEME), refreshTheme + 1);
+}
+
+TEST (PresetFiles, copyMatchingPropertiesOnlyUpdatesWhatTheTargetHas)
+{
+    juce::ValueTree source ("S"), target ("T");
+    source.setProperty ("a", 1, nullptr).setProperty ("b", "two", nullptr).setProperty ("extra", 3, nullptr);
+    target.setProperty ("b", "old", nullptr).setProperty ("a", 0, nullptr).setProperty ("c", "kept", nullptr);
+
+    copyMatchingProperties (source, target);
+
+    ASSERT_EQ (target.getNumProperties(), 3);
+    EXPECT_EQ (target.getPropertyName (0).toString(), juce::String ("b"));
+    EXPECT_EQ (target.getProperty ("b").toString(), juce::String ("two"));
+    EXPECT_EQ ((int) target.getProperty ("a"), 1);
+    EXPECT_EQ (target.getProperty ("c").toString(), juce::String ("kept"));
+}

@@ -1,0 +1,260 @@
+// The data folder, the settings file and the first-run install of the factory content.
+#include "processor/UserData.h"
+#include "processor/FactoryContent.h"
+#include "processor/QuarnelAudioProcessor.h"
+#include "unit/ScopedTestHome.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+std::unique_ptr<juce::XmlElement> readSettings (const ScopedTestHome& home)
+{
+    return juce::parseXML (home.dataFolder().getChildFile ("Settings.xml"));
+}
+
+void writeSettings (const ScopedTestHome& home, const juce::String& text)
+{
+    ASSERT_TRUE (home.dataFolder().getChildFile ("Settings.xml").replaceWithText (text));
+}
+
+// Every file entry of a carried archive, with its size.
+std::map<juce::String, juce::int64> archiveFiles (const char* name)
+{
+    std::map<juce::String, juce::int64> files;
+    const auto archive = FactoryContent::find (name);
+    juce::ZipFile zip (new juce::MemoryInputStream (archive.data, archive.size, false), true);
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+        if (! zip.getEntry (i)->filename.endsWithChar ('/'))
+            files[zip.getEntry (i)->filename] = zip.getEntry (i)->uncompressedSize;
+    return files;
+}
+
+juce::MemoryBlock carried (const char* name)
+{
+    const auto resource = FactoryContent::find (name);
+    return { resource.data, resource.size };
+}
+} // namespace
+
+TEST (UserData, firstRunMakesTheDataFolderSettingsAndFactoryContent)
+{
+    ScopedTestHome home;
+    const auto data = home.dataFolder();
+    ASSERT_FALSE (home.documents().exists());
+
+    {
+        QuarnelAudioProcessor p;
+        EXPECT_EQ (p.getDataFolder(), data);
+        EXPECT_EQ (p.getDocumentsFolder(), home.documents().getFullPathName());
+        EXPECT_TRUE (p.isSettingsFileValid());
+    }
+
+    EXPECT_TRUE (data.getChildFile ("Manual").isDirectory());
+    EXPECT_FALSE (data.getChildFile ("__MACOSX").exists());
+
+    juce::MemoryBlock defaultPreset;
+    ASSERT_TRUE (data.getChildFile ("defaultPreset.quarnel").loadFileAsData (defaultPreset));
+    EXPECT_EQ (defaultPreset, carried (FactoryContent::defaultPreset));
+
+    for (const auto* archive : { FactoryContent::samplesArchive, FactoryContent::presetsArchive })
+    {
+        const auto files = archiveFiles (archive);
+        EXPECT_FALSE (files.empty()) << archive;
+        for (const auto& [name, size] : files)
+            EXPECT_EQ (data.getChildFile (name).getSize(), size) << name;
+    }
+
+    const auto settings = readSettings (home);
+    ASSERT_NE (settings, nullptr);
+    EXPECT_EQ (settings->getTagName(), juce::String ("DATA"));
+
+    const juce::StringArray expectedOrder { "VERSION_NUMBER", "GLOBAL_WIDTH", "GLOBAL_HEIGHT", "GLOBAL_SAMPLE_TO_CHUNK", "THEME_SET", "THEME_NAME", "ECONOMY_VALUE", "HELP_ENABLE" };
+    const juce::StringArray expectedValues { "0.6", "1200", "1080.0", "0", "Default Set", "Default Theme", "8", "1" };
+    ASSERT_EQ (settings->getNumAttributes(), expectedOrder.size());
+    for (int i = 0; i < expectedOrder.size(); ++i)
+    {
+        EXPECT_EQ (settings->getAttributeName (i), expectedOrder[i]);
+        EXPECT_EQ (settings->getAttributeValue (i), expectedValues[i]) << expectedOrder[i];
+    }
+
+    ASSERT_EQ (settings->getNumChildElements(), 2);
+    const auto* learn = settings->getChildElement (0);
+    EXPECT_EQ (learn->getTagName(), juce::String ("MIDI_LEARN"));
+    ASSERT_EQ (learn->getNumChildElements(), 128);
+    for (auto* entry : learn->getChildIterator())
+    {
+        EXPECT_EQ (entry->getTagName(), juce::String ("CC_NUMBER"));
+        EXPECT_EQ (entry->getStringAttribute ("CTRL_ID"), juce::String ("-1"));
+    }
+
+    // Music and Desktop do not exist in the fresh home: their shortcuts are gone.
+    const auto* shortcuts = settings->getChildElement (1);
+    EXPECT_EQ (shortcuts->getTagName(), juce::String ("SHORTCUTS"));
+    ASSERT_EQ (shortcuts->getNumChildElements(), 3);
+    const auto* samples = shortcuts->getChildByName ("SAMPLE");
+    ASSERT_NE (samples, nullptr);
+    ASSERT_EQ (samples->getNumChildElements(), 3);
+    EXPECT_EQ (samples->getChildElement (0)->getStringAttribute ("PATH"), data.getChildFile ("Samples").getFullPathName());
+    EXPECT_EQ (samples->getChildElement (0)->getStringAttribute ("NAME"), juce::String ("Factory Samples"));
+    EXPECT_EQ (samples->getChildElement (1)->getStringAttribute ("PATH"), home.folder().getFullPathName());
+    EXPECT_EQ (samples->getChildElement (1)->getStringAttribute ("NAME"), juce::String ("Home"));
+    EXPECT_EQ (samples->getChildElement (2)->getStringAttribute ("PATH"), home.documents().getFullPathName());
+    EXPECT_EQ (samples->getChildElement (2)->getStringAttribute ("NAME"), juce::String ("Documents"));
+    EXPECT_EQ (shortcuts->getChildElement (1)->getTagName(), juce::String ("PRESET"));
+    EXPECT_EQ (shortcuts->getChildElement (2)->getTagName(), juce::String ("THEME"));
+
+    // Files are written in the framework's default text form.
+    EXPECT_TRUE (data.getChildFile ("Settings.xml").loadFileAsString().startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<DATA"));
+}
+
+TEST (UserData, onlyAnOlderVersionReinstallsTheFactoryContent)
+{
+    struct Case
+    {
+        const char* version;
+        bool reinstalls;
+        const char* versionAfter;
+    };
+    const Case cases[] = { { "0.5", true, "0.6" }, { "0.6", false, "0.6" }, { "0.7", false, "0.7" }, { "0.59999", true, "0.6" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.version);
+        ScopedTestHome home;
+        const auto data = home.dataFolder();
+        {
+            QuarnelAudioProcessor first;
+        }
+
+        const auto sample = data.getChildFile ("Samples/Tones/Glass Keys C4.wav");
+        const auto preset = data.getChildFile ("Presets/Cycle Square.quarnel");
+        ASSERT_TRUE (sample.deleteFile());
+        ASSERT_TRUE (preset.replaceWithText ("my own edit"));
+
+        auto settings = readSettings (home);
+        settings->setAttribute ("VERSION_NUMBER", c.version);
+        ASSERT_TRUE (settings->writeTo (data.getChildFile ("Settings.xml")));
+
+        {
+            QuarnelAudioProcessor second;
+        }
+
+        EXPECT_EQ (sample.existsAsFile(), c.reinstalls);
+        EXPECT_EQ (preset.loadFileAsString() == "my own edit", ! c.reinstalls);
+        // A replaced file stays recoverable.
+        EXPECT_EQ (home.trashFiles().getChildFile ("Cycle Square.quarnel").loadFileAsString() == "my own edit", c.reinstalls);
+        EXPECT_EQ (readSettings (home)->getStringAttribute ("VERSION_NUMBER"), juce::String (c.versionAfter));
+    }
+}
+
+TEST (UserData, aMissingDefaultPresetIsRestoredWithoutReinstalling)
+{
+    ScopedTestHome home;
+    const auto data = home.dataFolder();
+    {
+        QuarnelAudioProcessor first;
+    }
+
+    ASSERT_TRUE (data.getChildFile ("defaultPreset.quarnel").deleteFile());
+    ASSERT_TRUE (data.getChildFile ("Samples/Single Cycle/Saw.wav").deleteFile());
+    ASSERT_TRUE (data.getChildFile ("Presets").deleteRecursively());
+
+    {
+        QuarnelAudioProcessor second;
+    }
+
+    juce::MemoryBlock defaultPreset;
+    ASSERT_TRUE (data.getChildFile ("defaultPreset.quarnel").loadFileAsData (defaultPreset));
+    EXPECT_EQ (defaultPreset, carried (FactoryContent::defaultPreset));
+    EXPECT_FALSE (data.getChildFile ("Samples/Single Cycle/Saw.wav").exists());
+    EXPECT_FALSE (data.getChildFile ("Presets").exists());
+}
+
+TEST (UserData, unreadableSettingsStartAfreshAndReinstall)
+{
+    ScopedTestHome home;
+    const auto data = home.dataFolder();
+    {
+        QuarnelAudioProcessor first;
+    }
+    ASSERT_TRUE (data.getChildFile ("Samples/Tones/Reed Drone C2.wav").deleteFile());
+
+    writeSettings (home, "<DATA VERSION_NUMBER=\"0.6\" GLOBAL_WIDTH=\"9");
+    {
+        QuarnelAudioProcessor second;
+    }
+
+    EXPECT_TRUE (data.getChildFile ("Samples/Tones/Reed Drone C2.wav").existsAsFile());
+    EXPECT_EQ (readSettings (home)->getStringAttribute ("GLOBAL_WIDTH"), juce::String ("1200"));
+}
+
+TEST (UserData, storedSettingsAreKeptAndRepaired)
+{
+    ScopedTestHome home;
+    const auto data = home.dataFolder();
+    data.createDirectory();
+    const auto gone = home.folder().getChildFile ("gone");
+    writeSettings (home, "<OLD VERSION_NUMBER=\"0.6\" GLOBAL_WIDTH=\"0\" GLOBAL_HEIGHT=\"700\" HELP_ENABLE=\"0\" ECONOMY_VALUE=\"\">"
+                         "<MIDI_LEARN><CC_NUMBER CTRL_ID=\"FIL_CUTOFF1\"/><CC_NUMBER CTRL_ID=\"-1\"/></MIDI_LEARN>"
+                         "<SHORTCUTS><SAMPLE>"
+                         "<SHORTCUT PATH=\""
+                             + gone.getFullPathName() + "/a\" NAME=\"a\"/>"
+                                                        "<SHORTCUT PATH=\""
+                             + gone.getFullPathName() + "/b\" NAME=\"b\"/>"
+                                                        "<SHORTCUT PATH=\""
+                             + home.folder().getFullPathName() + "\" NAME=\"kept\"/>"
+                                                                 "<SHORTCUT PATH=\"\" NAME=\"empty\"/>"
+                                                                 "<SHORTCUT PATH=\"C:\\Users\\me\\Music\" NAME=\"windows\"/>"
+                                                                 "</SAMPLE><PRESET><SHORTCUT PATH=\""
+                             + gone.getFullPathName() + "\" NAME=\"p\"/></PRESET><THEME/></SHORTCUTS></OLD>");
+
+    QuarnelAudioProcessor p;
+    const auto settings = p.getSettings();
+
+    EXPECT_TRUE (settings.hasType ("OLD")); // whatever the root element's name
+    EXPECT_EQ (settings.getProperty (ids::GLOBAL_WIDTH).toString(), juce::String ("1200"));
+    EXPECT_EQ (settings.getProperty (ids::GLOBAL_HEIGHT).toString(), juce::String ("700"));
+    EXPECT_EQ (settings.getProperty (ids::HELP_ENABLE).toString(), juce::String ("0"));
+    EXPECT_EQ (settings.getProperty (ids::ECONOMY_VALUE).toString(), juce::String ("8"));
+    EXPECT_FALSE (data.getChildFile ("Samples").exists()); // version current: nothing installed
+
+    // A damaged learn table receives 128 more entries; the first keep their bindings.
+    const auto learn = settings.getChildWithName (ids::MIDI_LEARN);
+    ASSERT_EQ (learn.getNumChildren(), 130);
+    EXPECT_EQ (learn.getChild (0).getProperty (ids::CTRL_ID).toString(), juce::String ("FIL_CUTOFF1"));
+
+    const auto samples = settings.getChildWithName (ids::SHORTCUTS).getChildWithName (ids::SAMPLE);
+    ASSERT_EQ (samples.getNumChildren(), 1);
+    EXPECT_EQ (samples.getChild (0).getProperty (ids::NAME).toString(), juce::String ("kept"));
+    EXPECT_EQ (settings.getChildWithName (ids::SHORTCUTS).getChildWithName (ids::PRESET).getNumChildren(), 1);
+}
+
+TEST (UserData, shortcutNamesComeFromThePathWhenNoneIsGiven)
+{
+    struct Case
+    {
+        const char* path;
+        const char* name;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "/home/me/Documents", "", "Documents" },
+        { "C:\\Users\\me\\Music", "", "Music" },
+        { "/home/me/Samples", "Mine", "Mine" },
+        { "Nowhere", "", "Nowhere" },
+        { "/home/me/trailing/", "", "" },
+    };
+
+    juce::ValueTree list (ids::SAMPLE);
+    for (const auto& c : cases)
+        addShortcut (list, c.path, c.name);
+
+    ASSERT_EQ (list.getNumChildren(), (int) std::size (cases));
+    for (int i = 0; i < list.getNumChildren(); ++i)
+    {
+        EXPECT_TRUE (list.getChild (i).hasType (ids::SHORTCUT));
+        EXPECT_EQ (list.getChild (i).getProperty (ids::PATH).toString(), juce::String (cases[i].path));
+        EXPECT_EQ (list.getChild (i).getProperty (ids::NAME).toString(), juce::String (cases[i].expected)) << cases[i].path;
+    }
+}
