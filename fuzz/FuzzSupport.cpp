@@ -98,6 +98,12 @@ void renderNotes (QuarnelAudioProcessor& p)
     for (int note : { 0, 24, 36, 48, 60, 61, 72, 99, 100, 126, 127 })
         midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), note % 200);
 
+    // Controllers (learnt ones drive parameters), pitch wheel and pressure.
+    for (int cc : { 1, 2, 7, 10, 11, 64, 74, 120 })
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, cc, (cc * 37) % 128), 100 + cc);
+
+    midi.addEvent (juce::MidiMessage::pitchWheel (1, 12000), 200);
+    midi.addEvent (juce::MidiMessage::channelPressureChange (1, 90), 210);
     p.processBlock (buffer, midi);
 
     midi.clear();

@@ -2,8 +2,11 @@
 // the framework's own writers (so they carry the metadata chunks it reads back) or byte by
 // byte. Usage: fuzz_seed_writer <folder>; each target's seeds go into <folder>/<target>.
 
-#include <JuceHeader.h>
+#include "FuzzSupport.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 namespace
@@ -97,6 +100,86 @@ void writeSliceSeeds (const juce::File& folder)
     writeSliceRecord (folder.getChildFile ("sixtyfour.ot"), 64, many);
     writeSliceRecord (folder.getChildFile ("outside.ot"), 5, { 4000, 6000, 0x7fffffff, 0x80000000u, 12 });
 }
+// Up to `limit` of the smallest files matching the pattern under the folder, copied in.
+void copySmallest (const juce::File& from, const juce::String& pattern, int limit, const juce::File& to)
+{
+    auto files = from.findChildFiles (juce::File::findFiles, true, pattern);
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b) { return a.getSize() < b.getSize(); });
+
+    for (int i = 0; i < files.size() && i < limit; ++i)
+        files[i].copyFileTo (to.getChildFile (files[i].getFileName().replaceCharacter (' ', '_')));
+}
+
+void writeBlock (const juce::File& file, const juce::MemoryBlock& block) { file.replaceWithData (block.getData(), block.getSize()); }
+
+// State, preset, theme and settings seeds, from a processor with the factory content installed.
+void writeDocumentSeeds (const juce::File& stateFolder, const juce::File& presetFolder, const juce::File& themeFolder, const juce::File& settingsFolder)
+{
+    auto& p = fuzzsupport::processor();
+
+    juce::MemoryBlock state;
+    p.getStateInformation (state);
+    writeBlock (stateFolder.getChildFile ("default.state"), state);
+
+    // With a short sample embedded in the state, slices and a learnt controller.
+    const auto wavFile = fuzzsupport::scratchFolder().getChildFile ("short.wav");
+    juce::WavAudioFormat wav;
+    writeAudio (wav, wavFile, 1, 64, 48000.0, 16,
+                pairs ({ { "NumCuePoints", "3" }, { "Cue0Identifier", "1" }, { "Cue0Offset", "0" }, { "Cue1Identifier", "2" }, { "Cue1Offset", "20" },
+                         { "Cue2Identifier", "3" }, { "Cue2Offset", "40" } }));
+    p.getOscillator (0)->loadSample (wavFile, true);
+    p.getSettings().setProperty (ids::GLOBAL_SAMPLE_TO_CHUNK, "1", nullptr);
+    p.getSettings().getChildWithName (ids::MIDI_LEARN).getChild (74).setProperty (ids::CTRL_ID, ids::FIL_CUTOFF1, nullptr);
+    p.getStateInformation (state);
+    writeBlock (stateFolder.getChildFile ("embedded.state"), state);
+
+    if (auto xml = p.createStateXml())
+        xml->writeTo (presetFolder.getChildFile ("embedded.quarnel"));
+
+    p.saveSettings();
+    p.getSettingsFile().copyFileTo (settingsFolder.getChildFile ("learnt.xml"));
+    p.getSettings().setProperty (ids::GLOBAL_SAMPLE_TO_CHUNK, "0", nullptr);
+
+    // The factory presets (also wrapped as host state) and themes.
+    copySmallest (p.getPresetsFolder(), "*.quarnel", 6, presetFolder);
+    p.getDefaultPresetFile().copyFileTo (presetFolder.getChildFile ("defaultPreset.quarnel"));
+
+    for (const auto& preset : presetFolder.findChildFiles (juce::File::findFiles, false, "*.quarnel"))
+        if (auto xml = juce::parseXML (preset))
+        {
+            juce::MemoryBlock block;
+            juce::AudioProcessor::copyXmlToBinary (*xml, block);
+            writeBlock (stateFolder.getChildFile (preset.getFileNameWithoutExtension() + ".state"), block);
+        }
+
+    // A short preset (the fuzzer mutates short inputs faster): CUSTOM_DATA and every 50th PARAM.
+    if (auto xml = juce::parseXML (p.getDefaultPresetFile()))
+    {
+        int index = 0;
+
+        for (auto* child = xml->getFirstChildElement(); child != nullptr;)
+        {
+            auto* next = child->getNextElement();
+
+            if (child->hasTagName ("PARAM") && index++ % 50 != 0)
+                xml->removeChildElement (child, true);
+
+            child = next;
+        }
+
+        xml->writeTo (presetFolder.getChildFile ("short.quarnel"));
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*xml, block);
+        writeBlock (stateFolder.getChildFile ("short.state"), block);
+    }
+
+    copySmallest (p.getThemesFolder(), "*.qnTheme", 4, themeFolder);
+    themeFolder.getChildFile ("minimal.qnTheme")
+        .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<THEME>\n  <KNOBS knobColour=\"ff102030\" lock=\"0\">\n"
+                          "    <KNOB id=\"FIL_CUTOFF1\" colour=\"ffa0b0c0\"/>\n  </KNOBS>\n  <COLOURS c0=\"ff000000\" c1=\"ffffffff\"/>\n</THEME>\n");
+    p.saveThemeFile (themeFolder.getChildFile ("running.qnTheme"));
+    p.getSettingsFile().copyFileTo (settingsFolder.getChildFile ("Settings.xml"));
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -107,8 +190,9 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    juce::ScopedJuceInitialiser_GUI init;
+    // Before the framework starts: the relative folder is the caller's.
     const juce::File root (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
+    fuzzsupport::initialise();
 
     auto folderFor = [&root] (const char* target)
     {
@@ -119,5 +203,11 @@ int main (int argc, char** argv)
 
     writeSampleSeeds (folderFor ("fuzz_sample_file"));
     writeSliceSeeds (folderFor ("fuzz_slice_file"));
-    return 0;
+    writeDocumentSeeds (folderFor ("fuzz_plugin_state"), folderFor ("fuzz_preset_file"), folderFor ("fuzz_theme_file"), folderFor ("fuzz_settings_file"));
+
+    // The processor stays alive (fuzz support never deletes it): leave without tearing down,
+    // after removing the temporary HOME.
+    juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {})).deleteRecursively();
+    std::fflush (nullptr);
+    std::_Exit (0);
 }

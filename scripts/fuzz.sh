@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${QUARNEL_FUZZ_SECONDS:-45}"
-all_targets=(fuzz_sample_file fuzz_slice_file)
+all_targets=(fuzz_sample_file fuzz_slice_file fuzz_plugin_state fuzz_preset_file fuzz_theme_file fuzz_settings_file)
 if [ $# -gt 0 ]; then
     targets=("$@")
 elif [ -n "${QUARNEL_FUZZ_TARGETS:-}" ]; then
@@ -39,9 +39,14 @@ for target in "${targets[@]}"; do
     inputs=("$corpus" "$build/seeds/$target")
     [ -d "fuzz/corpus/$target" ] && inputs+=("fuzz/corpus/$target")
 
-    options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536
+    options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048
              -print_final_stats=1 -artifact_prefix="$artifacts/")
-    [ -f "fuzz/dict/$target.dict" ] && options+=(-dict="fuzz/dict/$target.dict")
+    # Documents are larger than sample headers: a preset holds 2,220 parameters (~90 kB).
+    case "$target" in
+        fuzz_sample_file) options+=(-dict=fuzz/dict/sample_file.dict -max_len=65536) ;;
+        fuzz_slice_file) options+=(-max_len=4096) ;;
+        *) options+=(-dict=fuzz/dict/xml_document.dict -max_len=131072) ;;
+    esac
 
     echo "== $target: ${seconds}s"
     log="$build/$target.log"
