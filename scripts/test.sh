@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds and runs every test: the release build with the unit,
-# GUI and host-level tests (under Xvfb), then the unit tests again with the sanitizers.
+# GUI, host-level and real-time safety tests (under Xvfb), then the unit tests again with the
+# sanitizers, then each fuzz target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,5 +24,8 @@ run_ctest build/release
 scripts/build.sh sanitize quarnel_tests
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     run_ctest build/sanitize
+
+# Every reader of outside files under libFuzzer, a bounded time each (QUARNEL_FUZZ_SECONDS).
+scripts/fuzz.sh
 
 echo "All tests passed."

@@ -81,6 +81,119 @@ int boundedFrameCount (const juce::AudioFormatReader& reader, std::int64_t fileS
     return (int) std::max<std::int64_t> (0, frames);
 }
 
+namespace
+{
+    constexpr std::uint32_t fourCC (const char (&text)[5]) noexcept
+    {
+        // As the framework's readers compare them: the four bytes read as a little-endian int.
+        return (std::uint32_t) (std::uint8_t) text[0] | ((std::uint32_t) (std::uint8_t) text[1] << 8)
+             | ((std::uint32_t) (std::uint8_t) text[2] << 16) | ((std::uint32_t) (std::uint8_t) text[3] << 24);
+    }
+
+    bool wavChunksFit (juce::InputStream& in, std::int64_t fileSize)
+    {
+        const auto first = (std::uint32_t) in.readInt();
+        std::int64_t end = 0;
+        std::int64_t rf64DataLength = 0;
+        const bool rf64 = first == fourCC ("RF64");
+
+        if (rf64)
+            in.skipNextBytes (4);
+        else if (first == fourCC ("RIFF"))
+            end = (std::int64_t) (std::uint32_t) in.readInt() + in.getPosition();
+        else
+            return true;
+
+        const auto riffStart = in.getPosition();
+
+        if ((std::uint32_t) in.readInt() != fourCC ("WAVE"))
+            return true;
+
+        if (rf64 && (std::uint32_t) in.readInt() == fourCC ("ds64"))
+        {
+            const auto length = (std::uint32_t) in.readInt();
+
+            if (length < 28)
+                return true;
+
+            const auto chunkEnd = in.getPosition() + length + (length & 1);
+            end = in.readInt64() + riffStart;
+            rf64DataLength = in.readInt64();
+            in.setPosition (chunkEnd);
+        }
+
+        while (in.getPosition() < end && in.getPosition() + 8 <= fileSize)
+        {
+            const auto type = (std::uint32_t) in.readInt();
+            const auto length = (std::uint32_t) in.readInt();
+            const auto bodyStart = in.getPosition();
+            auto chunkEnd = bodyStart + length + (length & 1);
+
+            if (type == fourCC ("bext") || type == fourCC ("smpl") || type == fourCC ("inst")
+                || type == fourCC ("INST") || type == fourCC ("cue "))
+            {
+                if ((std::int64_t) length > fileSize - bodyStart)
+                    return false;
+            }
+            else if (type == fourCC ("data") && rf64 && rf64DataLength > 0)
+            {
+                chunkEnd = bodyStart + rf64DataLength + (rf64DataLength & 1);
+            }
+
+            if (chunkEnd <= bodyStart)
+                break;
+
+            in.setPosition (chunkEnd);
+        }
+
+        return true;
+    }
+
+    bool aiffChunksFit (juce::InputStream& in, std::int64_t fileSize)
+    {
+        if ((std::uint32_t) in.readInt() != fourCC ("FORM"))
+            return true;
+
+        const auto length = (std::int64_t) in.readIntBigEndian();
+        const auto end = in.getPosition() + length;
+        const auto type = (std::uint32_t) in.readInt();
+
+        if (type != fourCC ("AIFF") && type != fourCC ("AIFC"))
+            return true;
+
+        while (in.getPosition() < end && in.getPosition() + 8 <= fileSize)
+        {
+            const auto chunkType = (std::uint32_t) in.readInt();
+            const auto chunkLength = (std::uint32_t) in.readIntBigEndian();
+            const auto bodyStart = in.getPosition();
+            const auto chunkEnd = bodyStart + chunkLength;
+
+            if (chunkType == fourCC ("INST") && (std::int64_t) chunkLength > fileSize - bodyStart)
+                return false;
+
+            in.setPosition (chunkEnd + (chunkEnd & 1));
+        }
+
+        return true;
+    }
+}
+
+bool metadataChunksFitFile (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return true;
+
+    const auto size = in.getTotalLength();
+
+    if (! wavChunksFit (in, size))
+        return false;
+
+    in.setPosition (0);
+    return aiffChunksFit (in, size);
+}
+
 int clampedLength (const juce::AudioFormatReader& reader) noexcept
 {
     return (int) juce::jlimit<std::int64_t> (0, std::numeric_limits<int>::max(), reader.lengthInSamples);

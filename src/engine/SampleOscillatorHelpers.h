@@ -24,6 +24,13 @@ int saneSampleRate (double rate) noexcept;
 // size can hold, to maxTotalSamples over all channels and to the int range.
 int boundedFrameCount (const juce::AudioFormatReader& reader, std::int64_t fileSize, std::int64_t maxTotalSamples) noexcept;
 
+// False when a metadata chunk that the framework's reader allocates at its claimed size before
+// reading it ("bext", "smpl", "inst", "INST", "cue " in a WAV file; "INST" in an AIFF file)
+// claims more bytes than the file holds after the chunk's header: such a file makes the reader
+// ask for up to 4 GB. The chunks are walked as the reader walks them. Any other file (another
+// format, no such chunk, one that cannot be opened) gives true: the reader decides about it.
+bool metadataChunksFitFile (const juce::File& file);
+
 // The reader's length in frames limited to 0 .. the int range.
 int clampedLength (const juce::AudioFormatReader& reader) noexcept;
 

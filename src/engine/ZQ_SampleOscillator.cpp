@@ -111,7 +111,7 @@ void ZQ_SampleOscillator::loadSample (juce::File file, bool readMetadata)
     if (companionFile.existsAsFile())
         file = findSiblingIgnoringCase (directory, baseName + ".wav");
 
-    std::unique_ptr<juce::AudioFormatReader> reader (file.existsAsFile() ? formatManager.createReaderFor (file) : nullptr);
+    std::unique_ptr<juce::AudioFormatReader> reader (file.existsAsFile() && metadataChunksFitFile (file) ? formatManager.createReaderFor (file) : nullptr);
 
     if (reader == nullptr)
         return;
@@ -175,7 +175,7 @@ int ZQ_SampleOscillator::readFrameCount (juce::AudioFormatReader& reader, const 
 
 void ZQ_SampleOscillator::readAudioFile (juce::File file)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader (file.existsAsFile() ? formatManager.createReaderFor (file) : nullptr);
+    std::unique_ptr<juce::AudioFormatReader> reader (file.existsAsFile() && metadataChunksFitFile (file) ? formatManager.createReaderFor (file) : nullptr);
 
     if (reader == nullptr)
         return;

@@ -3,6 +3,7 @@
 
 #include "processor/PresetFiles.h"
 #include "processor/QuarnelAudioProcessor.h"
+#include "processor/SafeXml.h"
 #include "processor/SafeFileWriter.h"
 
 void copyMatchingProperties (const juce::ValueTree& source, juce::ValueTree target)
@@ -58,7 +59,7 @@ void QuarnelAudioProcessor::loadPresetFile (const juce::File& file)
     if (file == juce::File() || ! file.existsAsFile())
         return;
 
-    std::shared_ptr<juce::XmlElement> document (juce::parseXML (file));
+    std::shared_ptr<juce::XmlElement> document (SafeXml::parse (file));
 
     if (document != nullptr && document->getTagName() == parameters->state.getType().toString())
         restoreStateFromXml (document);
@@ -87,7 +88,7 @@ void QuarnelAudioProcessor::loadThemeFile (const juce::File& file)
     if (file != juce::File() && file.existsAsFile())
     {
         auto running = settings.getChildWithName (ids::THEME);
-        const auto document = juce::parseXML (file);
+        const auto document = SafeXml::parse (file);
 
         if (running.isValid() && document != nullptr && document->getTagName() == ids::THEME.toString())
         {

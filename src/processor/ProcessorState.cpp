@@ -1,6 +1,7 @@
 // The state document: what the host stores in its project and what a preset file holds.
 
 #include "processor/QuarnelAudioProcessor.h"
+#include "processor/SafeXml.h"
 #include "processor/ScopedMessageThreadLock.h"
 
 namespace
@@ -45,7 +46,7 @@ void QuarnelAudioProcessor::setStateInformation (const void* data, int sizeInByt
     std::shared_ptr<juce::XmlElement> document;
 
     if (data != nullptr)
-        document = getXmlFromBinary (data, sizeInBytes);
+        document = SafeXml::parseBinary (data, sizeInBytes);
 
     restoreStateFromXml (document);
 }

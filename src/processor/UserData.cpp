@@ -3,6 +3,7 @@
 #include "processor/UserData.h"
 #include "processor/FactoryContent.h"
 #include "processor/QuarnelAudioProcessor.h"
+#include "processor/SafeXml.h"
 #include "processor/ScopedMessageThreadLock.h"
 #include "processor/SharedTrees.h"
 #include "wrappers/UserFolders.h"
@@ -75,7 +76,7 @@ void QuarnelAudioProcessor::setupUserData()
 
     settings = {};
 
-    if (auto xml = juce::parseXML (settingsFile))
+    if (auto xml = SafeXml::parse (settingsFile))
         settings = juce::ValueTree::fromXml (*xml);
 
     if (! settings.isValid())

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+#include <memory>
+
+/*  Reading the XML documents Quarnel is handed (host state, presets, themes, settings).
+
+    The framework's parser never returns from a document that holds a processing instruction
+    ("<?...?>") inside an element followed by text: it rolls back to the instruction and skips
+    it again, for ever. No document Quarnel writes holds one after its declaration, so such a
+    document is refused here, as one that does not parse. Everything else goes to the
+    framework's parser unchanged.
+*/
+namespace SafeXml
+{
+// True when a processing instruction starts anywhere after the root element's start tag.
+bool hasInstructionInsideRoot (const juce::String& text);
+
+// The document element, or null when the text does not parse or is refused.
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
+
+// The file's text (UTF-8, or UTF-16 with a byte-order mark) parsed as above.
+std::unique_ptr<juce::XmlElement> parse (const juce::File& file);
+
+// The framework's binary state block (a magic word, the text's length, the text), read as
+// juce::AudioProcessor::getXmlFromBinary reads it, then parsed as above.
+std::unique_ptr<juce::XmlElement> parseBinary (const void* data, int sizeInBytes);
+} // namespace SafeXml

@@ -1,0 +1,111 @@
+// Documents with a processing instruction inside the root element: the framework's parser
+// loops for ever on them (found by fuzzing the theme file and the host state). Quarnel refuses
+// them as documents that do not parse.
+
+#include <JuceHeader.h>
+#include <gtest/gtest.h>
+
+#include "ScopedTestHome.h"
+#include "processor/Identifiers.h"
+#include "processor/QuarnelAudioProcessor.h"
+#include "processor/SafeXml.h"
+
+namespace
+{
+// The smallest form of the fuzzer's finding: an instruction followed by text inside an element.
+const juce::String hangingTheme = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<THEME><?x?>text</THEME>\r\n";
+const juce::String hangingState = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Parameters><CUSTOM_DATA FX_ORDER=\"3\"/><?pi?>a</Parameters>";
+
+juce::MemoryBlock binaryBlock (const juce::String& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+} // namespace
+
+TEST (SafeXml, instructionsInsideTheRootAreRefused)
+{
+    struct Case
+    {
+        const char* text;
+        bool refused;
+    };
+
+    const Case cases[] = {
+        { "<R/>", false },
+        { "<?xml version=\"1.0\"?>\n<R a=\"1\"><C/></R>", false },
+        { "\n  <?xml version=\"1.0\"?><?style x?><!-- note --><!DOCTYPE R><R/>", false },
+        { "<R a=\"&lt;?\">text &lt;? more</R>", false },
+        { "<R><?x?>text</R>", true },
+        { "<?xml version=\"1.0\"?><R><C><?x?></C></R>", true },
+        { "<R/><?x?>", true },
+        { "<?xml version=\"1.0\"", false }, // no root: the parser gives up by itself
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (SafeXml::hasInstructionInsideRoot (c.text), c.refused) << c.text;
+        EXPECT_EQ (SafeXml::parse (juce::String (c.text)) == nullptr, c.refused || juce::parseXML (c.text) == nullptr) << c.text;
+    }
+
+    EXPECT_EQ (SafeXml::parse (hangingTheme), nullptr);
+    EXPECT_EQ (SafeXml::parseBinary (binaryBlock (hangingState).getData(), (int) binaryBlock (hangingState).getSize()), nullptr);
+}
+
+TEST (SafeXml, binaryBlocksAreReadAsTheFrameworkReadsThem)
+{
+    juce::XmlElement root ("Parameters");
+    root.setAttribute ("a", "1 < 2");
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (root, block);
+
+    auto parsed = SafeXml::parseBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (parsed, nullptr);
+    EXPECT_TRUE (parsed->isEquivalentTo (&root, false));
+
+    EXPECT_EQ (SafeXml::parseBinary (nullptr, 0), nullptr);
+    EXPECT_EQ (SafeXml::parseBinary (block.getData(), 8), nullptr);
+
+    auto wrongMagic = block;
+    static_cast<char*> (wrongMagic.getData())[0] ^= 1;
+    EXPECT_EQ (SafeXml::parseBinary (wrongMagic.getData(), (int) wrongMagic.getSize()), nullptr);
+
+    // A length past the block reads what is there, like the framework.
+    auto longer = block;
+    static_cast<juce::uint32*> (longer.getData())[1] = 0x7fffffff;
+    EXPECT_NE (SafeXml::parseBinary (longer.getData(), (int) longer.getSize()), nullptr);
+}
+
+TEST (SafeXml, processorRefusesHangingDocuments)
+{
+    ScopedTestHome home;
+
+    {
+        QuarnelAudioProcessor p;
+        p.getCustomData().setProperty (ids::FX_ORDER, 2, nullptr);
+
+        const auto block = binaryBlock (hangingState);
+        p.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ ((int) p.getCustomData()[ids::FX_ORDER], 2);
+
+        const auto preset = home.folder().getChildFile ("hang.quarnel");
+        preset.replaceWithText (hangingState);
+        p.loadPresetFile (preset);
+        EXPECT_EQ ((int) p.getCustomData()[ids::FX_ORDER], 2);
+
+        const auto theme = home.folder().getChildFile ("hang.qnTheme");
+        theme.replaceWithText (hangingTheme);
+        p.loadThemeFile (theme);
+    }
+
+    // A settings file that would hang is treated as one that does not parse.
+    const auto settingsFile = home.dataFolder().getChildFile ("Settings.xml");
+    settingsFile.replaceWithText ("<?xml version=\"1.0\"?>\n<DATA VERSION_NUMBER=\"0.6\"><?x?>text</DATA>");
+    QuarnelAudioProcessor p;
+    EXPECT_TRUE (p.getSettings().hasType ("DATA"));
+    EXPECT_TRUE (p.getSettings().getChildWithName (ids::MIDI_LEARN).isValid());
+}
