@@ -89,6 +89,12 @@ void VoiceEffectStages::prepare (double sampleRate) noexcept
         d.prepare (sampleRate);
 }
 
+void VoiceEffectStages::clearDecimators() noexcept
+{
+    for (auto& d : decimators)
+        d.heldValue = 0.0f;
+}
+
 void VoiceEffectStages::requestOrder (int voiceFxOrder) noexcept
 {
     requestedOrder.store (voiceFxOrder, std::memory_order_relaxed);

@@ -80,6 +80,10 @@ public:
         (this->*noiseSlots[(size_t) oscillator]) (amount, left, right);
     }
 
+    // Audio thread: forgets the decimators' held values (the voice calls it when a value that
+    // is not a number has reached its signal chain).
+    void clearDecimators() noexcept;
+
     // The stages themselves.
     void bypassStage (float& left, float& right) noexcept;
     void saturateStage (float& left, float& right) noexcept;

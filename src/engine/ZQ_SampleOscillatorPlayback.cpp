@@ -49,7 +49,8 @@ void ZQ_SampleOscillator::setSliceBounds (SamplePlayState& state, const std::vec
     const int numSlices = (int) table.size() - 1;
     int start = 0, end = 0;
 
-    if (juce::isPositiveAndBelow (index, numSlices))
+    // (An empty table has numSlices -1, which isPositiveAndBelow would take as a huge limit.)
+    if (index >= 0 && index < numSlices)
     {
         start = table[(size_t) index];
         end = table[(size_t) index + 1];

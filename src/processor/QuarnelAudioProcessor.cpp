@@ -2,6 +2,7 @@
 #include "editor/QuarnelAudioProcessorEditor.h"
 #include "processor/ParameterLayout.h"
 #include "processor/SharedTrees.h"
+#include "engine/ZQ_SamplerVoice.h"
 
 QuarnelAudioProcessor::QuarnelAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
@@ -128,21 +129,25 @@ void QuarnelAudioProcessor::rebuildVoices()
 
     const int n = voiceCountFor (customData.getProperty (ids::POLY_TOTAL));
 
-    // The new voices are built aside, swapped in under the synthesiser's lock, and the old
-    // ones deleted after it is released: the render never sees a half-built list.
+    // The new voices are built and prepared aside, swapped in under the synthesiser's lock,
+    // and the old ones deleted after it is released: the render never sees a half-built list
+    // nor a voice being prepared. A voice made after the processor was prepared is set up for
+    // the synthesiser's rate before it can render.
     juce::OwnedArray<zq::SynthesiserVoice> newVoices;
     for (int i = 0; i < n; ++i)
     {
-        auto* voice = new ZQ_SamplerVoice();
+        auto* voice = new ZQ_SamplerVoice (parameters, i, &heldKeyCount, globalVoice, settings, customData,
+                                           oscillator1, oscillator2, oscillatorIds1, oscillatorIds2,
+                                           (*playHeads1)[(size_t) i], (*playHeads2)[(size_t) i]);
+        if (prepared)
+        {
+            voice->setCurrentPlaybackSampleRate (synth->getSampleRate());
+            voice->prepare();
+        }
         newVoices.add (voice);
     }
 
     auto oldVoices = synth->replaceVoices (newVoices);
-
-    if (prepared)
-        for (int i = 0; i < synth->getNumVoices(); ++i)
-            if (auto* v = dynamic_cast<ZQ_SamplerVoice*> (synth->getVoice (i)))
-                v->prepare();
 
     rebuildingVoices = false;
     oldVoices.clear (true);
@@ -228,7 +233,12 @@ void QuarnelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
                 if (std::isfinite (*bpm) && *bpm > 0.0)
                     tempo = *bpm;
 
+    // Without a rate there is nothing to render; the LFO steps below would divide by it and
+    // keep the resulting infinity in their phases for good.
     const double sampleRate = getSampleRate();
+    if (! (sampleRate > 0.0))
+        return;
+
     globalVoice->tempo = tempo;
     globalVoice->sampleRate = sampleRate;
     globalVoice->thirtySecondNote = 960.0 / tempo * sampleRate * 0.0625 * 0.125;

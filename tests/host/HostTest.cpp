@@ -229,6 +229,146 @@ TEST (HostLevel, stateRoundTripWithEmbeddedSamples)
     }
 }
 
+namespace
+{
+    // A copy of a host's state block in which one CUSTOM_DATA property of Quarnel's document
+    // is changed.
+    juce::MemoryBlock withCustomDataProperty (const juce::MemoryBlock& hostBlock, const char* name, const juce::String& value)
+    {
+        auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostBlock.getData(), (int) hostBlock.getSize());
+        auto document = quarnelDocument (hostBlock);
+        if (wrapper == nullptr || document == nullptr || document->getChildByName ("CUSTOM_DATA") == nullptr)
+            return {};
+
+        document->getChildByName ("CUSTOM_DATA")->setAttribute (name, value);
+        juce::MemoryBlock component;
+        juce::AudioProcessor::copyXmlToBinary (*document, component);
+        auto* componentElement = wrapper->getChildByName ("IComponent");
+        componentElement->deleteAllTextElements();
+        componentElement->addTextElement (component.toBase64Encoding());
+
+        juce::MemoryBlock result;
+        juce::AudioProcessor::copyXmlToBinary (*wrapper, result);
+        return result;
+    }
+
+    struct BlockStats
+    {
+        bool finite = true;
+        float peak[2] = { 0.0f, 0.0f };
+    };
+
+    // Renders blocks of 512 with the given MIDI in the first; returns what came out.
+    BlockStats renderBlocks (juce::AudioPluginInstance& p, int numBlocks, const juce::MidiBuffer& firstBlockMidi = {})
+    {
+        BlockStats stats;
+        juce::AudioBuffer<float> buffer (2, 512);
+
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            buffer.clear();
+            juce::MidiBuffer midi;
+            if (block == 0)
+                midi = firstBlockMidi;
+            p.processBlock (buffer, midi);
+
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    stats.finite = stats.finite && std::isfinite (buffer.getSample (ch, i));
+                stats.peak[ch] = std::max (stats.peak[ch], buffer.getMagnitude (ch, 0, buffer.getNumSamples()));
+            }
+        }
+
+        return stats;
+    }
+
+    // Renders after the note-offs until a whole second stays below the floor (at most 30 s);
+    // returns the seconds rendered, or -1 when the sound never ended.
+    double secondsUntilSilent (juce::AudioPluginInstance& p, const juce::MidiBuffer& noteOffs, bool& finite)
+    {
+        const int blocksPerSecond = 48000 / 512;
+        juce::MidiBuffer midi = noteOffs;
+
+        for (int second = 0; second < 30; ++second)
+        {
+            const auto stats = renderBlocks (p, blocksPerSecond, midi);
+            midi.clear();
+            finite = finite && stats.finite;
+            if (second > 0 && stats.peak[0] < 1.0e-5f && stats.peak[1] < 1.0e-5f)
+                return second;
+        }
+
+        return -1.0;
+    }
+}
+
+TEST (HostLevel, noteInTheDefaultPresetSoundsAndEnds)
+{
+    LoadedPlugin plugin;
+    ASSERT_NE (plugin.instance, nullptr) << plugin.error;
+    auto& p = *plugin.instance;
+    p.setPlayConfigDetails (0, 2, 48000.0, 512);
+    p.prepareToPlay (48000.0, 512);
+
+    juce::MidiBuffer on;
+    on.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 17);
+    const auto held = renderBlocks (p, 48000 / 512, on);
+    EXPECT_TRUE (held.finite);
+    EXPECT_GT (held.peak[0], 1.0e-3f);
+    EXPECT_GT (held.peak[1], 1.0e-3f);
+    EXPECT_LE (held.peak[0], 1.0f);
+    EXPECT_LE (held.peak[1], 1.0f);
+
+    juce::MidiBuffer off;
+    off.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+    bool finite = true;
+    EXPECT_GE (secondsUntilSilent (p, off, finite), 1.0) << "the note ends after note-off and release";
+    EXPECT_TRUE (finite);
+
+    p.releaseResources();
+}
+
+TEST (HostLevel, sixtyFourNotesAtOnceRenderAndEnd)
+{
+    LoadedPlugin source;
+    ASSERT_NE (source.instance, nullptr) << source.error;
+    juce::MemoryBlock state;
+    source.instance->getStateInformation (state);
+    const auto polyphonic = withCustomDataProperty (state, "POLY_TOTAL", "64");
+    ASSERT_GT (polyphonic.getSize(), 0u);
+
+    LoadedPlugin plugin;
+    ASSERT_NE (plugin.instance, nullptr) << plugin.error;
+    auto& p = *plugin.instance;
+    p.setStateInformation (polyphonic.getData(), (int) polyphonic.getSize());
+    p.setPlayConfigDetails (0, 2, 48000.0, 512);
+    p.prepareToPlay (48000.0, 512);
+
+    juce::MidiBuffer on, off;
+    for (int i = 0; i < 64; ++i)
+    {
+        on.addEvent (juce::MidiMessage::noteOn (1 + i % 16, 30 + i, (juce::uint8) (40 + i)), i * 7);
+        off.addEvent (juce::MidiMessage::noteOff (1 + i % 16, 30 + i), i);
+    }
+
+    const auto held = renderBlocks (p, 48000 / 512, on);
+    EXPECT_TRUE (held.finite) << "no NaN or infinity from 64 voices";
+    EXPECT_GT (held.peak[0], 1.0e-3f);
+    EXPECT_GT (held.peak[1], 1.0e-3f);
+
+    bool finite = true;
+    EXPECT_GE (secondsUntilSilent (p, off, finite), 1.0);
+    EXPECT_TRUE (finite);
+
+    // The voices are free again: the same 64 notes play as they did the first time.
+    const auto again = renderBlocks (p, 48000 / 512, on);
+    EXPECT_TRUE (again.finite);
+    EXPECT_GT (again.peak[0], 1.0e-3f);
+
+    p.releaseResources();
+}
+
 int main (int argc, char** argv)
 {
     char pattern[] = "/tmp/quarnel-host-home-XXXXXX";

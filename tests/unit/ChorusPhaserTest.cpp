@@ -21,6 +21,16 @@ namespace
         return signal;
     }
 
+    // Uniform in [-1, 1), the same for the same seed.
+    std::vector<float> whiteNoise (size_t n, int seed)
+    {
+        std::vector<float> v (n);
+        juce::Random rng (seed);
+        for (auto& s : v)
+            s = rng.nextFloat() * 2.0f - 1.0f;
+        return v;
+    }
+
     template <typename Engine>
     void configure (Engine& e, double rate, float depth, float feedback, float mix)
     {
@@ -80,10 +90,7 @@ TEST (FxChorus, impulseComesAtTheDelayAndFeedbackIsSubtracted)
 
 TEST (FxChorus, mixLimitsAndResetClears)
 {
-    std::vector<float> noise (512);
-    juce::Random rng (3);
-    for (auto& s : noise)
-        s = rng.nextFloat() * 2.0f - 1.0f;
+    const auto noise = whiteNoise (512, 3);
 
     FxChorus dry;
     configure (dry, 44100.0, 0.5f, 0.3f, 0.0f);
@@ -152,10 +159,7 @@ TEST (FxPhaser, cutoffsComeFromTheFirstQuarterOfTheValues)
 
 TEST (FxPhaser, mixZeroIsDryAndResetClears)
 {
-    std::vector<float> noise (256);
-    juce::Random rng (5);
-    for (auto& s : noise)
-        s = rng.nextFloat() * 2.0f - 1.0f;
+    const auto noise = whiteNoise (256, 5);
 
     FxPhaser dry;
     configure (dry, 48000.0, 0.5f, 0.5f, 0.0f);

@@ -256,11 +256,9 @@ TEST (GlobalVoice, startsFromTheParameterValuesOfTheRealLayout)
 {
     // Where the layout's defaults differ from the initial values, the cache follows the
     // parameters even when no notification ever comes (no preset loaded).
-    synthtest::NullProcessor processor;
-    juce::ValueTree index;
-    std::vector<ModMatrixRow> table;
-    auto state = std::make_shared<juce::AudioProcessorValueTreeState> (processor, nullptr, "Parameters", createParameterLayout (index, table));
-    GlobalVoice gv (state, juce::ValueTree (ids::CUSTOM_DATA), std::make_shared<std::vector<double>> (128, 0.0), {}, table, index);
+    ParameterLayoutHost host;
+    auto state = host.parameters;
+    GlobalVoice gv (state, juce::ValueTree (ids::CUSTOM_DATA), std::make_shared<std::vector<double>> (128, 0.0), {}, host.modMatrixTable, host.modMatrixIndex);
 
     EXPECT_DOUBLE_EQ (gv.vibratoAmount.load(), (double) state->getRawParameterValue (ids::VIB_AMT)->load());
     EXPECT_DOUBLE_EQ (gv.reduceBits.load(), (double) state->getRawParameterValue (ids::RED_BIT)->load());

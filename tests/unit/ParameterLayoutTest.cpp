@@ -1,36 +1,11 @@
 #include "processor/Identifiers.h"
 #include "processor/ParameterLayout.h"
+#include "unit/NullAudioProcessor.h"
 #include <gtest/gtest.h>
 
 namespace
 {
-    // The least processor that can own a parameter state built from the layout, with the matrix
-    // index tree and table constructed before it, as the real processor does.
-    struct LayoutHost : juce::AudioProcessor
-    {
-        juce::ValueTree modMatrixIndex;
-        std::vector<ModMatrixRow> modMatrixTable;
-        juce::AudioProcessorValueTreeState state { *this, nullptr, "Parameters", createParameterLayout (modMatrixIndex, modMatrixTable) };
-
-        const juce::String getName() const override { return "LayoutHost"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-    };
-
-    juce::String idAt (LayoutHost& host, int index)
+    juce::String idAt (ParameterLayoutHost& host, int index)
     {
         auto* p = dynamic_cast<juce::AudioProcessorParameterWithID*> (host.getParameters()[index]);
         return p != nullptr ? p->paramID : juce::String();
@@ -39,16 +14,16 @@ namespace
     class ParameterLayoutTest : public ::testing::Test
     {
     protected:
-        static void SetUpTestSuite() { host = new LayoutHost(); }
+        static void SetUpTestSuite() { host = new ParameterLayoutHost(); }
         static void TearDownTestSuite()
         {
             delete host;
             host = nullptr;
         }
-        static LayoutHost* host;
+        static ParameterLayoutHost* host;
     };
 
-    LayoutHost* ParameterLayoutTest::host = nullptr;
+    ParameterLayoutHost* ParameterLayoutTest::host = nullptr;
 }
 
 TEST_F (ParameterLayoutTest, countsAndKinds)
@@ -165,7 +140,7 @@ TEST_F (ParameterLayoutTest, floatRangesAndDefaults)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.id);
-        auto* p = dynamic_cast<juce::AudioParameterFloat*> (host->state.getParameter (c.id));
+        auto* p = dynamic_cast<juce::AudioParameterFloat*> (host->parameters->getParameter (c.id));
         ASSERT_NE (p, nullptr);
         EXPECT_EQ (p->getName (100), juce::String (c.name));
 
@@ -176,7 +151,7 @@ TEST_F (ParameterLayoutTest, floatRangesAndDefaults)
         EXPECT_FLOAT_EQ (r.skew, c.skew);
         EXPECT_FALSE (r.symmetricSkew);
 
-        EXPECT_NEAR (host->state.getRawParameterValue (c.id)->load(), c.startValue, 1.0e-5f);
+        EXPECT_NEAR (host->parameters->getRawParameterValue (c.id)->load(), c.startValue, 1.0e-5f);
         EXPECT_NEAR (r.convertFrom0to1 (static_cast<juce::AudioProcessorParameter*> (p)->getDefaultValue()), c.startValue, 1.0e-5f);
     }
 }
@@ -199,7 +174,7 @@ TEST_F (ParameterLayoutTest, intAndBoolParameters)
     for (const auto& c : ints)
     {
         SCOPED_TRACE (c.id);
-        auto* p = dynamic_cast<juce::AudioParameterInt*> (host->state.getParameter (c.id));
+        auto* p = dynamic_cast<juce::AudioParameterInt*> (host->parameters->getParameter (c.id));
         ASSERT_NE (p, nullptr);
         EXPECT_EQ (p->getName (100), juce::String (c.name));
         EXPECT_EQ (p->getRange().getStart(), c.minimum);
@@ -231,30 +206,30 @@ TEST_F (ParameterLayoutTest, intAndBoolParameters)
     for (const auto& c : bools)
     {
         SCOPED_TRACE (c.id);
-        auto* p = dynamic_cast<juce::AudioParameterBool*> (host->state.getParameter (c.id));
+        auto* p = dynamic_cast<juce::AudioParameterBool*> (host->parameters->getParameter (c.id));
         ASSERT_NE (p, nullptr);
         EXPECT_EQ (p->getName (100), juce::String (c.name));
         EXPECT_EQ (p->get(), c.defaultValue);
     }
 
     // Settings that are not parameters, and IDs that do not exist.
-    EXPECT_EQ (host->state.getParameter (ids::WAV_MODE1), nullptr);
-    EXPECT_EQ (host->state.getParameter (ids::POLY_TOTAL), nullptr);
-    EXPECT_EQ (host->state.getParameter ("MATRIX_28_0"), nullptr);
-    EXPECT_EQ (host->state.getParameter ("MATRIX_0_72"), nullptr);
+    EXPECT_EQ (host->parameters->getParameter (ids::WAV_MODE1), nullptr);
+    EXPECT_EQ (host->parameters->getParameter (ids::POLY_TOTAL), nullptr);
+    EXPECT_EQ (host->parameters->getParameter ("MATRIX_28_0"), nullptr);
+    EXPECT_EQ (host->parameters->getParameter ("MATRIX_0_72"), nullptr);
 }
 
 TEST_F (ParameterLayoutTest, resetToDefaultLimitsOutOfRangeDefaults)
 {
-    auto* release = host->state.getParameter (ids::VOL_RELEASE1);
-    auto* xfade = host->state.getParameter (ids::LOOP_XFADE1);
+    auto* release = host->parameters->getParameter (ids::VOL_RELEASE1);
+    auto* xfade = host->parameters->getParameter (ids::LOOP_XFADE1);
     release->setValueNotifyingHost (0.7f);
     xfade->setValueNotifyingHost (0.1f);
 
     release->setValueNotifyingHost (release->getDefaultValue());
     xfade->setValueNotifyingHost (xfade->getDefaultValue());
-    EXPECT_NEAR (host->state.getRawParameterValue (ids::VOL_RELEASE1)->load(), 0.006f, 1.0e-6f);
-    EXPECT_NEAR (host->state.getRawParameterValue (ids::LOOP_XFADE1)->load(), 0.999f, 1.0e-6f);
+    EXPECT_NEAR (host->parameters->getRawParameterValue (ids::VOL_RELEASE1)->load(), 0.006f, 1.0e-6f);
+    EXPECT_NEAR (host->parameters->getRawParameterValue (ids::LOOP_XFADE1)->load(), 0.999f, 1.0e-6f);
 }
 
 TEST_F (ParameterLayoutTest, matrixIndexTreeAndTable)

@@ -11,8 +11,8 @@
 #include "engine/ZQ_SampleOscillator.h"
 #include "processor/Identifiers.h"
 #include "processor/OscillatorIds.h"
-#include "processor/ParameterLayout.h"
 #include "processor/SharedTrees.h"
+#include "unit/NullAudioProcessor.h"
 
 #include <functional>
 #include <memory>
@@ -20,28 +20,8 @@
 
 namespace oscfixture
 {
-class ParameterHost : public juce::AudioProcessor
-{
-public:
-    ParameterHost()
-        : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo())) {}
-    const juce::String getName() const override { return "host"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
+// The bare processor, under the name the sample tests know it by.
+using ParameterHost = NullAudioProcessor;
 
 //==============================================================================
 // Files made byte by byte.
@@ -175,8 +155,6 @@ protected:
         dataFolder = folder.getChildFile ("Data");
         dataFolder.createDirectory();
 
-        parameters = std::make_shared<juce::AudioProcessorValueTreeState> (host, nullptr, "Parameters", createParameterLayout (modMatrixIndex, modMatrixTable));
-
         juce::ValueTree slices2, indexSlices2;
         createDefaultCustomData (customData, options, slices, indexSlices, slices2, indexSlices2, dataFolder, dataFolder.getChildFile ("Presets"), dataFolder.getChildFile ("Themes"), dataFolder.getChildFile ("a.wav"), dataFolder.getChildFile ("b.wav"), folder.getFullPathName());
         customData.setProperty (ids::NORMALIZE1, "0", nullptr); // fades are easier to see without it
@@ -186,7 +164,7 @@ protected:
 
         playBuffer = std::make_shared<juce::AudioBuffer<float>>();
         positions = std::make_shared<std::vector<float>> (9, 0.0f);
-        globalVoice = std::make_shared<GlobalVoice> (parameters, customData, std::make_shared<std::vector<double>> (128, 0.0), settings, modMatrixTable, modMatrixIndex);
+        globalVoice = std::make_shared<GlobalVoice> (parameters, customData, std::make_shared<std::vector<double>> (128, 0.0), settings, host.modMatrixTable, host.modMatrixIndex);
         osc = makeOscillator (playBuffer);
     }
 
@@ -201,11 +179,7 @@ protected:
         return std::make_shared<ZQ_SampleOscillator> (buffer, parameters, customData, slices, indexSlices, options, dataFolder.getFullPathName(), ids1, globalVoice, 0, requests, positions);
     }
 
-    void setParam (const juce::String& id, float realValue)
-    {
-        auto* p = parameters->getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (realValue));
-    }
+    void setParam (const juce::String& id, float realValue) { host.set (id, realValue); }
 
     float param (const juce::String& id) const { return parameters->getRawParameterValue (id)->load(); }
     int waveMode() const { return (int) customData[ids::WAV_MODE1]; }
@@ -232,11 +206,9 @@ protected:
         ASSERT_TRUE (osc->loadFromAudioData (chunk));
     }
 
-    ParameterHost host;
+    ParameterLayoutHost host;
     juce::File folder, dataFolder;
-    std::shared_ptr<juce::AudioProcessorValueTreeState> parameters;
-    juce::ValueTree modMatrixIndex;
-    std::vector<ModMatrixRow> modMatrixTable;
+    std::shared_ptr<juce::AudioProcessorValueTreeState> parameters = host.parameters;
     juce::ValueTree customData, slices, indexSlices, options, requests, settings;
     OscillatorIds ids1, ids2;
     std::shared_ptr<juce::AudioBuffer<float>> playBuffer;

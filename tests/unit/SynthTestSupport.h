@@ -8,35 +8,13 @@
 
 #include "processor/Identifiers.h"
 #include "processor/ModMatrixRow.h"
+#include "unit/NullAudioProcessor.h"
 
 #include <memory>
 #include <vector>
 
 namespace synthtest
 {
-struct NullProcessor : juce::AudioProcessor
-{
-    NullProcessor()
-        : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)) {}
-    const juce::String getName() const override { return "Null"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
-
 struct TestParameters
 {
     TestParameters (const juce::StringArray& namedIds, bool withMatrix)
@@ -79,7 +57,7 @@ struct TestParameters
 
     float get (const juce::String& id) const { return state->getRawParameterValue (id)->load(); }
 
-    NullProcessor processor;
+    NullAudioProcessor processor;
     juce::ValueTree modMatrixIndex;
     std::vector<ModMatrixRow> table;
     std::shared_ptr<juce::AudioProcessorValueTreeState> state;

@@ -7,32 +7,13 @@
 #include "engine/ZQ_VoiceModulators.h"
 #include "processor/Identifiers.h"
 #include "processor/ParameterLayout.h"
+#include "unit/NullAudioProcessor.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace
 {
-struct BareProcessor : public juce::AudioProcessor
-{
-    const juce::String getName() const override { return "bare"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
-
 namespace S = ModSource;
 namespace D = ModDestination;
 
@@ -40,10 +21,8 @@ namespace D = ModDestination;
 // helpers drive the matrix in the order the voice does.
 struct MatrixRig
 {
-    BareProcessor processor;
-    juce::ValueTree modMatrixIndex;
-    std::vector<ModMatrixRow> table;
-    std::shared_ptr<juce::AudioProcessorValueTreeState> parameters;
+    ParameterLayoutHost host;
+    std::shared_ptr<juce::AudioProcessorValueTreeState> parameters = host.parameters;
     juce::ValueTree customData { ids::CUSTOM_DATA };
     std::shared_ptr<std::vector<double>> controllers = std::make_shared<std::vector<double>> (128, 0.0);
     std::shared_ptr<GlobalVoice> globalVoice;
@@ -52,12 +31,10 @@ struct MatrixRig
 
     MatrixRig()
     {
-        auto layout = createParameterLayout (modMatrixIndex, table);
-        parameters = std::make_shared<juce::AudioProcessorValueTreeState> (processor, nullptr, "Parameters", std::move (layout));
-        globalVoice = std::make_shared<GlobalVoice> (parameters, customData, controllers, juce::ValueTree ("DATA"), table, modMatrixIndex);
+        globalVoice = std::make_shared<GlobalVoice> (parameters, customData, controllers, juce::ValueTree ("DATA"), host.modMatrixTable, host.modMatrixIndex);
 
         // As a preset load does: every listener hears every parameter's value once.
-        for (auto* p : processor.getParameters())
+        for (auto* p : host.getParameters())
             p->sendValueChangedMessageToListeners (p->getValue());
 
         matrix = std::make_unique<VoiceModMatrix> (parameters, globalVoice, customData, 44100.0);

@@ -2,6 +2,7 @@
 #include "engine/GlobalVoice.h"
 #include "processor/Identifiers.h"
 #include "processor/ParameterLayout.h"
+#include "unit/NullAudioProcessor.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,43 +10,10 @@
 
 namespace
 {
-    // A bare audio processor to hold the parameter state.
-    class EffectsHost : public juce::AudioProcessor
-    {
-    public:
-        EffectsHost() : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)) {}
-
-        const juce::String getName() const override { return "EffectsHost"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-
-        // The instrument's own parameter list.
-        static juce::AudioProcessorValueTreeState::ParameterLayout layout()
-        {
-            juce::ValueTree index;
-            std::vector<ModMatrixRow> table;
-            return createParameterLayout (index, table);
-        }
-    };
-
     struct Fixture
     {
         explicit Fixture (double rate = 44100.0, int block = 512, int channels = 2)
-            : state (std::make_shared<juce::AudioProcessorValueTreeState> (host, nullptr, "Parameters", EffectsHost::layout()))
-            , customData (ids::CUSTOM_DATA)
+            : customData (ids::CUSTOM_DATA)
         {
             customData.setProperty (ids::FX_ORDER, 1, nullptr);
             customData.setProperty (ids::MOD1_MODE, 2, nullptr);
@@ -58,16 +26,12 @@ namespace
         }
 
         // Through the host-notifying setter, as automation does.
-        void set (const juce::String& id, float plain)
-        {
-            auto* p = state->getParameter (id);
-            p->setValueNotifyingHost (p->convertTo0to1 (plain));
-        }
+        void set (const juce::String& id, float plain) { host.set (id, plain); }
 
         void run (juce::AudioBuffer<float>& b) { fx->process (b); }
 
-        EffectsHost host;
-        std::shared_ptr<juce::AudioProcessorValueTreeState> state;
+        ParameterLayoutHost host;
+        std::shared_ptr<juce::AudioProcessorValueTreeState> state = host.parameters;
         juce::ValueTree customData;
         std::unique_ptr<ZQ_FX> fx;
     };
@@ -271,8 +235,8 @@ TEST (ZQ_FX, modulationRateFromTheTempoAtTheChange)
 
 TEST (ZQ_FX, everyValueIsAppliedAtPrepare)
 {
-    EffectsHost host;
-    auto state = std::make_shared<juce::AudioProcessorValueTreeState> (host, nullptr, "Parameters", EffectsHost::layout());
+    ParameterLayoutHost host;
+    auto state = host.parameters;
     juce::ValueTree customData (ids::CUSTOM_DATA);
     customData.setProperty (ids::FX_ORDER, 4, nullptr);
     customData.setProperty (ids::MOD1_MODE, 3, nullptr);

@@ -1,41 +1,21 @@
 #include "engine/ZQ_FilterStereo.h"
 #include "engine/GlobalVoice.h"
 #include "processor/Identifiers.h"
+#include "unit/NullAudioProcessor.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 
 namespace
 {
-// A host for a parameter state: the filter only keeps the state, GlobalVoice only needs
-// its cutoff table here.
-struct BareProcessor : public juce::AudioProcessor
-{
-    const juce::String getName() const override { return "bare"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
-
 const juce::Identifier mode1 { ids::FIL_MODE1 };
 const juce::Identifier mode2 { ids::FIL_MODE2 };
 constexpr double rate = 44100.0;
 
 struct FilterStereoFixture : public ::testing::Test
 {
-    BareProcessor processor;
+    // An empty parameter state: the filter only keeps it, GlobalVoice only needs its cutoff table here.
+    NullAudioProcessor processor;
     std::shared_ptr<juce::AudioProcessorValueTreeState> parameters =
         std::make_shared<juce::AudioProcessorValueTreeState> (processor, nullptr, "Parameters", juce::AudioProcessorValueTreeState::ParameterLayout());
     juce::ValueTree customData { ids::CUSTOM_DATA };

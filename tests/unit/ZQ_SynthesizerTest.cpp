@@ -508,10 +508,8 @@ TEST (ZQ_SamplerSound, appliesToItsNoteSetOnEveryChannel)
 
 TEST (ZQ_SynthesizerRealLayout, learntCutoffGoesToItsMaximumInTheSameMessage)
 {
-    synthtest::NullProcessor processor;
-    juce::ValueTree index;
-    std::vector<ModMatrixRow> table;
-    auto state = std::make_shared<juce::AudioProcessorValueTreeState> (processor, nullptr, "Parameters", createParameterLayout (index, table));
+    ParameterLayoutHost host;
+    auto state = host.parameters;
 
     juce::ValueTree settings ("DATA");
     juce::ValueTree learnTable (ids::MIDI_LEARN);
