@@ -245,6 +245,7 @@ namespace
     }
 } // namespace
 
+bool isActive() noexcept { return true; }
 void setRegion (Region region) noexcept { currentRegion = region; }
 void allowMutex (const void* mutex) noexcept { allowedMutex = mutex; }
 

@@ -31,6 +31,10 @@ enum class Region
     automation // host automation delivered on the audio thread, before processBlock
 };
 
+// False in the ThreadSanitizer build, where the sanitizer's own replacements of these functions
+// stay in place and the probe counts nothing.
+bool isActive() noexcept;
+
 // Marks the calling thread's region (thread-local).
 void setRegion (Region region) noexcept;
 

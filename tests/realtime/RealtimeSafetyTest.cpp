@@ -312,6 +312,11 @@ TEST_F (RealtimeSafety, renderingUnderLoadNeitherAllocatesNorBlocks)
 
     EXPECT_GE (result.blocks, 600);
     EXPECT_GT (result.messageThreadChanges, 90);
+    EXPECT_EQ (result.mostActiveVoices, 64);
+
+    if (! rtprobe::isActive())
+        GTEST_SKIP() << "no probe in this build (ThreadSanitizer watches the same run for races)";
+
     EXPECT_GT (rtprobe::allowedLockCount(), result.blocks); // the synthesiser's lock, taken every block
 
     const auto f = findings();
@@ -324,6 +329,9 @@ TEST_F (RealtimeSafety, renderingUnderLoadNeitherAllocatesNorBlocks)
 
 TEST_F (RealtimeSafety, anAllocationPlantedInTheRenderPathIsCaught)
 {
+    if (! rtprobe::isActive())
+        GTEST_SKIP() << "no probe in this build";
+
     processor->getSynth()->addVoice (new AllocatingVoice());
     const auto result = run (64, 8);
     ASSERT_GE (result.blocks, 64);

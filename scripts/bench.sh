@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (bench preset) and prints one table: the render cases at 48 kHz with
+# 256- and 512-sample blocks (medians of QUARNEL_BENCH_REPETITIONS, default 5), then memory
+# and construction time. Extra arguments go to the benchmark program
+# (e.g. --benchmark_filter=heavy).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+repetitions="${QUARNEL_BENCH_REPETITIONS:-5}"
+scripts/build.sh bench quarnel_bench quarnel_memory
+
+log=build/bench/bench.log
+echo "Quarnel benchmarks, $(date -u '+%Y-%m-%d'), $(nproc) cores: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+build/bench/bench/quarnel_bench --quarnel_table --benchmark_repetitions="$repetitions" \
+    --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 "$@" > "$log"
+sed -n '/^| case/,$p' "$log"
+echo
+echo "| memory and start-up | |"
+echo "|---|---:|"
+build/bench/bench/quarnel_memory
