@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, builds and runs every test: the release build with the unit,
-# GUI, host-level and real-time safety tests (under Xvfb), then the unit tests again with the
-# sanitizers, then each fuzz target for a bounded time.
+# Sets up a fresh machine, builds and runs every test: the release build (g++) with the unit,
+# GUI, host-level and real-time safety tests (under Xvfb), then one clang build with
+# AddressSanitizer and UndefinedBehaviorSanitizer that runs the unit tests again and each
+# fuzz target for a bounded time (one JUCE build serves both).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,12 +22,12 @@ run_ctest() {
 scripts/build.sh release
 run_ctest build/release
 
-scripts/build.sh sanitize quarnel_tests
+scripts/build.sh fuzz quarnel_tests
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    run_ctest build/sanitize
+    run_ctest build/fuzz
 
-# Every reader of outside files under libFuzzer, a bounded time each (QUARNEL_FUZZ_SECONDS).
-scripts/fuzz.sh
+# Every reader of outside files under libFuzzer, a bounded time each.
+QUARNEL_FUZZ_SECONDS="${QUARNEL_FUZZ_SECONDS:-30}" scripts/fuzz.sh
 
 # The real-time run under ThreadSanitizer: a further full build, so only on request.
 if [ "${QUARNEL_TSAN:-0}" = "1" ]; then

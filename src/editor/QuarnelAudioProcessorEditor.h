@@ -1,7 +1,7 @@
 #pragma once
 
-#include <JuceHeader.h>
 #include "processor/QuarnelAudioProcessor.h"
+#include <JuceHeader.h>
 
 // The editor window. It keeps shared handles on what the processor gives it and writes the
 // settings file once when it opens.

@@ -10,31 +10,31 @@
 
 namespace
 {
-    constexpr double twoPi = 2.0 * 3.14159265358979323846;
+constexpr double twoPi = 2.0 * 3.14159265358979323846;
 
-    std::size_t pageSize() noexcept
-    {
-        static const std::size_t size = (std::size_t) std::max (4096L, sysconf (_SC_PAGESIZE));
-        return size;
-    }
-
-    std::size_t bytesFor (int numSamples) noexcept
-    {
-        const auto bytes = (std::size_t) numSamples * sizeof (float);
-        const auto page = pageSize();
-        return (bytes + page - 1) / page * page;
-    }
-
-    // Maps or grows one line; untouched pages stay unbacked, new pages read as zero.
-    float* mapLine (float* old, int oldSamples, int newSamples) noexcept
-    {
-        void* p = old == nullptr
-                    ? mmap (nullptr, bytesFor (newSamples), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)
-                    : mremap (old, bytesFor (oldSamples), bytesFor (newSamples), MREMAP_MAYMOVE);
-
-        return p == MAP_FAILED ? nullptr : static_cast<float*> (p);
-    }
+std::size_t pageSize() noexcept
+{
+    static const std::size_t size = (std::size_t) std::max (4096L, sysconf (_SC_PAGESIZE));
+    return size;
 }
+
+std::size_t bytesFor (int numSamples) noexcept
+{
+    const auto bytes = (std::size_t) numSamples * sizeof (float);
+    const auto page = pageSize();
+    return (bytes + page - 1) / page * page;
+}
+
+// Maps or grows one line; untouched pages stay unbacked, new pages read as zero.
+float* mapLine (float* old, int oldSamples, int newSamples) noexcept
+{
+    void* p = old == nullptr
+                  ? mmap (nullptr, bytesFor (newSamples), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)
+                  : mremap (old, bytesFor (oldSamples), bytesFor (newSamples), MREMAP_MAYMOVE);
+
+    return p == MAP_FAILED ? nullptr : static_cast<float*> (p);
+}
+} // namespace
 
 DelayLooper::DelayLooper()
 {

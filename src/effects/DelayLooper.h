@@ -92,16 +92,16 @@ private:
 
     double feedback = 0.5;
     double sampleRate = 44100.0;
-    double time = 1.0;                  // 64th notes
+    double time = 1.0; // 64th notes
     double leftSeconds = 1.0, rightSeconds = 1.0;
-    int leftDelay = 0, rightDelay = 0;  // samples
+    int leftDelay = 0, rightDelay = 0; // samples
     float dryLevel = 0.5f, wetLevel = 0.5f;
     bool hold = false;
     double rightFactor = 1.0;
     bool comb = false;
-    double modulationRate = 5.0;        // Hz
-    double modulationDepth = 1.0;       // samples
-    float modulationPhase = 0.0f;       // radians, kept in [0, 2 pi)
+    double modulationRate = 5.0; // Hz
+    double modulationDepth = 1.0; // samples
+    float modulationPhase = 0.0f; // radians, kept in [0, 2 pi)
 
     JUCE_DECLARE_NON_COPYABLE (DelayLooper)
 };

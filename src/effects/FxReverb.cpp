@@ -5,16 +5,16 @@
 
 namespace
 {
-    constexpr int combTunings[FxReverb::numCombs] = { 1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617 };
-    constexpr int allPassTunings[FxReverb::numAllPasses] = { 556, 441, 341, 225 };
+constexpr int combTunings[FxReverb::numCombs] = { 1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617 };
+constexpr int allPassTunings[FxReverb::numAllPasses] = { 556, 441, 341, 225 };
 
-    // Adding and taking away 0.1 again flushes values too small to matter (denormals) to zero.
-    inline void undenormalise (float& x) noexcept
-    {
-        x += 0.1f;
-        x -= 0.1f;
-    }
+// Adding and taking away 0.1 again flushes values too small to matter (denormals) to zero.
+inline void undenormalise (float& x) noexcept
+{
+    x += 0.1f;
+    x -= 0.1f;
 }
+} // namespace
 
 FxReverb::FxReverb (const Parameters& initial, float initialSizeFactor, double initialSampleRate)
     : parameters (initial)

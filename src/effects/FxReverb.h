@@ -59,7 +59,11 @@ public:
     {
     public:
         void setSize (int newLength);
-        void reserve (int capacity) { if ((int) line.size() < capacity) line.resize ((size_t) capacity, 0.0f); }
+        void reserve (int capacity)
+        {
+            if ((int) line.size() < capacity)
+                line.resize ((size_t) capacity, 0.0f);
+        }
         int getLength() const noexcept { return length; }
         float process (float input, float damping, float feedback) noexcept;
 
@@ -74,7 +78,11 @@ public:
     {
     public:
         void setSize (int newLength);
-        void reserve (int capacity) { if ((int) line.size() < capacity) line.resize ((size_t) capacity, 0.0f); }
+        void reserve (int capacity)
+        {
+            if ((int) line.size() < capacity)
+                line.resize ((size_t) capacity, 0.0f);
+        }
         int getLength() const noexcept { return length; }
         float process (float input) noexcept;
 

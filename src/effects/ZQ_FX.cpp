@@ -9,25 +9,21 @@
 
 namespace
 {
-    const juce::Identifier fxOrderId { ids::FX_ORDER };
-    const juce::Identifier mod1ModeId { ids::MOD1_MODE };
-    const juce::Identifier mod2ModeId { ids::MOD2_MODE };
-    const juce::Identifier mod1ShapeId { ids::MOD1_SHAPE };
-    const juce::Identifier mod2ShapeId { ids::MOD2_SHAPE };
-    const juce::Identifier delClearId { ids::DEL_CLEAR };
+const juce::Identifier fxOrderId { ids::FX_ORDER };
+const juce::Identifier mod1ModeId { ids::MOD1_MODE };
+const juce::Identifier mod2ModeId { ids::MOD2_MODE };
+const juce::Identifier mod1ShapeId { ids::MOD1_SHAPE };
+const juce::Identifier mod2ShapeId { ids::MOD2_SHAPE };
+const juce::Identifier delClearId { ids::DEL_CLEAR };
 
-    constexpr std::uint32_t allParameters = (1u << 26) - 1u;
-}
+constexpr std::uint32_t allParameters = (1u << 26) - 1u;
+} // namespace
 
 const juce::String& ZQ_FX::parameterId (int index) noexcept
 {
     // Registration order; pending changes are applied in this order too.
     static const juce::String* const table[numParams] = {
-        &ids::REV_MIX, &ids::REV_DAMP, &ids::REV_SIZE, &ids::REV_WIDTH,
-        &ids::DEL_TIMEL, &ids::DEL_TIMER, &ids::DEL_TIME, &ids::DEL_MIX, &ids::DEL_MOD, &ids::DEL_FREQ,
-        &ids::MOD1_FREQ, &ids::MOD1_DEPTH, &ids::MOD1_CENTRE, &ids::MOD1_FBK, &ids::MOD1_MIX,
-        &ids::MOD2_FREQ, &ids::MOD2_DEPTH, &ids::MOD2_CENTRE, &ids::MOD2_FBK, &ids::MOD2_MIX,
-        &ids::FX_MIX, &ids::DEL_BYPASS, &ids::DEL_COMB, &ids::REVERB_TIME, &ids::MOD1_BPM, &ids::MOD2_BPM
+        &ids::REV_MIX, &ids::REV_DAMP, &ids::REV_SIZE, &ids::REV_WIDTH, &ids::DEL_TIMEL, &ids::DEL_TIMER, &ids::DEL_TIME, &ids::DEL_MIX, &ids::DEL_MOD, &ids::DEL_FREQ, &ids::MOD1_FREQ, &ids::MOD1_DEPTH, &ids::MOD1_CENTRE, &ids::MOD1_FBK, &ids::MOD1_MIX, &ids::MOD2_FREQ, &ids::MOD2_DEPTH, &ids::MOD2_CENTRE, &ids::MOD2_FBK, &ids::MOD2_MIX, &ids::FX_MIX, &ids::DEL_BYPASS, &ids::DEL_COMB, &ids::REVERB_TIME, &ids::MOD1_BPM, &ids::MOD2_BPM
     };
 
     return *table[index];
@@ -248,37 +244,92 @@ void ZQ_FX::applyParameter (int index) noexcept
 
     switch (index)
     {
-        case revSize:   reverbSettings.roomSize = v; reverb.setParameters (reverbSettings); break;
-        case revDamp:   reverbSettings.damping = v;  reverb.setParameters (reverbSettings); break;
-        case revWidth:  reverbSettings.width = v;    reverb.setParameters (reverbSettings); break;
-        case revMix:    reverbMixRamp.setTargetValue (v); break;
+        case revSize:
+            reverbSettings.roomSize = v;
+            reverb.setParameters (reverbSettings);
+            break;
+        case revDamp:
+            reverbSettings.damping = v;
+            reverb.setParameters (reverbSettings);
+            break;
+        case revWidth:
+            reverbSettings.width = v;
+            reverb.setParameters (reverbSettings);
+            break;
+        case revMix:
+            reverbMixRamp.setTargetValue (v);
+            break;
         case reverbTime:
             reverb.setSizeFactor (v);
             reverb.setSampleRate();
             break;
 
-        case delTimeL:  delay.setTime (v); delay.updateDelayTimes(); break;
-        case delTimeR:  delay.setRightFactor (v); delay.updateDelayTimes(); break;
-        case delTime:   delay.setFeedback (v); break;
-        case delMix:    delay.setMix (v); break;
-        case delFreq:   delay.setModulationRate ((double) v * 20.0); break;
-        case delMod:    delay.setModulationDepth ((double) v * 30.0); break;
-        case delBypass: delay.setHold (v != 0.0f); break;
-        case delComb:   delay.setComb (v != 0.0f); delay.updateDelayTimes(); break;
+        case delTimeL:
+            delay.setTime (v);
+            delay.updateDelayTimes();
+            break;
+        case delTimeR:
+            delay.setRightFactor (v);
+            delay.updateDelayTimes();
+            break;
+        case delTime:
+            delay.setFeedback (v);
+            break;
+        case delMix:
+            delay.setMix (v);
+            break;
+        case delFreq:
+            delay.setModulationRate ((double) v * 20.0);
+            break;
+        case delMod:
+            delay.setModulationDepth ((double) v * 30.0);
+            break;
+        case delBypass:
+            delay.setHold (v != 0.0f);
+            break;
+        case delComb:
+            delay.setComb (v != 0.0f);
+            delay.updateDelayTimes();
+            break;
 
-        case mod1Freq: case mod1Bpm: updateLfoRate (1); break;
-        case mod2Freq: case mod2Bpm: updateLfoRate (2); break;
-        case mod1Depth:  modulation1.setDepth (v); break;
-        case mod2Depth:  modulation2.setDepth (v); break;
-        case mod1Centre: modulation1.setCentre (v); break;
-        case mod2Centre: modulation2.setCentre (v); break;
-        case mod1Fbk:    modulation1.setFeedback (v); break;
-        case mod2Fbk:    modulation2.setFeedback (v); break;
-        case mod1Mix:    modulation1.setMix (v); break;
-        case mod2Mix:    modulation2.setMix (v); break;
+        case mod1Freq:
+        case mod1Bpm:
+            updateLfoRate (1);
+            break;
+        case mod2Freq:
+        case mod2Bpm:
+            updateLfoRate (2);
+            break;
+        case mod1Depth:
+            modulation1.setDepth (v);
+            break;
+        case mod2Depth:
+            modulation2.setDepth (v);
+            break;
+        case mod1Centre:
+            modulation1.setCentre (v);
+            break;
+        case mod2Centre:
+            modulation2.setCentre (v);
+            break;
+        case mod1Fbk:
+            modulation1.setFeedback (v);
+            break;
+        case mod2Fbk:
+            modulation2.setFeedback (v);
+            break;
+        case mod1Mix:
+            modulation1.setMix (v);
+            break;
+        case mod2Mix:
+            modulation2.setMix (v);
+            break;
 
-        case fxMix:     fxMixRamp.setTargetValue (v); break;
-        default: break;
+        case fxMix:
+            fxMixRamp.setTargetValue (v);
+            break;
+        default:
+            break;
     }
 }
 
@@ -311,22 +362,40 @@ void ZQ_FX::updateFxOrder() noexcept
         switch (effectOrder)
         {
             case 2:
-                setChainSlot (0, unit2, mod2Mix); setChainSlot (1, unit1, mod1Mix); setChainSlot (2, delayS, delMix); setChainSlot (3, reverbS, revMix);
+                setChainSlot (0, unit2, mod2Mix);
+                setChainSlot (1, unit1, mod1Mix);
+                setChainSlot (2, delayS, delMix);
+                setChainSlot (3, reverbS, revMix);
                 break;
             case 3:
-                setChainSlot (0, unit1, mod1Mix); setChainSlot (1, delayS, delMix); setChainSlot (2, unit2, mod2Mix); setChainSlot (3, reverbS, revMix);
+                setChainSlot (0, unit1, mod1Mix);
+                setChainSlot (1, delayS, delMix);
+                setChainSlot (2, unit2, mod2Mix);
+                setChainSlot (3, reverbS, revMix);
                 break;
             case 4:
-                setChainSlot (0, delayS, delMix); setChainSlot (1, reverbS, revMix); setChainSlot (2, unit2, mod2Mix); setChainSlot (3, unit1, mod1Mix);
+                setChainSlot (0, delayS, delMix);
+                setChainSlot (1, reverbS, revMix);
+                setChainSlot (2, unit2, mod2Mix);
+                setChainSlot (3, unit1, mod1Mix);
                 break;
             case 5:
-                setChainSlot (0, reverbS, revMix); setChainSlot (1, unit1, mod1Mix); setChainSlot (2, delayS, delMix); setChainSlot (3, unit2, mod2Mix);
+                setChainSlot (0, reverbS, revMix);
+                setChainSlot (1, unit1, mod1Mix);
+                setChainSlot (2, delayS, delMix);
+                setChainSlot (3, unit2, mod2Mix);
                 break;
             case 6:
-                setChainSlot (0, unit1, mod1Mix); setChainSlot (1, unit2, mod2Mix); setChainSlot (2, reverbS, revMix); setChainSlot (3, delayS, delMix);
+                setChainSlot (0, unit1, mod1Mix);
+                setChainSlot (1, unit2, mod2Mix);
+                setChainSlot (2, reverbS, revMix);
+                setChainSlot (3, delayS, delMix);
                 break;
             default:
-                setChainSlot (0, unit1, mod1Mix); setChainSlot (1, unit2, mod2Mix); setChainSlot (2, delayS, delMix); setChainSlot (3, reverbS, revMix);
+                setChainSlot (0, unit1, mod1Mix);
+                setChainSlot (1, unit2, mod2Mix);
+                setChainSlot (2, delayS, delMix);
+                setChainSlot (3, reverbS, revMix);
                 break;
         }
     }
@@ -386,7 +455,8 @@ void ZQ_FX::processChunk (juce::AudioBuffer<float>& buffer) noexcept
     const float m = fxMixRamp.getNextValue();
 
     // With every slot bypassed the processed signal is the input: leave it exact.
-    if (std::all_of (chainSlots.begin(), chainSlots.end(), [] (Stage s) { return s == bypassStage; }))
+    if (std::all_of (chainSlots.begin(), chainSlots.end(), [] (Stage s)
+                     { return s == bypassStage; }))
         return;
 
     for (int c = 0; c < channels; ++c)

@@ -24,8 +24,7 @@ class GlobalVoice;
     prepare() runs while processing is stopped and applies everything at once. Everything the
     audio thread touches is sized in prepare(); process() allocates nothing.
 */
-class ZQ_FX : public juce::AudioProcessorValueTreeState::Listener
-            , public juce::ValueTree::Listener
+class ZQ_FX : public juce::AudioProcessorValueTreeState::Listener, public juce::ValueTree::Listener
 {
 public:
     using Stage = void (*) (ZQ_FX&, juce::AudioBuffer<float>&, juce::dsp::AudioBlock<float>&);
@@ -76,11 +75,32 @@ public:
 private:
     enum Param
     {
-        revMix, revDamp, revSize, revWidth,
-        delTimeL, delTimeR, delTime, delMix, delMod, delFreq,
-        mod1Freq, mod1Depth, mod1Centre, mod1Fbk, mod1Mix,
-        mod2Freq, mod2Depth, mod2Centre, mod2Fbk, mod2Mix,
-        fxMix, delBypass, delComb, reverbTime, mod1Bpm, mod2Bpm,
+        revMix,
+        revDamp,
+        revSize,
+        revWidth,
+        delTimeL,
+        delTimeR,
+        delTime,
+        delMix,
+        delMod,
+        delFreq,
+        mod1Freq,
+        mod1Depth,
+        mod1Centre,
+        mod1Fbk,
+        mod1Mix,
+        mod2Freq,
+        mod2Depth,
+        mod2Centre,
+        mod2Fbk,
+        mod2Mix,
+        fxMix,
+        delBypass,
+        delComb,
+        reverbTime,
+        mod1Bpm,
+        mod2Bpm,
         numParams
     };
 
@@ -117,9 +137,9 @@ private:
     juce::ValueTree customData;
     std::shared_ptr<GlobalVoice> globalVoice;
 
-    std::array<std::atomic<float>*, numParams> rawValues {};   // the parameters' own atomics
-    std::atomic<std::uint32_t> pendingParameters { 0 };         // bit per Param: listeners -> audio thread
-    std::atomic<std::uint32_t> pendingProperties { 0 };         // PropertyMark bits: listeners -> audio thread
+    std::array<std::atomic<float>*, numParams> rawValues {}; // the parameters' own atomics
+    std::atomic<std::uint32_t> pendingParameters { 0 }; // bit per Param: listeners -> audio thread
+    std::atomic<std::uint32_t> pendingProperties { 0 }; // PropertyMark bits: listeners -> audio thread
     std::atomic<int> fxOrderValue { 0 }, mode1Value { 1 }, mode2Value { 1 }, shape1Value { 1 }, shape2Value { 1 }; // tree listener -> audio thread
 
     juce::AudioBuffer<float> dryBuffer; // sized in prepare()

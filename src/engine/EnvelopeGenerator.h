@@ -47,22 +47,22 @@ public:
     void reset() noexcept;
 
     int state = idle;
-    double releaseScale = 10.0;    // seconds of release per unit of release time
+    double releaseScale = 10.0; // seconds of release per unit of release time
     double sampleRate = 44100.0;
-    float level = 0.0f;            // unshaped, 0 to 1
-    float attackRate = 0.0f;       // level change per sample
+    float level = 0.0f; // unshaped, 0 to 1
+    float attackRate = 0.0f; // level change per sample
     float decayRate = 0.0f;
     float releaseRate = 0.0f;
-    float attackTime = 0.1f;       // units of scale x 32nd note x (1 + time factor)
+    float attackTime = 0.1f; // units of scale x 32nd note x (1 + time factor)
     float decayTime = 0.1f;
     float sustainLevel = 0.6f;
-    float releaseTime = 0.1f;      // units of the release scale
-    float scale = 1.0f;            // BEATS
+    float releaseTime = 0.1f; // units of the release scale
+    float scale = 1.0f; // BEATS
     float timeFactor = 1.0f;
     double thirtySecondLength = 22050.0; // samples per 32nd note
     bool loop = false;
     float shapePower = 0.5f;
     double quickReleaseRate = 0.01;
     bool quickReleaseActive = false;
-    float minimumTime = 0.1f;      // shortest attack or decay, in 32nd notes
+    float minimumTime = 0.1f; // shortest attack or decay, in 32nd notes
 };

@@ -7,7 +7,7 @@
 
 namespace
 {
-    constexpr double twoPi = 6.283185307179586476925286766559;
+constexpr double twoPi = 6.283185307179586476925286766559;
 }
 
 LfoGenerator::LfoGenerator()

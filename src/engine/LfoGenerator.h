@@ -18,8 +18,8 @@ public:
         saw = 3,
         ramp = 4,
         square = 5,
-        random = 6,  // sample and hold: a new value at the start of every cycle
-        meander = 7  // smoothed random: glides to a new value over every cycle
+        random = 6, // sample and hold: a new value at the start of every cycle
+        meander = 7 // smoothed random: glides to a new value over every cycle
     };
 
     LfoGenerator();
@@ -45,20 +45,20 @@ public:
 
     double sampleRate = 44100.0;
     double frequency = 2.0;
-    int shape = sine;             // any number outside 1..7 yields 0
+    int shape = sine; // any number outside 1..7 yields 0
     bool retrig = true; // restart on retrigger(); fades apply only while set
-    double phase = 0.0;           // 0 up to, not including, 1
+    double phase = 0.0; // 0 up to, not including, 1
     double increment = 2.0 / 44100.0;
-    float pulseWidth = 0.5f;      // phase below which the square is high
+    float pulseWidth = 0.5f; // phase below which the square is high
     static constexpr double tempoDivisor = 16.0;
-    double fadeIncrement = 1.0;   // change of the fade gain per sample
+    double fadeIncrement = 1.0; // change of the fade gain per sample
     double fadeGain = 1.0;
-    double rateBase = 0.0625;     // seconds per unit of fade amount
-    float currentRandom = 0.0f;   // held (random) or glided from (meander)
-    float nextRandom = 0.0f;      // glided to (meander)
+    double rateBase = 0.0625; // seconds per unit of fade amount
+    float currentRandom = 0.0f; // held (random) or glided from (meander)
+    float nextRandom = 0.0f; // glided to (meander)
     int glideLength = 1;
     int glideCount = 0;
     double fadeAmount = 1.0;
     float level = 1.0f;
-    bool stopped = false;         // a fade-out has run out: yields 0 until retrigger()
+    bool stopped = false; // a fade-out has run out: yields 0 until retrigger()
 };

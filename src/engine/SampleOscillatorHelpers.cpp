@@ -87,7 +87,7 @@ namespace
     {
         // As the framework's readers compare them: the four bytes read as a little-endian int.
         return (std::uint32_t) (std::uint8_t) text[0] | ((std::uint32_t) (std::uint8_t) text[1] << 8)
-             | ((std::uint32_t) (std::uint8_t) text[2] << 16) | ((std::uint32_t) (std::uint8_t) text[3] << 24);
+               | ((std::uint32_t) (std::uint8_t) text[2] << 16) | ((std::uint32_t) (std::uint8_t) text[3] << 24);
     }
 
     bool wavChunksFit (juce::InputStream& in, std::int64_t fileSize)
@@ -176,7 +176,7 @@ namespace
 
         return true;
     }
-}
+} // namespace
 
 bool metadataChunksFitFile (const juce::File& file)
 {

@@ -5,35 +5,34 @@
 
 namespace
 {
-    struct LfoIds
-    {
-        const juce::String& fade;
-        const juce::String& reset;
-        const juce::String& sync;
-        const juce::String& level;
-        const juce::String& multi;
-        const juce::String& freq;
-    };
+struct LfoIds
+{
+    const juce::String& fade;
+    const juce::String& reset;
+    const juce::String& sync;
+    const juce::String& level;
+    const juce::String& multi;
+    const juce::String& freq;
+};
 
-    const std::array<LfoIds, ZQ_GlobalModulators::numLfos>& lfoIds()
-    {
-        static const std::array<LfoIds, ZQ_GlobalModulators::numLfos> table { {
-            { ids::LFO1_FADE, ids::LFO1_RESET, ids::LFO1_SYNC, ids::LFO1_LEVEL, ids::LFO1_MULTI, ids::LFO1_FREQ },
-            { ids::LFO2_FADE, ids::LFO2_RESET, ids::LFO2_SYNC, ids::LFO2_LEVEL, ids::LFO2_MULTI, ids::LFO2_FREQ },
-            { ids::LFO3_FADE, ids::LFO3_RESET, ids::LFO3_SYNC, ids::LFO3_LEVEL, ids::LFO3_MULTI, ids::LFO3_FREQ },
-            { ids::LFO4_FADE, ids::LFO4_RESET, ids::LFO4_SYNC, ids::LFO4_LEVEL, ids::LFO4_MULTI, ids::LFO4_FREQ },
-        } };
-        return table;
-    }
-
-    // The CUSTOM_DATA properties holding the shapes.
-    const std::array<juce::Identifier, ZQ_GlobalModulators::numLfos>& shapeProperties()
-    {
-        static const std::array<juce::Identifier, ZQ_GlobalModulators::numLfos> table { {
-            ids::LFO1_SHAPE, ids::LFO2_SHAPE, ids::LFO3_SHAPE, ids::LFO4_SHAPE } };
-        return table;
-    }
+const std::array<LfoIds, ZQ_GlobalModulators::numLfos>& lfoIds()
+{
+    static const std::array<LfoIds, ZQ_GlobalModulators::numLfos> table { {
+        { ids::LFO1_FADE, ids::LFO1_RESET, ids::LFO1_SYNC, ids::LFO1_LEVEL, ids::LFO1_MULTI, ids::LFO1_FREQ },
+        { ids::LFO2_FADE, ids::LFO2_RESET, ids::LFO2_SYNC, ids::LFO2_LEVEL, ids::LFO2_MULTI, ids::LFO2_FREQ },
+        { ids::LFO3_FADE, ids::LFO3_RESET, ids::LFO3_SYNC, ids::LFO3_LEVEL, ids::LFO3_MULTI, ids::LFO3_FREQ },
+        { ids::LFO4_FADE, ids::LFO4_RESET, ids::LFO4_SYNC, ids::LFO4_LEVEL, ids::LFO4_MULTI, ids::LFO4_FREQ },
+    } };
+    return table;
 }
+
+// The CUSTOM_DATA properties holding the shapes.
+const std::array<juce::Identifier, ZQ_GlobalModulators::numLfos>& shapeProperties()
+{
+    static const std::array<juce::Identifier, ZQ_GlobalModulators::numLfos> table { { ids::LFO1_SHAPE, ids::LFO2_SHAPE, ids::LFO3_SHAPE, ids::LFO4_SHAPE } };
+    return table;
+}
+} // namespace
 
 ZQ_GlobalModulators::ZQ_GlobalModulators (std::shared_ptr<juce::AudioProcessorValueTreeState> parametersToUse,
                                           juce::ValueTree customDataToUse,
@@ -99,7 +98,7 @@ void ZQ_GlobalModulators::prepareToPlay (double sampleRate)
 void ZQ_GlobalModulators::applyPendingChanges() noexcept
 {
     pending.takeAll ([this] (size_t index, float value)
-    {
+                     {
         auto& lfo = lfos[index % numLfos];
 
         switch ((int) (index / numLfos) * numLfos)
@@ -122,8 +121,7 @@ void ZQ_GlobalModulators::applyPendingChanges() noexcept
 
             default:
                 break;
-        }
-    });
+        } });
 }
 
 void ZQ_GlobalModulators::process (double bpm, int numSamples)

@@ -20,8 +20,7 @@ class GlobalVoice;
 // store; the audio thread applies the stored settings at the start of process(). The LFOs
 // themselves belong to the audio thread (the synthesiser restarts them there), and to
 // prepareToPlay while no block is processed.
-class ZQ_GlobalModulators : public juce::AudioProcessorValueTreeState::Listener
-                          , public juce::ValueTree::Listener
+class ZQ_GlobalModulators : public juce::AudioProcessorValueTreeState::Listener, public juce::ValueTree::Listener
 {
 public:
     static constexpr int numLfos = 4;

@@ -7,67 +7,66 @@
 
 namespace
 {
-    // Per envelope, in the order of the pending settings: attack, decay, sustain, release,
-    // shape, scale, loop.
-    enum EnvelopeField
-    {
-        attackField = 0,
-        decayField,
-        sustainField,
-        releaseField,
-        shapeField,
-        scaleField,
-        loopField
-    };
+// Per envelope, in the order of the pending settings: attack, decay, sustain, release,
+// shape, scale, loop.
+enum EnvelopeField
+{
+    attackField = 0,
+    decayField,
+    sustainField,
+    releaseField,
+    shapeField,
+    scaleField,
+    loopField
+};
 
-    struct EnvelopeIds
-    {
-        const juce::String& attack;
-        const juce::String& decay;
-        const juce::String& sustain;
-        const juce::String& release;
-        const juce::String& shape;
-        const juce::String& scale;
-        const juce::String& loop;
-    };
+struct EnvelopeIds
+{
+    const juce::String& attack;
+    const juce::String& decay;
+    const juce::String& sustain;
+    const juce::String& release;
+    const juce::String& shape;
+    const juce::String& scale;
+    const juce::String& loop;
+};
 
-    const std::array<EnvelopeIds, ZQ_VoiceModulators::numEnvelopes>& envelopeIds()
-    {
-        static const std::array<EnvelopeIds, ZQ_VoiceModulators::numEnvelopes> table { {
-            { ids::VOL_ATTACK1, ids::VOL_DECAY1, ids::VOL_SUSTAIN1, ids::VOL_RELEASE1, ids::VOL_SHAPE1, ids::VOL_SCALE1, ids::VOL_LOOP_MODE1 },
-            { ids::VOL_ATTACK2, ids::VOL_DECAY2, ids::VOL_SUSTAIN2, ids::VOL_RELEASE2, ids::VOL_SHAPE2, ids::VOL_SCALE2, ids::VOL_LOOP_MODE2 },
-            { ids::FIL_ATTACK, ids::FIL_DECAY, ids::FIL_SUSTAIN, ids::FIL_RELEASE, ids::FIL_SHAPE, ids::FIL_SCALE, ids::FIL_LOOP_MODE },
-            { ids::ENV3_ATTACK, ids::ENV3_DECAY, ids::ENV3_SUSTAIN, ids::ENV3_RELEASE, ids::ENV3_SHAPE, ids::ENV3_SCALE, ids::ENV3_LOOP_MODE },
-            { ids::ENV4_ATTACK, ids::ENV4_DECAY, ids::ENV4_SUSTAIN, ids::ENV4_RELEASE, ids::ENV4_SHAPE, ids::ENV4_SCALE, ids::ENV4_LOOP_MODE },
-        } };
-        return table;
-    }
-
-    struct LfoIds
-    {
-        const juce::String& fade;
-        const juce::String& reset;
-        const juce::String& level;
-    };
-
-    const std::array<LfoIds, ZQ_VoiceModulators::numLfos>& lfoIds()
-    {
-        static const std::array<LfoIds, ZQ_VoiceModulators::numLfos> table { {
-            { ids::LFO1_FADE, ids::LFO1_RESET, ids::LFO1_LEVEL },
-            { ids::LFO2_FADE, ids::LFO2_RESET, ids::LFO2_LEVEL },
-            { ids::LFO3_FADE, ids::LFO3_RESET, ids::LFO3_LEVEL },
-            { ids::LFO4_FADE, ids::LFO4_RESET, ids::LFO4_LEVEL },
-        } };
-        return table;
-    }
-
-    const std::array<juce::Identifier, ZQ_VoiceModulators::numLfos>& shapeProperties()
-    {
-        static const std::array<juce::Identifier, ZQ_VoiceModulators::numLfos> table { {
-            ids::LFO1_SHAPE, ids::LFO2_SHAPE, ids::LFO3_SHAPE, ids::LFO4_SHAPE } };
-        return table;
-    }
+const std::array<EnvelopeIds, ZQ_VoiceModulators::numEnvelopes>& envelopeIds()
+{
+    static const std::array<EnvelopeIds, ZQ_VoiceModulators::numEnvelopes> table { {
+        { ids::VOL_ATTACK1, ids::VOL_DECAY1, ids::VOL_SUSTAIN1, ids::VOL_RELEASE1, ids::VOL_SHAPE1, ids::VOL_SCALE1, ids::VOL_LOOP_MODE1 },
+        { ids::VOL_ATTACK2, ids::VOL_DECAY2, ids::VOL_SUSTAIN2, ids::VOL_RELEASE2, ids::VOL_SHAPE2, ids::VOL_SCALE2, ids::VOL_LOOP_MODE2 },
+        { ids::FIL_ATTACK, ids::FIL_DECAY, ids::FIL_SUSTAIN, ids::FIL_RELEASE, ids::FIL_SHAPE, ids::FIL_SCALE, ids::FIL_LOOP_MODE },
+        { ids::ENV3_ATTACK, ids::ENV3_DECAY, ids::ENV3_SUSTAIN, ids::ENV3_RELEASE, ids::ENV3_SHAPE, ids::ENV3_SCALE, ids::ENV3_LOOP_MODE },
+        { ids::ENV4_ATTACK, ids::ENV4_DECAY, ids::ENV4_SUSTAIN, ids::ENV4_RELEASE, ids::ENV4_SHAPE, ids::ENV4_SCALE, ids::ENV4_LOOP_MODE },
+    } };
+    return table;
 }
+
+struct LfoIds
+{
+    const juce::String& fade;
+    const juce::String& reset;
+    const juce::String& level;
+};
+
+const std::array<LfoIds, ZQ_VoiceModulators::numLfos>& lfoIds()
+{
+    static const std::array<LfoIds, ZQ_VoiceModulators::numLfos> table { {
+        { ids::LFO1_FADE, ids::LFO1_RESET, ids::LFO1_LEVEL },
+        { ids::LFO2_FADE, ids::LFO2_RESET, ids::LFO2_LEVEL },
+        { ids::LFO3_FADE, ids::LFO3_RESET, ids::LFO3_LEVEL },
+        { ids::LFO4_FADE, ids::LFO4_RESET, ids::LFO4_LEVEL },
+    } };
+    return table;
+}
+
+const std::array<juce::Identifier, ZQ_VoiceModulators::numLfos>& shapeProperties()
+{
+    static const std::array<juce::Identifier, ZQ_VoiceModulators::numLfos> table { { ids::LFO1_SHAPE, ids::LFO2_SHAPE, ids::LFO3_SHAPE, ids::LFO4_SHAPE } };
+    return table;
+}
+} // namespace
 
 // Every listened parameter with the index of its pending setting; built once, shared by all
 // voices, read by callbacks on any thread.
@@ -172,7 +171,8 @@ void ZQ_VoiceModulators::setSampleRate (double rate)
 
 void ZQ_VoiceModulators::applyPendingChanges() noexcept
 {
-    pending.takeAll ([this] (size_t index, float value) { applySetting (index, value); });
+    pending.takeAll ([this] (size_t index, float value)
+                     { applySetting (index, value); });
 }
 
 void ZQ_VoiceModulators::applySetting (size_t index, float value) noexcept
@@ -183,14 +183,29 @@ void ZQ_VoiceModulators::applySetting (size_t index, float value) noexcept
 
         switch ((int) (index % numEnvelopeFields))
         {
-            case attackField:  envelope.attackTime = value; break;
-            case decayField:   envelope.decayTime = value; break;
-            case sustainField: envelope.sustainLevel = value; break;
-            case releaseField: envelope.releaseTime = value; break;
-            case shapeField:   envelope.shapePower = value; break;
-            case scaleField:   envelope.scale = value; break;
-            case loopField:    envelope.loop = value != 0.0f; break;
-            default: break;
+            case attackField:
+                envelope.attackTime = value;
+                break;
+            case decayField:
+                envelope.decayTime = value;
+                break;
+            case sustainField:
+                envelope.sustainLevel = value;
+                break;
+            case releaseField:
+                envelope.releaseTime = value;
+                break;
+            case shapeField:
+                envelope.shapePower = value;
+                break;
+            case scaleField:
+                envelope.scale = value;
+                break;
+            case loopField:
+                envelope.loop = value != 0.0f;
+                break;
+            default:
+                break;
         }
 
         envelope.recalculateRates();
@@ -212,11 +227,20 @@ void ZQ_VoiceModulators::applySetting (size_t index, float value) noexcept
     {
         switch (n)
         {
-            case 0: lfo1LevelBase = (double) value; break;
-            case 1: lfo.level = value; break;
-            case 2: lfo3LevelBase = (double) value; break;
-            case 3: lfo4LevelBase = (double) value; break;
-            default: break;
+            case 0:
+                lfo1LevelBase = (double) value;
+                break;
+            case 1:
+                lfo.level = value;
+                break;
+            case 2:
+                lfo3LevelBase = (double) value;
+                break;
+            case 3:
+                lfo4LevelBase = (double) value;
+                break;
+            default:
+                break;
         }
     }
     else

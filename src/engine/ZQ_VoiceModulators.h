@@ -20,8 +20,7 @@ class GlobalVoice;
 // thread) only store; the audio thread applies the stored settings with applyPendingChanges()
 // at every block start and in updateEnvelopes(). Everything public below belongs to the audio
 // thread, and to setSampleRate() while no block is processed.
-class ZQ_VoiceModulators : public juce::AudioProcessorValueTreeState::Listener
-                         , public juce::ValueTree::Listener
+class ZQ_VoiceModulators : public juce::AudioProcessorValueTreeState::Listener, public juce::ValueTree::Listener
 {
 public:
     static constexpr int numLfos = 4;
@@ -29,10 +28,10 @@ public:
     enum EnvelopeIndex
     {
         ampEnvelope1 = 0, // oscillator 1's amplitude, VOL_..1
-        ampEnvelope2,     // oscillator 2's amplitude, VOL_..2
-        filterEnvelope,   // FIL_..; source FILTER ENV
-        envelope3,        // ENV3_..; source ENVELOPE 3
-        envelope4,        // ENV4_..; source ENVELOPE 4
+        ampEnvelope2, // oscillator 2's amplitude, VOL_..2
+        filterEnvelope, // FIL_..; source FILTER ENV
+        envelope3, // ENV3_..; source ENVELOPE 3
+        envelope4, // ENV4_..; source ENVELOPE 4
         numEnvelopes
     };
 
@@ -66,8 +65,8 @@ public:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
-    LfoGenerator warbleLfo;                               // random pitch drift (meander)
-    std::array<LfoGenerator, numLfos> lfos;               // LFO 1 to 4, index 0 to 3
+    LfoGenerator warbleLfo; // random pitch drift (meander)
+    std::array<LfoGenerator, numLfos> lfos; // LFO 1 to 4, index 0 to 3
     std::array<EnvelopeGenerator, numEnvelopes> envelopes;
 
     // Unmodulated output levels (LFO1_LEVEL, LFO3_LEVEL, LFO4_LEVEL); the matrix adds its
@@ -81,7 +80,7 @@ private:
 
     enum Setting
     {
-        envelopeSettings = 0,                                     // envelope x field
+        envelopeSettings = 0, // envelope x field
         fadeSetting = numEnvelopes * numEnvelopeFields,
         resetSetting = fadeSetting + numLfos,
         levelSetting = resetSetting + numLfos,

@@ -8,7 +8,7 @@ struct playHeadData
 {
     std::atomic<float> position { 0.0f }; // 0..1 of the sample
     std::atomic<bool> active { false };
-    std::atomic<float> level { 0.0f };    // the oscillator's amplitude envelope, 0..1
+    std::atomic<float> level { 0.0f }; // the oscillator's amplitude envelope, 0..1
 
     void clear() noexcept
     {

@@ -3,8 +3,8 @@
 
 #include "processor/PresetFiles.h"
 #include "processor/QuarnelAudioProcessor.h"
-#include "processor/SafeXml.h"
 #include "processor/SafeFileWriter.h"
+#include "processor/SafeXml.h"
 
 void copyMatchingProperties (const juce::ValueTree& source, juce::ValueTree target)
 {

@@ -1,8 +1,8 @@
 #include "processor/QuarnelAudioProcessor.h"
 #include "editor/QuarnelAudioProcessorEditor.h"
+#include "engine/ZQ_SamplerVoice.h"
 #include "processor/ParameterLayout.h"
 #include "processor/SharedTrees.h"
-#include "engine/ZQ_SamplerVoice.h"
 
 QuarnelAudioProcessor::QuarnelAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
@@ -32,9 +32,10 @@ QuarnelAudioProcessor::QuarnelAudioProcessor()
     sampleBuffer2 = std::make_shared<juce::AudioBuffer<float>>();
 
     globalModulators = std::make_shared<ZQ_GlobalModulators> (parameters, customData, getSampleRate());
-    synth = std::make_shared<ZQ_Synthesizer> (parameters, settings, customData, options,
-                                              [modulators = globalModulators] (int lfo) { modulators->lfos[(size_t) lfo].retrigger(); },
-                                              &heldKeyCount);
+    synth = std::make_shared<ZQ_Synthesizer> (
+        parameters, settings, customData, options, [modulators = globalModulators] (int lfo)
+        { modulators->lfos[(size_t) lfo].retrigger(); },
+        &heldKeyCount);
     controllerValues = synth->getControllerValues();
     globalVoice = std::make_shared<GlobalVoice> (parameters, customData, controllerValues, settings, modMatrixTable, modMatrixIndex);
     globalModulators->setGlobalVoice (globalVoice);
@@ -114,7 +115,8 @@ void QuarnelAudioProcessor::releaseResources()
         && juce::MessageManager::getInstanceWithoutCreating()->isThisTheMessageThread())
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     else
-        juce::MessageManager::callAsync ([] { juce::ModalComponentManager::getInstance()->cancelAllModalComponents(); });
+        juce::MessageManager::callAsync ([]
+                                         { juce::ModalComponentManager::getInstance()->cancelAllModalComponents(); });
 }
 
 //==============================================================================
@@ -136,9 +138,7 @@ void QuarnelAudioProcessor::rebuildVoices()
     juce::OwnedArray<zq::SynthesiserVoice> newVoices;
     for (int i = 0; i < n; ++i)
     {
-        auto* voice = new ZQ_SamplerVoice (parameters, i, &heldKeyCount, globalVoice, settings, customData,
-                                           oscillator1, oscillator2, oscillatorIds1, oscillatorIds2,
-                                           (*playHeads1)[(size_t) i], (*playHeads2)[(size_t) i]);
+        auto* voice = new ZQ_SamplerVoice (parameters, i, &heldKeyCount, globalVoice, settings, customData, oscillator1, oscillator2, oscillatorIds1, oscillatorIds2, (*playHeads1)[(size_t) i], (*playHeads2)[(size_t) i]);
         if (prepared)
         {
             voice->setCurrentPlaybackSampleRate (synth->getSampleRate());

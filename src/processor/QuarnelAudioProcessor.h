@@ -3,17 +3,17 @@
 #include <JuceHeader.h>
 
 #include "effects/ZQ_FX.h"
-#include "processor/Identifiers.h"
-#include "processor/ModMatrixRow.h"
-#include "processor/PlayHeadData.h"
-#include "processor/ScopedMessageThreadLock.h"
-#include "processor/OscillatorIds.h"
 #include "engine/GlobalVoice.h"
 #include "engine/LfoGenerator.h"
 #include "engine/ZQ_GlobalModulators.h"
 #include "engine/ZQ_SampleOscillator.h"
 #include "engine/ZQ_SamplerSound.h"
 #include "engine/ZQ_Synthesizer.h"
+#include "processor/Identifiers.h"
+#include "processor/ModMatrixRow.h"
+#include "processor/OscillatorIds.h"
+#include "processor/PlayHeadData.h"
+#include "processor/ScopedMessageThreadLock.h"
 #include "wrappers/DocumentOpener.h"
 
 // The root object of one instrument instance: owns the parameter state, the shared trees,

@@ -8,63 +8,63 @@
 
 namespace
 {
-    // The bundle folder: the shared object lives in <bundle>/Contents/x86_64-linux.
-    juce::String bundlePath()
-    {
-        return juce::File (QUARNEL_VST3_BINARY_DIR).getParentDirectory().getParentDirectory().getFullPathName();
-    }
-
-    struct LoadedPlugin
-    {
-        juce::AudioPluginFormatManager formats;
-        std::unique_ptr<juce::AudioPluginInstance> instance;
-        juce::String error;
-
-        LoadedPlugin()
-        {
-            formats.addDefaultFormats();
-            juce::OwnedArray<juce::PluginDescription> found;
-            juce::VST3PluginFormat vst3;
-            vst3.findAllTypesForFile (found, bundlePath());
-            if (found.isEmpty())
-            {
-                error = "no plug-in type found in " + bundlePath();
-                return;
-            }
-            instance = formats.createPluginInstance (*found[0], 48000.0, 512, error);
-        }
-    };
-
-    // The VST3 wrapper also reports its MIDI controller emulation ("MIDI CC n|m") and a bypass
-    // parameter; these are the wrapper's, not the instrument's.
-    juce::Array<juce::AudioProcessorParameter*> instrumentParameters (juce::AudioPluginInstance& p)
-    {
-        juce::Array<juce::AudioProcessorParameter*> result;
-        for (auto* param : p.getParameters())
-        {
-            const auto name = param->getName (100);
-            if (name.startsWith ("MIDI CC ") || param == p.getBypassParameter())
-                continue;
-            result.add (param);
-        }
-        return result;
-    }
-
-    // A VST3 host sees each parameter by the number the wrapper derives from its text ID.
-    juce::String vst3IdFor (const juce::String& parameterId)
-    {
-        auto hash = (juce::uint32) parameterId.hashCode();
-        hash &= ~(juce::uint32 (1) << 31);
-        return juce::String (hash);
-    }
-
-    juce::String idOf (juce::AudioProcessorParameter* p)
-    {
-        if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
-            return withId->getParameterID();
-        return {};
-    }
+// The bundle folder: the shared object lives in <bundle>/Contents/x86_64-linux.
+juce::String bundlePath()
+{
+    return juce::File (QUARNEL_VST3_BINARY_DIR).getParentDirectory().getParentDirectory().getFullPathName();
 }
+
+struct LoadedPlugin
+{
+    juce::AudioPluginFormatManager formats;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    juce::String error;
+
+    LoadedPlugin()
+    {
+        formats.addDefaultFormats();
+        juce::OwnedArray<juce::PluginDescription> found;
+        juce::VST3PluginFormat vst3;
+        vst3.findAllTypesForFile (found, bundlePath());
+        if (found.isEmpty())
+        {
+            error = "no plug-in type found in " + bundlePath();
+            return;
+        }
+        instance = formats.createPluginInstance (*found[0], 48000.0, 512, error);
+    }
+};
+
+// The VST3 wrapper also reports its MIDI controller emulation ("MIDI CC n|m") and a bypass
+// parameter; these are the wrapper's, not the instrument's.
+juce::Array<juce::AudioProcessorParameter*> instrumentParameters (juce::AudioPluginInstance& p)
+{
+    juce::Array<juce::AudioProcessorParameter*> result;
+    for (auto* param : p.getParameters())
+    {
+        const auto name = param->getName (100);
+        if (name.startsWith ("MIDI CC ") || param == p.getBypassParameter())
+            continue;
+        result.add (param);
+    }
+    return result;
+}
+
+// A VST3 host sees each parameter by the number the wrapper derives from its text ID.
+juce::String vst3IdFor (const juce::String& parameterId)
+{
+    auto hash = (juce::uint32) parameterId.hashCode();
+    hash &= ~(juce::uint32 (1) << 31);
+    return juce::String (hash);
+}
+
+juce::String idOf (juce::AudioProcessorParameter* p)
+{
+    if (auto* withId = dynamic_cast<juce::HostedAudioProcessorParameter*> (p))
+        return withId->getParameterID();
+    return {};
+}
+} // namespace
 
 TEST (HostLevel, pluginLoadsWithItsName)
 {
@@ -160,23 +160,23 @@ TEST (HostLevel, secondInstanceCanBeMadeAndDestroyed)
 
 namespace
 {
-    // Our own state document inside the block a VST3 host keeps: the host format's wrapper
-    // holds the component's state stream, which is Quarnel's state block.
-    std::unique_ptr<juce::XmlElement> quarnelDocument (const juce::MemoryBlock& hostBlock)
-    {
-        const auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostBlock.getData(), (int) hostBlock.getSize());
-        if (wrapper == nullptr || wrapper->getChildByName ("IComponent") == nullptr)
-            return {};
-        juce::MemoryBlock component;
-        component.fromBase64Encoding (wrapper->getChildByName ("IComponent")->getAllSubText());
-        return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
-    }
-
-    juce::File settingsFile()
-    {
-        return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Fernhollow/Quarnel/Settings.xml");
-    }
+// Our own state document inside the block a VST3 host keeps: the host format's wrapper
+// holds the component's state stream, which is Quarnel's state block.
+std::unique_ptr<juce::XmlElement> quarnelDocument (const juce::MemoryBlock& hostBlock)
+{
+    const auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostBlock.getData(), (int) hostBlock.getSize());
+    if (wrapper == nullptr || wrapper->getChildByName ("IComponent") == nullptr)
+        return {};
+    juce::MemoryBlock component;
+    component.fromBase64Encoding (wrapper->getChildByName ("IComponent")->getAllSubText());
+    return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
 }
+
+juce::File settingsFile()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Fernhollow/Quarnel/Settings.xml");
+}
+} // namespace
 
 TEST (HostLevel, stateRoundTripWithEmbeddedSamples)
 {
@@ -231,77 +231,77 @@ TEST (HostLevel, stateRoundTripWithEmbeddedSamples)
 
 namespace
 {
-    // A copy of a host's state block in which one CUSTOM_DATA property of Quarnel's document
-    // is changed.
-    juce::MemoryBlock withCustomDataProperty (const juce::MemoryBlock& hostBlock, const char* name, const juce::String& value)
-    {
-        auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostBlock.getData(), (int) hostBlock.getSize());
-        auto document = quarnelDocument (hostBlock);
-        if (wrapper == nullptr || document == nullptr || document->getChildByName ("CUSTOM_DATA") == nullptr)
-            return {};
+// A copy of a host's state block in which one CUSTOM_DATA property of Quarnel's document
+// is changed.
+juce::MemoryBlock withCustomDataProperty (const juce::MemoryBlock& hostBlock, const char* name, const juce::String& value)
+{
+    auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostBlock.getData(), (int) hostBlock.getSize());
+    auto document = quarnelDocument (hostBlock);
+    if (wrapper == nullptr || document == nullptr || document->getChildByName ("CUSTOM_DATA") == nullptr)
+        return {};
 
-        document->getChildByName ("CUSTOM_DATA")->setAttribute (name, value);
-        juce::MemoryBlock component;
-        juce::AudioProcessor::copyXmlToBinary (*document, component);
-        auto* componentElement = wrapper->getChildByName ("IComponent");
-        componentElement->deleteAllTextElements();
-        componentElement->addTextElement (component.toBase64Encoding());
+    document->getChildByName ("CUSTOM_DATA")->setAttribute (name, value);
+    juce::MemoryBlock component;
+    juce::AudioProcessor::copyXmlToBinary (*document, component);
+    auto* componentElement = wrapper->getChildByName ("IComponent");
+    componentElement->deleteAllTextElements();
+    componentElement->addTextElement (component.toBase64Encoding());
 
-        juce::MemoryBlock result;
-        juce::AudioProcessor::copyXmlToBinary (*wrapper, result);
-        return result;
-    }
-
-    struct BlockStats
-    {
-        bool finite = true;
-        float peak[2] = { 0.0f, 0.0f };
-    };
-
-    // Renders blocks of 512 with the given MIDI in the first; returns what came out.
-    BlockStats renderBlocks (juce::AudioPluginInstance& p, int numBlocks, const juce::MidiBuffer& firstBlockMidi = {})
-    {
-        BlockStats stats;
-        juce::AudioBuffer<float> buffer (2, 512);
-
-        for (int block = 0; block < numBlocks; ++block)
-        {
-            buffer.clear();
-            juce::MidiBuffer midi;
-            if (block == 0)
-                midi = firstBlockMidi;
-            p.processBlock (buffer, midi);
-
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                    stats.finite = stats.finite && std::isfinite (buffer.getSample (ch, i));
-                stats.peak[ch] = std::max (stats.peak[ch], buffer.getMagnitude (ch, 0, buffer.getNumSamples()));
-            }
-        }
-
-        return stats;
-    }
-
-    // Renders after the note-offs until a whole second stays below the floor (at most 30 s);
-    // returns the seconds rendered, or -1 when the sound never ended.
-    double secondsUntilSilent (juce::AudioPluginInstance& p, const juce::MidiBuffer& noteOffs, bool& finite)
-    {
-        const int blocksPerSecond = 48000 / 512;
-        juce::MidiBuffer midi = noteOffs;
-
-        for (int second = 0; second < 30; ++second)
-        {
-            const auto stats = renderBlocks (p, blocksPerSecond, midi);
-            midi.clear();
-            finite = finite && stats.finite;
-            if (second > 0 && stats.peak[0] < 1.0e-5f && stats.peak[1] < 1.0e-5f)
-                return second;
-        }
-
-        return -1.0;
-    }
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*wrapper, result);
+    return result;
 }
+
+struct BlockStats
+{
+    bool finite = true;
+    float peak[2] = { 0.0f, 0.0f };
+};
+
+// Renders blocks of 512 with the given MIDI in the first; returns what came out.
+BlockStats renderBlocks (juce::AudioPluginInstance& p, int numBlocks, const juce::MidiBuffer& firstBlockMidi = {})
+{
+    BlockStats stats;
+    juce::AudioBuffer<float> buffer (2, 512);
+
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        buffer.clear();
+        juce::MidiBuffer midi;
+        if (block == 0)
+            midi = firstBlockMidi;
+        p.processBlock (buffer, midi);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                stats.finite = stats.finite && std::isfinite (buffer.getSample (ch, i));
+            stats.peak[ch] = std::max (stats.peak[ch], buffer.getMagnitude (ch, 0, buffer.getNumSamples()));
+        }
+    }
+
+    return stats;
+}
+
+// Renders after the note-offs until a whole second stays below the floor (at most 30 s);
+// returns the seconds rendered, or -1 when the sound never ended.
+double secondsUntilSilent (juce::AudioPluginInstance& p, const juce::MidiBuffer& noteOffs, bool& finite)
+{
+    const int blocksPerSecond = 48000 / 512;
+    juce::MidiBuffer midi = noteOffs;
+
+    for (int second = 0; second < 30; ++second)
+    {
+        const auto stats = renderBlocks (p, blocksPerSecond, midi);
+        midi.clear();
+        finite = finite && stats.finite;
+        if (second > 0 && stats.peak[0] < 1.0e-5f && stats.peak[1] < 1.0e-5f)
+            return second;
+    }
+
+    return -1.0;
+}
+} // namespace
 
 TEST (HostLevel, noteInTheDefaultPresetSoundsAndEnds)
 {

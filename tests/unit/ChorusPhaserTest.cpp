@@ -7,48 +7,52 @@
 
 namespace
 {
-    juce::dsp::ProcessSpec spec (double rate, int channels = 2, int block = 512)
-    {
-        return { rate, (juce::uint32) block, (juce::uint32) channels };
-    }
-
-    template <typename Engine>
-    std::vector<float> runMono (Engine& e, std::vector<float> signal, std::vector<float>& values)
-    {
-        float* ch[] = { signal.data() };
-        juce::dsp::AudioBlock<float> block (ch, 1, signal.size());
-        e.process (juce::dsp::ProcessContextReplacing<float> (block), values);
-        return signal;
-    }
-
-    // Uniform in [-1, 1), the same for the same seed.
-    std::vector<float> whiteNoise (size_t n, int seed)
-    {
-        std::vector<float> v (n);
-        juce::Random rng (seed);
-        for (auto& s : v)
-            s = rng.nextFloat() * 2.0f - 1.0f;
-        return v;
-    }
-
-    template <typename Engine>
-    void configure (Engine& e, double rate, float depth, float feedback, float mix)
-    {
-        e.setDepth (depth);
-        e.setFeedback (feedback);
-        e.setMix (mix);
-        e.prepare (spec (rate, 1));
-    }
+juce::dsp::ProcessSpec spec (double rate, int channels = 2, int block = 512)
+{
+    return { rate, (juce::uint32) block, (juce::uint32) channels };
 }
+
+template <typename Engine>
+std::vector<float> runMono (Engine& e, std::vector<float> signal, std::vector<float>& values)
+{
+    float* ch[] = { signal.data() };
+    juce::dsp::AudioBlock<float> block (ch, 1, signal.size());
+    e.process (juce::dsp::ProcessContextReplacing<float> (block), values);
+    return signal;
+}
+
+// Uniform in [-1, 1), the same for the same seed.
+std::vector<float> whiteNoise (size_t n, int seed)
+{
+    std::vector<float> v (n);
+    juce::Random rng (seed);
+    for (auto& s : v)
+        s = rng.nextFloat() * 2.0f - 1.0f;
+    return v;
+}
+
+template <typename Engine>
+void configure (Engine& e, double rate, float depth, float feedback, float mix)
+{
+    e.setDepth (depth);
+    e.setFeedback (feedback);
+    e.setMix (mix);
+    e.prepare (spec (rate, 1));
+}
+} // namespace
 
 TEST (FxChorus, delayFollowsCentreDepthAndLfoValues)
 {
-    struct Case { float depth, centre, lfo; double expectedMs; };
+    struct Case
+    {
+        float depth, centre, lfo;
+        double expectedMs;
+    };
     const Case cases[] = {
-        { 0.0f, 7.0f, 0.5f, 7.0 },   // depth 0: the centre delay
-        { 1.0f, 7.0f, 0.5f, 17.0 },  // depth 1 and value 0.5 add 10 ms
+        { 0.0f, 7.0f, 0.5f, 7.0 }, // depth 0: the centre delay
+        { 1.0f, 7.0f, 0.5f, 17.0 }, // depth 1 and value 0.5 add 10 ms
         { 0.5f, 16.0f, 0.25f, 18.5 },
-        { 0.0f, 0.2f, 0.3f, 1.0 },   // never below 1 ms
+        { 0.0f, 0.2f, 0.3f, 1.0 }, // never below 1 ms
     };
 
     for (const auto& c : cases)

@@ -9,98 +9,102 @@
 
 namespace
 {
-    // A delay at this rate and tempo with the given time, right factor and mix; no modulation.
-    void setUp (DelayLooper& d, double rate, double bpm, double sixtyFourths, double rightFactor, float mix, double feedback)
-    {
-        d.reserveLineLength (DelayLooper::lineLengthFor (rate));
-        d.setSampleRate (rate);
-        d.setTempo (bpm);
-        d.setTime (sixtyFourths);
-        d.setRightFactor (rightFactor);
-        d.setMix (mix);
-        d.setFeedback (feedback);
-        d.setModulationDepth (0.0);
-        d.updateDelayTimes();
-    }
-
-    std::vector<std::vector<float>> run (DelayLooper& d, std::vector<std::vector<float>> input, int blockSize)
-    {
-        const int channels = (int) input.size();
-        const int n = (int) input[0].size();
-        for (int start = 0; start < n; start += blockSize)
-        {
-            const int len = std::min (blockSize, n - start);
-            std::vector<float*> ptrs;
-            for (auto& ch : input)
-                ptrs.push_back (ch.data() + start);
-            juce::AudioBuffer<float> buffer (ptrs.data(), channels, len);
-            d.process (buffer);
-        }
-        return input;
-    }
-
-    // The delay as first written: plain vectors, a clear copies silence, a resize keeps the
-    // existing samples. Used to check the constant-time clear and the lazily backed lines.
-    struct PlainDelay
-    {
-        std::vector<float> lines[2];
-        int writeIndex[2] = { 0, 0 };
-        int length = 0;
-
-        void resize (int newLength)
-        {
-            for (int c = 0; c < 2; ++c)
-            {
-                lines[c].resize ((size_t) newLength, 0.0f);
-                if (writeIndex[c] >= newLength)
-                    writeIndex[c] = 0;
-            }
-            length = newLength;
-        }
-
-        void clear()
-        {
-            for (auto& l : lines)
-                std::fill (l.begin(), l.end(), 0.0f);
-        }
-
-        void process (std::vector<std::vector<float>>& io, int delays[2], double feedback, float dry, float wet, bool hold,
-                      double rate, double modRate, double modDepth, float phase)
-        {
-            for (size_t c = 0; c < io.size(); ++c)
-            {
-                const int l = c == 0 ? 0 : 1;
-                for (size_t j = 0; j < io[c].size(); ++j)
-                {
-                    const float x0 = io[c][j];
-                    const float x = hold ? 0.0f : x0;
-                    const float mod = (float) (std::sin (2.0 * 3.14159265358979323846 * modRate * (double) j / rate + phase) * modDepth);
-                    const int offset = (int) (mod + (float) delays[l]);
-                    const int r = (int) ((((long long) writeIndex[l] - offset) % length + length) % length);
-                    const float d = lines[l][(size_t) r];
-                    lines[l][(size_t) writeIndex[l]] = (float) ((double) d * feedback + (double) x);
-                    float y = x * dry + d * wet;
-                    if (hold)
-                        y += x0;
-                    writeIndex[l] = (writeIndex[l] + 1) % length;
-                    io[c][j] = y;
-                }
-            }
-        }
-    };
-
-    long residentBytes()
-    {
-        std::ifstream statm ("/proc/self/statm");
-        long pages = 0, resident = 0;
-        statm >> pages >> resident;
-        return resident * sysconf (_SC_PAGESIZE);
-    }
+// A delay at this rate and tempo with the given time, right factor and mix; no modulation.
+void setUp (DelayLooper& d, double rate, double bpm, double sixtyFourths, double rightFactor, float mix, double feedback)
+{
+    d.reserveLineLength (DelayLooper::lineLengthFor (rate));
+    d.setSampleRate (rate);
+    d.setTempo (bpm);
+    d.setTime (sixtyFourths);
+    d.setRightFactor (rightFactor);
+    d.setMix (mix);
+    d.setFeedback (feedback);
+    d.setModulationDepth (0.0);
+    d.updateDelayTimes();
 }
+
+std::vector<std::vector<float>> run (DelayLooper& d, std::vector<std::vector<float>> input, int blockSize)
+{
+    const int channels = (int) input.size();
+    const int n = (int) input[0].size();
+    for (int start = 0; start < n; start += blockSize)
+    {
+        const int len = std::min (blockSize, n - start);
+        std::vector<float*> ptrs;
+        for (auto& ch : input)
+            ptrs.push_back (ch.data() + start);
+        juce::AudioBuffer<float> buffer (ptrs.data(), channels, len);
+        d.process (buffer);
+    }
+    return input;
+}
+
+// The delay as first written: plain vectors, a clear copies silence, a resize keeps the
+// existing samples. Used to check the constant-time clear and the lazily backed lines.
+struct PlainDelay
+{
+    std::vector<float> lines[2];
+    int writeIndex[2] = { 0, 0 };
+    int length = 0;
+
+    void resize (int newLength)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            lines[c].resize ((size_t) newLength, 0.0f);
+            if (writeIndex[c] >= newLength)
+                writeIndex[c] = 0;
+        }
+        length = newLength;
+    }
+
+    void clear()
+    {
+        for (auto& l : lines)
+            std::fill (l.begin(), l.end(), 0.0f);
+    }
+
+    void process (std::vector<std::vector<float>>& io, int delays[2], double feedback, float dry, float wet, bool hold, double rate, double modRate, double modDepth, float phase)
+    {
+        for (size_t c = 0; c < io.size(); ++c)
+        {
+            const int l = c == 0 ? 0 : 1;
+            for (size_t j = 0; j < io[c].size(); ++j)
+            {
+                const float x0 = io[c][j];
+                const float x = hold ? 0.0f : x0;
+                const float mod = (float) (std::sin (2.0 * 3.14159265358979323846 * modRate * (double) j / rate + phase) * modDepth);
+                const int offset = (int) (mod + (float) delays[l]);
+                const int r = (int) ((((long long) writeIndex[l] - offset) % length + length) % length);
+                const float d = lines[l][(size_t) r];
+                lines[l][(size_t) writeIndex[l]] = (float) ((double) d * feedback + (double) x);
+                float y = x * dry + d * wet;
+                if (hold)
+                    y += x0;
+                writeIndex[l] = (writeIndex[l] + 1) % length;
+                io[c][j] = y;
+            }
+        }
+    }
+};
+
+long residentBytes()
+{
+    std::ifstream statm ("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * sysconf (_SC_PAGESIZE);
+}
+} // namespace
 
 TEST (DelayLooper, delayTimesFollowTempoAndSettings)
 {
-    struct Case { double rate, bpm, time, factor; bool comb; int left, right; };
+    struct Case
+    {
+        double rate, bpm, time, factor;
+        bool comb;
+        int left, right;
+    };
     const Case cases[] = {
         { 44100.0, 120.0, 16.0, 1.5, false, 22050, 33075 },
         { 44100.0, 120.0, 16.0, 1.5, true, 220, 330 },

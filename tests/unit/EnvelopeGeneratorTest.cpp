@@ -6,37 +6,37 @@
 
 namespace
 {
-    // Samples per 32nd note: 7.5 x sample rate / tempo.
-    double thirtySecond (double bpm, double sampleRate) { return 7.5 * sampleRate / bpm; }
+// Samples per 32nd note: 7.5 x sample rate / tempo.
+double thirtySecond (double bpm, double sampleRate) { return 7.5 * sampleRate / bpm; }
 
-    EnvelopeGenerator makeEnvelope (double sampleRate,
-                                     double bpm,
-                                     float attack,
-                                     float decay,
-                                     float sustainLevel,
-                                     float release,
-                                     float scale = 1.0f,
-                                     float shape = 1.0f,
-                                     bool loop = false)
-    {
-        EnvelopeGenerator env;
-        env.setSampleRate (sampleRate);
-        env.setParameters (attack, decay, sustainLevel, release, scale, shape, loop, thirtySecond (bpm, sampleRate));
-        return env;
-    }
-
-    // Steps until the envelope leaves `stage`; returns the number of steps taken.
-    int samplesIn (EnvelopeGenerator& env, int stage, int limit = 10000000)
-    {
-        int n = 0;
-        while (env.state == stage && n < limit)
-        {
-            env.getNextSample();
-            ++n;
-        }
-        return n;
-    }
+EnvelopeGenerator makeEnvelope (double sampleRate,
+                                double bpm,
+                                float attack,
+                                float decay,
+                                float sustainLevel,
+                                float release,
+                                float scale = 1.0f,
+                                float shape = 1.0f,
+                                bool loop = false)
+{
+    EnvelopeGenerator env;
+    env.setSampleRate (sampleRate);
+    env.setParameters (attack, decay, sustainLevel, release, scale, shape, loop, thirtySecond (bpm, sampleRate));
+    return env;
 }
+
+// Steps until the envelope leaves `stage`; returns the number of steps taken.
+int samplesIn (EnvelopeGenerator& env, int stage, int limit = 10000000)
+{
+    int n = 0;
+    while (env.state == stage && n < limit)
+    {
+        env.getNextSample();
+        ++n;
+    }
+    return n;
+}
+} // namespace
 
 TEST (EnvelopeGenerator, constructionAndSampleRateValues)
 {

@@ -6,34 +6,38 @@
 
 namespace
 {
-    const int leftTunings[] = { 1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617 };
+const int leftTunings[] = { 1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617 };
 
-    // A reverb at this rate and size with settled gains: wet only (mix 1) unless told otherwise.
-    struct ReverbFixture
+// A reverb at this rate and size with settled gains: wet only (mix 1) unless told otherwise.
+struct ReverbFixture
+{
+    ReverbFixture (double rate, float size, float mix = 1.0f, float width = 1.0f)
+        : reverb ({}, size, rate)
     {
-        ReverbFixture (double rate, float size, float mix = 1.0f, float width = 1.0f)
-            : reverb ({}, size, rate)
-        {
-            reverb.reserveLines (rate);
-            reverb.setParameters ({ 0.7f, 0.2f, mix * 0.5f, (1.0f - mix) * 0.5f, width });
-            reverb.setSampleRate(); // ramps start at their targets
-        }
-
-        FxReverb reverb;
-    };
-
-    int firstNonZero (const std::vector<float>& x)
-    {
-        for (size_t i = 0; i < x.size(); ++i)
-            if (x[i] != 0.0f)
-                return (int) i;
-        return -1;
+        reverb.reserveLines (rate);
+        reverb.setParameters ({ 0.7f, 0.2f, mix * 0.5f, (1.0f - mix) * 0.5f, width });
+        reverb.setSampleRate(); // ramps start at their targets
     }
+
+    FxReverb reverb;
+};
+
+int firstNonZero (const std::vector<float>& x)
+{
+    for (size_t i = 0; i < x.size(); ++i)
+        if (x[i] != 0.0f)
+            return (int) i;
+    return -1;
 }
+} // namespace
 
 TEST (FxReverb, lineLengthsFollowRateAndSizeFactor)
 {
-    struct Case { double rate; float size; };
+    struct Case
+    {
+        double rate;
+        float size;
+    };
     for (auto c : { Case { 44100.0, 1.0f }, Case { 44100.0, 0.5f }, Case { 48000.0, 20.0f }, Case { 192000.0, 20.0f }, Case { 32000.0, 3.3f } })
     {
         ReverbFixture f (c.rate, c.size);

@@ -8,25 +8,25 @@
 
 namespace
 {
-    class GlobalModulatorsTest : public ::testing::Test
+class GlobalModulatorsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { build(); }
+
+    void build (double rate = 48000.0)
     {
-    protected:
-        void SetUp() override { build(); }
+        modulators.reset();
+        modulators = std::make_unique<ZQ_GlobalModulators> (host.parameters, host.customData, 0.0);
+        modulators->setGlobalVoice (host.globalVoice);
+        modulators->prepareToPlay (rate);
+    }
 
-        void build (double rate = 48000.0)
-        {
-            modulators.reset();
-            modulators = std::make_unique<ZQ_GlobalModulators> (host.parameters, host.customData, 0.0);
-            modulators->setGlobalVoice (host.globalVoice);
-            modulators->prepareToPlay (rate);
-        }
+    double stored (int n) const { return host.globalVoice->globalLfoValues[(size_t) n].load(); }
 
-        double stored (int n) const { return host.globalVoice->globalLfoValues[(size_t) n].load(); }
-
-        ModulatorTestHost host;
-        std::unique_ptr<ZQ_GlobalModulators> modulators;
-    };
-}
+    ModulatorTestHost host;
+    std::unique_ptr<ZQ_GlobalModulators> modulators;
+};
+} // namespace
 
 TEST_F (GlobalModulatorsTest, rateFollowsTempoMultiplierAndFrequency)
 {
@@ -206,11 +206,10 @@ TEST_F (GlobalModulatorsTest, callbacksFromAnotherThreadOnlyStore)
     const bool retrigBefore = lfo.retrig;
 
     std::thread automation ([this]
-    {
+                            {
         host.set (ids::LFO2_LEVEL, 0.125f);
         host.set (ids::LFO2_RESET, 1.0f);
-        host.set (ids::LFO2_FADE, 4.0f);
-    });
+        host.set (ids::LFO2_FADE, 4.0f); });
     automation.join();
 
     EXPECT_EQ (lfo.level, levelBefore);

@@ -9,25 +9,25 @@
 
 namespace
 {
-    LfoGenerator makeLfo (int shape, double frequency = 2.0, double sampleRate = 44100.0)
-    {
-        LfoGenerator lfo;
-        lfo.shape = shape;
-        lfo.frequency = frequency;
-        lfo.sampleRate = sampleRate;
-        lfo.increment = frequency / sampleRate;
-        lfo.retrigger();
-        return lfo;
-    }
-
-    float valueAt (int shape, double phase, float level = 1.0f)
-    {
-        auto lfo = makeLfo (shape);
-        lfo.phase = phase;
-        lfo.level = level;
-        return lfo.getNextSample();
-    }
+LfoGenerator makeLfo (int shape, double frequency = 2.0, double sampleRate = 44100.0)
+{
+    LfoGenerator lfo;
+    lfo.shape = shape;
+    lfo.frequency = frequency;
+    lfo.sampleRate = sampleRate;
+    lfo.increment = frequency / sampleRate;
+    lfo.retrigger();
+    return lfo;
 }
+
+float valueAt (int shape, double phase, float level = 1.0f)
+{
+    auto lfo = makeLfo (shape);
+    lfo.phase = phase;
+    lfo.level = level;
+    return lfo.getNextSample();
+}
+} // namespace
 
 TEST (LfoGenerator, shapeValuesAtGivenPhases)
 {
@@ -39,12 +39,33 @@ TEST (LfoGenerator, shapeValuesAtGivenPhases)
     };
 
     const Case cases[] = {
-        { 1, 0.0, 0.0f }, { 1, 0.25, 1.0f }, { 1, 0.5, 0.0f }, { 1, 0.75, -1.0f },
-        { 2, 0.0, -1.0f }, { 2, 0.25, 0.0f }, { 2, 0.5, 1.0f }, { 2, 0.75, 0.0f }, { 2, 0.9, -0.6f },
-        { 3, 0.0, 0.0f }, { 3, 0.25, 0.5f }, { 3, 0.5, -1.0f }, { 3, 0.75, -0.5f }, { 3, 0.49, 0.98f },
-        { 4, 0.0, 0.0f }, { 4, 0.25, -0.5f }, { 4, 0.5, 1.0f }, { 4, 0.75, 0.5f }, { 4, 0.49, -0.98f },
-        { 5, 0.0, 1.0f }, { 5, 0.25, 1.0f }, { 5, 0.5, -1.0f }, { 5, 0.75, -1.0f },
-        { 0, 0.25, 0.0f }, { 8, 0.25, 0.0f }, { -3, 0.25, 0.0f }, { 99, 0.75, 0.0f },
+        { 1, 0.0, 0.0f },
+        { 1, 0.25, 1.0f },
+        { 1, 0.5, 0.0f },
+        { 1, 0.75, -1.0f },
+        { 2, 0.0, -1.0f },
+        { 2, 0.25, 0.0f },
+        { 2, 0.5, 1.0f },
+        { 2, 0.75, 0.0f },
+        { 2, 0.9, -0.6f },
+        { 3, 0.0, 0.0f },
+        { 3, 0.25, 0.5f },
+        { 3, 0.5, -1.0f },
+        { 3, 0.75, -0.5f },
+        { 3, 0.49, 0.98f },
+        { 4, 0.0, 0.0f },
+        { 4, 0.25, -0.5f },
+        { 4, 0.5, 1.0f },
+        { 4, 0.75, 0.5f },
+        { 4, 0.49, -0.98f },
+        { 5, 0.0, 1.0f },
+        { 5, 0.25, 1.0f },
+        { 5, 0.5, -1.0f },
+        { 5, 0.75, -1.0f },
+        { 0, 0.25, 0.0f },
+        { 8, 0.25, 0.0f },
+        { -3, 0.25, 0.0f },
+        { 99, 0.75, 0.0f },
     };
 
     for (const auto& c : cases)
@@ -211,7 +232,7 @@ TEST (LfoGenerator, meanderHoldsItsTargetWhenTheRateDropsMidGlide)
 TEST (LfoGenerator, fadeOutRunsOutAndHoldsZeroUntilRetrigger)
 {
     auto lfo = makeLfo (LfoGenerator::square, 1.0, 48000.0); // +1 for the whole first half cycle
-    lfo.setFade (-2.0);                                      // 2 x 0.0625 s = 6000 samples
+    lfo.setFade (-2.0); // 2 x 0.0625 s = 6000 samples
     EXPECT_NEAR (lfo.fadeIncrement, 1.0 / 6000.0, 1.0e-15);
     lfo.retrigger();
     EXPECT_EQ (lfo.fadeGain, 1.0);

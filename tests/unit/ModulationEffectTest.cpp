@@ -5,27 +5,27 @@
 
 namespace
 {
-    void prepareUnit (ModulationEffect& unit, double rate = 44100.0, int block = 512)
-    {
-        unit.prepare ({ rate, (juce::uint32) block, 2 });
-    }
-
-    void runUnit (ModulationEffect& unit, juce::AudioBuffer<float>& buffer)
-    {
-        juce::dsp::AudioBlock<float> block (buffer);
-        unit.process (buffer, block);
-    }
-
-    juce::AudioBuffer<float> noise (int n, int seed)
-    {
-        juce::AudioBuffer<float> b (2, n);
-        juce::Random rng (seed);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < n; ++i)
-                b.setSample (c, i, rng.nextFloat() * 2.0f - 1.0f);
-        return b;
-    }
+void prepareUnit (ModulationEffect& unit, double rate = 44100.0, int block = 512)
+{
+    unit.prepare ({ rate, (juce::uint32) block, 2 });
 }
+
+void runUnit (ModulationEffect& unit, juce::AudioBuffer<float>& buffer)
+{
+    juce::dsp::AudioBlock<float> block (buffer);
+    unit.process (buffer, block);
+}
+
+juce::AudioBuffer<float> noise (int n, int seed)
+{
+    juce::AudioBuffer<float> b (2, n);
+    juce::Random rng (seed);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < n; ++i)
+            b.setSample (c, i, rng.nextFloat() * 2.0f - 1.0f);
+    return b;
+}
+} // namespace
 
 TEST (ModulationEffect, centreMapsToDelayOrFrequencyByMode)
 {

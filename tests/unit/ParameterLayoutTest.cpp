@@ -1,30 +1,30 @@
-#include "processor/Identifiers.h"
 #include "processor/ParameterLayout.h"
+#include "processor/Identifiers.h"
 #include "unit/NullAudioProcessor.h"
 #include <gtest/gtest.h>
 
 namespace
 {
-    juce::String idAt (ParameterLayoutHost& host, int index)
-    {
-        auto* p = dynamic_cast<juce::AudioProcessorParameterWithID*> (host.getParameters()[index]);
-        return p != nullptr ? p->paramID : juce::String();
-    }
-
-    class ParameterLayoutTest : public ::testing::Test
-    {
-    protected:
-        static void SetUpTestSuite() { host = new ParameterLayoutHost(); }
-        static void TearDownTestSuite()
-        {
-            delete host;
-            host = nullptr;
-        }
-        static ParameterLayoutHost* host;
-    };
-
-    ParameterLayoutHost* ParameterLayoutTest::host = nullptr;
+juce::String idAt (ParameterLayoutHost& host, int index)
+{
+    auto* p = dynamic_cast<juce::AudioProcessorParameterWithID*> (host.getParameters()[index]);
+    return p != nullptr ? p->paramID : juce::String();
 }
+
+class ParameterLayoutTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { host = new ParameterLayoutHost(); }
+    static void TearDownTestSuite()
+    {
+        delete host;
+        host = nullptr;
+    }
+    static ParameterLayoutHost* host;
+};
+
+ParameterLayoutHost* ParameterLayoutTest::host = nullptr;
+} // namespace
 
 TEST_F (ParameterLayoutTest, countsAndKinds)
 {
@@ -86,14 +86,14 @@ TEST_F (ParameterLayoutTest, hostOrder)
 
 namespace
 {
-    struct FloatCase
-    {
-        const char* id;
-        const char* name;
-        float minimum, maximum, interval, skew;
-        float startValue; // the value the parameter state starts with (a default limited to the range)
-    };
-}
+struct FloatCase
+{
+    const char* id;
+    const char* name;
+    float minimum, maximum, interval, skew;
+    float startValue; // the value the parameter state starts with (a default limited to the range)
+};
+} // namespace
 
 TEST_F (ParameterLayoutTest, floatRangesAndDefaults)
 {

@@ -1,29 +1,29 @@
-#include "processor/QuarnelAudioProcessor.h"
 #include "ScopedTestHome.h"
+#include "processor/QuarnelAudioProcessor.h"
 #include <gtest/gtest.h>
 
 namespace
 {
-    void setParameter (QuarnelAudioProcessor& p, const juce::String& id, float plainValue)
-    {
-        auto* param = p.getParameters()->getParameter (id);
-        ASSERT_NE (param, nullptr) << id;
-        param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
-    }
-
-    void fillSine (juce::AudioBuffer<float>& b, double frequency, double rate, float amplitude)
-    {
-        for (int ch = 0; ch < b.getNumChannels(); ++ch)
-            for (int i = 0; i < b.getNumSamples(); ++i)
-                b.setSample (ch, i, amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate));
-    }
-
-    float peakOfLastHalf (const juce::AudioBuffer<float>& b)
-    {
-        const int half = b.getNumSamples() / 2;
-        return b.getMagnitude (half, b.getNumSamples() - half);
-    }
+void setParameter (QuarnelAudioProcessor& p, const juce::String& id, float plainValue)
+{
+    auto* param = p.getParameters()->getParameter (id);
+    ASSERT_NE (param, nullptr) << id;
+    param->setValueNotifyingHost (param->convertTo0to1 (plainValue));
 }
+
+void fillSine (juce::AudioBuffer<float>& b, double frequency, double rate, float amplitude)
+{
+    for (int ch = 0; ch < b.getNumChannels(); ++ch)
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            b.setSample (ch, i, amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / rate));
+}
+
+float peakOfLastHalf (const juce::AudioBuffer<float>& b)
+{
+    const int half = b.getNumSamples() / 2;
+    return b.getMagnitude (half, b.getNumSamples() - half);
+}
+} // namespace
 
 TEST (Processor, answersTheHostsQuestions)
 {
@@ -75,8 +75,15 @@ TEST (Processor, polyTotalGivesTheVoiceCount)
         int voices;
     };
     const Case cases[] = {
-        { juce::var ("0"), 1 }, { juce::var (-3), 1 }, { juce::var ("abc"), 1 }, { juce::var(), 1 },
-        { juce::var ("8"), 8 }, { juce::var (16), 16 }, { juce::var ("64"), 64 }, { juce::var ("65"), 64 }, { juce::var (1000), 64 },
+        { juce::var ("0"), 1 },
+        { juce::var (-3), 1 },
+        { juce::var ("abc"), 1 },
+        { juce::var(), 1 },
+        { juce::var ("8"), 8 },
+        { juce::var (16), 16 },
+        { juce::var ("64"), 64 },
+        { juce::var ("65"), 64 },
+        { juce::var (1000), 64 },
     };
     for (const auto& c : cases)
         EXPECT_EQ (QuarnelAudioProcessor::voiceCountFor (c.value), c.voices) << c.value.toString();

@@ -7,82 +7,82 @@
 
 namespace
 {
-    struct EnvelopeParameterIds
-    {
-        const juce::String& attack;
-        const juce::String& decay;
-        const juce::String& sustain;
-        const juce::String& release;
-        const juce::String& scale;
-        const juce::String& shape;
-        const juce::String& loop;
-    };
+struct EnvelopeParameterIds
+{
+    const juce::String& attack;
+    const juce::String& decay;
+    const juce::String& sustain;
+    const juce::String& release;
+    const juce::String& scale;
+    const juce::String& shape;
+    const juce::String& loop;
+};
 
-    // In the order of ZQ_VoiceModulators::EnvelopeIndex.
-    const EnvelopeParameterIds envelopeParameters[] = {
-        { ids::VOL_ATTACK1, ids::VOL_DECAY1, ids::VOL_SUSTAIN1, ids::VOL_RELEASE1, ids::VOL_SCALE1, ids::VOL_SHAPE1, ids::VOL_LOOP_MODE1 },
-        { ids::VOL_ATTACK2, ids::VOL_DECAY2, ids::VOL_SUSTAIN2, ids::VOL_RELEASE2, ids::VOL_SCALE2, ids::VOL_SHAPE2, ids::VOL_LOOP_MODE2 },
-        { ids::FIL_ATTACK, ids::FIL_DECAY, ids::FIL_SUSTAIN, ids::FIL_RELEASE, ids::FIL_SCALE, ids::FIL_SHAPE, ids::FIL_LOOP_MODE },
-        { ids::ENV3_ATTACK, ids::ENV3_DECAY, ids::ENV3_SUSTAIN, ids::ENV3_RELEASE, ids::ENV3_SCALE, ids::ENV3_SHAPE, ids::ENV3_LOOP_MODE },
-        { ids::ENV4_ATTACK, ids::ENV4_DECAY, ids::ENV4_SUSTAIN, ids::ENV4_RELEASE, ids::ENV4_SCALE, ids::ENV4_SHAPE, ids::ENV4_LOOP_MODE },
-    };
+// In the order of ZQ_VoiceModulators::EnvelopeIndex.
+const EnvelopeParameterIds envelopeParameters[] = {
+    { ids::VOL_ATTACK1, ids::VOL_DECAY1, ids::VOL_SUSTAIN1, ids::VOL_RELEASE1, ids::VOL_SCALE1, ids::VOL_SHAPE1, ids::VOL_LOOP_MODE1 },
+    { ids::VOL_ATTACK2, ids::VOL_DECAY2, ids::VOL_SUSTAIN2, ids::VOL_RELEASE2, ids::VOL_SCALE2, ids::VOL_SHAPE2, ids::VOL_LOOP_MODE2 },
+    { ids::FIL_ATTACK, ids::FIL_DECAY, ids::FIL_SUSTAIN, ids::FIL_RELEASE, ids::FIL_SCALE, ids::FIL_SHAPE, ids::FIL_LOOP_MODE },
+    { ids::ENV3_ATTACK, ids::ENV3_DECAY, ids::ENV3_SUSTAIN, ids::ENV3_RELEASE, ids::ENV3_SCALE, ids::ENV3_SHAPE, ids::ENV3_LOOP_MODE },
+    { ids::ENV4_ATTACK, ids::ENV4_DECAY, ids::ENV4_SUSTAIN, ids::ENV4_RELEASE, ids::ENV4_SCALE, ids::ENV4_SHAPE, ids::ENV4_LOOP_MODE },
+};
 
-    // Distinct in-range settings per envelope e and round r, so a value read from the wrong
-    // parameter shows.
-    struct EnvelopeSettings
-    {
-        float attack, decay, sustain, release, scale, shape;
-        bool loop;
-    };
+// Distinct in-range settings per envelope e and round r, so a value read from the wrong
+// parameter shows.
+struct EnvelopeSettings
+{
+    float attack, decay, sustain, release, scale, shape;
+    bool loop;
+};
 
-    EnvelopeSettings settingsFor (int e, int r)
+EnvelopeSettings settingsFor (int e, int r)
+{
+    const float k = (float) (e + 5 * r);
+    return { 0.01f + 0.03f * k, 0.02f + 0.035f * k, 0.05f + 0.04f * k, 0.1f + 0.025f * k, 2.0f + k, 0.6f + 0.3f * k, ((e + r) % 2) == 1 };
+}
+
+class VoiceModulatorsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
     {
-        const float k = (float) (e + 5 * r);
-        return { 0.01f + 0.03f * k, 0.02f + 0.035f * k, 0.05f + 0.04f * k, 0.1f + 0.025f * k, 2.0f + k, 0.6f + 0.3f * k, ((e + r) % 2) == 1 };
+        modulators = std::make_unique<ZQ_VoiceModulators> (host.parameters, host.globalVoice, host.customData, 44100.0);
     }
 
-    class VoiceModulatorsTest : public ::testing::Test
+    void TearDown() override { modulators.reset(); }
+
+    void setEnvelopeParameters (int e, const EnvelopeSettings& s)
     {
-    protected:
-        void SetUp() override
-        {
-            modulators = std::make_unique<ZQ_VoiceModulators> (host.parameters, host.globalVoice, host.customData, 44100.0);
-        }
+        const auto& p = envelopeParameters[e];
+        host.set (p.attack, s.attack);
+        host.set (p.decay, s.decay);
+        host.set (p.sustain, s.sustain);
+        host.set (p.release, s.release);
+        host.set (p.scale, s.scale);
+        host.set (p.shape, s.shape);
+        host.set (p.loop, s.loop ? 1.0f : 0.0f);
+    }
 
-        void TearDown() override { modulators.reset(); }
+    void expectEnvelopeHolds (int e, const EnvelopeSettings& s)
+    {
+        // The parameters quantise the values to their steps: compare with what they hold.
+        const auto& p = envelopeParameters[e];
+        const auto& env = modulators->envelopes[(size_t) e];
+        EXPECT_EQ (env.attackTime, host.get (p.attack)) << "envelope " << e;
+        EXPECT_EQ (env.decayTime, host.get (p.decay)) << "envelope " << e;
+        EXPECT_EQ (env.sustainLevel, host.get (p.sustain)) << "envelope " << e;
+        EXPECT_EQ (env.releaseTime, host.get (p.release)) << "envelope " << e;
+        EXPECT_EQ (env.scale, host.get (p.scale)) << "envelope " << e;
+        EXPECT_EQ (env.shapePower, host.get (p.shape)) << "envelope " << e;
+        EXPECT_EQ (env.loop, s.loop) << "envelope " << e;
+        EXPECT_NEAR (env.sustainLevel, s.sustain, 1.0e-4f) << "envelope " << e;
+        EXPECT_NEAR (env.scale, s.scale, 1.0e-4f) << "envelope " << e;
+    }
 
-        void setEnvelopeParameters (int e, const EnvelopeSettings& s)
-        {
-            const auto& p = envelopeParameters[e];
-            host.set (p.attack, s.attack);
-            host.set (p.decay, s.decay);
-            host.set (p.sustain, s.sustain);
-            host.set (p.release, s.release);
-            host.set (p.scale, s.scale);
-            host.set (p.shape, s.shape);
-            host.set (p.loop, s.loop ? 1.0f : 0.0f);
-        }
-
-        void expectEnvelopeHolds (int e, const EnvelopeSettings& s)
-        {
-            // The parameters quantise the values to their steps: compare with what they hold.
-            const auto& p = envelopeParameters[e];
-            const auto& env = modulators->envelopes[(size_t) e];
-            EXPECT_EQ (env.attackTime, host.get (p.attack)) << "envelope " << e;
-            EXPECT_EQ (env.decayTime, host.get (p.decay)) << "envelope " << e;
-            EXPECT_EQ (env.sustainLevel, host.get (p.sustain)) << "envelope " << e;
-            EXPECT_EQ (env.releaseTime, host.get (p.release)) << "envelope " << e;
-            EXPECT_EQ (env.scale, host.get (p.scale)) << "envelope " << e;
-            EXPECT_EQ (env.shapePower, host.get (p.shape)) << "envelope " << e;
-            EXPECT_EQ (env.loop, s.loop) << "envelope " << e;
-            EXPECT_NEAR (env.sustainLevel, s.sustain, 1.0e-4f) << "envelope " << e;
-            EXPECT_NEAR (env.scale, s.scale, 1.0e-4f) << "envelope " << e;
-        }
-
-        ModulatorTestHost host;
-        std::unique_ptr<ZQ_VoiceModulators> modulators;
-    };
-}
+    ModulatorTestHost host;
+    std::unique_ptr<ZQ_VoiceModulators> modulators;
+};
+} // namespace
 
 TEST_F (VoiceModulatorsTest, eachEnvelopeTakesItsOwnParametersAtNoteStart)
 {
@@ -260,11 +260,10 @@ TEST_F (VoiceModulatorsTest, callbacksFromAnotherThreadOnlyStore)
     const float attack = env.attackTime;
 
     std::thread automation ([this]
-    {
+                            {
         host.set (ids::FIL_ATTACK, 0.9f);
         host.set (ids::FIL_SUSTAIN, 1.0f);
-        host.set (ids::LFO2_LEVEL, 0.75f);
-    });
+        host.set (ids::LFO2_LEVEL, 0.75f); });
     automation.join();
     host.setShape (0, 6); // tree changes come on the message thread
 

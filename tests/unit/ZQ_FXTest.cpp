@@ -10,70 +10,74 @@
 
 namespace
 {
-    struct Fixture
+struct Fixture
+{
+    explicit Fixture (double rate = 44100.0, int block = 512, int channels = 2)
+        : customData (ids::CUSTOM_DATA)
     {
-        explicit Fixture (double rate = 44100.0, int block = 512, int channels = 2)
-            : customData (ids::CUSTOM_DATA)
-        {
-            customData.setProperty (ids::FX_ORDER, 1, nullptr);
-            customData.setProperty (ids::MOD1_MODE, 2, nullptr);
-            customData.setProperty (ids::MOD2_MODE, 3, nullptr);
-            customData.setProperty (ids::MOD1_SHAPE, 1, nullptr);
-            customData.setProperty (ids::MOD2_SHAPE, 1, nullptr);
-            fx = std::make_unique<ZQ_FX> (state, (float) rate, customData, nullptr);
-            fx->prepare ({ rate, (juce::uint32) block, (juce::uint32) channels });
-            fx->setTempoAndRate (120.0, rate);
-        }
-
-        // Through the host-notifying setter, as automation does.
-        void set (const juce::String& id, float plain) { host.set (id, plain); }
-
-        void run (juce::AudioBuffer<float>& b) { fx->process (b); }
-
-        ParameterLayoutHost host;
-        std::shared_ptr<juce::AudioProcessorValueTreeState> state = host.parameters;
-        juce::ValueTree customData;
-        std::unique_ptr<ZQ_FX> fx;
-    };
-
-    juce::AudioBuffer<float> noise (int channels, int n, int seed)
-    {
-        juce::AudioBuffer<float> b (channels, n);
-        juce::Random rng (seed);
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < n; ++i)
-                b.setSample (c, i, rng.nextFloat() - 0.5f);
-        return b;
+        customData.setProperty (ids::FX_ORDER, 1, nullptr);
+        customData.setProperty (ids::MOD1_MODE, 2, nullptr);
+        customData.setProperty (ids::MOD2_MODE, 3, nullptr);
+        customData.setProperty (ids::MOD1_SHAPE, 1, nullptr);
+        customData.setProperty (ids::MOD2_SHAPE, 1, nullptr);
+        fx = std::make_unique<ZQ_FX> (state, (float) rate, customData, nullptr);
+        fx->prepare ({ rate, (juce::uint32) block, (juce::uint32) channels });
+        fx->setTempoAndRate (120.0, rate);
     }
 
-    bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        for (int c = 0; c < a.getNumChannels(); ++c)
-            for (int i = 0; i < a.getNumSamples(); ++i)
-                if (a.getSample (c, i) != b.getSample (c, i))
-                    return false;
-        return true;
-    }
+    // Through the host-notifying setter, as automation does.
+    void set (const juce::String& id, float plain) { host.set (id, plain); }
 
-    using S = ZQ_FX::Stage;
+    void run (juce::AudioBuffer<float>& b) { fx->process (b); }
+
+    ParameterLayoutHost host;
+    std::shared_ptr<juce::AudioProcessorValueTreeState> state = host.parameters;
+    juce::ValueTree customData;
+    std::unique_ptr<ZQ_FX> fx;
+};
+
+juce::AudioBuffer<float> noise (int channels, int n, int seed)
+{
+    juce::AudioBuffer<float> b (channels, n);
+    juce::Random rng (seed);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < n; ++i)
+            b.setSample (c, i, rng.nextFloat() - 0.5f);
+    return b;
 }
+
+bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (a.getSample (c, i) != b.getSample (c, i))
+                return false;
+    return true;
+}
+
+using S = ZQ_FX::Stage;
+} // namespace
 
 TEST (ZQ_FX, orderTableAndBadValues)
 {
     const S u1 = &ZQ_FX::modulation1Stage, u2 = &ZQ_FX::modulation2Stage, d = &ZQ_FX::delayStage, r = &ZQ_FX::reverbStage;
-    struct Case { juce::var order; S slots[4]; };
+    struct Case
+    {
+        juce::var order;
+        S slots[4];
+    };
     const Case cases[] = {
-        { 1, { u1, u2, d, r } },          // FPDR
-        { 2, { u2, u1, d, r } },          // PFDR
-        { 3, { u1, d, u2, r } },          // FDRP: unit 2 third, reverb last
-        { 4, { d, r, u2, u1 } },          // DRPF
-        { 5, { r, u1, d, u2 } },          // RFDP
-        { 6, { u1, u2, r, d } },          // FPRD
+        { 1, { u1, u2, d, r } }, // FPDR
+        { 2, { u2, u1, d, r } }, // PFDR
+        { 3, { u1, d, u2, r } }, // FDRP: unit 2 third, reverb last
+        { 4, { d, r, u2, u1 } }, // DRPF
+        { 5, { r, u1, d, u2 } }, // RFDP
+        { 6, { u1, u2, r, d } }, // FPRD
         { 0, { u1, u2, d, r } },
         { 7, { u1, u2, d, r } },
         { -4, { u1, u2, d, r } },
         { "abc", { u1, u2, d, r } },
-        { "5", { r, u1, d, u2 } },        // stored as text
+        { "5", { r, u1, d, u2 } }, // stored as text
         { juce::var(), { u1, u2, d, r } } // absent
     };
 
@@ -244,7 +248,8 @@ TEST (ZQ_FX, everyValueIsAppliedAtPrepare)
     customData.setProperty (ids::MOD1_SHAPE, 5, nullptr);
 
     ZQ_FX fx (state, 44100.0f, customData, nullptr);
-    const auto set = [&] (const juce::String& id, float v) { auto* p = state->getParameter (id); p->setValueNotifyingHost (p->convertTo0to1 (v)); };
+    const auto set = [&] (const juce::String& id, float v)
+    { auto* p = state->getParameter (id); p->setValueNotifyingHost (p->convertTo0to1 (v)); };
     set (ids::MOD1_DEPTH, 0.8f);
     set (ids::MOD2_FBK, -0.4f);
     set (ids::MOD1_MIX, 0.6f);
