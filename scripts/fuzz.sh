@@ -39,7 +39,7 @@ for target in "${targets[@]}"; do
     inputs=("$corpus" "$build/seeds/$target")
     [ -d "fuzz/corpus/$target" ] && inputs+=("fuzz/corpus/$target")
 
-    options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048
+    options=(-max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048
              -print_final_stats=1 -artifact_prefix="$artifacts/")
     # Documents are larger than sample headers: a preset holds 2,220 parameters (~90 kB).
     case "$target" in

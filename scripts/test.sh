@@ -29,4 +29,9 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 # Every reader of outside files under libFuzzer, a bounded time each.
 QUARNEL_FUZZ_SECONDS="${QUARNEL_FUZZ_SECONDS:-30}" scripts/fuzz.sh
 
+# The real-time run under ThreadSanitizer: a further full build, so only on request.
+if [ "${QUARNEL_TSAN:-0}" = "1" ]; then
+    scripts/tsan.sh
+fi
+
 echo "All tests passed."

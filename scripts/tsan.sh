@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Developer check, not part of CI: builds the real-time test with ThreadSanitizer (tsan preset,
-# the same run as in CI without the allocation probe) and runs it. Reports races between the
-# audio thread, the message thread and the timers. Suppressions for the framework's own
-# reports, each with its reason, are in tests/realtime/tsan/suppressions.txt.
+# Developer check (CI runs it only with QUARNEL_TSAN=1): builds the real-time test with
+# ThreadSanitizer (tsan preset: the same run as in CI, without the allocation probe) and runs
+# it. Reports races between the audio thread, the message thread and the timers; any report
+# fails. Suppressions, each with its reason, go in tests/realtime/tsan/suppressions.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
