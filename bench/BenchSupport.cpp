@@ -18,7 +18,7 @@ namespace
         if (home != juce::File())
             home.deleteRecursively();
     }
-}
+} // namespace
 
 void initialise()
 {

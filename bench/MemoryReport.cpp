@@ -39,7 +39,8 @@ int main()
 
     const auto afterEight = benchsupport::residentBytes();
     std::sort (milliseconds.begin(), milliseconds.end());
-    const auto mb = [] (std::int64_t bytes) { return (double) bytes / (1024.0 * 1024.0); };
+    const auto mb = [] (std::int64_t bytes)
+    { return (double) bytes / (1024.0 * 1024.0); };
 
     std::printf ("| memory: process before any instance | %.1f MB |\n", mb (base));
     std::printf ("| memory: one instance (constructed, prepared at 48 kHz) | %.1f MB |\n", mb (afterOne - base));

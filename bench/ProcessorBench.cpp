@@ -76,10 +76,26 @@ void heavyPatch (benchmark::State& state)
     using namespace ModSource;
     using namespace ModDestination;
     const std::pair<int, int> amounts[] = {
-        { lfo1, cut1 }, { lfo2, cut2 }, { filterEnvelope, cut1 }, { filterEnvelope, cut2 }, { velocity, volume },
-        { key, cut1 }, { modWheel, reso1 }, { lfo3, pitch1 }, { lfo4, pitch2 }, { envelope3, oscMix },
-        { envelope4, filterMix }, { noise, saturation }, { lfo1, bitReduction }, { lfo2, detune1 }, { lfo3, detune2 },
-        { aftertouch, start1 }, { lfo4, pulseWidth1 }, { envelope3, decimateAmount }, { lfo1, freqLfo3 }, { constant, levelLfo1 },
+        { lfo1, cut1 },
+        { lfo2, cut2 },
+        { filterEnvelope, cut1 },
+        { filterEnvelope, cut2 },
+        { velocity, volume },
+        { key, cut1 },
+        { modWheel, reso1 },
+        { lfo3, pitch1 },
+        { lfo4, pitch2 },
+        { envelope3, oscMix },
+        { envelope4, filterMix },
+        { noise, saturation },
+        { lfo1, bitReduction },
+        { lfo2, detune1 },
+        { lfo3, detune2 },
+        { aftertouch, start1 },
+        { lfo4, pulseWidth1 },
+        { envelope3, decimateAmount },
+        { lfo1, freqLfo3 },
+        { constant, levelLfo1 },
     };
 
     for (const auto& [source, destination] : amounts)

@@ -7,7 +7,7 @@ namespace juce
 {
 // The framework's own queue step (Linux): delivers one waiting message, false when none waits.
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
+} // namespace juce
 
 namespace fuzzsupport
 {
@@ -20,7 +20,7 @@ namespace
         if (homeFolder != juce::File())
             homeFolder.deleteRecursively();
     }
-}
+} // namespace
 
 void initialise()
 {

@@ -55,17 +55,10 @@ void writeSampleSeeds (const juce::File& folder)
     writeAudio (wav, folder.getChildFile ("plain16.wav"), 1, 300, 44100.0, 16, {});
     writeAudio (wav, folder.getChildFile ("stereo8.wav"), 2, 200, 22050.0, 8, {});
     writeAudio (wav, folder.getChildFile ("float32.wav"), 1, 150, 48000.0, 32, {});
-    writeAudio (wav, folder.getChildFile ("loop24.wav"), 2, 3000, 48000.0, 24,
-                pairs ({ { "MidiUnityNote", "48" }, { "MidiPitchFraction", "1073741824" }, { "NumSampleLoops", "1" },
-                         { "Loop0Type", "0" }, { "Loop0Start", "500" }, { "Loop0End", "2500" }, { "Loop0Identifier", "0" } }));
-    writeAudio (wav, folder.getChildFile ("cues.wav"), 1, 2400, 44100.0, 16,
-                pairs ({ { "NumCuePoints", "4" }, { "Cue0Identifier", "1" }, { "Cue0Offset", "0" }, { "Cue1Identifier", "2" }, { "Cue1Offset", "600" },
-                         { "Cue2Identifier", "3" }, { "Cue2Offset", "1200" }, { "Cue3Identifier", "4" }, { "Cue3Offset", "1800" } }));
+    writeAudio (wav, folder.getChildFile ("loop24.wav"), 2, 3000, 48000.0, 24, pairs ({ { "MidiUnityNote", "48" }, { "MidiPitchFraction", "1073741824" }, { "NumSampleLoops", "1" }, { "Loop0Type", "0" }, { "Loop0Start", "500" }, { "Loop0End", "2500" }, { "Loop0Identifier", "0" } }));
+    writeAudio (wav, folder.getChildFile ("cues.wav"), 1, 2400, 44100.0, 16, pairs ({ { "NumCuePoints", "4" }, { "Cue0Identifier", "1" }, { "Cue0Offset", "0" }, { "Cue1Identifier", "2" }, { "Cue1Offset", "600" }, { "Cue2Identifier", "3" }, { "Cue2Offset", "1200" }, { "Cue3Identifier", "4" }, { "Cue3Offset", "1800" } }));
     writeAudio (aiff, folder.getChildFile ("plain.aif"), 2, 300, 44100.0, 16, {});
-    writeAudio (aiff, folder.getChildFile ("loop.aif"), 1, 2500, 44100.0, 16,
-                pairs ({ { "MidiUnityNote", "62" }, { "NumCuePoints", "2" }, { "CueLabel0Text", "a" }, { "Cue0Identifier", "1" }, { "Cue0Offset", "100" },
-                         { "Cue1Identifier", "2" }, { "Cue1Offset", "2000" }, { "Loop0Type", "1" }, { "Loop0StartIdentifier", "1" }, { "Loop0EndIdentifier", "2" },
-                         { "NumSampleLoops", "1" } }));
+    writeAudio (aiff, folder.getChildFile ("loop.aif"), 1, 2500, 44100.0, 16, pairs ({ { "MidiUnityNote", "62" }, { "NumCuePoints", "2" }, { "CueLabel0Text", "a" }, { "Cue0Identifier", "1" }, { "Cue0Offset", "100" }, { "Cue1Identifier", "2" }, { "Cue1Offset", "2000" }, { "Loop0Type", "1" }, { "Loop0StartIdentifier", "1" }, { "Loop0EndIdentifier", "2" }, { "NumSampleLoops", "1" } }));
 }
 
 // An 832-byte slice record: count and starts big-endian at their offsets.
@@ -104,7 +97,8 @@ void writeSliceSeeds (const juce::File& folder)
 void copySmallest (const juce::File& from, const juce::String& pattern, int limit, const juce::File& to)
 {
     auto files = from.findChildFiles (juce::File::findFiles, true, pattern);
-    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b) { return a.getSize() < b.getSize(); });
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+               { return a.getSize() < b.getSize(); });
 
     for (int i = 0; i < files.size() && i < limit; ++i)
         files[i].copyFileTo (to.getChildFile (files[i].getFileName().replaceCharacter (' ', '_')));
@@ -124,9 +118,7 @@ void writeDocumentSeeds (const juce::File& stateFolder, const juce::File& preset
     // With a short sample embedded in the state, slices and a learnt controller.
     const auto wavFile = fuzzsupport::scratchFolder().getChildFile ("short.wav");
     juce::WavAudioFormat wav;
-    writeAudio (wav, wavFile, 1, 64, 48000.0, 16,
-                pairs ({ { "NumCuePoints", "3" }, { "Cue0Identifier", "1" }, { "Cue0Offset", "0" }, { "Cue1Identifier", "2" }, { "Cue1Offset", "20" },
-                         { "Cue2Identifier", "3" }, { "Cue2Offset", "40" } }));
+    writeAudio (wav, wavFile, 1, 64, 48000.0, 16, pairs ({ { "NumCuePoints", "3" }, { "Cue0Identifier", "1" }, { "Cue0Offset", "0" }, { "Cue1Identifier", "2" }, { "Cue1Offset", "20" }, { "Cue2Identifier", "3" }, { "Cue2Offset", "40" } }));
     p.getOscillator (0)->loadSample (wavFile, true);
     p.getSettings().setProperty (ids::GLOBAL_SAMPLE_TO_CHUNK, "1", nullptr);
     p.getSettings().getChildWithName (ids::MIDI_LEARN).getChild (74).setProperty (ids::CTRL_ID, ids::FIL_CUTOFF1, nullptr);

@@ -23,7 +23,7 @@ void writeCompanionWav (const juce::File& file, int frames)
 }
 
 constexpr int wavFrames = 5000;
-}
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {

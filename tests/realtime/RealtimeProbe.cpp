@@ -5,14 +5,14 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdint>
-#include <map>
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <map>
 #include <new>
 #include <pthread.h>
 #include <sched.h>
@@ -129,7 +129,7 @@ namespace
     using NanoSleep = int (*) (const struct timespec*, struct timespec*);
     using ClockNanoSleep = int (*) (clockid_t, int, const struct timespec*, struct timespec*);
     using USleep = int (*) (useconds_t);
-    using Yield = int (*) ();
+    using Yield = int (*)();
     using Open = int (*) (const char*, int, ...);
     using OpenAt = int (*) (int, const char*, int, ...);
     using FOpen = FILE* (*) (const char*, const char*);
@@ -174,10 +174,10 @@ namespace
     bool isProbeFrame (const std::string& symbol)
     {
         return symbol.find ("rtprobe::") != std::string::npos || symbol.rfind ("operator new", 0) == 0
-            || symbol.rfind ("operator delete", 0) == 0 || symbol == "malloc" || symbol == "free" || symbol == "calloc"
-            || symbol == "realloc" || symbol.rfind ("pthread_", 0) == 0 || symbol.rfind ("posix_memalign", 0) == 0
-            || symbol.rfind ("aligned_alloc", 0) == 0 || symbol == "memalign" || symbol.rfind ("juce::CriticalSection::enter", 0) == 0
-            || symbol.rfind ("juce::GenericScopedLock", 0) == 0;
+               || symbol.rfind ("operator delete", 0) == 0 || symbol == "malloc" || symbol == "free" || symbol == "calloc"
+               || symbol == "realloc" || symbol.rfind ("pthread_", 0) == 0 || symbol.rfind ("posix_memalign", 0) == 0
+               || symbol.rfind ("aligned_alloc", 0) == 0 || symbol == "memalign" || symbol.rfind ("juce::CriticalSection::enter", 0) == 0
+               || symbol.rfind ("juce::GenericScopedLock", 0) == 0;
     }
 
     // Function names (inlined ones included) for return addresses, through one addr2line run
@@ -300,12 +300,18 @@ const char* name (Kind kind) noexcept
 {
     switch (kind)
     {
-        case Kind::allocation: return "allocation";
-        case Kind::free: return "free";
-        case Kind::lock: return "lock";
-        case Kind::wait: return "wait";
-        case Kind::sleep: return "sleep or yield";
-        case Kind::file: return "file open";
+        case Kind::allocation:
+            return "allocation";
+        case Kind::free:
+            return "free";
+        case Kind::lock:
+            return "lock";
+        case Kind::wait:
+            return "wait";
+        case Kind::sleep:
+            return "sleep or yield";
+        case Kind::file:
+            return "file open";
     }
 
     return "?";
@@ -315,9 +321,12 @@ const char* name (Region region) noexcept
 {
     switch (region)
     {
-        case Region::none: return "none";
-        case Region::render: return "processBlock";
-        case Region::automation: return "automation";
+        case Region::none:
+            return "none";
+        case Region::render:
+            return "processBlock";
+        case Region::automation:
+            return "automation";
     }
 
     return "?";

@@ -66,13 +66,10 @@ struct RunResult
 
 // Parameters a host automates every block (on the audio thread, as a VST3 host's wrapper
 // delivers them: setValue, then the listeners).
-const juce::StringArray automatedIds { ids::FIL_CUTOFF1, ids::FIL_RESO1, ids::FIL_CUTOFF2, ids::SAMPLE_START1,
-                                       ids::LOOP_START2, ids::UNI_DETUNE1, ids::LFO1_FREQ, ids::REV_MIX,
-                                       ids::DEL_MIX, ids::MOD1_DEPTH, ids::MASTER_VOL, "MATRIX_3_10" };
+const juce::StringArray automatedIds { ids::FIL_CUTOFF1, ids::FIL_RESO1, ids::FIL_CUTOFF2, ids::SAMPLE_START1, ids::LOOP_START2, ids::UNI_DETUNE1, ids::LFO1_FREQ, ids::REV_MIX, ids::DEL_MIX, ids::MOD1_DEPTH, ids::MASTER_VOL, "MATRIX_3_10" };
 
 // Controllers bound by MIDI learn, and the parameter each drives.
-const std::vector<std::pair<int, juce::String>> learntControllers { { 1, ids::FIL_CUTOFF1 }, { 2, ids::UNI_AMT1 },
-                                                                   { 7, ids::OSC_MIX }, { 74, ids::WAVESCAN_SIZE1 } };
+const std::vector<std::pair<int, juce::String>> learntControllers { { 1, ids::FIL_CUTOFF1 }, { 2, ids::UNI_AMT1 }, { 7, ids::OSC_MIX }, { 74, ids::WAVESCAN_SIZE1 } };
 } // namespace
 
 class RealtimeSafety : public ::testing::Test
@@ -129,20 +126,36 @@ protected:
 
         switch (step % 8)
         {
-            case 0: processor->getOscillator (step / 8 % 2)->loadSample (samples[(size_t) (step / 16 % 2)], true); break;
-            case 1: customData.setProperty (ids::FX_ORDER, 1 + step / 8 % 4, nullptr); break;
-            case 2: setParameter (ids::REVERB_TIME, (float) (step % 5) * 0.2f); break;
-            case 3: customData.setProperty (ids::WAV_MODE1, juce::String (1 + step / 8 % 9), nullptr); break;
-            case 4: customData.setProperty (ids::FIL_MODE1, 1 + step / 8 % 7, nullptr);
-                    customData.setProperty (ids::FILTER_ROUTING, juce::String (1 + step / 8 % 3), nullptr); break;
-            case 5: customData.setProperty (ids::VOICE_FX_ORDER, juce::String (1 + step / 8 % 6), nullptr);
-                    customData.setProperty (ids::WAV_MODE2, juce::String (1 + (step / 8 + 4) % 9), nullptr); break;
-            case 6: customData.setProperty (ids::TRIOSC_MODE1, juce::String (1 + step / 8 % 3), nullptr);
-                    customData.setProperty (ids::LFO1_SHAPE, 1 + step / 8 % 7, nullptr); break;
+            case 0:
+                processor->getOscillator (step / 8 % 2)->loadSample (samples[(size_t) (step / 16 % 2)], true);
+                break;
+            case 1:
+                customData.setProperty (ids::FX_ORDER, 1 + step / 8 % 4, nullptr);
+                break;
+            case 2:
+                setParameter (ids::REVERB_TIME, (float) (step % 5) * 0.2f);
+                break;
+            case 3:
+                customData.setProperty (ids::WAV_MODE1, juce::String (1 + step / 8 % 9), nullptr);
+                break;
+            case 4:
+                customData.setProperty (ids::FIL_MODE1, 1 + step / 8 % 7, nullptr);
+                customData.setProperty (ids::FILTER_ROUTING, juce::String (1 + step / 8 % 3), nullptr);
+                break;
+            case 5:
+                customData.setProperty (ids::VOICE_FX_ORDER, juce::String (1 + step / 8 % 6), nullptr);
+                customData.setProperty (ids::WAV_MODE2, juce::String (1 + (step / 8 + 4) % 9), nullptr);
+                break;
+            case 6:
+                customData.setProperty (ids::TRIOSC_MODE1, juce::String (1 + step / 8 % 3), nullptr);
+                customData.setProperty (ids::LFO1_SHAPE, 1 + step / 8 % 7, nullptr);
+                break;
             case 7: // arm MIDI learn: the next controller binds on the audio thread
-                    processor->getOptions().setProperty (ids::LAST_KNOB_IDX, ids::RED_MIX, nullptr);
-                    processor->getOptions().setProperty (ids::MIDI_LEARN_ENABLE, 1, nullptr); break;
-            default: break;
+                processor->getOptions().setProperty (ids::LAST_KNOB_IDX, ids::RED_MIX, nullptr);
+                processor->getOptions().setProperty (ids::MIDI_LEARN_ENABLE, 1, nullptr);
+                break;
+            default:
+                break;
         }
 
         return step < steps;
@@ -161,7 +174,7 @@ protected:
             automated.push_back (parameters->getParameter (id));
 
         std::thread audio ([&]
-        {
+                           {
             juce::AudioBuffer<float> buffer (2, blockSize);
             juce::MidiBuffer midi;
             midi.ensureSize (8192);
@@ -217,8 +230,7 @@ protected:
                 // A breath between blocks, as a device callback has: the message thread gets
                 // the synthesiser's lock for its sample swaps instead of starving.
                 std::this_thread::sleep_for (std::chrono::microseconds (300));
-            }
-        });
+            } });
 
         for (int step = 0; messageThreadStep (step, steps); ++step)
         {
@@ -263,7 +275,8 @@ protected:
 
     static const char* name (Verdict v)
     {
-        return v == Verdict::synthesiser ? "synthesiser's own" : v == Verdict::parameterNotification ? "parameter notification" : "FAULT";
+        return v == Verdict::synthesiser ? "synthesiser's own" : v == Verdict::parameterNotification ? "parameter notification"
+                                                                                                     : "FAULT";
     }
 
     struct Findings
@@ -285,8 +298,8 @@ protected:
             f.parameterNotificationLocks += verdict == Verdict::parameterNotification ? e.times : 0;
 
             f.text += std::string ("-- ") + name (verdict) + ": " + std::to_string (e.times) + " x " + rtprobe::name (e.kind)
-                    + " in " + rtprobe::name (e.region)
-                    + (e.kind == rtprobe::Kind::allocation ? " (first " + std::to_string (e.size) + " bytes)" : std::string()) + "\n";
+                      + " in " + rtprobe::name (e.region)
+                      + (e.kind == rtprobe::Kind::allocation ? " (first " + std::to_string (e.size) + " bytes)" : std::string()) + "\n";
 
             for (size_t i = 0; i < e.stack.size() && i < 12; ++i)
                 f.text += "    " + e.stack[i] + "\n";
