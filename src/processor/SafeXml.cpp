@@ -1,5 +1,7 @@
 #include "processor/SafeXml.h"
 
+#include <cstring>
+
 namespace SafeXml
 {
 bool hasInstructionInsideRoot (const juce::String& text)
@@ -52,6 +54,12 @@ bool hasInstructionInsideRoot (const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
 {
+    // The framework's parser steps over a malformed UTF-8 sequence byte-count first and can run
+    // past the terminating zero: only well-formed text is parsed.
+    const auto* raw = text.toRawUTF8();
+    if (! juce::CharPointer_UTF8::isValidString (raw, (int) std::strlen (raw)))
+        return {};
+
     if (hasInstructionInsideRoot (text))
         return {};
 

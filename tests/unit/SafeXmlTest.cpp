@@ -109,3 +109,20 @@ TEST (SafeXml, processorRefusesHangingDocuments)
     EXPECT_TRUE (p.getSettings().hasType ("DATA"));
     EXPECT_TRUE (p.getSettings().getChildWithName (ids::MIDI_LEARN).isValid());
 }
+
+TEST (SafeXml, malformedUtf8IsRefused)
+{
+    // A lead byte the framework's parser would step past the end of the text with.
+    const juce::String text = juce::String::fromUTF8 ("<Parameters><CUSTOM_DATA FX_ORDER=\"3\xed\xed\xed\xed\"/></Parameters>");
+    EXPECT_EQ (SafeXml::parse (text), nullptr);
+
+    juce::MemoryBlock block;
+    const char body[] = "<Parameters><CUSTOM_DATA FX_ORDER=\"3\xed\xed\xed\xed\xed\"/></Parameters>";
+    block.append ("VC2!", 4);
+    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) sizeof (body));
+    block.append (&length, 4);
+    block.append (body, sizeof (body));
+    EXPECT_EQ (SafeXml::parseBinary (block.getData(), (int) block.getSize()), nullptr);
+
+    EXPECT_NE (SafeXml::parse (juce::String::fromUTF8 ("<Parameters a=\"\xc3\xa9t\xc3\xa9\"/>")), nullptr) << "well-formed UTF-8 still parses";
+}
