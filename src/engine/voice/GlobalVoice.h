@@ -2,6 +2,7 @@
 
 #include <JuceHeader.h>
 
+#include "engine/support/ParameterCacheTable.h"
 #include "processor/ModMatrixRow.h"
 
 #include <array>
@@ -152,8 +153,8 @@ public:
     void timerCallback() override;
 
 private:
-    enum class Cached;
-    void storeCached (Cached which, float v) noexcept;
+    using Table = ParameterCacheTable<GlobalVoice>;
+    static Table makeParameterTable();
     void readCustomDataProperty (const juce::Identifier& property);
     void initialiseCutoffTable (float factor);
 
@@ -165,9 +166,9 @@ private:
     juce::ValueTree modMatrixIndex;
 
     // Built once in the constructor, read by parameter callbacks on any thread.
-    std::unordered_map<juce::String, Cached> cachedIds;
+    const Table cachedParameters;
     std::unordered_map<juce::String, std::pair<int, int>> matrixCells;
-    juce::StringArray listenedIds;
+    juce::StringArray listenedIds; // the matrix amounts
 
     // Amounts: written by parameter callbacks (any thread), read by the voices and the scan.
     std::array<std::array<std::atomic<double>, numModDestinations>, numModSources> amounts;
