@@ -1,7 +1,7 @@
 #include "effects/ZQ_FX.h"
 
-#include "engine/GlobalVoice.h"
-#include "engine/LfoGenerator.h"
+#include "engine/voice/GlobalVoice.h"
+#include "engine/modulation/LfoGenerator.h"
 #include "processor/Identifiers.h"
 
 #include <algorithm>

@@ -3,12 +3,12 @@
 #include <JuceHeader.h>
 
 #include "effects/ZQ_FX.h"
-#include "engine/GlobalVoice.h"
-#include "engine/LfoGenerator.h"
-#include "engine/ZQ_GlobalModulators.h"
-#include "engine/ZQ_SampleOscillator.h"
-#include "engine/ZQ_SamplerSound.h"
-#include "engine/ZQ_Synthesizer.h"
+#include "engine/voice/GlobalVoice.h"
+#include "engine/modulation/LfoGenerator.h"
+#include "engine/modulation/ZQ_GlobalModulators.h"
+#include "engine/oscillators/sample/ZQ_SampleOscillator.h"
+#include "engine/synth/ZQ_SamplerSound.h"
+#include "engine/synth/ZQ_Synthesizer.h"
 #include "processor/Identifiers.h"
 #include "processor/ModMatrixRow.h"
 #include "processor/OscillatorIds.h"

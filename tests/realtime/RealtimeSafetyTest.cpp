@@ -9,7 +9,7 @@
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
 
-#include "engine/Synthesiser.h"
+#include "engine/synth/Synthesiser.h"
 #include "processor/Identifiers.h"
 #include "processor/QuarnelAudioProcessor.h"
 
