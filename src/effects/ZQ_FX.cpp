@@ -63,6 +63,8 @@ ZQ_FX::ZQ_FX (std::shared_ptr<juce::AudioProcessorValueTreeState> parametersToUs
 
 ZQ_FX::~ZQ_FX()
 {
+    memoryTrimmer.stopTimer();
+
     if (parameters != nullptr)
         for (int i = 0; i < numParams; ++i)
             parameters->removeParameterListener (parameterId (i), this);
@@ -172,6 +174,11 @@ void ZQ_FX::prepare (const juce::dsp::ProcessSpec& spec)
     delay.setSampleRate (rate);
     for (int p : { delTime, delTimeL, delTimeR, delMix, delFreq, delMod, delBypass })
         applyParameter (p);
+
+    // The region the delay will wrap in at the tempo of the last block (120 before any) is
+    // backed now, not page by page on the audio thread.
+    delay.prepareWorkingRegion (globalVoice != nullptr ? globalVoice->tempo.load() : 120.0);
+    memoryTrimmer.startTimer (500);
 
     cacheProperties();
     modulation1.setMode (mode1Value);

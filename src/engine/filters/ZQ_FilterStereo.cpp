@@ -191,10 +191,10 @@ void ZQ_FilterStereo::computeFourthOrder (float frequency, double res) noexcept
     inputGain = (0.5f / a0Stage1) * (1.0f / a0Stage2);
 }
 
+// The type is taken only before a cutoff update (setCutoffAndResonance), never between the
+// update and its sample, so a type change never leaves a sample without coefficients.
 void ZQ_FilterStereo::processSample (float& left, float& right) noexcept
 {
-    applyPendingType();
-
     if (type >= lowPass && type <= notch)
     {
         const auto run = [this] (size_t ch, float x)

@@ -15,7 +15,8 @@ class GlobalVoice;
 //
 // Threads: setCutoffAndResonance and processSample run on the audio thread. A change of the
 // followed type property arrives on the message thread and is only stored (pendingType); the
-// audio thread applies it before the next sample it filters, clearing the filter's memory.
+// audio thread applies it at the next cutoff update (which comes before every filtered sample),
+// clearing the filter's memory.
 class ZQ_FilterStereo : public juce::AudioProcessorValueTreeState::Listener, public juce::ValueTree::Listener
 {
 public:

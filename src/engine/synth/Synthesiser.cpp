@@ -167,14 +167,14 @@ void Synthesiser::processNextBlock (juce::AudioBuffer<FloatType>& outputAudio,
             if (targetChannels > 0)
                 renderVoices (outputAudio, startSample, numSamples);
 
-            handleMidiEvent (metadata.getMessage());
+            handleMidiBytes (metadata.data, metadata.numBytes, metadata.samplePosition);
             ++midiIterator;
             break;
         }
 
         if (samplesToNextMidiMessage < ((firstEvent && ! subBlockSubdivisionIsStrict) ? 1 : minimumSubBlockSize))
         {
-            handleMidiEvent (metadata.getMessage());
+            handleMidiBytes (metadata.data, metadata.numBytes, metadata.samplePosition);
             ++midiIterator;
             continue;
         }
@@ -184,7 +184,7 @@ void Synthesiser::processNextBlock (juce::AudioBuffer<FloatType>& outputAudio,
         if (targetChannels > 0)
             renderVoices (outputAudio, startSample, samplesToNextMidiMessage);
 
-        handleMidiEvent (metadata.getMessage());
+        handleMidiBytes (metadata.data, metadata.numBytes, metadata.samplePosition);
         startSample += samplesToNextMidiMessage;
         numSamples -= samplesToNextMidiMessage;
         ++midiIterator;
@@ -193,7 +193,7 @@ void Synthesiser::processNextBlock (juce::AudioBuffer<FloatType>& outputAudio,
     std::for_each (midiIterator,
                    midiData.cend(),
                    [&] (const juce::MidiMessageMetadata& meta)
-                   { handleMidiEvent (meta.getMessage()); });
+                   { handleMidiBytes (meta.data, meta.numBytes, meta.samplePosition); });
 }
 
 template void Synthesiser::processNextBlock<float> (juce::AudioBuffer<float>&, const juce::MidiBuffer&, int, int);
@@ -218,44 +218,61 @@ void Synthesiser::renderVoices (juce::AudioBuffer<float>& buffer, int startSampl
 
 void Synthesiser::handleMidiEvent (const juce::MidiMessage& m)
 {
-    const int channel = m.getChannel();
+    handleMidiBytes (m.getRawData(), m.getRawDataSize(), (int) m.getTimeStamp());
+}
 
-    if (m.isNoteOn())
-    {
-        noteOn (channel, m.getNoteNumber(), m.getFloatVelocity());
-    }
-    else if (m.isNoteOff())
-    {
-        noteOff (channel, m.getNoteNumber(), m.getFloatVelocity(), true);
-    }
-    else if (m.isAllNotesOff() || m.isAllSoundOff())
-    {
-        allNotesOff (channel, true);
-    }
-    else if (m.isPitchWheel())
-    {
-        const int wheelPos = m.getPitchWheelValue();
+// The bytes as the block's MIDI buffer holds them: no message object is built, so a SysEx or
+// any other message the synthesiser ignores costs nothing. A short channel message reads its
+// missing data bytes as 0.
+void Synthesiser::handleMidiBytes (const juce::uint8* data, int numBytes, int)
+{
+    if (data == nullptr || numBytes <= 0)
+        return;
 
-        if (juce::isPositiveAndBelow (channel - 1, (int) juce::numElementsInArray (lastPitchWheelValues)))
+    const int status = data[0];
+    if (status < 0x80 || status >= 0xf0)
+        return; // system messages (SysEx, clock, ...) and stray data bytes
+
+    const int type = status & 0xf0;
+    const int channel = (status & 0x0f) + 1;
+    const int first = numBytes > 1 ? data[1] : 0;
+    const int second = numBytes > 2 ? data[2] : 0;
+
+    switch (type)
+    {
+        case 0x90:
+            if (second != 0)
+                noteOn (channel, first, (float) second * (1.0f / 127.0f));
+            else
+                noteOff (channel, first, 0.0f, true);
+            break;
+        case 0x80:
+            noteOff (channel, first, (float) second * (1.0f / 127.0f), true);
+            break;
+        case 0xb0:
+            if (first == 123 || first == 120)
+                allNotesOff (channel, true);
+            else
+                handleController (channel, first, second);
+            break;
+        case 0xe0:
+        {
+            const int wheelPos = first | (second << 7);
             lastPitchWheelValues[channel - 1] = wheelPos;
-
-        handlePitchWheel (channel, wheelPos);
-    }
-    else if (m.isAftertouch())
-    {
-        handleAftertouch (channel, m.getNoteNumber(), m.getAfterTouchValue());
-    }
-    else if (m.isChannelPressure())
-    {
-        handleChannelPressure (channel, m.getChannelPressureValue());
-    }
-    else if (m.isController())
-    {
-        handleController (channel, m.getControllerNumber(), m.getControllerValue());
-    }
-    else if (m.isProgramChange())
-    {
-        handleProgramChange (channel, m.getProgramChangeNumber());
+            handlePitchWheel (channel, wheelPos);
+            break;
+        }
+        case 0xa0:
+            handleAftertouch (channel, first, second);
+            break;
+        case 0xd0:
+            handleChannelPressure (channel, first);
+            break;
+        case 0xc0:
+            handleProgramChange (channel, first);
+            break;
+        default:
+            break;
     }
 }
 

@@ -158,7 +158,12 @@ protected:
     virtual SynthesiserVoice* findFreeVoice (SynthesiserSound* soundToPlay, int midiChannel, int midiNoteNumber, bool stealIfNoneAvailable) const;
     virtual SynthesiserVoice* findVoiceToSteal (SynthesiserSound* soundToPlay, int midiChannel, int midiNoteNumber) const;
     virtual void startVoice (SynthesiserVoice* voice, SynthesiserSound* sound, int midiChannel, int midiNoteNumber, float velocity);
+    // Dispatches a message to the handlers; forwards to handleMidiBytes.
     virtual void handleMidiEvent (const juce::MidiMessage&);
+
+    // The render loop's dispatch, straight from the MIDI buffer's bytes (no message object is
+    // built); the sample position is the event's time stamp.
+    virtual void handleMidiBytes (const juce::uint8* data, int numBytes, int samplePosition);
 
     // Gives the voice its note: channel, note, a new note-on time, the sound, key down, no
     // sostenuto, the channel's sustain state. Does not call startNote.

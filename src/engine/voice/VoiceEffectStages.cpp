@@ -132,11 +132,11 @@ void VoiceEffectStages::setSaturation (float amount) noexcept
 {
     saturationDrive = 200.0f * amount + 1.0f;
 
-    float p = 1.0f - amount; // p^64 by six squarings
+    double p = 1.0 - (double) amount; // p^64 by six squarings, in double precision
     for (int i = 0; i < 6; ++i)
         p *= p;
 
-    saturationGain = p * 0.99f + 0.01f;
+    saturationGain = (float) p * 0.99f + 0.01f;
 }
 
 void VoiceEffectStages::setBitDepth (float depth) noexcept

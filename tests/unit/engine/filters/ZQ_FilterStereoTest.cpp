@@ -199,7 +199,7 @@ TEST_F (FilterStereoFixture, aTypeChangeClearsOnlyTheFilterThatFollowsIt)
 
     customData.setProperty (mode1, 4, nullptr); // high-pass from now on
 
-    EXPECT_EQ (first->getType(), 7) << "applied by the audio thread at the next sample";
+    EXPECT_EQ (first->getType(), 7) << "applied by the audio thread at the next cutoff update";
 
     // With cleared memory the first output of a high-pass is b0 x 2 x input: the same as a
     // fresh high-pass.
@@ -218,6 +218,28 @@ TEST_F (FilterStereoFixture, aTypeChangeClearsOnlyTheFilterThatFollowsIt)
     customData.removeProperty (mode1, nullptr); // a missing property reads as 0: a pass type
     EXPECT_EQ (step (*first, 0.5f), 1.0f);
     EXPECT_EQ (first->getType(), 0);
+}
+
+// A type change that lands between a voice's cutoff update and its sample waits for the next
+// update: that sample still has the old type's coefficients, not none.
+TEST_F (FilterStereoFixture, aTypeChangeBetweenCutoffAndSampleLeavesNoSilentSample)
+{
+    auto f = make (ZQ_FilterStereo::lowPass);
+    auto reference = make (ZQ_FilterStereo::lowPass);
+
+    for (auto* filter : { f.get(), reference.get() })
+        filter->setCutoffAndResonance (0.5, 0.5);
+
+    customData.setProperty (juce::Identifier (ids::FIL_MODE1), (int) ZQ_FilterStereo::highPass, nullptr);
+
+    float l = 1.0f, r = 1.0f, refL = 1.0f, refR = 1.0f;
+    f->processSample (l, r);
+    reference->processSample (refL, refR);
+    EXPECT_NE (l, 0.0f);
+    EXPECT_EQ (l, refL);
+
+    f->setCutoffAndResonance (0.5, 0.5);
+    EXPECT_EQ (f->getType(), (int) ZQ_FilterStereo::highPass);
 }
 
 // setType and reset clear the biquad's coefficients: without a new cutoff it stays silent.

@@ -17,9 +17,9 @@ struct SplitLoggingSynth : zq::Synthesiser
 {
     using zq::Synthesiser::renderVoices;
 
-    void handleMidiEvent (const juce::MidiMessage& m) override
+    void handleMidiBytes (const juce::uint8*, int, int samplePosition) override
     {
-        log.push_back ("event " + std::to_string ((int) m.getTimeStamp()));
+        log.push_back ("event " + std::to_string (samplePosition));
     }
 
     void renderVoices (juce::AudioBuffer<float>&, int start, int count) override
@@ -127,11 +127,19 @@ TEST (SynthesiserRenderLoop, dispatchesMidiToTheHandlers)
     midi.addEvent (juce::MidiMessage::controllerEvent (9, 64, 127), 0);
     midi.addEvent (juce::MidiMessage::programChange (10, 5), 0);
 
+    // Messages the synthesiser ignores reach no handler: a SysEx longer than a short message,
+    // a clock tick, a song position.
+    juce::HeapBlock<juce::uint8> sysex (300, true);
+    midi.addEvent (juce::MidiMessage::createSysExMessage (sysex.get(), 300), 0);
+    midi.addEvent (juce::MidiMessage::midiClock(), 0);
+    midi.addEvent (juce::MidiMessage::songPositionPointer (64), 0);
+    midi.addEvent (juce::MidiMessage::noteOn (11, 70, (juce::uint8) 64), 0);
+
     juce::AudioBuffer<float> buffer (2, 16);
     synth.renderNextBlock (buffer, midi, 0, 16);
 
     const Lines expected {
-        "on 2 60 1.000000", "off 2 61 tail", "off 3 62 tail", "all off 4 tail", "all off 5 tail", "wheel 6 16383 last 16383", "poly 7 64 100", "pressure 8 90", "cc 9 64 127", "program 10 5"
+        "on 2 60 1.000000", "off 2 61 tail", "off 3 62 tail", "all off 4 tail", "all off 5 tail", "wheel 6 16383 last 16383", "poly 7 64 100", "pressure 8 90", "cc 9 64 127", "program 10 5", "on 11 70 0.503937"
     };
     EXPECT_EQ (synth.log, expected);
 }

@@ -284,6 +284,18 @@ TEST_F (VoiceEffectsFixture, saturationShapesEvenAtAmountZero)
     r = 0.0f;
     fx->saturateStage (l, r);
     EXPECT_FLOAT_EQ (l, std::tanh (1.01f) * (float) (std::pow (0.5, 64) * 0.99 + 0.01));
+
+    // The gain's power is taken in double precision: at small amounts single precision is off
+    // by several units in the last place (0.001: 0.9385965 instead of 0.9385952).
+    for (float amount : { 0.001f, 0.003f, 0.05f })
+    {
+        fx->setSaturation (amount);
+        l = 0.001f;
+        r = 0.0f;
+        fx->saturateStage (l, r);
+        const float gain = (float) std::pow (1.0 - (double) amount, 64.0) * 0.99f + 0.01f;
+        EXPECT_EQ (l, std::tanh ((200.0f * amount + 1.0f) * 0.001f) * gain) << amount;
+    }
 }
 
 // The first draw of a fresh voice-noise generator is 0.6294473 in -1 to 1.
