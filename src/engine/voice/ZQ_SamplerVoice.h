@@ -2,12 +2,13 @@
 
 #include <JuceHeader.h>
 
-#include "engine/voice/SamplePlayState.h"
-#include "engine/synth/Synthesiser.h"
-#include "engine/voice/VoiceEffectStages.h"
 #include "engine/filters/ZQ_FilterStereo.h"
+#include "engine/modulation/ModulationIndices.h"
 #include "engine/oscillators/classic/ZQ_Interpolator.h"
 #include "engine/oscillators/classic/ZQ_Oscillator.h"
+#include "engine/synth/Synthesiser.h"
+#include "engine/voice/SamplePlayState.h"
+#include "engine/voice/VoiceEffectStages.h"
 #include "processor/OscillatorIds.h"
 #include "processor/PlayHeadData.h"
 
@@ -117,7 +118,6 @@ private:
     void updatePitch (int rootNoteNumber, double& pitchOut, double& rateRatioOut, const ZQ_SampleOscillator& sampleOscillator, const SamplePlayState& playState, double pitchModulation, double warble) const;
     void updatePlayHead (playHeadData& record, const SamplePlayState& playState, const ZQ_SampleOscillator& sampleOscillator, float level) const;
     void wrapPositions (const ZQ_SampleOscillator& sampleOscillator, SamplePlayState& playState) const;
-    void applyRouting (int routing, double filterMix, float& al, float& ar, float& bl, float& br, float& sl, float& sr);
     void clearSignalState() noexcept;
     bool buffersReady() const noexcept;
 
@@ -138,7 +138,8 @@ private:
     std::array<std::unique_ptr<ZQ_Interpolator>, numOscillators> interpolators;
     std::unique_ptr<VoiceEffectStages> effectStages;
 
-    const std::array<ModuleDestinations, numOscillators> moduleDestinations { { { 36, 37, 38, 39, 44, 46 }, { 40, 41, 42, 43, 45, 47 } } };
+    const std::array<ModuleDestinations, numOscillators> moduleDestinations { { { ModDestination::tri1, ModDestination::saw1, ModDestination::square1, ModDestination::sub1, ModDestination::fmLevel1, ModDestination::fmFreq1 },
+                                                                                { ModDestination::tri2, ModDestination::saw2, ModDestination::square2, ModDestination::sub2, ModDestination::fmLevel2, ModDestination::fmFreq2 } } };
 
     // Audio thread: note, play and pitch state.
     std::array<SamplePlayState, numOscillators> playStates;

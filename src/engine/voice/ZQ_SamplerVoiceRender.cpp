@@ -2,11 +2,12 @@
 
 #include "engine/voice/ZQ_SamplerVoice.h"
 
-#include "engine/voice/GlobalVoice.h"
 #include "engine/modulation/ModulationIndices.h"
 #include "engine/modulation/VoiceModMatrix.h"
-#include "engine/oscillators/sample/ZQ_SampleOscillator.h"
 #include "engine/modulation/ZQ_VoiceModulators.h"
+#include "engine/oscillators/sample/ZQ_SampleOscillator.h"
+#include "engine/voice/FilterRouting.h"
+#include "engine/voice/GlobalVoice.h"
 
 #include <cmath>
 
@@ -46,12 +47,6 @@ inline float sanitise (float x) noexcept
     if (std::isnan (x) || std::isinf (x))
         return 0.0f;
     return juce::jlimit (-0.99f, 0.99f, x);
-}
-
-inline void weigh (float& l, float& r, double w) noexcept
-{
-    l = (float) ((double) l * w);
-    r = (float) ((double) r * w);
 }
 } // namespace
 
@@ -191,7 +186,7 @@ void ZQ_SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
     for (const int d : lists->inactiveDestinations)
         matrix.applyDestination (d);
 
-    const int routing = gv.filterRouting.load();
+    const auto route = FilterRouting::forRouting (gv.filterRouting.load());
     const double filterMix = gv.filterMix.load();
     const std::array<float, numOscillators> moduleLevels { { osc1.getCache().triOscMaster.load(), osc2.getCache().triOscMaster.load() } };
     const auto& ampEnvelope1 = matrix.ampEnvelope1();
@@ -259,11 +254,16 @@ void ZQ_SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
 
         const double m1 = destinations[ModDestination::filterMix1];
         const double m2 = destinations[ModDestination::filterMix2];
-        float al = (float) (m1 * o1l + m2 * o2l), ar = (float) (m1 * o1r + m2 * o2r);
-        float bl = (float) ((1.0 - m2) * o2l + (1.0 - m1) * o1l), br = (float) ((1.0 - m2) * o2r + (1.0 - m1) * o1r);
-
-        float sl = 0.0f, sr = 0.0f;
-        applyRouting (routing, filterMix, al, ar, bl, br, sl, sr);
+        FilterRouting::Paths paths { stages,
+                                     *filters[0],
+                                     *filters[1],
+                                     filterMix,
+                                     (float) (m1 * o1l + m2 * o2l),
+                                     (float) (m1 * o1r + m2 * o2r),
+                                     (float) ((1.0 - m2) * o2l + (1.0 - m1) * o1l),
+                                     (float) ((1.0 - m2) * o2r + (1.0 - m1) * o1r) };
+        route (paths);
+        float sl = paths.sl, sr = paths.sr;
 
         // DC blocker.
         const float yl = dcCoefficient * ((sl + dcLastOutput[0]) - dcLastInput[0]);
@@ -309,107 +309,6 @@ void ZQ_SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
             stopNote (0.0f, false);
             return;
         }
-    }
-}
-
-//==============================================================================
-void ZQ_SamplerVoice::applyRouting (int routing, double filterMix, float& al, float& ar, float& bl, float& br, float& sl, float& sr)
-{
-    auto& stages = *effectStages;
-    auto& f1 = *filters[0];
-    auto& f2 = *filters[1];
-
-    const auto weights = [&]
-    {
-        weigh (al, ar, 1.0 - filterMix);
-        weigh (bl, br, filterMix);
-    };
-
-    const auto sum = [&]
-    {
-        sl = bl + al;
-        sr = br + ar;
-    };
-
-    const auto preOnPaths = [&]
-    {
-        stages.runPreStages (al, ar);
-        stages.runPreStages (bl, br);
-    };
-
-    switch (routing)
-    {
-        case 1: // PRE | 1 | 2 | POST
-            preOnPaths();
-            weights();
-            f1.processSample (al, ar);
-            sum();
-            f2.processSample (sl, sr);
-            stages.runPostStages (sl, sr);
-            break;
-        case 2: // PRE | 2 | 1 | POST
-            preOnPaths();
-            weights();
-            f2.processSample (bl, br);
-            sum();
-            f1.processSample (sl, sr);
-            stages.runPostStages (sl, sr);
-            break;
-        case 3: // PRE | PARA | POST
-            preOnPaths();
-            weights();
-            f1.processSample (al, ar);
-            f2.processSample (bl, br);
-            sum();
-            stages.runPostStages (sl, sr);
-            break;
-        case 4: // PRE | 1 | POST
-            preOnPaths();
-            sum();
-            f1.processSample (sl, sr);
-            stages.runPostStages (sl, sr);
-            break;
-        case 5: // PRE | 2 | POST
-            preOnPaths();
-            sum();
-            f2.processSample (sl, sr);
-            stages.runPostStages (sl, sr);
-            break;
-        case 6: // PRE | 1 | POST | 2
-            preOnPaths();
-            weights();
-            f1.processSample (al, ar);
-            sum();
-            stages.runPostStages (sl, sr);
-            f2.processSample (sl, sr);
-            break;
-        case 7: // PRE | 2 | POST | 1
-            preOnPaths();
-            weights();
-            f2.processSample (bl, br);
-            sum();
-            stages.runPostStages (sl, sr);
-            f1.processSample (sl, sr);
-            break;
-        case 8: // 1 | PRE | 2 | POST
-            weights();
-            f1.processSample (al, ar);
-            sum();
-            stages.runPreStages (sl, sr);
-            f2.processSample (sl, sr);
-            stages.runPostStages (sl, sr);
-            break;
-        case 9: // 2 | PRE | 1 | POST
-            weights();
-            f2.processSample (bl, br);
-            sum();
-            stages.runPreStages (sl, sr);
-            f1.processSample (sl, sr);
-            stages.runPostStages (sl, sr);
-            break;
-        default: // an unknown routing is silent
-            sl = sr = 0.0f;
-            break;
     }
 }
 
