@@ -2,11 +2,11 @@
 
 #include "engine/voice/ZQ_SamplerVoice.h"
 
-#include "engine/voice/GlobalVoice.h"
 #include "engine/modulation/ModulationIndices.h"
 #include "engine/modulation/VoiceModMatrix.h"
-#include "engine/oscillators/sample/ZQ_SampleOscillator.h"
 #include "engine/modulation/ZQ_VoiceModulators.h"
+#include "engine/oscillators/sample/ZQ_SampleOscillator.h"
+#include "engine/voice/GlobalVoice.h"
 
 #include <cmath>
 
@@ -85,8 +85,21 @@ void ZQ_SamplerVoice::applySliceRefresh (int oscillator, int request)
         state.positions[(size_t) m] = (double) sampleOscillator.getWavescanFrameStart (m);
 }
 
+void ZQ_SamplerVoice::takeModuleParameters() noexcept
+{
+    for (size_t n = 0; n < numOscillators; ++n)
+    {
+        auto& module = *oscModules[n];
+        const auto& moduleIds = ZQ_Oscillator::followedParameterIds ((int) n + 1);
+        moduleReaders[n].take ([&] (int index, float value)
+                               { module.parameterChanged (moduleIds[index], value); });
+    }
+}
+
 void ZQ_SamplerVoice::applyPendingChanges()
 {
+    takeModuleParameters();
+
     for (size_t n = 0; n < numOscillators; ++n)
     {
         if (const int request = refreshRequests[n].exchange (noRefresh); request != noRefresh)
