@@ -73,6 +73,7 @@ const std::array<juce::Identifier, ZQ_VoiceModulators::numLfos>& shapeProperties
 struct ZQ_VoiceModulators::ListenedParameters
 {
     std::vector<juce::String> ids;
+    std::vector<size_t> settings; // the setting of each ID, in the same order
     std::unordered_map<juce::String, size_t> settingOf;
 
     ListenedParameters()
@@ -80,6 +81,7 @@ struct ZQ_VoiceModulators::ListenedParameters
         auto add = [this] (const juce::String& id, size_t setting)
         {
             ids.push_back (id);
+            settings.push_back (setting);
             settingOf.emplace (id, setting);
         };
 
@@ -121,8 +123,8 @@ ZQ_VoiceModulators::ZQ_VoiceModulators (std::shared_ptr<juce::AudioProcessorValu
 {
     customData.addListener (this);
 
-    for (const auto& id : listenedParameters().ids)
-        parameters->addParameterListener (id, this);
+    // One listener per parameter serves all voices: the modulators read the shared values.
+    reader.follow (globalVoice->getVoiceParameters(), followedParameterIds());
 
     // A voice may be built long after the last preset load (a polyphony change rebuilds them):
     // start from the current shapes and LFO settings, since callbacks come only with a change.
@@ -141,10 +143,20 @@ ZQ_VoiceModulators::ZQ_VoiceModulators (std::shared_ptr<juce::AudioProcessorValu
 
 ZQ_VoiceModulators::~ZQ_VoiceModulators()
 {
-    for (const auto& id : listenedParameters().ids)
-        parameters->removeParameterListener (id, this);
-
     customData.removeListener (this);
+}
+
+const juce::StringArray& ZQ_VoiceModulators::followedParameterIds()
+{
+    static const juce::StringArray list = []
+    {
+        juce::StringArray ids;
+        for (const auto& id : listenedParameters().ids)
+            ids.add (id);
+        return ids;
+    }();
+
+    return list;
 }
 
 void ZQ_VoiceModulators::setSampleRate (double rate)
@@ -171,6 +183,10 @@ void ZQ_VoiceModulators::setSampleRate (double rate)
 
 void ZQ_VoiceModulators::applyPendingChanges() noexcept
 {
+    const auto& listened = listenedParameters();
+    reader.take ([&] (int index, float value)
+                 { applySetting (listened.settings[(size_t) index], value); });
+
     pending.takeAll ([this] (size_t index, float value)
                      { applySetting (index, value); });
 }

@@ -5,6 +5,7 @@
 #include "engine/modulation/EnvelopeGenerator.h"
 #include "engine/modulation/LfoGenerator.h"
 #include "engine/support/PendingValues.h"
+#include "engine/voice/VoiceParameterFanOut.h"
 
 #include <array>
 #include <memory>
@@ -16,9 +17,11 @@ class GlobalVoice;
 // their sample rate and loads the envelope settings at every note start. The voice's
 // modulation matrix owns it, steps the modulators and reads them as sources.
 //
-// Threads: parameter callbacks (any thread, 64 voices each) and CUSTOM_DATA callbacks (message
-// thread) only store; the audio thread applies the stored settings with applyPendingChanges()
-// at every block start and in updateEnvelopes(). Everything public below belongs to the audio
+// Threads: the modulators register no parameter listener: GlobalVoice's VoiceParameterFanOut
+// hears each parameter once for all voices, and `reader` takes the changed values. CUSTOM_DATA
+// callbacks (message thread) and direct parameterChanged calls only store into `pending`. The
+// audio thread applies both with applyPendingChanges() at every block start and in
+// updateEnvelopes(). Everything public below belongs to the audio
 // thread, and to setSampleRate() while no block is processed.
 class ZQ_VoiceModulators : public juce::AudioProcessorValueTreeState::Listener, public juce::ValueTree::Listener
 {
@@ -62,6 +65,9 @@ public:
                                 const juce::String& shapeId,
                                 const juce::String& loopId);
 
+    // The parameters the modulators follow through the shared fan-out.
+    static const juce::StringArray& followedParameterIds();
+
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
@@ -100,6 +106,7 @@ private:
 
     // Callbacks (any thread) store, the audio thread applies.
     PendingValues<numSettings> pending;
+    VoiceParameterFanOut::Reader reader; // the audio thread (or while no block is processed)
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZQ_VoiceModulators)
 };

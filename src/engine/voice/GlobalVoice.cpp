@@ -1,5 +1,7 @@
 #include "engine/voice/GlobalVoice.h"
 
+#include "engine/voice/ZQ_SamplerVoice.h"
+
 #include "engine/support/ApproximatelyEqual.h"
 #include "processor/Identifiers.h"
 
@@ -95,6 +97,8 @@ GlobalVoice::GlobalVoice (std::shared_ptr<juce::AudioProcessorValueTreeState> pa
             readCustomDataProperty (*property);
 
     customData.addListener (this);
+
+    voiceParameters = std::make_unique<VoiceParameterFanOut> (parameters, ZQ_SamplerVoice::followedParameterIds());
 
     startTimer (rebuildTimerMs);
 }

@@ -3,6 +3,7 @@
 #include <JuceHeader.h>
 
 #include "engine/support/ParameterCacheTable.h"
+#include "engine/voice/VoiceParameterFanOut.h"
 #include "processor/ModMatrixRow.h"
 
 #include <array>
@@ -28,7 +29,9 @@ struct ModMatrixLists
     them from whichever thread changes the parameter (message thread for edits and presets,
     audio thread for automation and learnt controllers); the voices read them on the audio
     thread. The active lists are rebuilt on the message thread by a permanently running timer
-    and published in O(1); the audio thread reads them through ModMatrixListsReader.
+    and published in O(1); the audio thread reads them through ModMatrixListsReader. The
+    parameters the voices follow go through the fan-out (VoiceParameterFanOut: one listener per
+    parameter, atomics, a reader per voice and thread).
 */
 class GlobalVoice : public juce::AudioProcessorValueTreeState::Listener, public juce::ValueTree::Listener, public juce::Timer
 {
@@ -152,6 +155,9 @@ public:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void timerCallback() override;
 
+    // The parameters the voices follow, heard once for all of them (see VoiceParameterFanOut).
+    VoiceParameterFanOut& getVoiceParameters() noexcept { return *voiceParameters; }
+
 private:
     using Table = ParameterCacheTable<GlobalVoice>;
     static Table makeParameterTable();
@@ -188,6 +194,8 @@ private:
     juce::dsp::LookupTableTransform<float> cutoffTable;
     juce::dsp::LookupTableTransform<float> equalPowerTable;
     std::array<std::array<float, numUnisonMembers>, numUnisonModes> unisonRows {};
+
+    std::unique_ptr<VoiceParameterFanOut> voiceParameters;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalVoice)
 };

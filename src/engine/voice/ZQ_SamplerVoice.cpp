@@ -3,22 +3,33 @@
 
 #include "engine/voice/ZQ_SamplerVoice.h"
 
-#include "engine/voice/GlobalVoice.h"
 #include "engine/modulation/VoiceModMatrix.h"
+#include "engine/modulation/ZQ_VoiceModulators.h"
 #include "engine/oscillators/sample/ZQ_SampleOscillator.h"
 #include "engine/synth/ZQ_SamplerSound.h"
-#include "engine/modulation/ZQ_VoiceModulators.h"
+#include "engine/voice/GlobalVoice.h"
 #include "processor/Identifiers.h"
 
 namespace
 {
-// The parameters every voice listens to, both oscillators' names.
-const juce::StringArray& listenedParameterIds()
+// The parameters the voice itself follows (in its timer), both oscillators' names.
+const juce::StringArray& voiceParameterIds()
 {
     static const juce::StringArray list { ids::WAVESCAN_SPREAD1, ids::WAVESCAN_SIZE1, ids::SAMPLE_START1, ids::UNI_AMT1, ids::WAVESCAN_SPREAD2, ids::WAVESCAN_SIZE2, ids::SAMPLE_START2, ids::UNI_AMT2, ids::TRIOSC_FM_PURE1, ids::TRIOSC_FM_PURE2 };
     return list;
 }
 } // namespace
+
+juce::StringArray ZQ_SamplerVoice::followedParameterIds()
+{
+    juce::StringArray list (voiceParameterIds());
+
+    for (const auto* moduleIds : { &ZQ_Oscillator::followedParameterIds (1), &ZQ_Oscillator::followedParameterIds (2) })
+        list.addArray (*moduleIds);
+
+    list.addArray (ZQ_VoiceModulators::followedParameterIds());
+    return list;
+}
 
 ZQ_SamplerVoice::ZQ_SamplerVoice (std::shared_ptr<juce::AudioProcessorValueTreeState> parameterState,
                                   int index,
@@ -75,8 +86,11 @@ ZQ_SamplerVoice::ZQ_SamplerVoice (std::shared_ptr<juce::AudioProcessorValueTreeS
 
     prepare();
 
-    for (const auto& id : listenedParameterIds())
-        parameters->addParameterListener (id, this);
+    // One listener per parameter serves all voices: the voice reads the shared values.
+    auto& shared = globalVoice->getVoiceParameters();
+    timerReader.follow (shared, voiceParameterIds());
+    for (size_t n = 0; n < numOscillators; ++n)
+        moduleReaders[n].follow (shared, ZQ_Oscillator::followedParameterIds ((int) n + 1));
 
     startTimer (timerIntervalMs);
 
@@ -89,10 +103,6 @@ ZQ_SamplerVoice::ZQ_SamplerVoice (std::shared_ptr<juce::AudioProcessorValueTreeS
 ZQ_SamplerVoice::~ZQ_SamplerVoice()
 {
     stopTimer();
-
-    for (const auto& id : listenedParameterIds())
-        parameters->removeParameterListener (id, this);
-
     customData.removeListener (this);
 }
 
@@ -170,6 +180,7 @@ void ZQ_SamplerVoice::startNote (int midiNoteNumber, float velocity, zq::Synthes
 
 void ZQ_SamplerVoice::startRealNote (int midiNoteNumber, float velocity)
 {
+    takeModuleParameters();
     pendingNoteWaiting = false;
     sounding = true;
 
@@ -365,6 +376,9 @@ void ZQ_SamplerVoice::valueTreePropertyChanged (juce::ValueTree& tree, const juc
 
 void ZQ_SamplerVoice::timerCallback()
 {
+    timerReader.take ([this] (int index, float value)
+                      { parameterChanged (voiceParameterIds()[index], value); });
+
     for (size_t n = 0; n < numOscillators; ++n)
     {
         // A sample change in WAVE SCAN refreshes the frame once, at the next tick.

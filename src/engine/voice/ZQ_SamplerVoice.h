@@ -9,6 +9,7 @@
 #include "engine/synth/Synthesiser.h"
 #include "engine/voice/SamplePlayState.h"
 #include "engine/voice/VoiceEffectStages.h"
+#include "engine/voice/VoiceParameterFanOut.h"
 #include "processor/OscillatorIds.h"
 #include "processor/PlayHeadData.h"
 
@@ -30,11 +31,14 @@ class ZQ_SampleOscillator;
     Threads:
     - startNote, stopNote and renderNextBlock run on the audio thread under the synthesiser's
       lock; everything the render touches belongs to that thread.
-    - parameterChanged runs on whichever thread changes the parameter, valueTreePropertyChanged
-      and the 2 ms timer on the message thread. They only store atomics (or post to the modules,
-      which do the same); the audio thread takes them at the next note start or render call
-      (slice refreshes, module modes, the effect order). The values startNote needs from
-      CUSTOM_DATA are cached here.
+    - The voice registers no parameter listener: GlobalVoice's VoiceParameterFanOut hears each
+      parameter once for all voices. The 2 ms timer (message thread) takes the voice's own
+      parameters with timerReader and handles them in parameterChanged (slice refresh counters,
+      posts to the modules); the audio thread takes the modules' parameters with moduleReaders
+      at each note start and render call. valueTreePropertyChanged and the timer only store
+      atomics (or post to the modules, which do the same); the audio thread takes them at the
+      next note start or render call (slice refreshes, module modes, the effect order). The
+      values startNote needs from CUSTOM_DATA are cached here.
     - prepare runs on the message thread while no block is processed.
 */
 class ZQ_SamplerVoice : public zq::SynthesiserVoice, public juce::AudioProcessorValueTreeState::Listener, public juce::ValueTree::Listener, public juce::Timer
@@ -70,6 +74,10 @@ public:
     using zq::SynthesiserVoice::renderNextBlock;
     void renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) override;
 
+    // Every parameter the voice and its parts follow through the shared fan-out.
+    static juce::StringArray followedParameterIds();
+
+    // Message thread (the timer hands the shared values on here).
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void timerCallback() override;
@@ -112,6 +120,7 @@ private:
     void startRealNote (int midiNoteNumber, float velocity);
     void freeVoice();
     void applyPendingChanges();
+    void takeModuleParameters() noexcept;
     void applySliceRefresh (int oscillator, int request);
     void takeUnisonSettings (int oscillator);
     void readSample (const float* left, const float* right, int length, float& outLeft, float& outRight, SamplePlayState& playState, const ZQ_SampleOscillator& sampleOscillator, int oscillator);
@@ -173,6 +182,11 @@ private:
     const int sliceRefreshMark = 1;
     std::array<std::atomic<bool>, numOscillators> samplePathChanged {}; // tree callback raises, timer takes
     std::array<std::atomic<int>, numOscillators> refreshRequests {}; // timer raises, audio thread takes
+
+    // Shared parameter values: the timer's reader (message thread) and the modules' readers
+    // (audio thread).
+    VoiceParameterFanOut::Reader timerReader;
+    std::array<VoiceParameterFanOut::Reader, numOscillators> moduleReaders;
 
     // CUSTOM_DATA values the note start needs: tree callback (message thread) writes, audio
     // thread reads. The module mode is applied to the play state at the next render call.

@@ -80,8 +80,21 @@ void ZQ_SamplerVoice::applySliceRefresh (int oscillator, int request)
         state.positions[(size_t) m] = (double) sampleOscillator.getWavescanFrameStart (m);
 }
 
+void ZQ_SamplerVoice::takeModuleParameters() noexcept
+{
+    for (size_t n = 0; n < numOscillators; ++n)
+    {
+        auto& module = *oscModules[n];
+        const auto& moduleIds = ZQ_Oscillator::followedParameterIds ((int) n + 1);
+        moduleReaders[n].take ([&] (int index, float value)
+                               { module.parameterChanged (moduleIds[index], value); });
+    }
+}
+
 void ZQ_SamplerVoice::applyPendingChanges()
 {
+    takeModuleParameters();
+
     for (size_t n = 0; n < numOscillators; ++n)
     {
         if (const int request = refreshRequests[n].exchange (noRefresh); request != noRefresh)

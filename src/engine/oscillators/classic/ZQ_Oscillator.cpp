@@ -1,5 +1,7 @@
 #include "engine/oscillators/classic/ZQ_Oscillator.h"
 
+#include "processor/Identifiers.h"
+
 ZQ_Oscillator::ZQ_Oscillator (std::shared_ptr<juce::AudioProcessorValueTreeState> parameterState,
                               juce::ValueTree customDataTree,
                               OscillatorIds ids,
@@ -18,18 +20,19 @@ ZQ_Oscillator::ZQ_Oscillator (std::shared_ptr<juce::AudioProcessorValueTreeState
     for (int i = 0; i < numUnits; ++i)
         units.push_back (std::make_unique<TriOscUnit> (playState, destinationValues, oscillatorIds, destinationIndices, i));
 
-    for (const auto* id : { &oscillatorIds.TRIOSC_PHA_SIN, &oscillatorIds.TRIOSC_PHA_SAW, &oscillatorIds.TRIOSC_PHA_SQU, &oscillatorIds.UNI_AMT, &oscillatorIds.UNI_DETUNE, &oscillatorIds.TRIOSC_FM_FREQ })
-        parameters->addParameterListener (*id, this);
-
     customData.addListener (this);
 }
 
 ZQ_Oscillator::~ZQ_Oscillator()
 {
-    for (const auto* id : { &oscillatorIds.TRIOSC_PHA_SIN, &oscillatorIds.TRIOSC_PHA_SAW, &oscillatorIds.TRIOSC_PHA_SQU, &oscillatorIds.UNI_AMT, &oscillatorIds.UNI_DETUNE, &oscillatorIds.TRIOSC_FM_FREQ })
-        parameters->removeParameterListener (*id, this);
-
     customData.removeListener (this);
+}
+
+const juce::StringArray& ZQ_Oscillator::followedParameterIds (int oscillator)
+{
+    static const juce::StringArray first { ids::TRIOSC_PHA_SIN1, ids::TRIOSC_PHA_SAW1, ids::TRIOSC_PHA_SQU1, ids::UNI_AMT1, ids::UNI_DETUNE1, ids::TRIOSC_FM_FREQ1 };
+    static const juce::StringArray second { ids::TRIOSC_PHA_SIN2, ids::TRIOSC_PHA_SAW2, ids::TRIOSC_PHA_SQU2, ids::UNI_AMT2, ids::UNI_DETUNE2, ids::TRIOSC_FM_FREQ2 };
+    return oscillator == 2 ? second : first;
 }
 
 void ZQ_Oscillator::parameterChanged (const juce::String& parameterID, float newValue)

@@ -17,7 +17,8 @@
 // are rendered and mixed with the members' left and right gains.
 //
 // Threads: renderSample, resetPhases and the note-start setters run on the audio thread;
-// parameterChanged runs on whichever thread changes the parameter, valueTreePropertyChanged
+// the module registers no parameter listener: its voice hands it the shared values of
+// followedParameterIds() through parameterChanged (audio thread), valueTreePropertyChanged
 // and the voice's own tree callbacks on the message thread. Every setter therefore only posts
 // its value to an atomic slot; the audio thread applies what is posted at the next
 // renderSample or resetPhases, before it touches a unit, so a render never sees a unit
@@ -36,6 +37,9 @@ public:
                    std::shared_ptr<std::vector<double>> destinationValues,
                    TriOscUnit::DestinationIndices destinationIndices);
     ~ZQ_Oscillator() override;
+
+    // The parameters the module follows (oscillator 1 or 2), in the order its voice reads them.
+    static const juce::StringArray& followedParameterIds (int oscillator);
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;

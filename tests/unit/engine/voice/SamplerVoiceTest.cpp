@@ -1,13 +1,13 @@
 // The sampler voice inside a real synthesiser, with the program's parameter layout, shared
 // trees, GlobalVoice and two sample oscillators holding samples made by the tests.
 
-#include "engine/voice/GlobalVoice.h"
 #include "engine/modulation/VoiceModMatrix.h"
+#include "engine/modulation/ZQ_VoiceModulators.h"
 #include "engine/oscillators/sample/ZQ_SampleOscillator.h"
 #include "engine/synth/ZQ_SamplerSound.h"
-#include "engine/voice/ZQ_SamplerVoice.h"
 #include "engine/synth/ZQ_Synthesizer.h"
-#include "engine/modulation/ZQ_VoiceModulators.h"
+#include "engine/voice/GlobalVoice.h"
+#include "engine/voice/ZQ_SamplerVoice.h"
 #include "processor/Identifiers.h"
 #include "processor/OscillatorIds.h"
 #include "processor/ParameterLayout.h"
@@ -505,9 +505,10 @@ TEST_F (VoiceTest, waveScanChangesReframeTheNoteOnTheSecondTick)
     const auto& state = v.getPlayState (0);
     const int before = state.regionEnd - state.regionStart;
 
+    // The voice takes the shared value at its next tick: the count starts again there.
     setParam (ids::WAVESCAN_SIZE1, 0.5f);
-    EXPECT_EQ (v.getSliceRefreshCount (0), 0);
     v.timerCallback();
+    EXPECT_EQ (v.getSliceRefreshCount (0), 1);
     render (64);
     EXPECT_EQ (state.regionEnd - state.regionStart, before) << "not on the first tick";
     v.timerCallback();
@@ -516,6 +517,7 @@ TEST_F (VoiceTest, waveScanChangesReframeTheNoteOnTheSecondTick)
 
     // Oscillator 2's unison change waits while oscillator 1 scans.
     setParam (ids::UNI_AMT2, 3.0f);
+    v.timerCallback();
     EXPECT_EQ (v.getSliceRefreshCount (1), 2);
 }
 

@@ -3,6 +3,8 @@
 #include "processor/RandomSources.h"
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <cmath>
 #include <thread>
 

@@ -26,14 +26,25 @@ struct ZQ_OscillatorTest : oscfixture::OscillatorTest
         setUnison (1);
     }
 
-    void setUnison (int n) { setParam (ids::UNI_AMT1, (float) n); }
+    void setUnison (int n) { change (ids::UNI_AMT1, (float) n); }
+
+    // A parameter change, handed to the module as its voice hands on the shared value.
+    void change (const juce::String& id, float realValue)
+    {
+        setParam (id, realValue);
+        if (module != nullptr && ZQ_Oscillator::followedParameterIds (1).contains (id))
+            module->parameterChanged (id, parameters->getRawParameterValue (id)->load());
+    }
 
     std::unique_ptr<ZQ_Oscillator> makeModule()
     {
         auto m = std::make_unique<ZQ_Oscillator> (parameters, customData, ids1, osc, playState, destinations, TriOscUnit::DestinationIndices { 36, 37, 38, 39, 44, 46 });
         m->prepare (sr);
+        module = m.get();
         return m;
     }
+
+    ZQ_Oscillator* module = nullptr; // the last module made
 
     // Note start as the voice does it.
     static void startNote (ZQ_Oscillator& m, int fmMode = 1, bool fixed = true)
@@ -118,7 +129,7 @@ TEST_F (ZQ_OscillatorTest, frequenciesUpdateOnlyWhenTheKeyChangesWithFmOff)
         playState.ratios[2] += 10.0;
         render (*m);
         EXPECT_NE (m->getUnit (2).saw.frequency, playState.ratios[2]);
-        setParam (*id, *id == ids::UNI_AMT1 ? 4.0f : 0.5f);
+        change (*id, *id == ids::UNI_AMT1 ? 4.0f : 0.5f);
         render (*m);
         EXPECT_DOUBLE_EQ (m->getUnit (2).saw.frequency, playState.ratios[2]);
     }
@@ -165,7 +176,7 @@ TEST_F (ZQ_OscillatorTest, phaseParametersReachAllNineUnits)
         value += 0.125f;
         // Host automation may arrive on any thread.
         std::thread ([&]
-                     { setParam (*c.id, value); })
+                     { change (*c.id, value); })
             .join();
         const double stored = (double) parameters->getRawParameterValue (*c.id)->load();
         EXPECT_NEAR (stored, value, 1e-5);
