@@ -175,21 +175,29 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (juce:
     addBoolParameter (params, ids::OSC_ENABLE1, ids::names::A, true);
     addBoolParameter (params, ids::OSC_ENABLE2, ids::names::B, true);
 
-    // Envelopes 3 and 4, cutoff link
-    addFloatParameter (params, ids::ENV3_ATTACK, ids::names::Attack_Env, 0.0f, 0.5f, 0.0f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::ENV3_DECAY, ids::names::Decay_Env, 0.5f, 0.5f, 0.0f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::ENV3_SUSTAIN, ids::names::Sustain_Env, 0.8f, 1.0f, 0.0f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::ENV3_RELEASE, ids::names::Release_Env, 0.002f, 0.5f, 0.006f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::ENV3_SCALE, ids::names::BEATS_Env, 8.0f, 1.0f, 1.0f, 256.0f, 1.0f);
-    addFloatParameter (params, ids::ENV3_SHAPE, ids::names::SHAPE_Env, 1.0f, 0.28f, 0.5f, 8.0f, 0.00001f);
-    addBoolParameter (params, ids::ENV3_LOOP_MODE, ids::names::LOOP_ModEnv, false);
-    addFloatParameter (params, ids::ENV4_ATTACK, ids::names::Attack_Env, 0.0f, 0.5f, 0.0f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::ENV4_DECAY, ids::names::Decay_Env, 0.5f, 0.5f, 0.0f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::ENV4_SUSTAIN, ids::names::Sustain_Env, 0.8f, 1.0f, 0.0f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::ENV4_RELEASE, ids::names::Release_Env, 0.002f, 0.5f, 0.006f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::ENV4_SCALE, ids::names::BEATS_Env, 8.0f, 1.0f, 1.0f, 256.0f, 1.0f);
-    addFloatParameter (params, ids::ENV4_SHAPE, ids::names::SHAPE_Env, 1.0f, 0.28f, 0.5f, 8.0f, 0.00001f);
-    addBoolParameter (params, ids::ENV4_LOOP_MODE, ids::names::LOOP_ModEnv, false);
+    // Envelopes 3 and 4: the same group.
+    struct EnvelopeGroup
+    {
+        const juce::String &attack, &decay, &sustain, &release, &scale, &shape, &loopMode;
+    };
+
+    const EnvelopeGroup envelopeGroups[] = {
+        { ids::ENV3_ATTACK, ids::ENV3_DECAY, ids::ENV3_SUSTAIN, ids::ENV3_RELEASE, ids::ENV3_SCALE, ids::ENV3_SHAPE, ids::ENV3_LOOP_MODE },
+        { ids::ENV4_ATTACK, ids::ENV4_DECAY, ids::ENV4_SUSTAIN, ids::ENV4_RELEASE, ids::ENV4_SCALE, ids::ENV4_SHAPE, ids::ENV4_LOOP_MODE },
+    };
+
+    for (const auto& e : envelopeGroups)
+    {
+        addFloatParameter (params, e.attack, ids::names::Attack_Env, 0.0f, 0.5f, 0.0f, 1.0f, 0.00001f);
+        addFloatParameter (params, e.decay, ids::names::Decay_Env, 0.5f, 0.5f, 0.0f, 1.0f, 0.00001f);
+        addFloatParameter (params, e.sustain, ids::names::Sustain_Env, 0.8f, 1.0f, 0.0f, 1.0f, 0.00001f);
+        addFloatParameter (params, e.release, ids::names::Release_Env, 0.002f, 0.5f, 0.006f, 1.0f, 0.00001f);
+        addFloatParameter (params, e.scale, ids::names::BEATS_Env, 8.0f, 1.0f, 1.0f, 256.0f, 1.0f);
+        addFloatParameter (params, e.shape, ids::names::SHAPE_Env, 1.0f, 0.28f, 0.5f, 8.0f, 0.00001f);
+        addBoolParameter (params, e.loopMode, ids::names::LOOP_ModEnv, false);
+    }
+
+    // Cutoff link
     addBoolParameter (params, ids::CUTOFF_LINK, ids::names::LINK_Cutoff, false);
 
     // The matrix amounts, source by source: amount (s, d) has index 168 + 72 * s + d.
