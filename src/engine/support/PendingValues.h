@@ -32,6 +32,14 @@ public:
         return true;
     }
 
+    // Owner thread: the latest value, posted since the last take or not; a posted value counts
+    // as taken.
+    T takeLatest() noexcept
+    {
+        pending.exchange (false, std::memory_order_acquire);
+        return value.load (std::memory_order_relaxed);
+    }
+
 private:
     std::atomic<T> value {};
     std::atomic<bool> pending { false };

@@ -6,7 +6,9 @@
 #include "engine/modulation/ModulationIndices.h"
 #include "engine/oscillators/classic/ZQ_Interpolator.h"
 #include "engine/oscillators/classic/ZQ_Oscillator.h"
+#include "engine/support/PendingValues.h"
 #include "engine/synth/Synthesiser.h"
+#include "engine/voice/FilterRouting.h"
 #include "engine/voice/SamplePlayState.h"
 #include "engine/voice/VoiceEffectStages.h"
 #include "engine/voice/VoiceParameterFanOut.h"
@@ -128,6 +130,28 @@ private:
     void updatePlayHead (playHeadData& record, const SamplePlayState& playState, const ZQ_SampleOscillator& sampleOscillator, float level) const;
     void wrapPositions (const ZQ_SampleOscillator& sampleOscillator, SamplePlayState& playState) const;
     void clearSignalState() noexcept;
+
+    // What one render call fixes for all its samples.
+    struct CallSettings
+    {
+        std::array<const float*, numOscillators> sourceLeft {}, sourceRight {};
+        std::array<int, numOscillators> sourceLength {};
+        std::array<int, numOscillators> members {};
+        std::array<int, numOscillators> waveModes {};
+        std::array<bool, numOscillators> enabled {};
+        std::array<float, numOscillators> moduleLevels {};
+        double spreadOwnSide = 1.0, spreadOtherSide = 1.0; // OSC_SPREAD gains, 1 unless both oscillators play
+        double filterMix = 0.5;
+        float noiseLevel2 = 0.0f;
+        FilterRouting::Route route = nullptr;
+    };
+
+    // The per-sample stages of the render, in signal order (audio thread).
+    void stepModulation (const CallSettings& call) noexcept;
+    void readOscillators (const CallSettings& call, std::array<float, numOscillators>& left, std::array<float, numOscillators>& right) noexcept;
+    FilterRouting::Paths spreadIntoFilterPaths (const CallSettings& call, const std::array<float, numOscillators>& left, const std::array<float, numOscillators>& right) noexcept;
+    void blockDc (float& left, float& right) noexcept;
+    void advancePositions (const CallSettings& call) noexcept;
     bool buffersReady() const noexcept;
 
     //==============================================================================
@@ -189,10 +213,9 @@ private:
     std::array<VoiceParameterFanOut::Reader, numOscillators> moduleReaders;
 
     // CUSTOM_DATA values the note start needs: tree callback (message thread) writes, audio
-    // thread reads. The module mode is applied to the play state at the next render call.
+    // thread reads. The module mode is also taken at the next render call.
     std::array<std::atomic<int>, numOscillators> fmModes {};
-    std::array<std::atomic<int>, numOscillators> moduleModes {};
-    std::array<std::atomic<bool>, numOscillators> moduleModeChanged {};
+    std::array<PendingValue<int>, numOscillators> moduleModes {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZQ_SamplerVoice)
 };
