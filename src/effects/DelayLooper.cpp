@@ -94,17 +94,24 @@ void DelayLooper::setSampleRate (double rate)
     applyWorkingLength();
 }
 
-int DelayLooper::workingLengthFor (double rate, double bpm) noexcept
+namespace
 {
-    const int line = lineLengthFor (rate);
-    const double perSecond = bpm * 16.0 / 60.0;
-
-    if (! (perSecond > 0.0) || ! std::isfinite (perSecond))
+// The longest delay setting (512 64th notes times the right factor's 2) plus the modulation's
+// 30 samples either way, at this many 64th notes per second; the line when the tempo gives
+// no sensible figure.
+int workingLengthAt (double rate, double sixtyFourthsPerSecond, int line) noexcept
+{
+    if (! (sixtyFourthsPerSecond > 0.0) || ! std::isfinite (sixtyFourthsPerSecond))
         return line;
 
-    // 512 64th notes times the right factor's 2, plus the modulation's 30 samples either way.
-    const double longest = std::ceil (rate * (512.0 * 2.0) / perSecond) + 32.0;
+    const double longest = std::ceil (rate * (512.0 * 2.0) / sixtyFourthsPerSecond) + 32.0;
     return longest < (double) line ? std::max (1, (int) longest) : line;
+}
+} // namespace
+
+int DelayLooper::workingLengthFor (double rate, double bpm) noexcept
+{
+    return workingLengthAt (rate, bpm * 16.0 / 60.0, lineLengthFor (rate));
 }
 
 // Audio thread (or processing stopped). The wanted length follows tempo and rate; growth stops
@@ -113,17 +120,7 @@ void DelayLooper::applyWorkingLength() noexcept
 {
     takeReleases();
 
-    const double perSecond = tempoPerSecond;
-    const double rate = sampleRate;
-    int wanted = lineLength;
-
-    if (perSecond > 0.0 && std::isfinite (perSecond))
-    {
-        const double longest = std::ceil (rate * (512.0 * 2.0) / perSecond) + 32.0;
-        if (longest < (double) lineLength)
-            wanted = std::max (1, (int) longest);
-    }
-
+    const int wanted = workingLengthAt (sampleRate, tempoPerSecond, lineLength);
     wantedWorkingLength = wanted;
 
     updatingWorkingLength.store (true);
