@@ -120,7 +120,9 @@ void DelayLooper::applyWorkingLength() noexcept
 {
     takeReleases();
 
-    const int wanted = workingLengthAt (sampleRate, tempoPerSecond, lineLength);
+    // A tempo that gives no sensible figure keeps the length wanted so far.
+    const bool tempoIsUsable = tempoPerSecond > 0.0 && std::isfinite (tempoPerSecond);
+    const int wanted = tempoIsUsable ? workingLengthAt (sampleRate, tempoPerSecond, lineLength) : std::min (wantedWorkingLength, lineLength);
     wantedWorkingLength = wanted;
 
     updatingWorkingLength.store (true);
@@ -349,9 +351,17 @@ void DelayLooper::process (juce::AudioBuffer<float>& buffer) noexcept
     if (wetLevel < 0.0001f || workingLength <= 0 || left.data == nullptr)
         return;
 
-    // A growth held back while pages were being returned is taken up once that is done.
-    if (workingLength < wantedWorkingLength || releaseSerial.load (std::memory_order_relaxed) != seenReleaseSerial)
+    // A growth held back while pages were being returned is taken up once that is done, with
+    // the delays it may have shortened.
+    if (workingLength < wantedWorkingLength)
+    {
         applyWorkingLength();
+        updateDelayTimes();
+    }
+    else if (releaseSerial.load (std::memory_order_relaxed) != seenReleaseSerial)
+    {
+        applyWorkingLength();
+    }
 
     const int numSamples = buffer.getNumSamples();
     const int length = workingLength;

@@ -1,10 +1,12 @@
 #include "effects/DelayLooper.h"
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <limits>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace
@@ -458,4 +460,65 @@ TEST (DelayLooper, aTempoChangeKeepsTheContentWithinTheWorkingLength)
     std::vector<std::vector<float>> silence (1, std::vector<float> (500, 0.0f));
     const auto out = run (d, silence, 500);
     EXPECT_EQ (out[0][380], 1.0f); // 480 samples after the impulse
+}
+
+// The message thread trims while the audio thread keeps changing the tempo (each change keeps
+// the lines' content by position, so reads right after it may come from other times): once
+// the faster tempo has settled for longer than the working length (and the trims have given
+// back the rest), every read returns exactly what was written one delay earlier, so no trim
+// returned a page the delay still used.
+TEST (DelayLooper, trimmingBesideTheAudioThreadNeverReturnsStaleOrLiveAudio)
+{
+    DelayLooper d;
+    setUp (d, 1000.0, 120.0, 512.0, 1.0, 1.0f, 0.0); // dry 0, wet 1, no feedback
+
+    std::atomic<bool> done { false };
+    std::atomic<int> trims { 0 }, attempts { 0 };
+    std::thread trimmer ([&]
+                         {
+                             while (! done.load())
+                             {
+                                 if (d.trimMemory())
+                                     ++trims;
+                                 ++attempts;
+                             } });
+
+    long n = 0; // samples so far; the input at n is n + 1
+    long missing = 0;
+    const int blockSize = 1000;
+    std::vector<std::vector<float>> io (1, std::vector<float> ((size_t) blockSize));
+
+    for (int round = 0; round < 300; ++round)
+    {
+        // The trimmer gets its turns within every round, whatever the scheduler does.
+        for (const int seen = attempts.load(); attempts.load() < seen + 3;)
+            std::this_thread::yield();
+
+        const bool settled = round >= 280;
+        d.setTempo (! settled && round % 2 == 0 ? 120.0 : 240.0);
+        d.updateDelayTimes();
+
+        for (int block = 0; block < 20; ++block)
+        {
+            const long delay = d.getLeftDelay();
+            for (int i = 0; i < blockSize; ++i)
+                io[0][(size_t) i] = (float) (n + i + 1);
+
+            const auto out = run (d, io, blockSize);
+
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const float written = (float) (n + i - delay + 1);
+                missing += round > 282 && out[0][(size_t) i] != written ? 1 : 0;
+            }
+
+            n += blockSize;
+        }
+    }
+
+    done = true;
+    trimmer.join();
+
+    EXPECT_EQ (missing, 0);
+    EXPECT_GT (trims.load(), 10);
 }
