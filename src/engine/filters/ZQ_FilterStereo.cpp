@@ -245,6 +245,5 @@ void ZQ_FilterStereo::valueTreePropertyChanged (juce::ValueTree&, const juce::Id
     if (property != typeProperty)
         return;
 
-    pendingType.store ((int) customData.getProperty (typeProperty), std::memory_order_relaxed);
-    typeChangePending.store (true, std::memory_order_release);
+    pendingType.post ((int) customData.getProperty (typeProperty));
 }

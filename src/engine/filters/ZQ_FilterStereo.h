@@ -1,6 +1,9 @@
 #pragma once
 
 #include <JuceHeader.h>
+
+#include "engine/support/PendingValues.h"
+
 #include <array>
 #include <atomic>
 #include <memory>
@@ -62,8 +65,8 @@ private:
 
     void applyPendingType() noexcept
     {
-        if (typeChangePending.load (std::memory_order_relaxed) && typeChangePending.exchange (false, std::memory_order_acquire))
-            setType (pendingType.load (std::memory_order_relaxed));
+        if (int newType = bypass; pendingType.take (newType))
+            setType (newType);
     }
 
     void clearState() noexcept;
@@ -75,8 +78,7 @@ private:
     std::shared_ptr<GlobalVoice> globalVoice;
     const juce::Identifier typeProperty;
 
-    std::atomic<int> pendingType { bypass }; // message thread writes, audio thread reads
-    std::atomic<bool> typeChangePending { false }; // raised by the message thread, cleared by the audio thread
+    PendingValue<int> pendingType { bypass }; // message thread posts, audio thread takes
 
     // Everything below belongs to the audio thread (and to prepare while no block runs).
     int type = bypass;

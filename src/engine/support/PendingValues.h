@@ -4,6 +4,47 @@
 #include <atomic>
 #include <cstdint>
 
+// One value handed from any thread to the thread that owns what it changes: the writer posts,
+// the owner takes it at a safe point and applies it. The last value posted before a take wins;
+// a value is taken once. Lock-free and allocation-free.
+template <typename T>
+class PendingValue
+{
+public:
+    PendingValue() = default;
+    explicit PendingValue (T initial) noexcept
+        : value (initial) {}
+
+    // Any thread.
+    void post (T newValue) noexcept
+    {
+        value.store (newValue, std::memory_order_relaxed);
+        pending.store (true, std::memory_order_release);
+    }
+
+    // Owner thread: true, with the value in result, when a value was posted since the last take.
+    bool take (T& result) noexcept
+    {
+        if (! pending.load (std::memory_order_relaxed) || ! pending.exchange (false, std::memory_order_acquire))
+            return false;
+
+        result = value.load (std::memory_order_relaxed);
+        return true;
+    }
+
+    // Owner thread: the latest value, posted since the last take or not; a posted value counts
+    // as taken.
+    T takeLatest() noexcept
+    {
+        pending.exchange (false, std::memory_order_acquire);
+        return value.load (std::memory_order_relaxed);
+    }
+
+private:
+    std::atomic<T> value {};
+    std::atomic<bool> pending { false };
+};
+
 // Settings handed from parameter and tree callbacks (any thread) to the thread that owns the
 // objects they change. A callback stores the value and marks it; the owner takes every marked
 // value at a safe point (the audio thread at a block start) and applies it. Lock-free and

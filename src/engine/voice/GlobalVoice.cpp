@@ -7,62 +7,12 @@
 
 #include <cmath>
 
-enum class GlobalVoice::Cached
-{
-    pitchRate,
-    mechanics,
-    vibratoAmount,
-    vibratoModWheel,
-    warble,
-    warbleFrequency,
-    filterCutoff1,
-    filterCutoff2,
-    filterReso1,
-    filterReso2,
-    cutoffLink,
-    pitchBend,
-    noiseLevel1,
-    noiseLevel2,
-    reduceBits,
-    reduceMix,
-    oscMaster,
-    oscMix,
-    saturation,
-    filterMix1,
-    filterMix2,
-    filterMix,
-    oscSpread,
-    oscEnable1,
-    oscEnable2,
-    velocityFilter,
-    lfoFreq1,
-    lfoFreq2,
-    lfoFreq3,
-    lfoFreq4,
-    lfoMulti1,
-    lfoMulti2,
-    lfoMulti3,
-    lfoMulti4,
-    lfoReset1,
-    lfoReset2,
-    lfoReset3,
-    lfoReset4,
-    lfoMono1,
-    lfoMono2,
-    lfoMono3,
-    lfoMono4,
-    decimateAmount,
-    decimateFrequency
-};
-
 namespace
 {
 const juce::Identifier envelopeLinkId { ids::ENVELOPE_LINK };
 const juce::Identifier filterMode1Id { ids::FIL_MODE1 };
 const juce::Identifier filterMode2Id { ids::FIL_MODE2 };
 const juce::Identifier filterRoutingId { ids::FILTER_ROUTING };
-
-bool isNotZero (float v) noexcept { return ! (v == 0.0f); } // a NaN counts as on
 
 bool anyAmount (double amount) noexcept { return ! zq::approximatelyEqual (amount, 0.0); }
 } // namespace
@@ -79,6 +29,7 @@ GlobalVoice::GlobalVoice (std::shared_ptr<juce::AudioProcessorValueTreeState> pa
     , settings (std::move (settingsIn))
     , matrixTable (std::move (table))
     , modMatrixIndex (std::move (modMatrixIndexIn))
+    , cachedParameters (makeParameterTable())
 {
     for (auto& row : amounts)
         for (auto& amount : row)
@@ -91,59 +42,6 @@ GlobalVoice::GlobalVoice (std::shared_ptr<juce::AudioProcessorValueTreeState> pa
         lists.inactiveDestinations.reserve (numModDestinations);
     }
 
-    using C = Cached;
-    const std::pair<const juce::String&, Cached> cachedTable[] = {
-        { ids::PITCH_RATE, C::pitchRate },
-        { ids::MECHANICS, C::mechanics },
-        { ids::VIB_AMT, C::vibratoAmount },
-        { ids::VIB_MW, C::vibratoModWheel },
-        { ids::WARBLE, C::warble },
-        { ids::WARBLE_FREQ, C::warbleFrequency },
-        { ids::FIL_CUTOFF1, C::filterCutoff1 },
-        { ids::FIL_CUTOFF2, C::filterCutoff2 },
-        { ids::FIL_RESO1, C::filterReso1 },
-        { ids::FIL_RESO2, C::filterReso2 },
-        { ids::CUTOFF_LINK, C::cutoffLink },
-        { ids::PITCH_BEND, C::pitchBend },
-        { ids::NOISE_LEVEL1, C::noiseLevel1 },
-        { ids::NOISE_LEVEL2, C::noiseLevel2 },
-        { ids::RED_BIT, C::reduceBits },
-        { ids::RED_MIX, C::reduceMix },
-        { ids::OSC_MASTER, C::oscMaster },
-        { ids::OSC_MIX, C::oscMix },
-        { ids::SATURATION, C::saturation },
-        { ids::FILTER_MIX1, C::filterMix1 },
-        { ids::FILTER_MIX2, C::filterMix2 },
-        { ids::FILTER_MIX, C::filterMix },
-        { ids::OSC_SPREAD, C::oscSpread },
-        { ids::OSC_ENABLE1, C::oscEnable1 },
-        { ids::OSC_ENABLE2, C::oscEnable2 },
-        { ids::VELO_FIL1, C::velocityFilter },
-        { ids::LFO1_FREQ, C::lfoFreq1 },
-        { ids::LFO2_FREQ, C::lfoFreq2 },
-        { ids::LFO3_FREQ, C::lfoFreq3 },
-        { ids::LFO4_FREQ, C::lfoFreq4 },
-        { ids::LFO1_MULTI, C::lfoMulti1 },
-        { ids::LFO2_MULTI, C::lfoMulti2 },
-        { ids::LFO3_MULTI, C::lfoMulti3 },
-        { ids::LFO4_MULTI, C::lfoMulti4 },
-        { ids::LFO1_RESET, C::lfoReset1 },
-        { ids::LFO2_RESET, C::lfoReset2 },
-        { ids::LFO3_RESET, C::lfoReset3 },
-        { ids::LFO4_RESET, C::lfoReset4 },
-        { ids::LFO1_MONO, C::lfoMono1 },
-        { ids::LFO2_MONO, C::lfoMono2 },
-        { ids::LFO3_MONO, C::lfoMono3 },
-        { ids::LFO4_MONO, C::lfoMono4 },
-        { ids::DECIMATE_AMT, C::decimateAmount },
-        { ids::DECIMATE_FREQ, C::decimateFrequency },
-    };
-
-    // The lookup maps are complete before the first registration, so a callback never sees
-    // them half-built.
-    for (const auto& entry : cachedTable)
-        cachedIds.emplace (entry.first, entry.second);
-
     for (int row = 0; row < (int) modMatrixIndex.getNumChildren(); ++row)
     {
         const auto child = modMatrixIndex.getChild (row);
@@ -151,19 +49,9 @@ GlobalVoice::GlobalVoice (std::shared_ptr<juce::AudioProcessorValueTreeState> pa
                              std::make_pair ((int) child.getProperty (ids::in), (int) child.getProperty (ids::out)));
     }
 
-    for (const auto& entry : cachedTable)
-    {
-        if (auto* raw = parameters->getRawParameterValue (entry.first))
-        {
-            parameters->addParameterListener (entry.first, this);
-            listenedIds.add (entry.first);
-
-            // Start from the parameter's current value: a state that never notifies (no
-            // preset loaded, or one holding the defaults) must not leave the cache disagreeing
-            // with the parameter.
-            storeCached (entry.second, raw->load());
-        }
-    }
+    // Start from the parameters' current values: a state that never notifies (no preset
+    // loaded, or one holding the defaults) must not leave the cache disagreeing with them.
+    cachedParameters.attach (*parameters, *this, *this);
 
     for (const auto& row : matrixTable)
     {
@@ -219,6 +107,8 @@ GlobalVoice::~GlobalVoice()
 {
     stopTimer();
     customData.removeListener (this);
+
+    cachedParameters.detach (*parameters, *this);
 
     for (const auto& id : listenedIds)
         parameters->removeParameterListener (id, this);
@@ -277,161 +167,71 @@ void GlobalVoice::parameterChanged (const juce::String& parameterID, float newVa
         return;
     }
 
-    const auto found = cachedIds.find (parameterID);
-
-    if (found != cachedIds.end())
-        storeCached (found->second, newValue);
+    cachedParameters.store (*this, parameterID, newValue);
 }
 
-void GlobalVoice::storeCached (Cached which, float v) noexcept
+namespace
 {
+void storeOscSpread (GlobalVoice& g, float v) noexcept
+{
+    // Positive spread turns oscillator 2 down, negative turns oscillator 1 down.
     const auto d = (double) v;
-    using C = Cached;
+    g.oscSpreadGains[0].store (d > 0.0 ? 1.0 : 1.0 + d);
+    g.oscSpreadGains[1].store (d > 0.0 ? 1.0 - d : 1.0);
+}
+} // namespace
 
-    switch (which)
-    {
-        case C::pitchRate:
-            pitchRate.store (d);
-            break;
-        case C::mechanics:
-            mechanics.store (d);
-            break;
-        case C::vibratoAmount:
-            vibratoAmount.store (d);
-            break;
-        case C::vibratoModWheel:
-            vibratoModWheel.store (d);
-            break;
-        case C::warble:
-            warble.store (d);
-            break;
-        case C::warbleFrequency:
-            warbleFrequency.store (d);
-            break;
-        case C::filterCutoff1:
-            filterCutoff[0].store (d);
-            break;
-        case C::filterCutoff2:
-            filterCutoff[1].store (d);
-            break;
-        case C::filterReso1:
-            filterResonance[0].store (d);
-            break;
-        case C::filterReso2:
-            filterResonance[1].store (d);
-            break;
-        case C::cutoffLink:
-            cutoffLink.store (isNotZero (v));
-            break;
-        case C::pitchBend:
-            pitchBendRange.store (d);
-            break;
-        case C::noiseLevel1:
-            noiseLevel[0].store (d);
-            break;
-        case C::noiseLevel2:
-            noiseLevel[1].store (d);
-            break;
-        case C::reduceBits:
-            reduceBits.store (d);
-            break;
-        case C::reduceMix:
-            reduceMix.store (d);
-            break;
-        case C::oscMaster:
-            oscMaster.store (d);
-            break;
-        case C::oscMix:
-            oscMix.store (1.0 - d);
-            break;
-        case C::saturation:
-            saturation.store (d);
-            break;
-        case C::filterMix1:
-            filterMixes[0].store (1.0 - d);
-            break;
-        case C::filterMix2:
-            filterMixes[1].store (1.0 - d);
-            break;
-        case C::filterMix:
-            filterMix.store (d);
-            break;
-        case C::oscSpread:
-            if (d > 0.0)
-            {
-                oscSpreadGains[0].store (1.0);
-                oscSpreadGains[1].store (1.0 - d);
-            }
-            else
-            {
-                oscSpreadGains[0].store (1.0 + d);
-                oscSpreadGains[1].store (1.0);
-            }
-            break;
-        case C::oscEnable1:
-            oscEnable[0].store (isNotZero (v));
-            break;
-        case C::oscEnable2:
-            oscEnable[1].store (isNotZero (v));
-            break;
-        case C::velocityFilter:
-            velocityFilter.store (v);
-            break;
-        case C::lfoFreq1:
-            lfoFrequency[0].store (d);
-            break;
-        case C::lfoFreq2:
-            lfoFrequency[1].store (d);
-            break;
-        case C::lfoFreq3:
-            lfoFrequency[2].store (d);
-            break;
-        case C::lfoFreq4:
-            lfoFrequency[3].store (d);
-            break;
-        case C::lfoMulti1:
-            lfoMultiplier[0].store (d);
-            break;
-        case C::lfoMulti2:
-            lfoMultiplier[1].store (d);
-            break;
-        case C::lfoMulti3:
-            lfoMultiplier[2].store (d);
-            break;
-        case C::lfoMulti4:
-            lfoMultiplier[3].store (d);
-            break;
-        case C::lfoReset1:
-            lfoReset[0].store (isNotZero (v));
-            break;
-        case C::lfoReset2:
-            lfoReset[1].store (isNotZero (v));
-            break;
-        case C::lfoReset3:
-            lfoReset[2].store (isNotZero (v));
-            break;
-        case C::lfoReset4:
-            lfoReset[3].store (isNotZero (v));
-            break;
-        case C::lfoMono1:
-            lfoMono[0].store (isNotZero (v));
-            break;
-        case C::lfoMono2:
-            lfoMono[1].store (isNotZero (v));
-            break;
-        case C::lfoMono3:
-            lfoMono[2].store (isNotZero (v));
-            break;
-        case C::lfoMono4:
-            lfoMono[3].store (isNotZero (v));
-            break;
-        case C::decimateAmount:
-            decimateAmount.store (d);
-            break;
-        case C::decimateFrequency:
-            decimateFrequency.store (d);
-            break;
-    }
+GlobalVoice::Table GlobalVoice::makeParameterTable()
+{
+    using G = GlobalVoice;
+    using namespace cached;
+
+    return Table {
+        { ids::PITCH_RATE, Table::field<&G::pitchRate, real> },
+        { ids::MECHANICS, Table::field<&G::mechanics, real> },
+        { ids::VIB_AMT, Table::field<&G::vibratoAmount, real> },
+        { ids::VIB_MW, Table::field<&G::vibratoModWheel, real> },
+        { ids::WARBLE, Table::field<&G::warble, real> },
+        { ids::WARBLE_FREQ, Table::field<&G::warbleFrequency, real> },
+        { ids::FIL_CUTOFF1, Table::element<&G::filterCutoff, 0, real> },
+        { ids::FIL_CUTOFF2, Table::element<&G::filterCutoff, 1, real> },
+        { ids::FIL_RESO1, Table::element<&G::filterResonance, 0, real> },
+        { ids::FIL_RESO2, Table::element<&G::filterResonance, 1, real> },
+        { ids::CUTOFF_LINK, Table::field<&G::cutoffLink, on> },
+        { ids::PITCH_BEND, Table::field<&G::pitchBendRange, real> },
+        { ids::NOISE_LEVEL1, Table::element<&G::noiseLevel, 0, real> },
+        { ids::NOISE_LEVEL2, Table::element<&G::noiseLevel, 1, real> },
+        { ids::RED_BIT, Table::field<&G::reduceBits, real> },
+        { ids::RED_MIX, Table::field<&G::reduceMix, real> },
+        { ids::OSC_MASTER, Table::field<&G::oscMaster, real> },
+        { ids::OSC_MIX, Table::field<&G::oscMix, inverse> },
+        { ids::SATURATION, Table::field<&G::saturation, real> },
+        { ids::FILTER_MIX1, Table::element<&G::filterMixes, 0, inverse> },
+        { ids::FILTER_MIX2, Table::element<&G::filterMixes, 1, inverse> },
+        { ids::FILTER_MIX, Table::field<&G::filterMix, real> },
+        { ids::OSC_SPREAD, storeOscSpread },
+        { ids::OSC_ENABLE1, Table::element<&G::oscEnable, 0, on> },
+        { ids::OSC_ENABLE2, Table::element<&G::oscEnable, 1, on> },
+        { ids::VELO_FIL1, Table::field<&G::velocityFilter, single> },
+        { ids::LFO1_FREQ, Table::element<&G::lfoFrequency, 0, real> },
+        { ids::LFO2_FREQ, Table::element<&G::lfoFrequency, 1, real> },
+        { ids::LFO3_FREQ, Table::element<&G::lfoFrequency, 2, real> },
+        { ids::LFO4_FREQ, Table::element<&G::lfoFrequency, 3, real> },
+        { ids::LFO1_MULTI, Table::element<&G::lfoMultiplier, 0, real> },
+        { ids::LFO2_MULTI, Table::element<&G::lfoMultiplier, 1, real> },
+        { ids::LFO3_MULTI, Table::element<&G::lfoMultiplier, 2, real> },
+        { ids::LFO4_MULTI, Table::element<&G::lfoMultiplier, 3, real> },
+        { ids::LFO1_RESET, Table::element<&G::lfoReset, 0, on> },
+        { ids::LFO2_RESET, Table::element<&G::lfoReset, 1, on> },
+        { ids::LFO3_RESET, Table::element<&G::lfoReset, 2, on> },
+        { ids::LFO4_RESET, Table::element<&G::lfoReset, 3, on> },
+        { ids::LFO1_MONO, Table::element<&G::lfoMono, 0, on> },
+        { ids::LFO2_MONO, Table::element<&G::lfoMono, 1, on> },
+        { ids::LFO3_MONO, Table::element<&G::lfoMono, 2, on> },
+        { ids::LFO4_MONO, Table::element<&G::lfoMono, 3, on> },
+        { ids::DECIMATE_AMT, Table::field<&G::decimateAmount, real> },
+        { ids::DECIMATE_FREQ, Table::field<&G::decimateFrequency, real> },
+    };
 }
 
 void GlobalVoice::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)

@@ -2,6 +2,7 @@
 
 #include <JuceHeader.h>
 
+#include "engine/support/ParameterCacheTable.h"
 #include "engine/voice/VoiceParameterFanOut.h"
 #include "processor/ModMatrixRow.h"
 
@@ -158,8 +159,8 @@ public:
     VoiceParameterFanOut& getVoiceParameters() noexcept { return *voiceParameters; }
 
 private:
-    enum class Cached;
-    void storeCached (Cached which, float v) noexcept;
+    using Table = ParameterCacheTable<GlobalVoice>;
+    static Table makeParameterTable();
     void readCustomDataProperty (const juce::Identifier& property);
     void initialiseCutoffTable (float factor);
 
@@ -171,9 +172,9 @@ private:
     juce::ValueTree modMatrixIndex;
 
     // Built once in the constructor, read by parameter callbacks on any thread.
-    std::unordered_map<juce::String, Cached> cachedIds;
+    const Table cachedParameters;
     std::unordered_map<juce::String, std::pair<int, int>> matrixCells;
-    juce::StringArray listenedIds;
+    juce::StringArray listenedIds; // the matrix amounts
 
     // Amounts: written by parameter callbacks (any thread), read by the voices and the scan.
     std::array<std::array<std::atomic<double>, numModDestinations>, numModSources> amounts;

@@ -63,7 +63,7 @@ ZQ_SamplerVoice::ZQ_SamplerVoice (std::shared_ptr<juce::AudioProcessorValueTreeS
     {
         takeUnisonSettings ((int) n);
         fmModes[n] = (int) customData.getProperty (n == 0 ? ids::TRIOSC_FM_MODE1 : ids::TRIOSC_FM_MODE2);
-        moduleModes[n] = (int) customData.getProperty (n == 0 ? ids::TRIOSC_MODE1 : ids::TRIOSC_MODE2);
+        moduleModes[n].post ((int) customData.getProperty (n == 0 ? ids::TRIOSC_MODE1 : ids::TRIOSC_MODE2));
     }
 
     for (size_t n = 0; n < numOscillators; ++n)
@@ -234,8 +234,7 @@ void ZQ_SamplerVoice::startRealNote (int midiNoteNumber, float velocity)
 
     for (size_t n = 0; n < numOscillators; ++n)
     {
-        moduleModeChanged[n] = false;
-        playStates[n].oscModuleMode = moduleModes[n].load();
+        playStates[n].oscModuleMode = moduleModes[n].takeLatest();
     }
 
     for (auto& module : oscModules)
@@ -364,8 +363,7 @@ void ZQ_SamplerVoice::valueTreePropertyChanged (juce::ValueTree& tree, const juc
 
         if (name == ids.TRIOSC_MODE)
         {
-            moduleModes[n] = (int) customData.getProperty (property);
-            moduleModeChanged[n] = true;
+            moduleModes[n].post ((int) customData.getProperty (property));
             return;
         }
     }

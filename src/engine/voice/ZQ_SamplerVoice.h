@@ -3,9 +3,12 @@
 #include <JuceHeader.h>
 
 #include "engine/filters/ZQ_FilterStereo.h"
+#include "engine/modulation/ModulationIndices.h"
 #include "engine/oscillators/classic/ZQ_Interpolator.h"
 #include "engine/oscillators/classic/ZQ_Oscillator.h"
+#include "engine/support/PendingValues.h"
 #include "engine/synth/Synthesiser.h"
+#include "engine/voice/FilterRouting.h"
 #include "engine/voice/SamplePlayState.h"
 #include "engine/voice/VoiceEffectStages.h"
 #include "engine/voice/VoiceParameterFanOut.h"
@@ -126,8 +129,29 @@ private:
     void updatePitch (int rootNoteNumber, double& pitchOut, double& rateRatioOut, const ZQ_SampleOscillator& sampleOscillator, const SamplePlayState& playState, double pitchModulation, double warble) const;
     void updatePlayHead (playHeadData& record, const SamplePlayState& playState, const ZQ_SampleOscillator& sampleOscillator, float level) const;
     void wrapPositions (const ZQ_SampleOscillator& sampleOscillator, SamplePlayState& playState) const;
-    void applyRouting (int routing, double filterMix, float& al, float& ar, float& bl, float& br, float& sl, float& sr);
     void clearSignalState() noexcept;
+
+    // What one render call fixes for all its samples.
+    struct CallSettings
+    {
+        std::array<const float*, numOscillators> sourceLeft {}, sourceRight {};
+        std::array<int, numOscillators> sourceLength {};
+        std::array<int, numOscillators> members {};
+        std::array<int, numOscillators> waveModes {};
+        std::array<bool, numOscillators> enabled {};
+        std::array<float, numOscillators> moduleLevels {};
+        double spreadOwnSide = 1.0, spreadOtherSide = 1.0; // OSC_SPREAD gains, 1 unless both oscillators play
+        double filterMix = 0.5;
+        float noiseLevel2 = 0.0f;
+        FilterRouting::Route route = nullptr;
+    };
+
+    // The per-sample stages of the render, in signal order (audio thread).
+    void stepModulation (const CallSettings& call) noexcept;
+    void readOscillators (const CallSettings& call, std::array<float, numOscillators>& left, std::array<float, numOscillators>& right) noexcept;
+    FilterRouting::Paths spreadIntoFilterPaths (const CallSettings& call, const std::array<float, numOscillators>& left, const std::array<float, numOscillators>& right) noexcept;
+    void blockDc (float& left, float& right) noexcept;
+    void advancePositions (const CallSettings& call) noexcept;
     bool buffersReady() const noexcept;
 
     //==============================================================================
@@ -147,7 +171,8 @@ private:
     std::array<std::unique_ptr<ZQ_Interpolator>, numOscillators> interpolators;
     std::unique_ptr<VoiceEffectStages> effectStages;
 
-    const std::array<ModuleDestinations, numOscillators> moduleDestinations { { { 36, 37, 38, 39, 44, 46 }, { 40, 41, 42, 43, 45, 47 } } };
+    const std::array<ModuleDestinations, numOscillators> moduleDestinations { { { ModDestination::tri1, ModDestination::saw1, ModDestination::square1, ModDestination::sub1, ModDestination::fmLevel1, ModDestination::fmFreq1 },
+                                                                                { ModDestination::tri2, ModDestination::saw2, ModDestination::square2, ModDestination::sub2, ModDestination::fmLevel2, ModDestination::fmFreq2 } } };
 
     // Audio thread: note, play and pitch state.
     std::array<SamplePlayState, numOscillators> playStates;
@@ -188,10 +213,9 @@ private:
     std::array<VoiceParameterFanOut::Reader, numOscillators> moduleReaders;
 
     // CUSTOM_DATA values the note start needs: tree callback (message thread) writes, audio
-    // thread reads. The module mode is applied to the play state at the next render call.
+    // thread reads. The module mode is also taken at the next render call.
     std::array<std::atomic<int>, numOscillators> fmModes {};
-    std::array<std::atomic<int>, numOscillators> moduleModes {};
-    std::array<std::atomic<bool>, numOscillators> moduleModeChanged {};
+    std::array<PendingValue<int>, numOscillators> moduleModes {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZQ_SamplerVoice)
 };

@@ -6,6 +6,7 @@
 #include "engine/modulation/VoiceModMatrix.h"
 #include "engine/modulation/ZQ_VoiceModulators.h"
 #include "engine/oscillators/sample/ZQ_SampleOscillator.h"
+#include "engine/voice/FilterRouting.h"
 #include "engine/voice/GlobalVoice.h"
 
 #include <cmath>
@@ -46,12 +47,6 @@ inline float sanitise (float x) noexcept
     if (std::isnan (x) || std::isinf (x))
         return 0.0f;
     return juce::jlimit (-0.99f, 0.99f, x);
-}
-
-inline void weigh (float& l, float& r, double w) noexcept
-{
-    l = (float) ((double) l * w);
-    r = (float) ((double) r * w);
 }
 } // namespace
 
@@ -105,8 +100,8 @@ void ZQ_SamplerVoice::applyPendingChanges()
         if (const int request = refreshRequests[n].exchange (noRefresh); request != noRefresh)
             applySliceRefresh ((int) n, request);
 
-        if (moduleModeChanged[n].exchange (false))
-            playStates[n].oscModuleMode = moduleModes[n].load();
+        if (int mode = 0; moduleModes[n].take (mode))
+            playStates[n].oscModuleMode = mode;
     }
 
     effectStages->updateVoiceFxOrder();
@@ -137,15 +132,15 @@ void ZQ_SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
     // One view of the matrix's active lists for the whole call.
     const auto lists = globalVoice->readModMatrixLists();
 
-    std::array<const juce::AudioBuffer<float>*, numOscillators> buffers { { &sampleOscillators[0]->getPlayBuffer(), &sampleOscillators[1]->getPlayBuffer() } };
-    std::array<const float*, numOscillators> sourceLeft {}, sourceRight {};
-    std::array<int, numOscillators> sourceLength {};
+    // What stays fixed for the whole call.
+    CallSettings call;
 
     for (size_t n = 0; n < numOscillators; ++n)
     {
-        sourceLeft[n] = buffers[n]->getReadPointer (0);
-        sourceRight[n] = buffers[n]->getReadPointer (buffers[n]->getNumChannels() > 1 ? 1 : 0);
-        sourceLength[n] = buffers[n]->getNumSamples();
+        const auto& buffer = sampleOscillators[n]->getPlayBuffer();
+        call.sourceLeft[n] = buffer.getReadPointer (0);
+        call.sourceRight[n] = buffer.getReadPointer (buffer.getNumChannels() > 1 ? 1 : 0);
+        call.sourceLength[n] = buffer.getNumSamples();
     }
 
     float* targetLeft = outputBuffer.getWritePointer (0, startSample);
@@ -182,116 +177,48 @@ void ZQ_SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
     osc1.computeUnisonRatios ((float) pitch[0], (float) rateRatio[0], playStates[0], destinations[ModDestination::detune1]);
     osc2.computeUnisonRatios ((float) pitch[1], (float) rateRatio[1], playStates[1], destinations[ModDestination::detune2]);
 
-    std::array<int, numOscillators> members {};
-    std::array<int, numOscillators> waveModes {};
-    std::array<bool, numOscillators> enabled {};
-
     for (size_t n = 0; n < numOscillators; ++n)
     {
         takeUnisonSettings ((int) n);
-        members[n] = unisonCount[n];
-        waveModes[n] = sampleOscillators[n]->getWaveMode();
-        enabled[n] = gv.oscEnable[n].load();
+        call.members[n] = unisonCount[n];
+        call.waveModes[n] = sampleOscillators[n]->getWaveMode();
+        call.enabled[n] = gv.oscEnable[n].load();
     }
 
-    double t = 1.0, u = 1.0;
-    if (enabled[0] && enabled[1])
+    if (call.enabled[0] && call.enabled[1])
     {
-        t = gv.oscSpreadGains[0].load();
-        u = gv.oscSpreadGains[1].load();
+        call.spreadOwnSide = gv.oscSpreadGains[0].load();
+        call.spreadOtherSide = gv.oscSpreadGains[1].load();
     }
 
     for (const int d : lists->inactiveDestinations)
         matrix.applyDestination (d);
 
-    const int routing = gv.filterRouting.load();
-    const double filterMix = gv.filterMix.load();
-    const std::array<float, numOscillators> moduleLevels { { osc1.getCache().triOscMaster.load(), osc2.getCache().triOscMaster.load() } };
+    call.route = FilterRouting::forRouting (gv.filterRouting.load());
+    call.filterMix = gv.filterMix.load();
+    call.moduleLevels = { { osc1.getCache().triOscMaster.load(), osc2.getCache().triOscMaster.load() } };
+    call.noiseLevel2 = (float) noiseLevel2;
     const auto& ampEnvelope1 = matrix.ampEnvelope1();
     const auto& ampEnvelope2 = matrix.ampEnvelope2();
 
+    // The signal, sample by sample: modulation, oscillators, stereo spread and filter paths,
+    // filter routing with the voice effects, DC blocker, output level, play positions.
     for (int s = 0; s < numSamples; ++s)
     {
         // While a playback buffer is being replaced the voice does nothing for this sample.
         if (osc1.isReplacingBuffer() || osc2.isReplacingBuffer())
             continue;
 
-        matrix.updateLevels();
-        matrix.processBlock();
-
-        stages.setSaturation (matrix.satLevel.getNextValue());
-        stages.setBitDepth ((float) destinations[ModDestination::bitReduction]);
-
-        for (size_t n = 0; n < numOscillators; ++n)
-        {
-            if (enabled[n])
-                oscModules[n]->setOutputLevel (moduleLevels[n]);
-
-            const int mode = waveModes[n];
-            if (mode == ZQ_SampleOscillator::cycle || mode == ZQ_SampleOscillator::waveScan || mode == ZQ_SampleOscillator::lofiOsc)
-            {
-                const double width = destinations[n == 0 ? ModDestination::pulseWidth1 : ModDestination::pulseWidth2];
-                if (playStates[n].pulseEnd + width != lastPulseSum[n])
-                {
-                    sampleOscillators[n]->setPulseWidth (width, playStates[n]);
-                    lastPulseSum[n] = playStates[n].pulseEnd + width;
-                }
-            }
-        }
+        stepModulation (call);
 
         std::array<float, numOscillators> left {}, right {};
+        readOscillators (call, left, right);
 
-        for (size_t n = 0; n < numOscillators; ++n)
-        {
-            if (! enabled[n])
-                continue;
+        auto paths = spreadIntoFilterPaths (call, left, right);
+        call.route (paths);
 
-            if (waveModes[n] == ZQ_SampleOscillator::lofiOsc)
-                oscModules[n]->renderSample (playStates[n], left[n], right[n]);
-            else
-                readSample (sourceLeft[n], sourceRight[n], sourceLength[n], left[n], right[n], playStates[n], *sampleOscillators[n], (int) n);
-
-            const float noiseAmount = n == 0 ? (float) destinations[ModDestination::noise1] : (float) noiseLevel2;
-            stages.runNoise ((int) n, noiseAmount, left[n], right[n]);
-
-            auto& envelopeValue = n == 0 ? matrix.ampEnvelopeValue1 : matrix.ampEnvelopeValue2;
-            auto& mixLevel = n == 0 ? matrix.oscMixLevel1 : matrix.oscMixLevel2;
-            const float velocityGain = n == 0 ? matrix.getVelocityGain1() : matrix.getVelocityGain2();
-            const float gain = envelopeValue.getNextValue() * velocityGain * mixLevel.getNextValue();
-
-            left[n] = sanitise (left[n] * gain);
-            right[n] = sanitise (right[n] * gain);
-        }
-
-        // Stereo spread: oscillator 1 keeps its left side, oscillator 2 its right.
-        const float o1l = (float) ((double) left[0] * t), o1r = (float) ((double) right[0] * u);
-        const float o2l = (float) ((double) left[1] * u), o2r = (float) ((double) right[1] * t);
-
-        filters[0]->setCutoffAndResonance (matrix.cutoff1.getNextValue(), matrix.resonance1.getNextValue());
-        filters[1]->setCutoffAndResonance (matrix.cutoff2.getNextValue(), matrix.resonance2.getNextValue());
-
-        const double m1 = destinations[ModDestination::filterMix1];
-        const double m2 = destinations[ModDestination::filterMix2];
-        float al = (float) (m1 * o1l + m2 * o2l), ar = (float) (m1 * o1r + m2 * o2r);
-        float bl = (float) ((1.0 - m2) * o2l + (1.0 - m1) * o1l), br = (float) ((1.0 - m2) * o2r + (1.0 - m1) * o1r);
-
-        float sl = 0.0f, sr = 0.0f;
-        applyRouting (routing, filterMix, al, ar, bl, br, sl, sr);
-
-        // DC blocker.
-        const float yl = dcCoefficient * ((sl + dcLastOutput[0]) - dcLastInput[0]);
-        const float yr = dcCoefficient * ((sr + dcLastOutput[1]) - dcLastInput[1]);
-        dcLastInput = { sl, sr };
-        dcLastOutput = { yl, yr };
-        sl = yl;
-        sr = yr;
-
-        // Nothing that is not a number may stay in the voice's memory or reach the output.
-        if (! (std::isfinite (sl) && std::isfinite (sr)))
-        {
-            clearSignalState();
-            sl = sr = 0.0f;
-        }
+        float sl = paths.sl, sr = paths.sr;
+        blockDc (sl, sr);
 
         const float level = matrix.outputLevel.getNextValue();
         sl *= level;
@@ -307,15 +234,7 @@ void ZQ_SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
             targetLeft[s] += 0.5f * (sl + sr);
         }
 
-        for (size_t n = 0; n < numOscillators; ++n)
-        {
-            auto& state = playStates[n];
-            for (int m = 0; m < members[n]; ++m)
-                state.positions[(size_t) m] += state.ratios[(size_t) m];
-
-            if (waveModes[n] != ZQ_SampleOscillator::lofiOsc)
-                wrapPositions (*sampleOscillators[n], state);
-        }
+        advancePositions (call);
 
         if (ampEnvelope1.state == EnvelopeGenerator::idle && (envelopeLink || ampEnvelope2.state == EnvelopeGenerator::idle))
         {
@@ -326,103 +245,119 @@ void ZQ_SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
 }
 
 //==============================================================================
-void ZQ_SamplerVoice::applyRouting (int routing, double filterMix, float& al, float& ar, float& bl, float& br, float& sl, float& sr)
+// The per-sample stages of the render, in signal order.
+
+void ZQ_SamplerVoice::stepModulation (const CallSettings& call) noexcept
 {
-    auto& stages = *effectStages;
-    auto& f1 = *filters[0];
-    auto& f2 = *filters[1];
+    auto& matrix = *modMatrix;
+    const auto& destinations = *matrix.getDestinationValues();
 
-    const auto weights = [&]
-    {
-        weigh (al, ar, 1.0 - filterMix);
-        weigh (bl, br, filterMix);
-    };
+    matrix.updateLevels();
+    matrix.processBlock();
 
-    const auto sum = [&]
-    {
-        sl = bl + al;
-        sr = br + ar;
-    };
+    effectStages->setSaturation (matrix.satLevel.getNextValue());
+    effectStages->setBitDepth ((float) destinations[ModDestination::bitReduction]);
 
-    const auto preOnPaths = [&]
+    for (size_t n = 0; n < numOscillators; ++n)
     {
-        stages.runPreStages (al, ar);
-        stages.runPreStages (bl, br);
-    };
+        if (call.enabled[n])
+            oscModules[n]->setOutputLevel (call.moduleLevels[n]);
 
-    switch (routing)
+        const int mode = call.waveModes[n];
+        if (mode == ZQ_SampleOscillator::cycle || mode == ZQ_SampleOscillator::waveScan || mode == ZQ_SampleOscillator::lofiOsc)
+        {
+            const double width = destinations[n == 0 ? ModDestination::pulseWidth1 : ModDestination::pulseWidth2];
+            if (playStates[n].pulseEnd + width != lastPulseSum[n])
+            {
+                sampleOscillators[n]->setPulseWidth (width, playStates[n]);
+                lastPulseSum[n] = playStates[n].pulseEnd + width;
+            }
+        }
+    }
+}
+
+void ZQ_SamplerVoice::readOscillators (const CallSettings& call, std::array<float, numOscillators>& left, std::array<float, numOscillators>& right) noexcept
+{
+    auto& matrix = *modMatrix;
+    const auto& destinations = *matrix.getDestinationValues();
+
+    for (size_t n = 0; n < numOscillators; ++n)
     {
-        case 1: // PRE | 1 | 2 | POST
-            preOnPaths();
-            weights();
-            f1.processSample (al, ar);
-            sum();
-            f2.processSample (sl, sr);
-            stages.runPostStages (sl, sr);
-            break;
-        case 2: // PRE | 2 | 1 | POST
-            preOnPaths();
-            weights();
-            f2.processSample (bl, br);
-            sum();
-            f1.processSample (sl, sr);
-            stages.runPostStages (sl, sr);
-            break;
-        case 3: // PRE | PARA | POST
-            preOnPaths();
-            weights();
-            f1.processSample (al, ar);
-            f2.processSample (bl, br);
-            sum();
-            stages.runPostStages (sl, sr);
-            break;
-        case 4: // PRE | 1 | POST
-            preOnPaths();
-            sum();
-            f1.processSample (sl, sr);
-            stages.runPostStages (sl, sr);
-            break;
-        case 5: // PRE | 2 | POST
-            preOnPaths();
-            sum();
-            f2.processSample (sl, sr);
-            stages.runPostStages (sl, sr);
-            break;
-        case 6: // PRE | 1 | POST | 2
-            preOnPaths();
-            weights();
-            f1.processSample (al, ar);
-            sum();
-            stages.runPostStages (sl, sr);
-            f2.processSample (sl, sr);
-            break;
-        case 7: // PRE | 2 | POST | 1
-            preOnPaths();
-            weights();
-            f2.processSample (bl, br);
-            sum();
-            stages.runPostStages (sl, sr);
-            f1.processSample (sl, sr);
-            break;
-        case 8: // 1 | PRE | 2 | POST
-            weights();
-            f1.processSample (al, ar);
-            sum();
-            stages.runPreStages (sl, sr);
-            f2.processSample (sl, sr);
-            stages.runPostStages (sl, sr);
-            break;
-        case 9: // 2 | PRE | 1 | POST
-            weights();
-            f2.processSample (bl, br);
-            sum();
-            stages.runPreStages (sl, sr);
-            f1.processSample (sl, sr);
-            stages.runPostStages (sl, sr);
-            break;
-        default: // an unknown routing is silent
-            sl = sr = 0.0f;
-            break;
+        if (! call.enabled[n])
+            continue;
+
+        if (call.waveModes[n] == ZQ_SampleOscillator::lofiOsc)
+            oscModules[n]->renderSample (playStates[n], left[n], right[n]);
+        else
+            readSample (call.sourceLeft[n], call.sourceRight[n], call.sourceLength[n], left[n], right[n], playStates[n], *sampleOscillators[n], (int) n);
+
+        const float noiseAmount = n == 0 ? (float) destinations[ModDestination::noise1] : call.noiseLevel2;
+        effectStages->runNoise ((int) n, noiseAmount, left[n], right[n]);
+
+        auto& envelopeValue = n == 0 ? matrix.ampEnvelopeValue1 : matrix.ampEnvelopeValue2;
+        auto& mixLevel = n == 0 ? matrix.oscMixLevel1 : matrix.oscMixLevel2;
+        const float velocityGain = n == 0 ? matrix.getVelocityGain1() : matrix.getVelocityGain2();
+        const float gain = envelopeValue.getNextValue() * velocityGain * mixLevel.getNextValue();
+
+        left[n] = sanitise (left[n] * gain);
+        right[n] = sanitise (right[n] * gain);
+    }
+}
+
+FilterRouting::Paths ZQ_SamplerVoice::spreadIntoFilterPaths (const CallSettings& call, const std::array<float, numOscillators>& left, const std::array<float, numOscillators>& right) noexcept
+{
+    auto& matrix = *modMatrix;
+    const auto& destinations = *matrix.getDestinationValues();
+    const double t = call.spreadOwnSide, u = call.spreadOtherSide;
+
+    // Stereo spread: oscillator 1 keeps its left side, oscillator 2 its right.
+    const float o1l = (float) ((double) left[0] * t), o1r = (float) ((double) right[0] * u);
+    const float o2l = (float) ((double) left[1] * u), o2r = (float) ((double) right[1] * t);
+
+    filters[0]->setCutoffAndResonance (matrix.cutoff1.getNextValue(), matrix.resonance1.getNextValue());
+    filters[1]->setCutoffAndResonance (matrix.cutoff2.getNextValue(), matrix.resonance2.getNextValue());
+
+    // Path A takes FILTER_MIX1 of oscillator 1 and FILTER_MIX2 of oscillator 2, path B the rest.
+    const double m1 = destinations[ModDestination::filterMix1];
+    const double m2 = destinations[ModDestination::filterMix2];
+
+    return { *effectStages,
+             *filters[0],
+             *filters[1],
+             call.filterMix,
+             (float) (m1 * o1l + m2 * o2l),
+             (float) (m1 * o1r + m2 * o2r),
+             (float) ((1.0 - m2) * o2l + (1.0 - m1) * o1l),
+             (float) ((1.0 - m2) * o2r + (1.0 - m1) * o1r) };
+}
+
+void ZQ_SamplerVoice::blockDc (float& sl, float& sr) noexcept
+{
+    const float yl = dcCoefficient * ((sl + dcLastOutput[0]) - dcLastInput[0]);
+    const float yr = dcCoefficient * ((sr + dcLastOutput[1]) - dcLastInput[1]);
+    dcLastInput = { sl, sr };
+    dcLastOutput = { yl, yr };
+    sl = yl;
+    sr = yr;
+
+    // Nothing that is not a number may stay in the voice's memory or reach the output.
+    if (! (std::isfinite (sl) && std::isfinite (sr)))
+    {
+        clearSignalState();
+        sl = sr = 0.0f;
+    }
+}
+
+void ZQ_SamplerVoice::advancePositions (const CallSettings& call) noexcept
+{
+    for (size_t n = 0; n < numOscillators; ++n)
+    {
+        auto& state = playStates[n];
+        for (int m = 0; m < call.members[n]; ++m)
+            state.positions[(size_t) m] += state.ratios[(size_t) m];
+
+        if (call.waveModes[n] != ZQ_SampleOscillator::lofiOsc)
+            wrapPositions (*sampleOscillators[n], state);
     }
 }
 

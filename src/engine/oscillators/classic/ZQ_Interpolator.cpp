@@ -81,8 +81,8 @@ void ZQ_Interpolator::setMode (int newMode) noexcept
 
 void ZQ_Interpolator::process (const float* inLeft, const float* inRight, float* outLeft, float* outRight) noexcept
 {
-    if (modePending.load (std::memory_order_acquire) && modePending.exchange (false, std::memory_order_acquire))
-        setMode (pendingMode.load (std::memory_order_relaxed));
+    if (int newMode = 0; pendingMode.take (newMode))
+        setMode (newMode);
 
     kernel (*this, inLeft, inRight, outLeft, outRight);
 }
@@ -93,8 +93,7 @@ void ZQ_Interpolator::valueTreePropertyChanged (juce::ValueTree&, const juce::Id
         return;
 
     // A missing property reads as 0.
-    pendingMode.store ((int) customData.getProperty (interpModeId), std::memory_order_relaxed);
-    modePending.store (true, std::memory_order_release);
+    pendingMode.post ((int) customData.getProperty (interpModeId));
 }
 
 void ZQ_Interpolator::noInterpolation (ZQ_Interpolator&, const float* inL, const float* inR, float* outL, float* outR)

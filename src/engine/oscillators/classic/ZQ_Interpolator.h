@@ -2,6 +2,8 @@
 
 #include <JuceHeader.h>
 
+#include "engine/support/PendingValues.h"
+
 #include <array>
 #include <atomic>
 
@@ -47,8 +49,7 @@ private:
     juce::ValueTree customData;
 
     // Written by the tree callback (message thread), taken by process() (render thread).
-    std::atomic<int> pendingMode { 0 };
-    std::atomic<bool> modePending { false };
+    PendingValue<int> pendingMode { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZQ_Interpolator)
 };

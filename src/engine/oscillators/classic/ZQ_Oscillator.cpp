@@ -2,21 +2,6 @@
 
 #include "processor/Identifiers.h"
 
-void ZQ_Oscillator::PendingInt::post (int v) noexcept
-{
-    value.store (v, std::memory_order_relaxed);
-    pending.store (true, std::memory_order_release);
-}
-
-bool ZQ_Oscillator::PendingInt::take (int& v) noexcept
-{
-    if (! pending.load (std::memory_order_acquire) || ! pending.exchange (false, std::memory_order_acq_rel))
-        return false;
-
-    v = value.load (std::memory_order_relaxed);
-    return true;
-}
-
 ZQ_Oscillator::ZQ_Oscillator (std::shared_ptr<juce::AudioProcessorValueTreeState> parameterState,
                               juce::ValueTree customDataTree,
                               OscillatorIds ids,

@@ -2,6 +2,7 @@
 
 #include "engine/oscillators/classic/TriOscUnit.h"
 #include "engine/oscillators/sample/ZQ_SampleOscillator.h"
+#include "engine/support/PendingValues.h"
 #include "processor/OscillatorIds.h"
 
 #include <JuceHeader.h>
@@ -62,16 +63,6 @@ public:
     int getFmMode() const noexcept { return fmMode; }
 
 private:
-    // A value handed from any thread to the audio thread; the last value posted wins.
-    struct PendingInt
-    {
-        std::atomic<int> value { 0 };
-        std::atomic<bool> pending { false };
-
-        void post (int v) noexcept;
-        bool take (int& v) noexcept;
-    };
-
     void raiseChanges() noexcept { changesPending.store (true, std::memory_order_release); }
     void applyPendingChanges() noexcept;
     int unisonCount() const noexcept;
@@ -92,10 +83,10 @@ private:
     std::array<std::atomic<double>, 3> pendingPhases {}; // triangle, saw, square
     std::atomic<unsigned> pendingPhaseMask { 0 };
     std::atomic<bool> pendingKeyReset { false };
-    PendingInt pendingModuleMode;
-    PendingInt pendingFmMode;
-    PendingInt pendingPure; // (unison count << 1) | pure
-    PendingInt pendingFixedStartPhases;
+    PendingValue<int> pendingModuleMode;
+    PendingValue<int> pendingFmMode;
+    PendingValue<int> pendingPure; // (unison count << 1) | pure
+    PendingValue<int> pendingFixedStartPhases;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZQ_Oscillator)
 };

@@ -1,8 +1,8 @@
 #include "engine/oscillators/sample/ZQ_SampleOscillator.h"
 
-#include "engine/voice/GlobalVoice.h"
 #include "engine/oscillators/sample/SampleOscillatorHelpers.h"
 #include "engine/oscillators/sample/SliceFileRecord.h"
+#include "engine/voice/GlobalVoice.h"
 #include "processor/Identifiers.h"
 #include "processor/RandomSources.h"
 
@@ -44,6 +44,7 @@ ZQ_SampleOscillator::ZQ_SampleOscillator (std::shared_ptr<juce::AudioBuffer<floa
     , rootNoteId (ids.ROOT_NOTE)
     , fileSampleRateId (ids.FILE_SAMPLERATE)
     , lastUsedPathId (ids.LAST_USED_PATH)
+    , parameterTable (makeParameterTable (ids))
 {
     if (playBuffer == nullptr)
         playBuffer = std::make_shared<juce::AudioBuffer<float>>();
@@ -59,11 +60,7 @@ ZQ_SampleOscillator::ZQ_SampleOscillator (std::shared_ptr<juce::AudioBuffer<floa
         pendingPositions[(size_t) m] = 0.0f;
     }
 
-    buildParameterTable();
     initialiseCaches();
-
-    for (auto& id : listenedIds)
-        parameters->addParameterListener (id, this);
 
     updatePanGains();
 
@@ -79,8 +76,7 @@ ZQ_SampleOscillator::~ZQ_SampleOscillator()
 {
     stopTimer();
 
-    for (auto& id : listenedIds)
-        parameters->removeParameterListener (id, this);
+    parameterTable.detach (*parameters, *this);
 
     customData.removeListener (this);
     requests.removeListener (this);

@@ -3,13 +3,13 @@
 #include <JuceHeader.h>
 
 #include "engine/oscillators/sample/AudioDataChunk.h"
+#include "engine/support/ParameterCacheTable.h"
 #include "engine/voice/SamplePlayState.h"
 #include "processor/OscillatorIds.h"
 
 #include <array>
 #include <atomic>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class GlobalVoice;
@@ -221,7 +221,8 @@ public:
     void timerCallback() override;
 
 private:
-    enum class Param;
+    enum class Reaction : int;
+    using Table = ParameterCacheTable<ParameterCache, Reaction>;
 
     struct LoopGeometry
     {
@@ -229,9 +230,8 @@ private:
         int crossfadeLength = 0, crossfadeSource = 0, crossfadeDestination = 0;
     };
 
-    void buildParameterTable();
+    static Table makeParameterTable (const OscillatorIds& ids);
     void initialiseCaches();
-    void storeParameter (Param which, float value) noexcept;
     void requestRebuild() noexcept { rebuildTicks.store (0); }
     void setParameter (const juce::String& id, float realValue);
     void publishWavescanPositions();
@@ -261,6 +261,9 @@ private:
     // Tree identifiers taken from the identifier set once.
     const juce::Identifier waveModeId, fadeModeId, normaliseId, uniModeId, rootNoteId,
         fileSampleRateId, lastUsedPathId;
+
+    // The cached parameters, one row each: built in the constructor, read-only after.
+    const Table parameterTable;
 
     juce::CriticalSection ownLock;
     const juce::CriticalSection* renderLock = &ownLock;
@@ -292,8 +295,6 @@ private:
     std::atomic<bool> normalise { true };
 
     ParameterCache cache;
-    std::unordered_map<juce::String, Param> parameterTable; // built in the constructor, read-only after
-    juce::StringArray listenedIds;
 
     // Rebuild countdown: -1 idle; callbacks (any thread) set 0; the timer (message thread) counts.
     std::atomic<int> rebuildTicks { -1 };

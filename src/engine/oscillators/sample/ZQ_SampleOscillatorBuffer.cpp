@@ -11,121 +11,84 @@
 
 using namespace SampleOscillatorHelpers;
 
-enum class ZQ_SampleOscillator::Param
+enum class ZQ_SampleOscillator::Reaction : int
 {
-    sampleStart,
-    loopStart,
-    loopLength,
-    loopXfade,
-    enableReverse,
-    enableXfade,
-    enableLoop,
-    fadeAttack,
-    fadeDecay,
-    fadeEdges,
-    sliceScale,
-    idxSliceTotal,
-    uniAmt,
-    uniSpread,
-    uniDetune,
-    pulseWidth,
-    pulseWidthMod,
-    fineTune,
-    semitone,
-    volAttack,
-    volDecay,
-    volSustain,
-    volRelease,
-    volScale,
-    volShape,
-    volLoopMode,
-    uniSync,
-    triOscFmPure,
-    veloVol,
-    triOscVolSin,
-    triOscVolSaw,
-    triOscVolSqu,
-    triOscVolSub,
-    triOscMaster,
-    filterMix,
-    sliceIndexA,
-    sliceIndexB,
-    triOscFmFreq,
-    triOscFmVol,
-    triOscPhaSin,
-    triOscPhaSaw,
-    triOscPhaSqu,
-    wavescanSize,
-    wavescanSpread,
-    wavescanStack
+    none,
+    moveStart, // the start frame follows SAMPLE_START
+    rebuild, // the playback buffer is rebuilt on the timer
+    panGains, // the unison pan gains are recomputed
+    wavescan // the wave-scan positions are recomputed
 };
 
-void ZQ_SampleOscillator::buildParameterTable()
+namespace
 {
-    const std::pair<juce::String, Param> table[] = {
-        { ids.SAMPLE_START, Param::sampleStart },
-        { ids.LOOP_START, Param::loopStart },
-        { ids.LOOP_LENGTH, Param::loopLength },
-        { ids.LOOP_XFADE, Param::loopXfade },
-        { ids.ENABLE_REVERSE, Param::enableReverse },
-        { ids.ENABLE_XFADE, Param::enableXfade },
-        { ids.ENABLE_LOOP, Param::enableLoop },
-        { ids.FADE_ATTACK, Param::fadeAttack },
-        { ids.FADE_DECAY, Param::fadeDecay },
-        { ids.FADE_EDGES, Param::fadeEdges },
-        { ids.SLICE_SCALE, Param::sliceScale },
-        { ids.IDX_SLICE_TOTAL, Param::idxSliceTotal },
-        { ids.UNI_AMT, Param::uniAmt },
-        { ids.UNI_SPREAD, Param::uniSpread },
-        { ids.UNI_DETUNE, Param::uniDetune },
-        { ids.PULSE_WIDTH, Param::pulseWidth },
-        { ids.PULSE_WIDTH_MOD, Param::pulseWidthMod },
-        { ids.FINE_TUNE, Param::fineTune },
-        { ids.SEMITONE, Param::semitone },
-        { ids.VOL_ATTACK, Param::volAttack },
-        { ids.VOL_DECAY, Param::volDecay },
-        { ids.VOL_SUSTAIN, Param::volSustain },
-        { ids.VOL_RELEASE, Param::volRelease },
-        { ids.VOL_SCALE, Param::volScale },
-        { ids.VOL_SHAPE, Param::volShape },
-        { ids.VOL_LOOP_MODE, Param::volLoopMode },
-        { ids.UNI_SYNC, Param::uniSync },
-        { ids.TRIOSC_FM_PURE, Param::triOscFmPure },
-        { ids.VELO_VOL, Param::veloVol },
-        { ids.TRIOSC_VOL_SIN, Param::triOscVolSin },
-        { ids.TRIOSC_VOL_SAW, Param::triOscVolSaw },
-        { ids.TRIOSC_VOL_SQU, Param::triOscVolSqu },
-        { ids.TRIOSC_VOL_SUB, Param::triOscVolSub },
-        { ids.TRIOSC_MASTER, Param::triOscMaster },
-        { ids.FILTER_MIX, Param::filterMix },
-        { ids.SLICE_INDEXA, Param::sliceIndexA },
-        { ids.SLICE_INDEXB, Param::sliceIndexB },
-        { ids.TRIOSC_FM_FREQ, Param::triOscFmFreq },
-        { ids.TRIOSC_FM_VOL, Param::triOscFmVol },
-        { ids.TRIOSC_PHA_SIN, Param::triOscPhaSin },
-        { ids.TRIOSC_PHA_SAW, Param::triOscPhaSaw },
-        { ids.TRIOSC_PHA_SQU, Param::triOscPhaSqu },
-        { ids.WAVESCAN_SIZE, Param::wavescanSize },
-        { ids.WAVESCAN_SPREAD.toString(), Param::wavescanSpread },
-        { ids.WAVESCAN_STACK.toString(), Param::wavescanStack },
+int whole (float v) noexcept { return toIntSaturated ((double) v); }
+
+void storeFilterMix (ZQ_SampleOscillator::ParameterCache& c, float v) noexcept
+{
+    c.filterMix = (double) v;
+    c.filterMixInverse = 1.0 - (double) v;
+}
+} // namespace
+
+ZQ_SampleOscillator::Table ZQ_SampleOscillator::makeParameterTable (const OscillatorIds& ids)
+{
+    using C = ParameterCache;
+    using R = Reaction;
+
+    return Table {
+        { ids.SAMPLE_START, Table::field<&C::sampleStart, cached::real>, R::moveStart },
+        { ids.LOOP_START, Table::field<&C::loopStart, cached::real>, R::rebuild },
+        { ids.LOOP_LENGTH, Table::field<&C::loopLength, cached::real>, R::rebuild },
+        { ids.LOOP_XFADE, Table::field<&C::loopXfade, cached::real>, R::rebuild },
+        { ids.ENABLE_REVERSE, Table::field<&C::enableReverse, cached::on>, R::rebuild },
+        { ids.ENABLE_XFADE, Table::field<&C::enableXfade, cached::on>, R::rebuild },
+        { ids.ENABLE_LOOP, Table::field<&C::enableLoop, cached::on>, R::rebuild },
+        { ids.FADE_ATTACK, Table::field<&C::fadeAttack, cached::real>, R::rebuild },
+        { ids.FADE_DECAY, Table::field<&C::fadeDecay, cached::real>, R::rebuild },
+        { ids.FADE_EDGES, Table::field<&C::fadeEdges, cached::real>, R::rebuild },
+        { ids.SLICE_SCALE, Table::field<&C::sliceScale, cached::real>, R::rebuild },
+        { ids.IDX_SLICE_TOTAL, Table::field<&C::idxSliceTotal, whole>, R::rebuild },
+        { ids.UNI_AMT, Table::field<&C::uniAmt, whole>, R::panGains },
+        { ids.UNI_SPREAD, Table::field<&C::uniSpread, cached::real>, R::panGains },
+        { ids.UNI_DETUNE, Table::field<&C::uniDetune, cached::real> },
+        { ids.PULSE_WIDTH, Table::field<&C::pulseWidth, cached::real> },
+        { ids.PULSE_WIDTH_MOD, Table::field<&C::pulseWidthMod, cached::real> },
+        { ids.FINE_TUNE, Table::field<&C::fineTune, cached::real> },
+        { ids.SEMITONE, Table::field<&C::semitone, whole> },
+        { ids.VOL_ATTACK, Table::field<&C::volAttack, cached::real> },
+        { ids.VOL_DECAY, Table::field<&C::volDecay, cached::real> },
+        { ids.VOL_SUSTAIN, Table::field<&C::volSustain, cached::real> },
+        { ids.VOL_RELEASE, Table::field<&C::volRelease, cached::real> },
+        { ids.VOL_SCALE, Table::field<&C::volScale, cached::real> },
+        { ids.VOL_SHAPE, Table::field<&C::volShape, cached::real> },
+        { ids.VOL_LOOP_MODE, Table::field<&C::volLoopMode, cached::on> },
+        { ids.UNI_SYNC, Table::field<&C::uniSync, cached::on> },
+        { ids.TRIOSC_FM_PURE, Table::field<&C::triOscFmPure, cached::on> },
+        { ids.VELO_VOL, Table::field<&C::veloVol, cached::single> },
+        { ids.TRIOSC_VOL_SIN, Table::field<&C::triOscVolSin, cached::single> },
+        { ids.TRIOSC_VOL_SAW, Table::field<&C::triOscVolSaw, cached::single> },
+        { ids.TRIOSC_VOL_SQU, Table::field<&C::triOscVolSqu, cached::single> },
+        { ids.TRIOSC_VOL_SUB, Table::field<&C::triOscVolSub, cached::single> },
+        { ids.TRIOSC_MASTER, Table::field<&C::triOscMaster, cached::single> },
+        { ids.FILTER_MIX, storeFilterMix },
+        { ids.SLICE_INDEXA, Table::field<&C::sliceIndexA, cached::real> },
+        { ids.SLICE_INDEXB, Table::field<&C::sliceIndexB, cached::real> },
+        { ids.TRIOSC_FM_FREQ, Table::field<&C::triOscFmFreq, cached::real> },
+        { ids.TRIOSC_FM_VOL, Table::field<&C::triOscFmVol, cached::real> },
+        { ids.TRIOSC_PHA_SIN, Table::field<&C::triOscPhaSin, cached::real> },
+        { ids.TRIOSC_PHA_SAW, Table::field<&C::triOscPhaSaw, cached::real> },
+        { ids.TRIOSC_PHA_SQU, Table::field<&C::triOscPhaSqu, cached::real> },
+        { ids.WAVESCAN_SIZE, Table::field<&C::wavescanSize, cached::real>, R::wavescan },
+        { ids.WAVESCAN_SPREAD.toString(), Table::field<&C::wavescanSpread, cached::real>, R::wavescan },
+        { ids.WAVESCAN_STACK.toString(), Table::field<&C::wavescanStack, cached::on>, R::wavescan },
     };
-
-    for (const auto& entry : table)
-    {
-        if (entry.first.isEmpty())
-            continue;
-
-        parameterTable.emplace (entry.first, entry.second);
-        listenedIds.add (entry.first);
-    }
 }
 
 void ZQ_SampleOscillator::initialiseCaches()
 {
     // Values as the parameter state holds them now; later changes arrive through parameterChanged.
-    for (const auto& entry : parameterTable)
-        if (auto* value = parameters->getRawParameterValue (entry.first))
-            storeParameter (entry.second, value->load());
+    parameterTable.attach (*parameters, *this, cache);
 
     waveMode = (int) customData.getProperty (waveModeId, 1);
     fadeMode = (int) customData.getProperty (fadeModeId, 1);
@@ -134,168 +97,18 @@ void ZQ_SampleOscillator::initialiseCaches()
     rootNote = juce::jlimit (0, 127, (int) customData.getProperty (rootNoteId, 60));
 }
 
-void ZQ_SampleOscillator::storeParameter (Param which, float value) noexcept
-{
-    const double v = value;
-    const bool on = value != 0.0f;
-    auto& c = cache;
-
-    switch (which)
-    {
-        case Param::sampleStart:
-            c.sampleStart = v;
-            break;
-        case Param::loopStart:
-            c.loopStart = v;
-            break;
-        case Param::loopLength:
-            c.loopLength = v;
-            break;
-        case Param::loopXfade:
-            c.loopXfade = v;
-            break;
-        case Param::enableReverse:
-            c.enableReverse = on;
-            break;
-        case Param::enableXfade:
-            c.enableXfade = on;
-            break;
-        case Param::enableLoop:
-            c.enableLoop = on;
-            break;
-        case Param::fadeAttack:
-            c.fadeAttack = v;
-            break;
-        case Param::fadeDecay:
-            c.fadeDecay = v;
-            break;
-        case Param::fadeEdges:
-            c.fadeEdges = v;
-            break;
-        case Param::sliceScale:
-            c.sliceScale = v;
-            break;
-        case Param::idxSliceTotal:
-            c.idxSliceTotal = toIntSaturated (v);
-            break;
-        case Param::uniAmt:
-            c.uniAmt = toIntSaturated (v);
-            break;
-        case Param::uniSpread:
-            c.uniSpread = v;
-            break;
-        case Param::uniDetune:
-            c.uniDetune = v;
-            break;
-        case Param::pulseWidth:
-            c.pulseWidth = v;
-            break;
-        case Param::pulseWidthMod:
-            c.pulseWidthMod = v;
-            break;
-        case Param::fineTune:
-            c.fineTune = v;
-            break;
-        case Param::semitone:
-            c.semitone = toIntSaturated (v);
-            break;
-        case Param::volAttack:
-            c.volAttack = v;
-            break;
-        case Param::volDecay:
-            c.volDecay = v;
-            break;
-        case Param::volSustain:
-            c.volSustain = v;
-            break;
-        case Param::volRelease:
-            c.volRelease = v;
-            break;
-        case Param::volScale:
-            c.volScale = v;
-            break;
-        case Param::volShape:
-            c.volShape = v;
-            break;
-        case Param::volLoopMode:
-            c.volLoopMode = on;
-            break;
-        case Param::uniSync:
-            c.uniSync = on;
-            break;
-        case Param::triOscFmPure:
-            c.triOscFmPure = on;
-            break;
-        case Param::veloVol:
-            c.veloVol = value;
-            break;
-        case Param::triOscVolSin:
-            c.triOscVolSin = value;
-            break;
-        case Param::triOscVolSaw:
-            c.triOscVolSaw = value;
-            break;
-        case Param::triOscVolSqu:
-            c.triOscVolSqu = value;
-            break;
-        case Param::triOscVolSub:
-            c.triOscVolSub = value;
-            break;
-        case Param::triOscMaster:
-            c.triOscMaster = value;
-            break;
-        case Param::filterMix:
-            c.filterMix = v;
-            c.filterMixInverse = 1.0 - v;
-            break;
-        case Param::sliceIndexA:
-            c.sliceIndexA = v;
-            break;
-        case Param::sliceIndexB:
-            c.sliceIndexB = v;
-            break;
-        case Param::triOscFmFreq:
-            c.triOscFmFreq = v;
-            break;
-        case Param::triOscFmVol:
-            c.triOscFmVol = v;
-            break;
-        case Param::triOscPhaSin:
-            c.triOscPhaSin = v;
-            break;
-        case Param::triOscPhaSaw:
-            c.triOscPhaSaw = v;
-            break;
-        case Param::triOscPhaSqu:
-            c.triOscPhaSqu = v;
-            break;
-        case Param::wavescanSize:
-            c.wavescanSize = v;
-            break;
-        case Param::wavescanSpread:
-            c.wavescanSpread = v;
-            break;
-        case Param::wavescanStack:
-            c.wavescanStack = on;
-            break;
-    }
-}
-
 //==============================================================================
 void ZQ_SampleOscillator::parameterChanged (const juce::String& parameterID, float newValue)
 {
     // Any thread: stores values and arms the rebuild countdown; nothing here allocates or locks.
-    const auto found = parameterTable.find (parameterID);
+    const auto* row = parameterTable.store (cache, parameterID, newValue);
 
-    if (found == parameterTable.end())
+    if (row == nullptr)
         return;
 
-    const auto which = found->second;
-    storeParameter (which, newValue);
-
-    switch (which)
+    switch (row->tag)
     {
-        case Param::sampleStart:
+        case Reaction::moveStart:
         {
             const int start = toIntSaturated ((double) sampleLength.load() * (double) newValue);
             startFrame = start;
@@ -303,32 +116,19 @@ void ZQ_SampleOscillator::parameterChanged (const juce::String& parameterID, flo
             break;
         }
 
-        case Param::loopStart:
-        case Param::loopLength:
-        case Param::loopXfade:
-        case Param::enableReverse:
-        case Param::enableXfade:
-        case Param::enableLoop:
-        case Param::fadeAttack:
-        case Param::fadeDecay:
-        case Param::fadeEdges:
-        case Param::sliceScale:
-        case Param::idxSliceTotal:
+        case Reaction::rebuild:
             requestRebuild();
             break;
 
-        case Param::uniAmt:
-        case Param::uniSpread:
+        case Reaction::panGains:
             updatePanGains();
             break;
 
-        case Param::wavescanSize:
-        case Param::wavescanSpread:
-        case Param::wavescanStack:
+        case Reaction::wavescan:
             updateWavescanPositions();
             break;
 
-        default:
+        case Reaction::none:
             break;
     }
 }

@@ -185,11 +185,11 @@ TEST_F (ZQ_OscillatorTest, phaseParametersReachAllNineUnits)
         for (int i = 0; i < 9; ++i)
         {
             const auto& u = m->getUnit (i);
-            const KTV::Helpers::Skeleton& osc = c.osc == 0 ? (const KTV::Helpers::Skeleton&) u.triangle : c.osc == 1 ? (const KTV::Helpers::Skeleton&) u.saw
-                                                                                                                     : (const KTV::Helpers::Skeleton&) u.square;
-            EXPECT_EQ (osc.startPhase, stored) << i;
+            const KTV::Helpers::Skeleton& waveform = c.osc == 0 ? (const KTV::Helpers::Skeleton&) u.triangle : c.osc == 1 ? (const KTV::Helpers::Skeleton&) u.saw
+                                                                                                                          : (const KTV::Helpers::Skeleton&) u.square;
+            EXPECT_EQ (waveform.startPhase, stored) << i;
             // Unit 0 has played one sample since the jump.
-            EXPECT_NEAR (osc.phase, stored + (i == 0 ? 100.0 / sr : 0.0), 1e-12) << i;
+            EXPECT_NEAR (waveform.phase, stored + (i == 0 ? 100.0 / sr : 0.0), 1e-12) << i;
         }
     }
 
