@@ -164,11 +164,11 @@ KnobSet standardKnob()
     }
     k.backCentered.add (path (centreMark (39.5, 46, 3.5), light (0.7)));
 
+    // The cap turns: its shading is the same all round, only the grip shows the turn.
     k.movable.add (circle (50, 50, 35, fill (red)));
-    k.movable.add (path (halfDisc (35, true), light (0.16)));
-    k.movable.add (path (halfDisc (35, false), shade (0.18)));
     k.movable.add (path (radialMarks (evenAngles (36), 31, 35, 1.6), shade (0.28)));
-    k.movable.add (circle (50, 50, 26, shade (0.12)));
+    k.movable.add (circle (50, 50, 27, light (0.1)));
+    k.movable.add (circle (50, 50, 25, shade (0.14)));
 
     k.pointer.add (path ("M50 20 L50 38", stroke (red, 5) + " stroke-linecap=\"round\""));
 
@@ -201,11 +201,11 @@ KnobSet crinklyKnob()
     k.backCentered.add (path (centreMark (39, 46.5, 3), shade (0.6)));
 
     k.movable.add (path (outline (fluted, 2.0), fill (red)));
-    k.movable.add (path (halfDisc (35.5, true), light (0.14)));
+    k.movable.add (circle (50, 50, 27, light (0.08)));
     k.movable.add (circle (50, 50, 24, shade (0.2)));
     k.movable.add (circle (50, 50, 21, light (0.1)));
 
-    k.pointer.add (path (moveTo (polar (34, 0)) + " " + lineTo (polar (12, -6)) + " " + lineTo (polar (12, 6)) + " Z", fill (red)));
+    k.pointer.add (path (moveTo (polar (34, 0)) + " " + lineTo (polar (10, -14)) + " " + lineTo (polar (10, 14)) + " Z", fill (red)));
 
     k.labelBack.add (rect (2, 2, 96, 96, 14, fill (red)));
     k.labelBack.add (rect (6, 6, 88, 88, 11, stroke ("#000000", 2, 0.3)));
@@ -320,7 +320,7 @@ std::vector<std::uint8_t> standardBackground()
     auto s = backgroundBase();
     // A soft frame: the canvas less a rounded inner panel.
     s.add (path ("M0 0 H1200 V1080 H0 Z M24 24 V1056 H1176 V24 Z", shade (0.12)));
-    s.add (rect (24, 24, 1152, 300, 0, light (0.04)));
+    s.add (path ("M24 24 H1176 V1056 H24 Z M27 27 V1053 H1173 V27 Z", light (0.08)));
     return s.bytes();
 }
 
