@@ -107,6 +107,12 @@ int workingLengthAt (double rate, double sixtyFourthsPerSecond, int line) noexce
     const double longest = std::ceil (rate * (512.0 * 2.0) / sixtyFourthsPerSecond) + 32.0;
     return longest < (double) line ? std::max (1, (int) longest) : line;
 }
+
+// The need plus a quarter, within the line.
+int withHeadroom (int need, int line) noexcept
+{
+    return (int) std::min ((std::int64_t) line, (std::int64_t) need + need / 4);
+}
 } // namespace
 
 int DelayLooper::workingLengthFor (double rate, double bpm) noexcept
@@ -120,9 +126,19 @@ void DelayLooper::applyWorkingLength() noexcept
 {
     takeReleases();
 
-    // A tempo that gives no sensible figure keeps the length wanted so far.
-    const bool tempoIsUsable = tempoPerSecond > 0.0 && std::isfinite (tempoPerSecond);
-    const int wanted = tempoIsUsable ? workingLengthAt (sampleRate, tempoPerSecond, lineLength) : std::min (wantedWorkingLength, lineLength);
+    // The length changes only when the need leaves the band from the length itself down to half
+    // of it, and then to the need plus a quarter: small tempo changes (a host's tempo ramp) move
+    // no position. A tempo that gives no sensible figure keeps the length.
+    const int current = std::min (workingLength, lineLength);
+    int wanted = current;
+
+    if (tempoPerSecond > 0.0 && std::isfinite (tempoPerSecond))
+    {
+        const int need = workingLengthAt (sampleRate, tempoPerSecond, lineLength);
+        if (need > current || need < current / 2 || workingLength > lineLength)
+            wanted = withHeadroom (need, lineLength);
+    }
+
     wantedWorkingLength = wanted;
 
     updatingWorkingLength.store (true);
@@ -218,7 +234,7 @@ void DelayLooper::prepareWorkingRegion (double bpm) noexcept
 {
     takeReleases();
 
-    const int region = std::min (workingLengthFor (sampleRate, bpm), lineLength);
+    const int region = withHeadroom (std::min (workingLengthFor (sampleRate, bpm), lineLength), lineLength);
     const int keep = std::max (region, workingLength);
 
     if (highestWritten > keep)
