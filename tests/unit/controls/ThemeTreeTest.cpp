@@ -169,10 +169,16 @@ TEST (ThemeTree, SetUpTakesOnlyAUsableThemeFileAndAlwaysEndsWithNineSections)
 
         EXPECT_EQ ((bool) theme["fromFile"], c.takesFile) << c.what;
 
+        // Without a usable file the carried default theme fills the palette.
+        EXPECT_EQ (ThemeTree::getPalette (theme).getNumChildren(), 60) << c.what;
+        if (! c.takesFile)
+        {
+            EXPECT_EQ (sectionOrder (theme), "KNOB KNOB_DIGITAL BUTTON COMBO BACKGROUND MOD_LABELS WAVEFORM LOGO COLOURS") << c.what;
+        }
+
         if (c.takesFile)
         {
             EXPECT_EQ (sectionOrder (theme), "KNOB KNOB_DIGITAL BUTTON COMBO BACKGROUND MOD_LABELS LOGO COLOURS WAVEFORM");
-            EXPECT_EQ (ThemeTree::getPalette (theme).getNumChildren(), 60);
         }
     }
 }
