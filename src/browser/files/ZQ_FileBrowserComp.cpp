@@ -1,5 +1,6 @@
 #include "browser/files/ZQ_FileBrowserComp.h"
 #include "browser/PaletteColours.h"
+#include "processor/Identifiers.h"
 #include "wrappers/DocumentOpener.h"
 #include "wrappers/FreedesktopTrash.h"
 
@@ -12,7 +13,7 @@ constexpr int fileText = 53;
 ZQ_FileBrowserComp::ZQ_FileBrowserComp (int browserFlags, const juce::File& initialFileOrDirectory, const juce::FileFilter* filter, juce::FilePreviewComponent* preview, juce::ValueTree paletteTree)
     : juce::FileBrowserComponent (browserFlags, initialFileOrDirectory, filter, preview), palette (std::move (paletteTree)), opener (std::make_shared<DocumentOpener>())
 {
-    setName ("Browser");
+    setName (ids::browser::Browser);
     listenToChildren();
     refreshColours();
 }
@@ -53,8 +54,8 @@ void ZQ_FileBrowserComp::rescan()
 juce::PopupMenu ZQ_FileBrowserComp::buildPopupMenu() const
 {
     juce::PopupMenu menu;
-    menu.addItem (deleteFile, "Delete File");
-    menu.addItem (showInFileManager, "Show in Explorer/Finder");
+    menu.addItem (deleteFile, ids::browser::Delete_File);
+    menu.addItem (showInFileManager, ids::browser::Show_in_Explorer);
     return menu;
 }
 
@@ -114,7 +115,7 @@ void ZQ_FileBrowserComp::mouseDrag (const juce::MouseEvent& e)
 
     if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this))
         if (! container->isDragAndDropActive())
-            container->startDragging ("File", this);
+            container->startDragging (ids::browser::File, this);
 }
 
 void ZQ_FileBrowserComp::paint (juce::Graphics& g)
