@@ -24,18 +24,7 @@ juce::File fileFromPath (const juce::var& value)
 } // namespace
 
 ZQ_FileBrowser::ZQ_FileBrowser (juce::ValueTree customDataTree, juce::ValueTree receiveDataTree, juce::ValueTree messageCarrierTree, juce::ValueTree settingsTree, const juce::Identifier& target, const juce::Identifier&, int browserKind, std::shared_ptr<ThemeHelper> themeHelper, const juce::Identifier& group, const juce::Identifier& navigation, juce::ValueTree optionsTree)
-    : customData (std::move (customDataTree)),
-      receiveData (std::move (receiveDataTree)),
-      messageCarrier (std::move (messageCarrierTree)),
-      settings (std::move (settingsTree)),
-      options (std::move (optionsTree)),
-      targetProperty (target),
-      kind (browserKind),
-      theme (std::move (themeHelper)),
-      shortcutGroup (group),
-      navigationProperty (navigation),
-      browserMessage (ids::BROWSER_MESSAGE),
-      palette (settings.getChildWithName (ids::THEME).getChildWithName (ids::COLOURS))
+    : customData (std::move (customDataTree)), receiveData (std::move (receiveDataTree)), messageCarrier (std::move (messageCarrierTree)), settings (std::move (settingsTree)), options (std::move (optionsTree)), targetProperty (target), kind (browserKind), theme (std::move (themeHelper)), shortcutGroup (group), navigationProperty (navigation), browserMessage (ids::BROWSER_MESSAGE), palette (settings.getChildWithName (ids::THEME).getChildWithName (ids::COLOURS))
 {
     addAndMakeVisible (filenameLabel);
     addAndMakeVisible (messageLine);
@@ -73,10 +62,14 @@ ZQ_FileBrowser::ZQ_FileBrowser (juce::ValueTree customDataTree, juce::ValueTree 
         for (auto* button : { saveButton.get(), saveDefaultButton.get(), loadDefaultButton.get(), renameButton.get() })
             addAndMakeVisible (*button);
 
-        saveButton->onClick = [this] { onSave(); };
-        saveDefaultButton->onClick = [this] { onSaveDefaultPreset(); };
-        loadDefaultButton->onClick = [this] { onLoadDefaultPreset(); };
-        renameButton->onClick = [this] { onRenamePreset(); };
+        saveButton->onClick = [this]
+        { onSave(); };
+        saveDefaultButton->onClick = [this]
+        { onSaveDefaultPreset(); };
+        loadDefaultButton->onClick = [this]
+        { onLoadDefaultPreset(); };
+        renameButton->onClick = [this]
+        { onRenamePreset(); };
         saveButton->setCaption (ids::browser::SAVE);
         saveDefaultButton->setCaption (ids::browser::SAVE_DEF);
         loadDefaultButton->setCaption (ids::browser::LOAD_DEF);
@@ -107,10 +100,14 @@ ZQ_FileBrowser::ZQ_FileBrowser (juce::ValueTree customDataTree, juce::ValueTree 
         for (auto* button : { saveButton.get(), coloursButton.get(), deleteButton.get(), renameButton.get() })
             addAndMakeVisible (*button);
 
-        saveButton->onClick = [this] { onSave(); };
-        coloursButton->onClick = [this] { onOpenColours(); };
-        renameButton->onClick = [this] { onRenameTheme(); };
-        deleteButton->onClick = [this] { onThemeDeleted(); };
+        saveButton->onClick = [this]
+        { onSave(); };
+        coloursButton->onClick = [this]
+        { onOpenColours(); };
+        renameButton->onClick = [this]
+        { onRenameTheme(); };
+        deleteButton->onClick = [this]
+        { onThemeDeleted(); };
         saveButton->setCaption (ids::browser::SAVE);
         coloursButton->setCaption (ids::browser::COLOURS);
         renameButton->setCaption (ids::browser::RENAME);

@@ -1,5 +1,5 @@
 #include "browser/files/ZQ_FileBrowserComp.h"
-#include "browser/PaletteColours.h"
+#include "controls/ThemeTree.h"
 #include "processor/Identifiers.h"
 #include "wrappers/DocumentOpener.h"
 #include "wrappers/FreedesktopTrash.h"
@@ -26,7 +26,7 @@ ZQ_FileBrowserComp::~ZQ_FileBrowserComp()
 
 juce::Colour ZQ_FileBrowserComp::getPaletteColour (int index) const
 {
-    return PaletteColours::get (palette, index);
+    return ThemeTree::getPaletteColour (palette, index, {});
 }
 
 void ZQ_FileBrowserComp::refreshColours()

@@ -1,6 +1,6 @@
 #include "browser/shortcuts/TableComponent.h"
-#include "browser/PaletteColours.h"
 #include "browser/shortcuts/ShortcutGroup.h"
+#include "controls/ThemeTree.h"
 #include "processor/Identifiers.h"
 #include "wrappers/DocumentOpener.h"
 
@@ -10,15 +10,7 @@ constexpr int backEntry = 48, textEntry = 49, hoverBackEntry = 50, hoverTextEntr
 } // namespace
 
 TableComponent::TableComponent (juce::ValueTree shortcutNode, std::shared_ptr<int> hoveredRowIndex, std::shared_ptr<int> draggedRowIndex, int index, juce::ValueTree paletteTree, const juce::Identifier& navigation, const juce::Identifier& removal, juce::ValueTree messages, std::shared_ptr<DocumentOpener> documentOpener)
-    : shortcut (std::move (shortcutNode)),
-      hoveredIndex (std::move (hoveredRowIndex)),
-      draggedIndex (std::move (draggedRowIndex)),
-      rowIndex (index),
-      palette (std::move (paletteTree)),
-      navigationProperty (navigation),
-      removalProperty (removal),
-      browserMessage (std::move (messages)),
-      opener (std::move (documentOpener))
+    : shortcut (std::move (shortcutNode)), hoveredIndex (std::move (hoveredRowIndex)), draggedIndex (std::move (draggedRowIndex)), rowIndex (index), palette (std::move (paletteTree)), navigationProperty (navigation), removalProperty (removal), browserMessage (std::move (messages)), opener (std::move (documentOpener))
 {
     addAndMakeVisible (back);
     addAndMakeVisible (deleteField);
@@ -33,7 +25,7 @@ TableComponent::~TableComponent() = default;
 
 juce::Colour TableComponent::getPaletteColour (int index) const
 {
-    return PaletteColours::get (palette, index);
+    return ThemeTree::getPaletteColour (palette, index, {});
 }
 
 void TableComponent::updateColours()
@@ -71,8 +63,7 @@ void TableComponent::showPopupMenu()
     menu.showMenuAsync (options, [safeThis = juce::Component::SafePointer<TableComponent> (this)] (int result)
                         {
                             if (safeThis != nullptr && ! safeThis->retired)
-                                safeThis->handleMenuResult (result);
-                        });
+                                safeThis->handleMenuResult (result); });
 }
 
 void TableComponent::handleMenuResult (int result)

@@ -4,16 +4,7 @@
 #include "wrappers/DocumentOpener.h"
 
 ZQ_FolderShortcuts::ZQ_FolderShortcuts (juce::ValueTree settings, const juce::Identifier& groupType, const juce::Identifier& navigation, juce::ValueTree messages)
-    : group (settings, groupType),
-      groupTree (group.getTree()),
-      shortcutGroup (groupType),
-      navigationProperty (navigation),
-      palette (settings.getChildWithName (ids::THEME).getChildWithName (ids::COLOURS)),
-      browserMessage (std::move (messages)),
-      hoveredIndex (std::make_shared<int> (-1)),
-      draggedIndex (std::make_shared<int> (-1)),
-      removalProperty (ids::browser::Remove + navigation.toString()),
-      opener (std::make_shared<DocumentOpener>())
+    : group (settings, groupType), groupTree (group.getTree()), shortcutGroup (groupType), navigationProperty (navigation), palette (settings.getChildWithName (ids::THEME).getChildWithName (ids::COLOURS)), browserMessage (std::move (messages)), hoveredIndex (std::make_shared<int> (-1)), draggedIndex (std::make_shared<int> (-1)), removalProperty (ids::browser::Remove + navigation.toString()), opener (std::make_shared<DocumentOpener>())
 {
     setName (ids::browser::SHORTCUTS);
     rebuildRows();
