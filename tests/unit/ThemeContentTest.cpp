@@ -3,27 +3,12 @@
 // it as the controls expect, and the carried font.
 #include "processor/FactoryContent.h"
 #include "processor/SafeXml.h"
+#include "unit/CarriedArchive.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-// Every file entry of the themes archive, by name.
-std::map<juce::String, juce::MemoryBlock> themeEntries()
-{
-    std::map<juce::String, juce::MemoryBlock> entries;
-    const auto archive = FactoryContent::find (FactoryContent::themesArchive);
-    juce::ZipFile zip (new juce::MemoryInputStream (archive.data, archive.size, false), true);
-    for (int i = 0; i < zip.getNumEntries(); ++i)
-    {
-        if (zip.getEntry (i)->filename.endsWithChar ('/'))
-            continue;
-        std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (i));
-        in->readIntoMemoryBlock (entries[zip.getEntry (i)->filename]);
-    }
-    return entries;
-}
-
 const char* const artFolder = "Themes/Default Set/SVG/";
 
 // The art family each section's `ctrlId` names a set of.
@@ -123,7 +108,7 @@ TEST (ThemeContent, defaultThemeHasTheNineSectionsAndTheFactoryPalette)
 
     // The text the theme tree falls back to is the archive's default theme file.
     const auto text = FactoryContent::carriedDefaultTheme();
-    EXPECT_EQ (text, themeEntries().at (FactoryContent::defaultThemePath()).toString());
+    EXPECT_EQ (text, carriedArchiveEntries (FactoryContent::themesArchive).at (FactoryContent::defaultThemePath()).toString());
 
     const auto xml = SafeXml::parse (text);
     ASSERT_NE (xml, nullptr);
@@ -177,7 +162,7 @@ TEST (ThemeContent, defaultThemeHasTheNineSectionsAndTheFactoryPalette)
 
 TEST (ThemeContent, everyCarriedThemeHasTheDefaultLayoutAndNamesArtThatExists)
 {
-    const auto entries = themeEntries();
+    const auto entries = carriedArchiveEntries (FactoryContent::themesArchive);
     const auto defaultTheme = juce::ValueTree::fromXml (FactoryContent::carriedDefaultTheme());
 
     juce::StringArray themes;
@@ -256,7 +241,7 @@ TEST (ThemeContent, everyArtFileIsDrawnForRecolouringAndPlacing)
 
     std::set<juce::String> svgFiles;
     std::map<juce::String, juce::Rectangle<float>> knobCanvas; // per knob art set
-    const auto entries = themeEntries();
+    const auto entries = carriedArchiveEntries (FactoryContent::themesArchive);
 
     for (const auto& [name, bytes] : entries)
     {
