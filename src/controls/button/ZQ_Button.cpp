@@ -1,8 +1,8 @@
 #include "controls/button/ZQ_Button.h"
 
+#include "controls/ThemeHelper.h"
 #include "controls/common/ControlRequests.h"
 #include "controls/common/MenuIds.h"
-#include "controls/ThemeHelper.h"
 #include "controls/common/ThemeAccess.h"
 #include "processor/Identifiers.h"
 
@@ -58,7 +58,7 @@ void ZQ_Button::updateLook (bool hover)
     repaint();
 }
 
-void ZQ_Button::setCaption (const juce::String& text) { caption->setText (text); }
+void ZQ_Button::setCaption (const juce::String& newCaption) { caption->setText (newCaption); }
 
 juce::PopupMenu ZQ_Button::buildPopupMenu()
 {
