@@ -1,14 +1,15 @@
 #pragma once
 
-// A small theme for control tests: a palette of 60 distinct colours, a themes folder with one
+// A small theme for control tests: a palette of 60 entries (entry i coloured 0xff000000 + i), a themes folder with one
 // or two art sets per family (pure red shapes), the look-and-feel and theme service over them,
 // the two request trees, and a 1000 x 600 window the controls sit in. Mouse events are injected
 // through the window's peer, as the windowing system would deliver them.
 
+#include "TestFolders.h"
 #include "controls/ThemeHelper.h"
-#include "controls/ThemeTree.h"
 #include "controls/ZQ_LookAndFeel.h"
 #include "processor/Identifiers.h"
+#include "unit/controls/ThemeFixtures.h"
 
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
@@ -18,11 +19,11 @@
 class ControlsFixture : public ::testing::Test
 {
 public:
-    static juce::Colour paletteColour (int index) { return juce::Colour (0xff000000u | (juce::uint32) (index * 0x040302 + 0x102030)); }
+    static juce::Colour paletteColour (int index) { return juce::Colour (0xff000000u + (juce::uint32) index); }
 
     ControlsFixture()
     {
-        themes = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("quarnel-controls-test").getNonexistentSibling();
+        themes = makeUniqueTestFolder ("quarnel-controls");
         writeArt ("Knobs", "Standard", { "Movable.svg", "Back.svg", "BackCentered.svg", "Pointer.svg", "LabelBack.svg" });
         writeArt ("Knobs", "Crinkly", { "Movable.svg", "Back.svg", "BackCentered.svg", "Pointer.svg", "LabelBack.svg" });
         writeArt ("Buttons", "Standard Large", { "BackgroundOff.svg", "BackgroundOn.svg" });
@@ -31,17 +32,7 @@ public:
         writeArt ("Combos", "Plain Large", { "BackCombo.svg" });
         writeArt ("DigitalKnob", "Standard", { "Back.svg" });
 
-        theme = juce::ValueTree (ids::THEME);
-        ThemeTree::ensureSections (theme);
-        auto palette = ThemeTree::getPalette (theme);
-        for (int i = 0; i < 60; ++i)
-        {
-            juce::ValueTree entry ("COLOUR_" + juce::String (i));
-            entry.setProperty (ids::COLOUR, paletteColour (i).toString(), nullptr);
-            entry.setProperty (ids::name, "ENTRY " + juce::String (i), nullptr);
-            palette.appendChild (entry, nullptr);
-        }
-
+        theme = themefixtures::makeTheme (60);
         lookAndFeel = std::make_shared<ZQ_LookAndFeel> (theme, themes);
         service = std::make_shared<ThemeHelper> (theme, lookAndFeel, receiveData, messageCarrier, themes);
         window.setLookAndFeel (lookAndFeel.get());
@@ -111,11 +102,9 @@ public:
 private:
     void writeArt (const juce::String& family, const juce::String& set, std::initializer_list<const char*> files)
     {
-        auto folder = themes.getChildFile (ids::DEFAULT_SET_NAME).getChildFile ("SVG").getChildFile (family).getChildFile (set);
-        folder.createDirectory();
+        const auto folder = themes.getChildFile (ids::DEFAULT_SET_NAME).getChildFile ("SVG").getChildFile (family).getChildFile (set);
         for (auto* file : files)
-            folder.getChildFile (file).replaceWithText (R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">)"
-                                                        R"(<rect x="0" y="0" width="100" height="100" fill="#FF0000"/></svg>)");
+            themefixtures::writeFile (folder.getChildFile (file), themefixtures::redSquare);
     }
 
     juce::int64 time = juce::Time::currentTimeMillis();
