@@ -1,5 +1,6 @@
 #include "browser/files/ZQ_FileBrowserComp.h"
 #include "controls/ThemeTree.h"
+#include "controls/common/ControlMenu.h"
 #include "processor/Identifiers.h"
 #include "wrappers/DocumentOpener.h"
 #include "wrappers/FreedesktopTrash.h"
@@ -61,17 +62,7 @@ juce::PopupMenu ZQ_FileBrowserComp::buildPopupMenu() const
 
 void ZQ_FileBrowserComp::showPopupMenu()
 {
-    auto menu = buildPopupMenu();
-    menu.setLookAndFeel (&getLookAndFeel());
-
-    const auto options = juce::PopupMenu::Options()
-                             .withTargetScreenArea (juce::Rectangle<int>().withPosition (juce::Desktop::getMousePosition()))
-                             .withDeletionCheck (*this);
-
-    menu.showMenuAsync (options, [safeThis = juce::Component::SafePointer<ZQ_FileBrowserComp> (this)] (int result)
-                        {
-                            if (safeThis != nullptr)
-                                safeThis->handleMenuResult (result); });
+    showControlMenu (*this, buildPopupMenu());
 }
 
 bool ZQ_FileBrowserComp::handleMenuResult (int result)

@@ -1,6 +1,7 @@
 #include "browser/shortcuts/TableComponent.h"
 #include "browser/shortcuts/ShortcutGroup.h"
 #include "controls/ThemeTree.h"
+#include "controls/common/ControlMenu.h"
 #include "processor/Identifiers.h"
 #include "wrappers/DocumentOpener.h"
 
@@ -52,22 +53,16 @@ juce::PopupMenu TableComponent::buildPopupMenu() const
 
 void TableComponent::showPopupMenu()
 {
-    auto menu = buildPopupMenu();
-    menu.setLookAndFeel (&getLookAndFeel());
-
-    const auto options = juce::PopupMenu::Options()
-                             .withTargetScreenArea (juce::Rectangle<int>().withPosition (juce::Desktop::getMousePosition()))
-                             .withDeletionCheck (*this);
-
-    // A row rebuilt away before the choice arrives ignores it.
-    menu.showMenuAsync (options, [safeThis = juce::Component::SafePointer<TableComponent> (this)] (int result)
-                        {
-                            if (safeThis != nullptr && ! safeThis->retired)
-                                safeThis->handleMenuResult (result); });
+    showControlMenu (*this, buildPopupMenu());
 }
 
 void TableComponent::handleMenuResult (int result)
 {
+    // A row rebuilt away before the choice arrived ignores it: its index may name another
+    // shortcut by now.
+    if (retired)
+        return;
+
     if (result == removeItem)
     {
         requestRemoval();

@@ -22,9 +22,11 @@ namespace browsertest
 struct Window : juce::Component,
                 juce::DragAndDropContainer
 {
+    // Away from the screen's centre, where Xvfb keeps its pointer: the window must not hear of
+    // that real pointer between the events a test sends.
     Window()
     {
-        setSize (1000, 700);
+        setBounds (1000, 600, 1000, 700);
         addToDesktop (juce::ComponentPeer::windowIsTemporary);
         setVisible (true);
     }
