@@ -2,6 +2,7 @@
 
 #include <JuceHeader.h>
 
+#include "TestFolders.h"
 #include "processor/Identifiers.h"
 
 // Small fixtures of the theme tests: a scratch folder, SVG files and THEME trees.
