@@ -14,10 +14,7 @@ class ScratchFolder
 {
 public:
     ScratchFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quarnel-theme", "", false))
-    {
-        folder.createDirectory();
-    }
+        : folder (makeUniqueTestFolder ("quarnel-theme")) {}
 
     ~ScratchFolder() { folder.deleteRecursively(); }
 
