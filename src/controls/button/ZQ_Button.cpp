@@ -58,7 +58,7 @@ void ZQ_Button::updateLook (bool hover)
     repaint();
 }
 
-void ZQ_Button::setCaption (const juce::String& text) { caption->setText (text); }
+void ZQ_Button::setCaption (const juce::String& newCaption) { caption->setText (newCaption); }
 
 juce::PopupMenu ZQ_Button::buildPopupMenu()
 {

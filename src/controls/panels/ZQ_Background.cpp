@@ -5,10 +5,10 @@
 #include "controls/panels/PanelArt.h"
 #include "processor/Identifiers.h"
 
-ZQ_Background::ZQ_Background (juce::ValueTree receiveDataTree, std::shared_ptr<ThemeHelper> themeService, const juce::String& componentName, juce::ValueTree settingsTree)
+ZQ_Background::ZQ_Background (juce::ValueTree receiveDataTree, std::shared_ptr<ThemeHelper> themeService, const juce::String& backgroundName, juce::ValueTree settingsTree)
     : receiveData (receiveDataTree)
     , theme (std::move (themeService))
-    , name (componentName)
+    , name (backgroundName)
     , settings (settingsTree)
 {
     auto themeTree = theme->getThemeTree();
@@ -16,7 +16,8 @@ ZQ_Background::ZQ_Background (juce::ValueTree receiveDataTree, std::shared_ptr<T
     ThemeTree::seedDefaults (node, ids::BACKGROUND);
 
     // Only the entry the art is coloured with; a burst of changes (a theme load) gives one update.
-    paletteListener = std::make_unique<PaletteListener> (theme->getPalette(), juce::Array<int> { backEntry }, [this] { updateLook(); });
+    paletteListener = std::make_unique<PaletteListener> (theme->getPalette(), juce::Array<int> { backEntry }, [this]
+                                                         { updateLook(); });
 
     updateLook();
 }
@@ -57,7 +58,8 @@ juce::PopupMenu ZQ_Background::createOptionsMenu()
 
 void ZQ_Background::showOptionsMenu()
 {
-    panelart::showMenuFor (*this, createOptionsMenu(), [this] (int result) { handleMenuResult (result); });
+    panelart::showMenuFor (*this, createOptionsMenu(), [this] (int result)
+                           { handleMenuResult (result); });
 }
 
 void ZQ_Background::handleMenuResult (int result)
