@@ -1,8 +1,8 @@
 #include "controls/button/ZQ_Button.h"
 
+#include "controls/ThemeHelper.h"
 #include "controls/common/ControlRequests.h"
 #include "controls/common/MenuIds.h"
-#include "controls/ThemeHelper.h"
 #include "controls/common/ThemeAccess.h"
 #include "processor/Identifiers.h"
 

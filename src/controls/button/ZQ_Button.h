@@ -21,7 +21,7 @@ public:
     ~ZQ_Button() override;
 
     void updateLook (bool hover);
-    void setCaption (const juce::String& text);
+    void setCaption (const juce::String& newCaption);
 
     juce::PopupMenu buildPopupMenu();
     void showPopupMenu();

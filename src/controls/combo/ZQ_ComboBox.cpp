@@ -1,8 +1,8 @@
 #include "controls/combo/ZQ_ComboBox.h"
 
+#include "controls/ThemeHelper.h"
 #include "controls/common/ControlRequests.h"
 #include "controls/common/MenuIds.h"
-#include "controls/ThemeHelper.h"
 #include "controls/common/ThemeAccess.h"
 #include "processor/Identifiers.h"
 
@@ -27,8 +27,10 @@ ZQ_ComboBox::ZQ_ComboBox (juce::ValueTree messageCarrierTree, juce::ValueTree re
 
     increment->setCaption (">");
     decrement->setCaption ("<");
-    increment->onClick = [this] { step (1); };
-    decrement->onClick = [this] { step (-1); };
+    increment->onClick = [this]
+    { step (1); };
+    decrement->onClick = [this]
+    { step (-1); };
     increment->setClickingTogglesState (false);
     decrement->setClickingTogglesState (false);
 

@@ -25,11 +25,11 @@ juce::PopupMenu buildQuickValuesMenu (const std::vector<int>& quickValues)
 
 namespace
 {
-double clampToUnit (double x)
-{
-    const auto single = (float) x;
-    return (double) juce::jlimit (0.0f, 1.0f, single);
-}
+    double clampToUnit (double x)
+    {
+        const auto single = (float) x;
+        return (double) juce::jlimit (0.0f, 1.0f, single);
+    }
 } // namespace
 
 std::optional<double> apply (int menuId, double current, double defaultValue, const std::vector<int>& quickValues)
@@ -52,7 +52,7 @@ std::optional<double> apply (int menuId, double current, double defaultValue, co
         case fiftyPercent:
             return 0.5;
         case roundValue:
-            return (double) (float) ((float) (int) std::trunc (current * 100.0) * 0.01f);
+            return (double) (float) ((double) (float) (int) std::trunc (current * 100.0) * 0.01);
         default:
             break;
     }

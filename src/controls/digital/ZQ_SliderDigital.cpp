@@ -1,8 +1,8 @@
 #include "controls/digital/ZQ_SliderDigital.h"
 
+#include "controls/ThemeHelper.h"
 #include "controls/common/ControlRequests.h"
 #include "controls/common/MenuIds.h"
-#include "controls/ThemeHelper.h"
 #include "controls/common/ThemeAccess.h"
 #include "controls/common/ValueOperations.h"
 #include "processor/Identifiers.h"
@@ -33,8 +33,9 @@ ZQ_SliderDigital::ZQ_SliderDigital (juce::ValueTree messageCarrierTree, juce::Va
     updateLook();
 
     // The slider covers the field: its events reach the handlers below through this listener.
-    slider.addMouseListener (this, false);
-    slider.onPressBeforeDrag = [this] (const juce::MouseEvent& e) { slider.preparePress (e, dragDistanceNormal, dragDistanceFine, shiftClickStep); };
+    slider.addMouseListener (this, true);
+    slider.onPressBeforeDrag = [this] (const juce::MouseEvent& e)
+    { slider.preparePress (e, dragDistanceNormal, dragDistanceFine, shiftClickStep); };
 }
 
 ZQ_SliderDigital::~ZQ_SliderDigital()
@@ -216,7 +217,7 @@ void ZQ_SliderDigital::mouseDown (const juce::MouseEvent& e)
 {
     if (e.mods.isRightButtonDown())
         showPopupMenu();
-    else if (e.eventComponent != &slider)
+    else if (e.eventComponent != &slider && ! slider.isParentOf (e.eventComponent))
         slider.preparePress (e, dragDistanceNormal, dragDistanceFine, shiftClickStep);
 
     requests::touchControl (messageCarrier, controlName);

@@ -1,8 +1,8 @@
 #include "controls/knob/ZQ_Slider.h"
 
+#include "controls/ThemeHelper.h"
 #include "controls/common/ControlRequests.h"
 #include "controls/common/MenuIds.h"
-#include "controls/ThemeHelper.h"
 #include "controls/common/ThemeAccess.h"
 #include "controls/common/ValueOperations.h"
 #include "processor/Identifiers.h"
@@ -33,10 +33,11 @@ ZQ_Slider::ZQ_Slider (juce::ValueTree messageCarrierTree, juce::ValueTree receiv
 
     slider->configureForDragging();
 
-    // Events on the knob's own area arrive directly; those on the slider through this listener.
-    // Listening to the knob itself as well would deliver each of them twice.
-    slider->addMouseListener (this, false);
-    slider->onPressBeforeDrag = [this] (const juce::MouseEvent& e) { prepareDrag (e); };
+    // Events on the knob's own area arrive directly; those on the slider (and its text box)
+    // through this listener. Listening to the knob itself as well would deliver them twice.
+    slider->addMouseListener (this, true);
+    slider->onPressBeforeDrag = [this] (const juce::MouseEvent& e)
+    { prepareDrag (e); };
 }
 
 ZQ_Slider::~ZQ_Slider()
@@ -244,7 +245,7 @@ void ZQ_Slider::mouseDown (const juce::MouseEvent& e)
 {
     if (e.mods.isRightButtonDown())
         showPopupMenu();
-    else if (e.eventComponent != slider.get())
+    else if (e.eventComponent != slider.get() && ! slider->isParentOf (e.eventComponent))
         prepareDrag (e); // a press beside the slider; the slider's own presses were prepared before its drag began
 
     requests::touchControl (messageCarrier, parameterId);

@@ -1,5 +1,5 @@
-#include "controls/common/ControlRequests.h"
 #include "controls/common/ValueOperations.h"
+#include "controls/common/ControlRequests.h"
 #include "processor/Identifiers.h"
 
 #include <gtest/gtest.h>
@@ -81,9 +81,12 @@ TEST (ValueOperations, MenuValueIsOneHostGesture)
     juce::Slider slider;
     slider.setRange (0.0, 1.0);
     std::vector<juce::String> events;
-    slider.onDragStart = [&] { events.push_back ("begin"); };
-    slider.onValueChange = [&] { events.push_back ("value " + juce::String (slider.getValue())); };
-    slider.onDragEnd = [&] { events.push_back ("end"); };
+    slider.onDragStart = [&]
+    { events.push_back ("begin"); };
+    slider.onValueChange = [&]
+    { events.push_back ("value " + juce::String (slider.getValue())); };
+    slider.onDragEnd = [&]
+    { events.push_back ("end"); };
 
     valueops::setValueAsGesture (slider, 0.5);
     EXPECT_EQ (events, (std::vector<juce::String> { "begin", "value 0.5", "end" }));
@@ -97,7 +100,8 @@ TEST (ControlRequests, LearnCountsEveryRequestButWritesTheControlOnce)
     {
         int& learn;
         int& control;
-        Counter (int& l, int& c) : learn (l), control (c) {}
+        Counter (int& l, int& c)
+            : learn (l), control (c) {}
         void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& p) override
         {
             learn += p == ids::MIDI_LEARN_TRIG ? 1 : 0;

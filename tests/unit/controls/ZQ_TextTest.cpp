@@ -9,7 +9,8 @@ namespace
 {
 struct BareEditor : juce::AudioProcessorEditor
 {
-    explicit BareEditor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p) {}
+    explicit BareEditor (juce::AudioProcessor& p)
+        : juce::AudioProcessorEditor (p) {}
 };
 } // namespace
 
@@ -58,6 +59,7 @@ TEST (ZQ_Text, CaptionNeverTakesAClickEvenBeforeItsFirstPaint)
     juce::Component control;
     ZQ_Text caption;
     control.setSize (100, 40);
+    control.setVisible (true);
     control.addAndMakeVisible (caption);
     caption.setBounds (0, 0, 100, 40);
 
