@@ -1,26 +1,14 @@
 #pragma once
 
 #include "processor/Identifiers.h"
+#include "unit/controls/ThemeFixtures.h"
 #include <JuceHeader.h>
 
-// A THEME tree whose COLOURS holds `count` entries (named after their index, as the factory
-// files do), entry i coloured 0xff000000 + i * 0x010203 unless set otherwise.
+// A THEME tree with empty sections whose COLOURS holds `count` entries (entry i named "E<i>"
+// and coloured 0xff000000 + i).
 inline juce::ValueTree makeTheme (int count = 60)
 {
-    juce::ValueTree theme (ids::THEME);
-    for (auto section : { ids::KNOB, ids::KNOB_DIGITAL, ids::BUTTON, ids::COMBO, ids::BACKGROUND, ids::MOD_LABELS, ids::WAVEFORM, ids::LOGO })
-        theme.appendChild (juce::ValueTree (section), nullptr);
-
-    juce::ValueTree colours (ids::COLOURS);
-    for (int i = 0; i < count; ++i)
-    {
-        juce::ValueTree entry ("C" + juce::String (i));
-        entry.setProperty (ids::COLOUR, juce::Colour (0xff000000u + (juce::uint32) i * 0x010203u).toString(), nullptr);
-        entry.setProperty (ids::name, juce::String (i), nullptr);
-        colours.appendChild (entry, nullptr);
-    }
-    theme.appendChild (colours, nullptr);
-    return theme;
+    return themefixtures::makeTheme (count);
 }
 
 inline void setEntry (juce::ValueTree theme, int index, juce::uint32 argb)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "TestFolders.h"
 #include "controls/ThemeHelper.h"
 #include "controls/ZQ_LookAndFeel.h"
+#include "unit/controls/ControlsFixture.h"
 #include "unit/controls/PaletteFixture.h"
 
 // A themes folder with small art sets (each drawing a red rectangle over its whole canvas,
@@ -11,7 +13,7 @@ struct ThemeArtFixture
 {
     explicit ThemeArtFixture (int paletteSize = 60)
     {
-        themesFolder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Themes").getNonexistentSibling (false);
+        themesFolder = makeUniqueTestFolder ("quarnel-panels");
         writeArt ("ModLabels", "Standard", "Back.svg", 100, 20);
         writeArt ("ModLabels", "Standard", "backHover.svg", 100, 20);
         writeArt ("ModLabels", "Narrow", "back.svg", 40, 20);
@@ -43,11 +45,11 @@ struct ThemeArtFixture
 
     void writeArt (const juce::String& family, const juce::String& set, const juce::String& file, int width, int height)
     {
-        auto folder = themesFolder.getChildFile (ids::DEFAULT_SET_NAME).getChildFile ("SVG").getChildFile (family).getChildFile (set);
-        folder.createDirectory();
-        folder.getChildFile (file).replaceWithText ("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + juce::String (width) + "\" height=\"" + juce::String (height)
-                                                    + "\" viewBox=\"0 0 " + juce::String (width) + " " + juce::String (height) + "\"><rect x=\"0\" y=\"0\" width=\"" + juce::String (width)
-                                                    + "\" height=\"" + juce::String (height) + "\" fill=\"#ff0000\"/></svg>");
+        // No invisible frame: the red rectangle is the whole canvas, so the art's bounds are too.
+        const auto size = " width=\"" + juce::String (width) + "\" height=\"" + juce::String (height) + "\"";
+        themefixtures::writeFile (themesFolder.getChildFile (ids::DEFAULT_SET_NAME).getChildFile ("SVG").getChildFile (family).getChildFile (set).getChildFile (file),
+                                  "<svg xmlns=\"http://www.w3.org/2000/svg\"" + size + " viewBox=\"0 0 " + juce::String (width) + " " + juce::String (height)
+                                      + "\"><rect x=\"0\" y=\"0\"" + size + " fill=\"#ff0000\"/></svg>");
     }
 
     juce::ValueTree section (const juce::Identifier& type) { return theme.getChildWithName (type); }
@@ -64,18 +66,17 @@ struct MenuEntry
 {
     int id;
     juce::String text;
-    bool ticked, header, separator, enabled;
+    bool ticked, header, separator;
 };
 
 inline std::vector<MenuEntry> flattenMenu (const juce::PopupMenu& menu, const juce::String& prefix = {})
 {
     std::vector<MenuEntry> entries;
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    for (const auto& line : linesOf (menu))
     {
-        const auto& item = it.getItem();
-        entries.push_back ({ item.itemID, prefix + item.text, item.isTicked, item.isSectionHeader, item.isSeparator, item.isEnabled });
-        if (item.subMenu != nullptr)
-            for (auto& sub : flattenMenu (*item.subMenu, prefix + item.text + "/"))
+        entries.push_back ({ line.id, prefix + line.text, line.ticked, line.header, line.separator });
+        if (line.subMenu != nullptr)
+            for (auto& sub : flattenMenu (*line.subMenu, prefix + line.text + "/"))
                 entries.push_back (sub);
     }
     return entries;

@@ -71,7 +71,7 @@ TEST (ThemeColours, AnEditReachesThePaletteTheSwatchAndAControlThatReadsIt)
 
     EXPECT_EQ (entryOf (theme, 45)[ids::COLOUR].toString(), "a112233");
     EXPECT_EQ (editor.getSwatch (45).getColour(), juce::Colour (0x0a112233));
-    EXPECT_EQ (entryOf (theme, 44)[ids::COLOUR].toString(), juce::Colour (0xff000000u + 44u * 0x010203u).toString());
+    EXPECT_EQ (entryOf (theme, 44)[ids::COLOUR].toString(), juce::Colour (0xff00002cu).toString());
 
     editor.getColourSelector().setCurrentColour (juce::Colour (0xff20c040));
     pumpMessages();
@@ -110,7 +110,7 @@ TEST (ThemeColours, SwatchPaintsItsColourAndASelectionBar)
 {
     auto theme = makeTheme();
     setEntry (theme, 3, 0xff3050a0);
-    ZQ_ButtonC swatch (entryOf (theme, 3), "C3", 3);
+    ZQ_ButtonC swatch (entryOf (theme, 3), entryOf (theme, 3).getType().toString(), 3);
     swatch.setSize (20, 40); // s = 8: colour area 32 high, selection bar 5 high
 
     auto off = paintToImage (swatch);

@@ -160,8 +160,9 @@ TEST (ZQ_Label, ThemeMenuItemsAndTheirResults)
     EXPECT_EQ (entries.front().text, "THEME");
     EXPECT_EQ (findEntry (entries, "Control Type/Narrow")->id, 101);
     EXPECT_TRUE (findEntry (entries, "Control Type/Standard")->ticked);
-    EXPECT_EQ (findEntry (entries, "Hover Colour/" + f.theme.getChildWithName (ids::COLOURS).getChild (14)[ids::name].toString())->id, 315);
-    EXPECT_TRUE (findEntry (entries, "Hover Colour/14")->ticked);
+    EXPECT_EQ (findEntry (entries, "Hover Colour/E14")->id, 315);
+    EXPECT_TRUE (findEntry (entries, "Hover Colour/E14")->ticked);
+    EXPECT_FALSE (findEntry (entries, "Hover Colour/E13")->ticked);
     EXPECT_EQ (findEntry (entries, "Copy Label")->id, 7);
     EXPECT_EQ (findEntry (entries, "Paste Label")->id, 8);
     EXPECT_EQ (findEntry (entries, "Copy to All Unlocked Labels")->id, 4);
