@@ -19,6 +19,21 @@ void ThemeWindow::closeButtonPressed()
     removeFromDesktop();
 }
 
+void ThemeWindow::showBeside (juce::Component& owner, juce::Component& content)
+{
+    // Screen bounds, not the top-level component's position: in a host the editor may sit
+    // anywhere inside the host's window, scaled.
+    const auto ownerArea = owner.getScreenBounds();
+    setBounds (placeBeside (ownerArea, displayAreaFor (ownerArea)));
+    setAlwaysOnTop (true);
+    setName ("THEME EDITOR");
+    setDropShadowEnabled (true);
+    setUsingNativeTitleBar (true);
+    setVisible (true);
+    setContentNonOwned (&content, false);
+    setTitleBarButtonsRequired (juce::DocumentWindow::closeButton, false);
+}
+
 juce::Rectangle<int> ThemeWindow::placeBeside (juce::Rectangle<int> owner, juce::Rectangle<int> display, int width)
 {
     juce::Rectangle<int> bounds (owner.getRight(), owner.getY(), width, owner.getHeight());

@@ -15,6 +15,11 @@ public:
 
     void closeButtonPressed() override;
 
+    // Shows the window beside the owner's screen area (placeBeside on the owner's display),
+    // above other windows, titled "THEME EDITOR", with `content` filling it; the content stays
+    // the caller's.
+    void showBeside (juce::Component& owner, juce::Component& content);
+
     // Where the window goes: to the right of the owner's screen area, as tall as the owner, then
     // moved (and shortened when needed) so that it lies on the given display area. An empty
     // display area leaves the first placement as it is.

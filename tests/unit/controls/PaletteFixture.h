@@ -4,6 +4,8 @@
 #include "unit/controls/ThemeFixtures.h"
 #include <JuceHeader.h>
 
+#include <functional>
+
 // A THEME tree with empty sections whose COLOURS holds `count` entries (entry i named "E<i>"
 // and coloured 0xff000000 + i).
 inline juce::ValueTree makeTheme (int count = 60)
@@ -20,6 +22,14 @@ inline void setEntry (juce::ValueTree theme, int index, juce::uint32 argb)
 inline juce::Image paintToImage (juce::Component& c)
 {
     return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+}
+
+// Runs the message loop until the condition holds or the time is up; the result is the condition.
+inline bool pumpUntil (std::function<bool()> condition, int maxMs = 3000)
+{
+    for (int waited = 0; ! condition() && waited < maxMs; waited += 10)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    return condition();
 }
 
 inline void pumpMessages (int ms = 30)

@@ -206,11 +206,17 @@ TEST (ThemeWindow, ClosingAndReopeningKeepsTheEditAndTheEditorsLook)
     auto lookAndFeel = std::make_shared<juce::LookAndFeel_V4>();
     ThemeColours editor (theme);
 
+    juce::Component owner;
+    owner.setBounds (100, 50, 800, 600);
+    owner.addToDesktop (0);
+    owner.setVisible (true);
+
     auto window = std::make_unique<ThemeWindow> ("THEME COLOURS", lookAndFeel);
-    window->setContentNonOwned (&editor, false);
-    window->setBounds (10, 10, 550, 888);
-    window->addToDesktop();
-    window->setVisible (true);
+    window->showBeside (owner, editor);
+    EXPECT_EQ (window->getName(), "THEME EDITOR");
+    EXPECT_EQ (&editor, window->getContentComponent());
+    EXPECT_EQ (window->getScreenPosition().x, owner.getScreenBounds().getRight());
+    EXPECT_EQ (window->getHeight(), 600);
     EXPECT_EQ (&editor.getLookAndFeel(), lookAndFeel.get());
 
     editor.getSwatch (42).triggerClick();
@@ -223,7 +229,7 @@ TEST (ThemeWindow, ClosingAndReopeningKeepsTheEditAndTheEditorsLook)
     EXPECT_EQ (editor.getParentComponent(), nullptr);
 
     window = std::make_unique<ThemeWindow> ("THEME COLOURS", lookAndFeel);
-    window->setContentNonOwned (&editor, false);
+    window->showBeside (owner, editor);
     EXPECT_EQ (editor.getEditedEntry(), 42);
     EXPECT_TRUE (editor.getSwatch (42).getToggleState());
     EXPECT_EQ (editor.getColourSelector().getCurrentColour(), juce::Colour (0x80a0b0c0));

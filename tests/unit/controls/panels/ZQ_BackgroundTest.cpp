@@ -128,20 +128,21 @@ TEST (ZQ_Background, OnlyARightReleaseOpensTheMenuAndItSurvivesItsOwner)
     window.addToDesktop (0);
     window.setVisible (true);
 
+    // Menus are windows of their own on the desktop.
+    const int windows = juce::Desktop::getInstance().getNumComponents();
+    auto menuOpen = [windows]
+    { return juce::Desktop::getInstance().getNumComponents() > windows; };
+
     background->mouseDown (rightClickOn (*background));
     background->mouseUp (mouseEventFor (*background));
     pumpMessages (50);
-    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
+    EXPECT_FALSE (menuOpen());
 
     background->mouseUp (rightClickOn (*background));
-    pumpMessages (50);
-    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-    pumpMessages (50);
+    EXPECT_TRUE (pumpUntil (menuOpen));
 
     // The owner goes while its menu is open: the menu closes with it and no result reaches it.
-    background->mouseUp (rightClickOn (*background));
-    pumpMessages (50);
     background.reset();
-    pumpMessages (50);
-    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
+    EXPECT_TRUE (pumpUntil ([&]
+                            { return ! menuOpen(); }));
 }
