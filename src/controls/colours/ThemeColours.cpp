@@ -1,5 +1,6 @@
 #include "controls/colours/ThemeColours.h"
 
+#include "controls/ThemeTree.h"
 #include "processor/Identifiers.h"
 
 namespace
@@ -82,7 +83,7 @@ int swatchRowsHeight (int rowHeight) { return 11 * rowHeight + (int) (rowHeight 
 
 juce::Colour entryColour (const juce::ValueTree& entry)
 {
-    return juce::Colour ((juce::uint32) entry.getProperty (ids::COLOUR).toString().getHexValue32());
+    return ThemeTree::parseColour (entry[ids::COLOUR].toString());
 }
 } // namespace
 

@@ -1,12 +1,13 @@
 #include "controls/colours/ZQ_ButtonC.h"
 
+#include "controls/ThemeTree.h"
 #include "processor/Identifiers.h"
 
 namespace
 {
 juce::Colour colourOf (const juce::ValueTree& entry)
 {
-    return juce::Colour ((juce::uint32) entry.getProperty (ids::COLOUR).toString().getHexValue32());
+    return ThemeTree::parseColour (entry[ids::COLOUR].toString());
 }
 } // namespace
 

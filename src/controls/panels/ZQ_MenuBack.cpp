@@ -1,6 +1,6 @@
 #include "controls/panels/ZQ_MenuBack.h"
 
-#include "controls/panels/PaletteEntry.h"
+#include "controls/ThemeTree.h"
 
 ZQ_MenuBack::ZQ_MenuBack (juce::ValueTree coloursTree)
     : juce::Label ({}, {})
@@ -10,5 +10,5 @@ ZQ_MenuBack::ZQ_MenuBack (juce::ValueTree coloursTree)
 
 void ZQ_MenuBack::paint (juce::Graphics& g)
 {
-    g.fillAll (paletteEntryColour (palette, barEntry));
+    g.fillAll (ThemeTree::getPaletteColour (palette, barEntry, {}));
 }
