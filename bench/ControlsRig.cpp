@@ -5,40 +5,29 @@
 #include "controls/ZQ_LookAndFeel.h"
 #include "controls/digital/ZQ_SliderDigital.h"
 #include "controls/knob/ZQ_Slider.h"
+#include "processor/FactoryContent.h"
 #include "processor/Identifiers.h"
 
 namespace benchsupport
 {
 namespace
 {
-    // A drawing of 24 shapes: a full-size frame, rings and marks, most of them in pure red.
-    juce::String artText()
+    // The factory theme set the program carries, unpacked as a first run installs it.
+    juce::File unpackCarriedThemes (const juce::File& into)
     {
-        juce::String svg (R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">)");
-        svg << R"(<rect x="0" y="0" width="100" height="100" fill="none"/>)";
-        for (int i = 0; i < 12; ++i)
-            svg << "<circle cx=\"50\" cy=\"50\" r=\"" << (46 - i * 3) << "\" fill=\"none\" stroke=\"" << (i % 3 == 0 ? "#202020" : "#FF0000") << "\" stroke-width=\"1.5\"/>";
-        for (int i = 0; i < 11; ++i)
-            svg << "<rect x=\"" << (48 + (i % 2)) << "\" y=\"" << (4 + i * 3) << "\" width=\"3\" height=\"2\" fill=\"#FF0000\"/>";
-        svg << "</svg>";
-        return svg;
-    }
-
-    void writeArt (const juce::File& themes, const juce::String& family, const juce::String& set, const juce::StringArray& files)
-    {
-        auto folder = themes.getChildFile (ids::DEFAULT_SET_NAME).getChildFile ("SVG").getChildFile (family).getChildFile (set);
-        folder.createDirectory();
-        for (const auto& file : files)
-            folder.getChildFile (file).replaceWithText (artText());
+        const auto archive = FactoryContent::find ("Themes.zip");
+        juce::ZipFile zip (new juce::MemoryInputStream (archive.data, archive.size, false), true);
+        zip.uncompressTo (into);
+        return into.getChildFile ("Themes");
     }
 } // namespace
 
 ControlsRig::ControlsRig()
     : theme (ids::THEME), messageCarrier (ids::MESSAGE_CARRIER), receiveData (ids::RECEIVE_DATA)
 {
-    themes = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("quarnel-controls-bench").getNonexistentSibling();
-    writeArt (themes, "Knobs", "Standard", { "Movable.svg", "Back.svg", "BackCentered.svg", "Pointer.svg", "LabelBack.svg" });
-    writeArt (themes, "DigitalKnob", "Standard", { "Back.svg" });
+    scratch = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quarnel-controls-bench", "", false);
+    scratch.createDirectory();
+    const auto themes = unpackCarriedThemes (scratch);
 
     ThemeTree::ensureSections (theme);
     auto palette = ThemeTree::getPalette (theme);
@@ -63,7 +52,7 @@ ControlsRig::~ControlsRig()
     parent.setLookAndFeel (nullptr);
     service.reset();
     lookAndFeel.reset();
-    themes.deleteRecursively();
+    scratch.deleteRecursively();
 }
 
 void ControlsRig::buildKnobs (int count)

@@ -1,9 +1,8 @@
 #pragma once
 
-// Editor-scale sets of controls for the benchmarks: a theme with a palette and art drawn for
-// the occasion (shapes in pure red, several per drawing, as factory art has), its look-and-feel
-// and theme service, and a window-sized parent that holds 162 knobs or the 2,016 fields of the
-// modulation matrix laid out in a grid.
+// Editor-scale sets of controls for the benchmarks: a theme with a palette and the factory art
+// the program carries, its look-and-feel and theme service, and a window-sized parent that
+// holds 162 knobs or the 2,016 fields of the modulation matrix laid out in a grid.
 
 #include <JuceHeader.h>
 
@@ -37,7 +36,7 @@ public:
     juce::Component& getParent() noexcept { return parent; }
 
 private:
-    juce::File themes;
+    juce::File scratch;
     juce::ValueTree theme, messageCarrier, receiveData;
     std::shared_ptr<ZQ_LookAndFeel> lookAndFeel;
     std::shared_ptr<ThemeHelper> service;

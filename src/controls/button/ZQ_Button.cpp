@@ -1,6 +1,7 @@
 #include "controls/button/ZQ_Button.h"
 
 #include "controls/ThemeHelper.h"
+#include "controls/common/ControlMenu.h"
 #include "controls/common/ControlRequests.h"
 #include "controls/common/MenuIds.h"
 #include "controls/common/ThemeAccess.h"
@@ -84,64 +85,16 @@ juce::PopupMenu ZQ_Button::buildPopupMenu()
     return menu;
 }
 
-void ZQ_Button::showPopupMenu()
-{
-    auto menu = buildPopupMenu();
-    menu.setLookAndFeel (&getLookAndFeel());
-    menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition().withDeletionCheck (*this),
-                        [safe = juce::Component::SafePointer<ZQ_Button> (this)] (int result)
-                        {
-                            if (auto* button = safe.getComponent())
-                                button->handleMenuResult (result);
-                        });
-}
+void ZQ_Button::showPopupMenu() { showControlMenu (*this, buildPopupMenu()); }
 
 void ZQ_Button::handleMenuResult (int result)
 {
-    auto& service = *theme;
-    const auto controlId = name.toString();
-    static const juce::Identifier* const roles[] { &ids::colourButtonOff, &ids::colourButtonOn, &ids::colourButtonTextOff, &ids::colourButtonTextOn };
-    const auto block = menuids::colourBlockOf (result);
-
-    switch (result)
+    if (! requests::applyMidiResult (receiveData, name.toString(), result, true))
     {
-        case menuids::midiLearn:
-            requests::midiLearn (receiveData, controlId);
-            break;
-        case menuids::midiForget:
-            requests::midiForget (receiveData, controlId);
-            break;
-        case menuids::midiForgetAll:
-            requests::midiForgetAll (receiveData);
-            break;
-        case menuids::copyToAllUnlocked:
-            service.copyToAllUnlocked (ids::BUTTON, themeNode);
-            break;
-        case menuids::toggleLock:
-            requests::toggleLock (themeNode);
-            break;
-        case menuids::unlockAll:
-            service.unlockAll (ids::BUTTON);
-            break;
-        case menuids::copyLook:
-            service.copyControlLook (ids::BUTTON, controlId, 2);
-            break;
-        case menuids::pasteLook:
-            service.pasteControlLook (ids::BUTTON, controlId, 2);
+        const themeaccess::ControlLook look { ArtFamily::buttons, ids::BUTTON, themeNode, name.toString(), 2, { ids::colourButtonOff, ids::colourButtonOn, ids::colourButtonTextOff, ids::colourButtonTextOn } };
+        const auto done = themeaccess::applyThemeResult (*theme, look, result);
+        if (done == themeaccess::ThemeResult::lookChanged || result == menuids::pasteLook)
             updateLook (false);
-            break;
-        default:
-            if (result >= menuids::firstControlType && result <= menuids::lastControlType)
-            {
-                if (themeaccess::chooseControlType (service, ArtFamily::buttons, themeNode, result))
-                    updateLook (false);
-            }
-            else if (block >= 2 && block <= 5)
-            {
-                themeNode.setProperty (*roles[block - 2], menuids::paletteIndexOf (result), nullptr);
-                updateLook (false);
-            }
-            break;
     }
 
     // Buttons sharing a node by kind (the combo boxes' step buttons, the groups' default and

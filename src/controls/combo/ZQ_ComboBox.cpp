@@ -1,6 +1,7 @@
 #include "controls/combo/ZQ_ComboBox.h"
 
 #include "controls/ThemeHelper.h"
+#include "controls/common/ControlMenu.h"
 #include "controls/common/ControlRequests.h"
 #include "controls/common/MenuIds.h"
 #include "controls/common/ThemeAccess.h"
@@ -109,56 +110,13 @@ juce::PopupMenu ZQ_ComboBox::buildPopupMenu()
     return menu;
 }
 
-void ZQ_ComboBox::showPopupMenu()
-{
-    auto menu = buildPopupMenu();
-    menu.setLookAndFeel (&getLookAndFeel());
-    menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition().withDeletionCheck (*this),
-                        [safe = juce::Component::SafePointer<ZQ_ComboBox> (this)] (int result)
-                        {
-                            if (auto* box = safe.getComponent())
-                                box->handleMenuResult (result);
-                        });
-}
+void ZQ_ComboBox::showPopupMenu() { showControlMenu (*this, buildPopupMenu()); }
 
 void ZQ_ComboBox::handleMenuResult (int result)
 {
-    auto& service = *theme;
-    switch (result)
+    const themeaccess::ControlLook look { ArtFamily::combos, ids::COMBO, themeNode, name, 3, { ids::comboBack, ids::comboText } };
+    if (themeaccess::applyThemeResult (*theme, look, result) == themeaccess::ThemeResult::lookChanged)
     {
-        case menuids::copyLook:
-            service.copyControlLook (ids::COMBO, name, 3);
-            return;
-        case menuids::pasteLook:
-            service.pasteControlLook (ids::COMBO, name, 3);
-            return;
-        case menuids::copyToAllUnlocked:
-            service.copyToAllUnlocked (ids::COMBO, themeNode);
-            return;
-        case menuids::toggleLock:
-            requests::toggleLock (themeNode);
-            return;
-        case menuids::unlockAll:
-            service.unlockAll (ids::COMBO);
-            return;
-        default:
-            break;
-    }
-
-    if (result >= menuids::firstControlType && result <= menuids::lastControlType)
-    {
-        if (themeaccess::chooseControlType (service, ArtFamily::combos, themeNode, result))
-        {
-            updateLook();
-            repaint();
-        }
-        return;
-    }
-
-    const auto block = menuids::colourBlockOf (result);
-    if (block == 2 || block == 3)
-    {
-        themeNode.setProperty (block == 2 ? ids::comboBack : ids::comboText, menuids::paletteIndexOf (result), nullptr);
         updateLook();
         repaint();
     }

@@ -1,5 +1,6 @@
 #include "controls/common/ControlRequests.h"
 
+#include "controls/common/MenuIds.h"
 #include "processor/Identifiers.h"
 
 namespace requests
@@ -38,6 +39,19 @@ void midiForget (juce::ValueTree receiveData, const juce::String& controlId)
 void midiForgetAll (juce::ValueTree receiveData)
 {
     countUp (receiveData, juce::Identifier (ids::MIDI_LEARN_CLEAR));
+}
+
+bool applyMidiResult (juce::ValueTree receiveData, const juce::String& controlId, int result, bool offersForgetAll)
+{
+    if (result == menuids::midiLearn)
+        midiLearn (receiveData, controlId);
+    else if (result == menuids::midiForget)
+        midiForget (receiveData, controlId);
+    else if (result == menuids::midiForgetAll && offersForgetAll)
+        midiForgetAll (receiveData);
+    else
+        return false;
+    return true;
 }
 
 void setMessage (juce::ValueTree messageCarrier, const juce::String& message)

@@ -3,6 +3,7 @@
 #include "controls/ThemeHelper.h"
 #include "controls/ThemeTree.h"
 #include "controls/ZQ_LookAndFeel.h"
+#include "controls/common/ControlRequests.h"
 #include "controls/common/MenuIds.h"
 #include "processor/Identifiers.h"
 
@@ -48,5 +49,42 @@ bool chooseControlType (ThemeHelper& theme, ArtFamily family, juce::ValueTree no
 
     node.setProperty (ids::ctrlId, art.getArtSetName (set), nullptr);
     return true;
+}
+
+ThemeResult applyThemeResult (ThemeHelper& theme, const ControlLook& look, int result)
+{
+    switch (result)
+    {
+        case menuids::copyToAllUnlocked:
+            theme.copyToAllUnlocked (look.section, look.node);
+            return ThemeResult::command;
+        case menuids::toggleLock:
+            requests::toggleLock (look.node);
+            return ThemeResult::command;
+        case menuids::unlockAll:
+            theme.unlockAll (look.section);
+            return ThemeResult::command;
+        case menuids::copyLook:
+            theme.copyControlLook (look.section, look.name, look.kind);
+            return ThemeResult::command;
+        case menuids::pasteLook:
+            theme.pasteControlLook (look.section, look.name, look.kind);
+            return ThemeResult::command;
+        default:
+            break;
+    }
+
+    if (result >= menuids::firstControlType && result <= menuids::lastControlType)
+        return chooseControlType (theme, look.family, look.node, result) ? ThemeResult::lookChanged : ThemeResult::notTheme;
+
+    const auto role = menuids::colourBlockOf (result) - 2;
+    if (role >= 0 && role < (int) look.colourRoles.size())
+    {
+        auto node = look.node;
+        node.setProperty (look.colourRoles[(size_t) role], menuids::paletteIndexOf (result), nullptr);
+        return ThemeResult::lookChanged;
+    }
+
+    return ThemeResult::notTheme;
 }
 } // namespace themeaccess

@@ -1,6 +1,7 @@
 #include "controls/digital/ZQ_SliderDigital.h"
 
 #include "controls/ThemeHelper.h"
+#include "controls/common/ControlMenu.h"
 #include "controls/common/ControlRequests.h"
 #include "controls/common/MenuIds.h"
 #include "controls/common/ThemeAccess.h"
@@ -124,17 +125,7 @@ juce::PopupMenu ZQ_SliderDigital::buildPopupMenu()
     return menu;
 }
 
-void ZQ_SliderDigital::showPopupMenu()
-{
-    auto menu = buildPopupMenu();
-    menu.setLookAndFeel (&getLookAndFeel());
-    menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition().withDeletionCheck (*this),
-                        [safe = juce::Component::SafePointer<ZQ_SliderDigital> (this)] (int result)
-                        {
-                            if (auto* field = safe.getComponent())
-                                field->handleMenuResult (result);
-                        });
-}
+void ZQ_SliderDigital::showPopupMenu() { showControlMenu (*this, buildPopupMenu()); }
 
 void ZQ_SliderDigital::handleMenuResult (int result)
 {
@@ -144,48 +135,12 @@ void ZQ_SliderDigital::handleMenuResult (int result)
         return;
     }
 
-    auto& service = *theme;
-    switch (result)
-    {
-        case menuids::midiLearn:
-            requests::midiLearn (receiveData, controlName);
-            return;
-        case menuids::midiForget:
-            requests::midiForget (receiveData, controlName);
-            return;
-        case menuids::copyToAllUnlocked:
-            service.copyToAllUnlocked (ids::KNOB_DIGITAL, themeNode);
-            return;
-        case menuids::toggleLock:
-            requests::toggleLock (themeNode);
-            return;
-        case menuids::unlockAll:
-            service.unlockAll (ids::KNOB_DIGITAL);
-            return;
-        case menuids::copyLook:
-            service.copyControlLook (ids::KNOB_DIGITAL, themeName.toString(), 1);
-            return;
-        case menuids::pasteLook:
-            service.pasteControlLook (ids::KNOB_DIGITAL, themeName.toString(), 1);
-            return;
-        default:
-            break;
-    }
-
-    if (result >= menuids::firstControlType && result <= menuids::lastControlType)
-    {
-        if (themeaccess::chooseControlType (service, ArtFamily::digitalKnob, themeNode, result))
-        {
-            updateLook();
-            repaint();
-        }
+    if (requests::applyMidiResult (receiveData, controlName, result, false))
         return;
-    }
 
-    const auto block = menuids::colourBlockOf (result);
-    if (block == 2 || block == 3)
+    const themeaccess::ControlLook look { ArtFamily::digitalKnob, ids::KNOB_DIGITAL, themeNode, themeName.toString(), 1, { ids::back, ids::text } };
+    if (themeaccess::applyThemeResult (*theme, look, result) == themeaccess::ThemeResult::lookChanged)
     {
-        themeNode.setProperty (block == 2 ? ids::back : ids::text, menuids::paletteIndexOf (result), nullptr);
         updateLook();
         repaint();
     }

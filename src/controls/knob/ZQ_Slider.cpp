@@ -1,6 +1,7 @@
 #include "controls/knob/ZQ_Slider.h"
 
 #include "controls/ThemeHelper.h"
+#include "controls/common/ControlMenu.h"
 #include "controls/common/ControlRequests.h"
 #include "controls/common/MenuIds.h"
 #include "controls/common/ThemeAccess.h"
@@ -148,18 +149,7 @@ juce::PopupMenu ZQ_Slider::buildPopupMenu()
     return menu;
 }
 
-void ZQ_Slider::showPopupMenu()
-{
-    auto menu = buildPopupMenu();
-    menu.setLookAndFeel (&getLookAndFeel());
-    // The host may close the editor while the menu is open; the result then finds no knob.
-    menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition().withDeletionCheck (*this),
-                        [safe = juce::Component::SafePointer<ZQ_Slider> (this)] (int result)
-                        {
-                            if (auto* knob = safe.getComponent())
-                                knob->handleMenuResult (result);
-                        });
-}
+void ZQ_Slider::showPopupMenu() { showControlMenu (*this, buildPopupMenu()); }
 
 void ZQ_Slider::handleMenuResult (int result)
 {
@@ -169,55 +159,13 @@ void ZQ_Slider::handleMenuResult (int result)
         return;
     }
 
-    auto& service = *theme;
-    switch (result)
-    {
-        case menuids::midiLearn:
-            requests::midiLearn (receiveData, parameterId);
-            return;
-        case menuids::midiForget:
-            requests::midiForget (receiveData, parameterId);
-            return;
-        case menuids::midiForgetAll:
-            requests::midiForgetAll (receiveData);
-            return;
-        case menuids::copyToAllUnlocked:
-            service.copyToAllUnlocked (ids::KNOB, themeNode);
-            return;
-        case menuids::toggleLock:
-            requests::toggleLock (themeNode);
-            return;
-        case menuids::unlockAll:
-            service.unlockAll (ids::KNOB);
-            return;
-        case menuids::copyLook:
-            service.copyControlLook (ids::KNOB, themeName.toString(), 0);
-            return;
-        case menuids::pasteLook:
-            service.pasteControlLook (ids::KNOB, themeName.toString(), 0);
-            return;
-        default:
-            break;
-    }
-
-    if (result >= menuids::firstControlType && result <= menuids::lastControlType)
-    {
-        if (themeaccess::chooseControlType (service, ArtFamily::knobs, themeNode, result))
-        {
-            updateLook();
-            repaint();
-        }
+    if (requests::applyMidiResult (receiveData, parameterId, result, true))
         return;
-    }
 
-    static const juce::Identifier* const roles[] { &ids::back, &ids::movable, &ids::pointer, &ids::colourLabelBack, &ids::colourLabelText };
-    const auto block = menuids::colourBlockOf (result);
-    if (block >= 2 && block <= 6)
+    const themeaccess::ControlLook look { ArtFamily::knobs, ids::KNOB, themeNode, themeName.toString(), 0, { ids::back, ids::movable, ids::pointer, ids::colourLabelBack, ids::colourLabelText } };
+    if (themeaccess::applyThemeResult (*theme, look, result) == themeaccess::ThemeResult::lookChanged)
     {
-        themeNode.setProperty (*roles[block - 2], menuids::paletteIndexOf (result), nullptr);
         updateLook();
-        if (block >= 5)
-            resized();
         repaint();
     }
 }

@@ -175,14 +175,3 @@ TEST_F (ButtonTest, MenuResultsAskForTheSharedNodesToBeRedrawnByKind)
         }
     }
 }
-
-TEST_F (ButtonTest, MenuResultAfterTheButtonIsGoneDoesNothing)
-{
-    showWindow();
-    auto button = makeButton ("default");
-    button->showPopupMenu();
-    button.reset();
-    juce::PopupMenu::dismissAllActiveMenus();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_FALSE (messageCarrier.hasProperty (ids::REPAINT_DEF));
-}

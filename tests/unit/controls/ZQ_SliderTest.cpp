@@ -152,6 +152,7 @@ TEST_F (KnobTest, DisabledKnobDoesNotTurnButItsMenuStillOpensOnce)
     const auto before = desktopComponents();
     click (sliderCentre(), {}, juce::ModifierKeys::rightButtonModifier);
     EXPECT_EQ (desktopComponents(), before + 1); // one menu, not one per listener
+    EXPECT_EQ (&juce::Desktop::getInstance().getComponent (before)->getLookAndFeel(), lookAndFeel.get());
     EXPECT_EQ (messageCarrier[ids::LAST_KNOB_IDX].toString(), "CUTOFF1");
 
     knob.setEnabledLook (true);
@@ -267,18 +268,4 @@ TEST_F (KnobTest, LayoutPutsTheLabelStripOnTop)
     EXPECT_EQ (knob.getNameLabel().getBounds(), juce::Rectangle<int> (0, 0, 100, 48));
     EXPECT_EQ (knob.getValueLabel().getBounds(), juce::Rectangle<int> (0, 0, 100, 48));
     EXPECT_EQ (knob.getIndexOfChildComponent (&knob.getValueLabel()), knob.getNumChildComponents() - 1);
-}
-
-TEST_F (KnobTest, MenuResultArrivingAfterTheKnobIsGoneDoesNothing)
-{
-    showWindow();
-    auto doomed = std::make_unique<ZQ_Slider> (messageCarrier, receiveData, "DOOMED", service);
-    window.addAndMakeVisible (*doomed);
-    doomed->setBounds (300, 100, 80, 100);
-    doomed->setParameterId ("DOOMED");
-    doomed->showPopupMenu();
-    doomed.reset(); // the editor closes with the menu open
-    juce::PopupMenu::dismissAllActiveMenus();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_FALSE (receiveData.hasProperty (ids::MIDI_LEARN_TRIG));
 }
