@@ -2,6 +2,9 @@
 
 #include "controls/ThemeHelper.h"
 #include "controls/ThemeTree.h"
+#include "controls/common/ControlMenu.h"
+#include "controls/common/MenuIds.h"
+#include "controls/common/ThemeAccess.h"
 #include "controls/panels/PanelArt.h"
 #include "processor/Identifiers.h"
 
@@ -45,7 +48,7 @@ juce::PopupMenu ZQ_Background::createOptionsMenu()
     menu.addSeparator();
     menu.addSectionHeader ("BACKGROUND THEME");
     menu.addSeparator();
-    menu.addSubMenu ("Background Type", panelart::artSetMenu (*theme, ArtFamily::background, node, firstBackgroundType));
+    menu.addSubMenu ("Background Type", themeaccess::controlTypeMenu (*theme, ArtFamily::background, node));
     menu.addSeparator();
     menu.addSectionHeader ("PRESET");
     menu.addItem (saveDefaultPreset, "Save Default Preset");
@@ -58,8 +61,7 @@ juce::PopupMenu ZQ_Background::createOptionsMenu()
 
 void ZQ_Background::showOptionsMenu()
 {
-    panelart::showMenuFor (*this, createOptionsMenu(), [this] (int result)
-                           { handleMenuResult (result); });
+    showControlMenu (*this, createOptionsMenu());
 }
 
 void ZQ_Background::handleMenuResult (int result)
@@ -88,8 +90,8 @@ void ZQ_Background::handleMenuResult (int result)
             break;
     }
 
-    if (result >= firstBackgroundType && result <= lastBackgroundType
-        && panelart::chooseArtSet (*theme, ArtFamily::background, node, result, firstBackgroundType))
+    if (result >= menuids::firstControlType && result <= menuids::lastControlType
+        && themeaccess::chooseControlType (*theme, ArtFamily::background, node, result))
         updateLook();
 }
 

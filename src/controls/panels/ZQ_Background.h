@@ -22,9 +22,7 @@ public:
         openManual = 3,
         saveDefaultPreset = 4,
         loadDefaultPreset = 5,
-        helpEnabled = 6,
-        firstBackgroundType = 101,
-        lastBackgroundType = 200
+        helpEnabled = 6
     };
 
     ZQ_Background (juce::ValueTree receiveData, std::shared_ptr<ThemeHelper> theme, const juce::String& name, juce::ValueTree settings);

@@ -2,7 +2,9 @@
 
 #include "controls/ThemeHelper.h"
 #include "controls/ThemeTree.h"
-#include "controls/panels/PanelArt.h"
+#include "controls/common/ControlMenu.h"
+#include "controls/common/MenuIds.h"
+#include "controls/common/ThemeAccess.h"
 #include "processor/Identifiers.h"
 
 namespace
@@ -132,74 +134,30 @@ juce::PopupMenu ZQ_Label::buildPopupMenu()
     juce::PopupMenu menu;
     menu.addSectionHeader ("THEME");
     menu.addSeparator();
-    menu.addSubMenu ("Control Type", panelart::artSetMenu (*theme, ArtFamily::modLabels, node, firstControlType));
+    menu.addSubMenu ("Control Type", themeaccess::controlTypeMenu (*theme, ArtFamily::modLabels, node));
 
-    const std::pair<const char*, std::pair<int, juce::Identifier>> colourMenus[] = {
-        { "Back Colour", { backColours, ids::back } },
-        { "Hover Colour", { hoverColours, ids::backHover } },
-        { "Text Colour", { textColours, ids::text } }
-    };
-    for (const auto& [title, block] : colourMenus)
-    {
-        juce::PopupMenu colours;
-        theme->addColourMenuItems (colours, block.first, block.first + 1 + (int) node[block.second]);
-        menu.addSubMenu (title, colours);
-    }
+    menu.addSubMenu ("Back Colour", themeaccess::colourMenu (*theme, backColours, node, ids::back));
+    menu.addSubMenu ("Hover Colour", themeaccess::colourMenu (*theme, hoverColours, node, ids::backHover));
+    menu.addSubMenu ("Text Colour", themeaccess::colourMenu (*theme, textColours, node, ids::text));
 
     menu.addSeparator();
-    menu.addItem (copyLook, "Copy Label");
-    menu.addItem (pasteLook, "Paste Label");
-    menu.addItem (copyToAllUnlocked, "Copy to All Unlocked Labels");
+    menu.addItem (menuids::copyLook, "Copy Label");
+    menu.addItem (menuids::pasteLook, "Paste Label");
+    menu.addItem (menuids::copyToAllUnlocked, "Copy to All Unlocked Labels");
     const bool locked = (bool) node[ids::Lock];
-    menu.addItem (toggleLock, locked ? "Unlock This Combo" : "Lock This Combo", true, locked);
-    menu.addItem (unlockAll, "Unlock All");
+    menu.addItem (menuids::toggleLock, locked ? "Unlock This Combo" : "Lock This Combo", true, locked);
+    menu.addItem (menuids::unlockAll, "Unlock All");
     return menu;
 }
 
 void ZQ_Label::showPopupMenu()
 {
-    panelart::showMenuFor (*this, buildPopupMenu(), [this] (int result)
-                           { handleMenuResult (result); });
+    showControlMenu (*this, buildPopupMenu());
 }
 
 void ZQ_Label::handleMenuResult (int result)
 {
-    if (result >= firstControlType && result < backColours)
-    {
-        if (panelart::chooseArtSet (*theme, ArtFamily::modLabels, node, result, firstControlType))
-            updateLook();
-        return;
-    }
-
-    const std::pair<int, juce::Identifier> colourRoles[] = { { backColours, ids::back }, { hoverColours, ids::backHover }, { textColours, ids::text } };
-    for (const auto& [block, role] : colourRoles)
-    {
-        if (result > block && result <= block + 100)
-        {
-            node.setProperty (role, result - block - 1, nullptr);
-            updateLook();
-            return;
-        }
-    }
-
-    switch (result)
-    {
-        case copyLook:
-            theme->copyControlLook (ids::MOD_LABELS, name, controlKind);
-            break;
-        case pasteLook:
-            theme->pasteControlLook (ids::MOD_LABELS, name, controlKind);
-            break;
-        case copyToAllUnlocked:
-            theme->copyToAllUnlocked (ids::MOD_LABELS, node);
-            break;
-        case toggleLock:
-            node.setProperty (ids::Lock, (bool) node[ids::Lock] ? 0 : 1, nullptr);
-            break;
-        case unlockAll:
-            theme->unlockAll (ids::MOD_LABELS);
-            break;
-        default:
-            break;
-    }
+    const themeaccess::ControlLook look { ArtFamily::modLabels, ids::MOD_LABELS, node, name, controlKind, { ids::back, ids::backHover, ids::text } };
+    if (themeaccess::applyThemeResult (*theme, look, result) == themeaccess::ThemeResult::lookChanged)
+        updateLook();
 }

@@ -16,18 +16,8 @@ class ZQ_Label : public juce::Component, private juce::ValueTree::Listener
 public:
     static constexpr int controlKind = 5;
 
-    enum MenuIds
-    {
-        copyToAllUnlocked = 4,
-        toggleLock = 5,
-        unlockAll = 6,
-        copyLook = 7,
-        pasteLook = 8,
-        firstControlType = 101,
-        backColours = 200,
-        hoverColours = 300,
-        textColours = 400
-    };
+    // First IDs of the colour submenus (first ID + 1 + palette index).
+    static constexpr int backColours = 200, hoverColours = 300, textColours = 400;
 
     // name: "modInput_<row>" for a row label, "modOutput_<column>" for a column label.
     ZQ_Label (juce::ValueTree messageCarrier, juce::ValueTree receiveData, std::shared_ptr<ThemeHelper> theme, const juce::String& name, bool isRow, int index);

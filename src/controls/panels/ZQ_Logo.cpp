@@ -2,6 +2,9 @@
 
 #include "controls/ThemeHelper.h"
 #include "controls/ThemeTree.h"
+#include "controls/common/ControlMenu.h"
+#include "controls/common/MenuIds.h"
+#include "controls/common/ThemeAccess.h"
 #include "controls/panels/PanelArt.h"
 #include "processor/Identifiers.h"
 
@@ -84,20 +87,19 @@ juce::PopupMenu ZQ_Logo::buildPopupMenu()
     juce::PopupMenu menu;
     menu.addSectionHeader ("LOGO THEME");
     menu.addSeparator();
-    menu.addSubMenu ("Logo Type", panelart::artSetMenu (*theme, ArtFamily::logo, node, firstLogoType));
+    menu.addSubMenu ("Logo Type", themeaccess::controlTypeMenu (*theme, ArtFamily::logo, node));
     return menu;
 }
 
 void ZQ_Logo::showPopupMenu()
 {
-    panelart::showMenuFor (*this, buildPopupMenu(), [this] (int result)
-                           { handleMenuResult (result); });
+    showControlMenu (*this, buildPopupMenu());
 }
 
 void ZQ_Logo::handleMenuResult (int result)
 {
-    if (result >= firstLogoType && result <= lastLogoType
-        && panelart::chooseArtSet (*theme, ArtFamily::logo, node, result, firstLogoType))
+    if (result >= menuids::firstControlType && result <= menuids::lastControlType
+        && themeaccess::chooseControlType (*theme, ArtFamily::logo, node, result))
         updateLook();
 }
 

@@ -15,7 +15,6 @@ class ZQ_Logo : public juce::Component
 {
 public:
     static constexpr int logoEntry = 41;
-    static constexpr int firstLogoType = 101, lastLogoType = 200;
 
     struct Layout
     {
