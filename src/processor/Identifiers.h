@@ -740,4 +740,14 @@ namespace browser
     inline const juce::String SHORTCUTS { "SHORTCUTS" };
     inline const juce::String Remove { "Remove" };
 } // namespace browser
+
+// Section groups' default and random buttons, the logo's text line.
+inline const juce::String GROUP_DEFAULT_BUTTON { "default" };
+inline const juce::String GROUP_RANDOM_BUTTON { "random" };
+inline const juce::String GROUP_DEFAULT_CAPTION { "D" };
+inline const juce::String GROUP_RANDOM_CAPTION { "R" };
+inline const juce::String GROUP_DEFAULT_HELP { "Set this section to default settings" };
+inline const juce::String GROUP_RANDOM_HELP { "Randomize this section" };
+inline const juce::String LOGO_VERSION_PREFIX { "BETA v" };
+inline const juce::String MAKER_WEB_ADDRESS { "www.fernhollow.example" };
 } // namespace ids
