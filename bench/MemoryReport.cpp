@@ -1,10 +1,12 @@
 // Resident memory of processors after construction and prepareToPlay at 48 kHz (one, then
 // eight), the construction time of an instance (a host's scan instance pays it too), and the
 // resident memory of one instance after a long offline render with the delay on (48 and
-// 96 kHz), next to its figure right after preparation: the delay lines must stay bounded.
+// 96 kHz), next to its figure right after preparation: the delay lines must stay bounded; and
+// the memory of editor-scale control sets (162 knobs, the 2,016 matrix fields).
 // Prints Markdown table rows; scripts/bench.sh adds them to the benchmark table.
 
 #include "BenchSupport.h"
+#include "ControlsRig.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -100,6 +102,23 @@ int main()
                      mb ((std::int64_t) p->getFx().delay.residentBytes()));
         p.reset();
     }
+
+    // Editor-scale control sets, each built on its own theme and look-and-feel.
+    const auto controlsMemory = [&] (const char* what, auto build)
+    {
+        malloc_trim (0);
+        const auto before = benchsupport::residentBytes();
+        {
+            benchsupport::ControlsRig rig;
+            build (rig);
+            rig.paint();
+            std::printf ("| memory: %s (built and painted) | %.1f MB |\n", what, mb (benchsupport::residentBytes() - before));
+        }
+    };
+    controlsMemory ("162 knobs", [] (auto& rig)
+                    { rig.buildKnobs (benchsupport::ControlsRig::editorKnobs); });
+    controlsMemory ("2,016 digital fields", [] (auto& rig)
+                    { rig.buildDigitalFields (benchsupport::ControlsRig::matrixFields); });
 
     benchsupport::removeTemporaryHome();
     std::fflush (nullptr);
