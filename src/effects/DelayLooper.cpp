@@ -94,17 +94,30 @@ void DelayLooper::setSampleRate (double rate)
     applyWorkingLength();
 }
 
-int DelayLooper::workingLengthFor (double rate, double bpm) noexcept
+namespace
 {
-    const int line = lineLengthFor (rate);
-    const double perSecond = bpm * 16.0 / 60.0;
-
-    if (! (perSecond > 0.0) || ! std::isfinite (perSecond))
+// The longest delay setting (512 64th notes times the right factor's 2) plus the modulation's
+// 30 samples either way, at this many 64th notes per second; the line when the tempo gives
+// no sensible figure.
+int workingLengthAt (double rate, double sixtyFourthsPerSecond, int line) noexcept
+{
+    if (! (sixtyFourthsPerSecond > 0.0) || ! std::isfinite (sixtyFourthsPerSecond))
         return line;
 
-    // 512 64th notes times the right factor's 2, plus the modulation's 30 samples either way.
-    const double longest = std::ceil (rate * (512.0 * 2.0) / perSecond) + 32.0;
+    const double longest = std::ceil (rate * (512.0 * 2.0) / sixtyFourthsPerSecond) + 32.0;
     return longest < (double) line ? std::max (1, (int) longest) : line;
+}
+
+// The need plus a quarter, within the line.
+int withHeadroom (int need, int line) noexcept
+{
+    return (int) std::min ((std::int64_t) line, (std::int64_t) need + need / 4);
+}
+} // namespace
+
+int DelayLooper::workingLengthFor (double rate, double bpm) noexcept
+{
+    return workingLengthAt (rate, bpm * 16.0 / 60.0, lineLengthFor (rate));
 }
 
 // Audio thread (or processing stopped). The wanted length follows tempo and rate; growth stops
@@ -113,15 +126,17 @@ void DelayLooper::applyWorkingLength() noexcept
 {
     takeReleases();
 
-    const double perSecond = tempoPerSecond;
-    const double rate = sampleRate;
-    int wanted = lineLength;
+    // The length changes only when the need leaves the band from the length itself down to half
+    // of it, and then to the need plus a quarter: small tempo changes (a host's tempo ramp) move
+    // no position. A tempo that gives no sensible figure keeps the length.
+    const int current = std::min (workingLength, lineLength);
+    int wanted = current;
 
-    if (perSecond > 0.0 && std::isfinite (perSecond))
+    if (tempoPerSecond > 0.0 && std::isfinite (tempoPerSecond))
     {
-        const double longest = std::ceil (rate * (512.0 * 2.0) / perSecond) + 32.0;
-        if (longest < (double) lineLength)
-            wanted = std::max (1, (int) longest);
+        const int need = workingLengthAt (sampleRate, tempoPerSecond, lineLength);
+        if (need > current || need < current / 2 || workingLength > lineLength)
+            wanted = withHeadroom (need, lineLength);
     }
 
     wantedWorkingLength = wanted;
@@ -219,7 +234,7 @@ void DelayLooper::prepareWorkingRegion (double bpm) noexcept
 {
     takeReleases();
 
-    const int region = std::min (workingLengthFor (sampleRate, bpm), lineLength);
+    const int region = withHeadroom (std::min (workingLengthFor (sampleRate, bpm), lineLength), lineLength);
     const int keep = std::max (region, workingLength);
 
     if (highestWritten > keep)
@@ -352,9 +367,17 @@ void DelayLooper::process (juce::AudioBuffer<float>& buffer) noexcept
     if (wetLevel < 0.0001f || workingLength <= 0 || left.data == nullptr)
         return;
 
-    // A growth held back while pages were being returned is taken up once that is done.
-    if (workingLength < wantedWorkingLength || releaseSerial.load (std::memory_order_relaxed) != seenReleaseSerial)
+    // A growth held back while pages were being returned is taken up once that is done, with
+    // the delays it may have shortened.
+    if (workingLength < wantedWorkingLength)
+    {
         applyWorkingLength();
+        updateDelayTimes();
+    }
+    else if (releaseSerial.load (std::memory_order_relaxed) != seenReleaseSerial)
+    {
+        applyWorkingLength();
+    }
 
     const int numSamples = buffer.getNumSamples();
     const int length = workingLength;

@@ -17,10 +17,13 @@
 // the last clear and reads silence where nothing has been written since.
 //
 // Positions wrap at the working length: what the longest delay setting (512 x 2 64th notes)
-// plus the deepest modulation reaches at the current tempo and rate, never more than the line.
-// Audio older than that can never be read, so the pages beyond it are never touched;
-// prepareWorkingRegion() touches the working region before playback, and trimMemory() hands
-// back what a shorter working length no longer uses.
+// plus the deepest modulation reaches at the current tempo and rate, with a quarter more as
+// headroom, never more than the line. Audio older than that can never be read, so the pages
+// beyond it are never touched; prepareWorkingRegion() touches the working region before
+// playback, and trimMemory() hands back what a shorter working length no longer uses. The
+// length follows the tempo only when the need leaves the band from the length down to half of
+// it: a change moves the positions (what lies at each position is kept, and a grown line
+// reads silence in its new part until it is written), so small tempo changes leave it alone.
 //
 // Threads: the owner calls every member from the audio thread, or while processing is stopped,
 // except trimMemory() (message thread, at any time). trimMemory() fences the audio thread's
@@ -54,8 +57,9 @@ public:
     // the working length. A tempo that is not positive and finite leaves them as they were.
     void updateDelayTimes() noexcept;
 
-    // Samples the positions wrap at for this rate and tempo (beats per minute): the longest
-    // delay setting plus the modulation's reach, at most the line length for that rate.
+    // Samples the longest delay setting plus the modulation's reach need at this rate and tempo
+    // (beats per minute), at most the line length for that rate; the working length adds a
+    // quarter.
     static int workingLengthFor (double sampleRate, double bpm) noexcept;
 
     // While processing is stopped: touches the working region for this tempo (beats per
@@ -120,7 +124,7 @@ private:
     int capacity = 0; // samples mapped in both lines
     int lineLength = 44100;
     int workingLength = 44100; // positions wrap here; at most lineLength
-    int wantedWorkingLength = 44100; // before the growth limit
+    int wantedWorkingLength = 44100; // the length to have, before the growth limit
     int highestWritten = 0; // audio thread: end of the positions written since their last release
 
     std::atomic<int> growLimit { std::numeric_limits<int>::max() }; // trimMemory -> audio thread
