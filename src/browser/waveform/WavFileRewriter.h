@@ -26,7 +26,7 @@ public:
 
     // Decides whether audio may replace the old file's audio: false refuses the rewrite with
     // the given reason. The reader is the old file's.
-    using AudioCheck = std::function<bool (const juce::AudioFormatReader& oldFile, juce::String& reason)>;
+    using AudioCheck = std::function<bool (juce::AudioFormatReader& oldFile, juce::String& reason)>;
 
     // Same audio, new metadata.
     static juce::Result rewriteMetadata (const juce::File& file, const MetadataEdit& edit);

@@ -189,9 +189,9 @@ TEST_F (RewriterTest, audioRewriteBacksUpFirstAndRefusesWhatTheCheckRejects)
     auto audio = testAudio (1, 1000);
     audio.applyGain (0.5f);
 
-    const auto accept = [] (const juce::AudioFormatReader&, juce::String&)
+    const auto accept = [] (juce::AudioFormatReader&, juce::String&)
     { return true; };
-    const auto reject = [] (const juce::AudioFormatReader&, juce::String& reason)
+    const auto reject = [] (juce::AudioFormatReader&, juce::String& reason)
     {
         reason = "not this file's audio";
         return false;
