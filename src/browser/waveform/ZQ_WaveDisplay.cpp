@@ -362,7 +362,8 @@ int ZQ_WaveDisplay::collectPlayHeads (std::array<HeadMark, maxPlayHeads>& marks)
 
         marks[(size_t) i].x = (float) w * (std::isfinite (position) ? juce::jlimit (0.0f, 1.0f, position) : 0.0f);
         marks[(size_t) i].lane = i * laneHeight;
-        marks[(size_t) i].alpha = (juce::uint8) (level <= 0.0f || ! std::isfinite (level) ? 0 : level >= 1.0f ? 255 : juce::roundToInt (level * 255.0f));
+        marks[(size_t) i].alpha = (juce::uint8) (level <= 0.0f || ! std::isfinite (level) ? 0 : level >= 1.0f ? 255
+                                                                                                              : juce::roundToInt (level * 255.0f));
     }
 
     return count;
@@ -539,8 +540,7 @@ void ZQ_WaveDisplay::valueTreePropertyChanged (juce::ValueTree& tree, const juce
             juce::Timer::callAfterDelay (100, [safe = juce::Component::SafePointer<ZQ_WaveDisplay> (this)]
                                          {
                                              if (safe != nullptr)
-                                                 safe->updateMarkers();
-                                         });
+                                                 safe->updateMarkers(); });
         }
         else
         {
@@ -636,8 +636,8 @@ juce::PopupMenu ZQ_WaveDisplay::buildPopupMenu()
         colours.push_back (sub);
     }
 
-    juce::PopupMenu rootNotes;
-    theme->addRootNoteMenuItems (rootNotes, ZQ_WaveDisplay::rootNotes + (int) customData[rootNoteId]);
+    juce::PopupMenu rootMenu;
+    theme->addRootNoteMenuItems (rootMenu, rootNotes + (int) customData[rootNoteId]);
 
     const int mode = getWaveMode();
 
@@ -660,7 +660,7 @@ juce::PopupMenu ZQ_WaveDisplay::buildPopupMenu()
     juce::PopupMenu menu;
     menu.addItem (sendToOther, name == ids::wavemenu::WAVEFORM_1 ? ids::wavemenu::SendToOscB : ids::wavemenu::SendToOscA);
     menu.addSectionHeader (ids::wavemenu::META);
-    menu.addSubMenu (ids::wavemenu::CurrentRootNote, rootNotes);
+    menu.addSubMenu (ids::wavemenu::CurrentRootNote, rootMenu);
     menu.addSubMenu (ids::wavemenu::SaveMetaToWav, save);
     menu.addItem (revealFile, ids::wavemenu::ShowInExplorer);
     menu.addSectionHeader (ids::wavemenu::THEME);
@@ -679,15 +679,14 @@ void ZQ_WaveDisplay::showPopupMenu()
     auto menu = buildPopupMenu();
     menu.setLookAndFeel (&getLookAndFeel());
 
-    const auto options = juce::PopupMenu::Options()
-                             .withTargetScreenArea (juce::Rectangle<int> (1, 1).withPosition (juce::Desktop::getMousePosition()))
-                             .withDeletionCheck (*this);
+    const auto menuOptions = juce::PopupMenu::Options()
+                                 .withTargetScreenArea (juce::Rectangle<int> (1, 1).withPosition (juce::Desktop::getMousePosition()))
+                                 .withDeletionCheck (*this);
 
-    menu.showMenuAsync (options, [safe = juce::Component::SafePointer<ZQ_WaveDisplay> (this)] (int id)
+    menu.showMenuAsync (menuOptions, [safe = juce::Component::SafePointer<ZQ_WaveDisplay> (this)] (int id)
                         {
                             if (safe != nullptr)
-                                safe->handleMenuResult (id);
-                        });
+                                safe->handleMenuResult (id); });
 }
 
 void ZQ_WaveDisplay::setColourRole (const juce::Identifier& role, int paletteIndex)
@@ -827,7 +826,7 @@ juce::Result ZQ_WaveDisplay::writeRootNoteMeta (const juce::File& file)
         return juce::Result::fail ("no such file");
 
     return WavFileRewriter::rewriteMetadata (file, [this] (juce::StringPairArray& metadata, const juce::AudioFormatReader&)
-                                            { setRootNoteMetadata (metadata); });
+                                             { setRootNoteMetadata (metadata); });
 }
 
 juce::Result ZQ_WaveDisplay::writeRootAndLoopMeta (const juce::File& file)
@@ -838,12 +837,11 @@ juce::Result ZQ_WaveDisplay::writeRootAndLoopMeta (const juce::File& file)
     const auto loop = computeLoopPoints (-1);
 
     return WavFileRewriter::rewriteMetadata (file, [this, loop] (juce::StringPairArray& metadata, const juce::AudioFormatReader&)
-                                            {
+                                             {
                                                 makeLoopMetadata (metadata);
                                                 setRootNoteMetadata (metadata);
                                                 metadata.set (ids::wavmeta::Loop0Start, juce::String (loop.getStart()));
-                                                metadata.set (ids::wavmeta::Loop0End, juce::String (loop.getEnd()));
-                                            });
+                                                metadata.set (ids::wavmeta::Loop0End, juce::String (loop.getEnd())); });
 }
 
 ZQ_WaveDisplay::FolderResult ZQ_WaveDisplay::writeToFolder (const juce::File& folder, bool withLoop)
