@@ -1,34 +1,47 @@
 #include "browser/waveform/WavFileRewriter.h"
 
 #include "engine/SampleOscillatorHelpers.h"
+#include "processor/Identifiers.h"
 #include "processor/SafeFileWriter.h"
 #include "wrappers/FreedesktopTrash.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace
 {
+// A four-byte chunk or form name, kept as the raw bytes it is in the file.
+struct FourCC
+{
+    std::array<char, 4> bytes {};
+
+    bool is (const char* name) const noexcept { return std::memcmp (bytes.data(), name, 4) == 0; }
+    bool operator== (const FourCC& other) const noexcept { return bytes == other.bytes; }
+};
+
 struct Chunk
 {
-    juce::String id;
-    juce::String listType; // the first four body bytes of a "LIST" chunk
+    FourCC id;
+    FourCC listType; // the first four body bytes of a "LIST" chunk
     juce::int64 bodyStart = 0;
     juce::int64 size = 0;
 };
 
-juce::String readId (juce::InputStream& in)
+FourCC readId (juce::InputStream& in)
 {
-    char id[4] = {};
+    FourCC id;
 
-    if (in.read (id, 4) != 4)
-        return {};
+    if (in.read (id.bytes.data(), 4) != 4)
+        id.bytes.fill (0);
 
-    return juce::String (juce::CharPointer_ASCII (id), 4);
+    return id;
 }
 
 // The chunks of a plain RIFF WAVE file, in file order. False, with a reason, for anything else
@@ -46,7 +59,7 @@ bool readChunks (const juce::File& file, std::vector<Chunk>& chunks, juce::Strin
 
     const auto fileSize = in.getTotalLength();
 
-    if (fileSize < 12 || readId (in) != "RIFF")
+    if (fileSize < 12 || ! readId (in).is ("RIFF"))
     {
         reason = "is no plain WAV file";
         return false;
@@ -54,7 +67,7 @@ bool readChunks (const juce::File& file, std::vector<Chunk>& chunks, juce::Strin
 
     in.readInt();
 
-    if (readId (in) != "WAVE")
+    if (! readId (in).is ("WAVE"))
     {
         reason = "is no plain WAV file";
         return false;
@@ -82,7 +95,7 @@ bool readChunks (const juce::File& file, std::vector<Chunk>& chunks, juce::Strin
             return false;
         }
 
-        if (chunk.id == "LIST" && chunk.size >= 4)
+        if (chunk.id.is ("LIST") && chunk.size >= 4)
             chunk.listType = readId (in);
 
         chunks.push_back (chunk);
@@ -97,18 +110,19 @@ bool readChunks (const juce::File& file, std::vector<Chunk>& chunks, juce::Strin
 // layout it writes itself). Every other chunk is copied over as it is.
 bool isWrittenByFramework (const Chunk& chunk)
 {
-    static const juce::StringArray regenerated { "fmt ", "data", "fact", "JUNK", "junk", "PAD ", "pad ", "ds64", "bext", "iXML", "axml", "smpl", "inst", "INST", "cue ", "acid", "Trkn" };
+    static const char* const regenerated[] = { "fmt ", "data", "fact", "JUNK", "junk", "PAD ", "pad ", "ds64", "bext", "iXML", "axml", "smpl", "inst", "INST", "cue ", "acid", "Trkn" };
 
-    if (chunk.id == "LIST")
-        return chunk.listType == "INFO" || chunk.listType == "info" || chunk.listType == "adtl";
+    if (chunk.id.is ("LIST"))
+        return chunk.listType.is ("INFO") || chunk.listType.is ("info") || chunk.listType.is ("adtl");
 
-    return regenerated.contains (chunk.id);
+    return std::any_of (std::begin (regenerated), std::end (regenerated), [&chunk] (const char* name)
+                        { return chunk.id.is (name); });
 }
 
-const Chunk* findChunk (const std::vector<Chunk>& chunks, const juce::String& id)
+const Chunk* findChunk (const std::vector<Chunk>& chunks, const char* id)
 {
     for (const auto& c : chunks)
-        if (c.id == id)
+        if (c.id.is (id))
             return &c;
 
     return nullptr;
@@ -163,7 +177,7 @@ bool appendForeignChunks (const juce::File& oldFile, const std::vector<Chunk>& o
             continue;
 
         in.setPosition (chunk.bodyStart);
-        out.write (chunk.id.toRawUTF8(), 4);
+        out.write (chunk.id.bytes.data(), 4);
         out.writeInt ((int) (juce::uint32) chunk.size);
 
         if (out.writeFromInputStream (in, chunk.size) != chunk.size)
@@ -448,7 +462,7 @@ juce::Result rewrite (const juce::File& file,
 
 const juce::StringArray& WavFileRewriter::checkedKeys()
 {
-    static const juce::StringArray keys { "MidiUnityNote", "MidiPitchFraction", "NumSampleLoops", "Loop0Start", "Loop0End", "Loop0Type" };
+    static const juce::StringArray keys { ids::wavmeta::MidiUnityNote, ids::wavmeta::MidiPitchFraction, ids::wavmeta::NumSampleLoops, ids::wavmeta::Loop0Start, ids::wavmeta::Loop0End, ids::wavmeta::Loop0Type };
     return keys;
 }
 

@@ -3,6 +3,7 @@
 #include "browser/waveform/WavFileRewriter.h"
 #include "controls/ThemeHelper.h"
 #include "controls/ThemeTree.h"
+#include "engine/ZQ_SampleOscillator.h"
 #include "processor/Identifiers.h"
 #include "processor/QuarnelAudioProcessor.h"
 
@@ -10,17 +11,15 @@
 
 namespace
 {
-enum WaveMode
-{
-    poly = 1,
-    cycle = 2,
-    chainIdx = 3,
-    chainMap = 4,
-    idxSplit = 5,
-    mapSplit = 6,
-    chromatic = 7,
-    waveScan = 8
-};
+// The oscillator's wave modes.
+constexpr int poly = ZQ_SampleOscillator::poly;
+constexpr int cycle = ZQ_SampleOscillator::cycle;
+constexpr int chainIdx = ZQ_SampleOscillator::chainIdx;
+constexpr int chainMap = ZQ_SampleOscillator::chainMap;
+constexpr int idxSplit = ZQ_SampleOscillator::idxSplit;
+constexpr int mapSplit = ZQ_SampleOscillator::mapSplit;
+constexpr int chromatic = ZQ_SampleOscillator::chromatic;
+constexpr int waveScan = ZQ_SampleOscillator::waveScan;
 
 bool isChainMode (int mode) { return mode == chainIdx || mode == chainMap; }
 bool isSplitMode (int mode) { return mode == idxSplit || mode == mapSplit || mode == chromatic; }
@@ -95,7 +94,6 @@ ZQ_WaveDisplay::ZQ_WaveDisplay (std::shared_ptr<juce::AudioProcessorValueTreeSta
     , updateWavescanId (ids.UPDATE_WAVESCAN)
 {
     setName (name);
-    formatManager.registerBasicFormats();
     thumbnail.addChangeListener (this);
 
     OscillatorIds first, second;
@@ -105,7 +103,7 @@ ZQ_WaveDisplay::ZQ_WaveDisplay (std::shared_ptr<juce::AudioProcessorValueTreeSta
     auto themeTree = theme->getThemeTree();
     themeNode = ThemeTree::getControlNode (themeTree, ids::WAVEFORM, name);
 
-    for (const auto& id : { ids.SAMPLE_START, ids.LOOP_START, ids.LOOP_LENGTH, ids.IDX_SLICE_TOTAL, ids.SLICE_SCALE, ids.OSC_ENABLE, ids.WAVESCAN_SIZE, ids.WAVESCAN_STACK.toString() })
+    for (const auto& id : listenedParameters())
         parameters->addParameterListener (id, this);
 
     startTimer (timerIntervalMs);
@@ -121,7 +119,7 @@ ZQ_WaveDisplay::~ZQ_WaveDisplay()
 {
     stopTimer();
 
-    for (const auto& id : { ids.SAMPLE_START, ids.LOOP_START, ids.LOOP_LENGTH, ids.IDX_SLICE_TOTAL, ids.SLICE_SCALE, ids.OSC_ENABLE, ids.WAVESCAN_SIZE, ids.WAVESCAN_STACK.toString() })
+    for (const auto& id : listenedParameters())
         parameters->removeParameterListener (id, this);
 
     customData.removeListener (this);
@@ -130,6 +128,11 @@ ZQ_WaveDisplay::~ZQ_WaveDisplay()
 }
 
 //==============================================================================
+juce::StringArray ZQ_WaveDisplay::listenedParameters() const
+{
+    return { ids.SAMPLE_START, ids.LOOP_START, ids.LOOP_LENGTH, ids.IDX_SLICE_TOTAL, ids.SLICE_SCALE, ids.OSC_ENABLE, ids.WAVESCAN_SIZE, ids.WAVESCAN_STACK.toString() };
+}
+
 float ZQ_WaveDisplay::parameterValue (const juce::String& id) const
 {
     if (auto* value = parameters->getRawParameterValue (id))

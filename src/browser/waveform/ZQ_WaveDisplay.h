@@ -156,6 +156,7 @@ private:
         bool operator!= (const LookSignature& other) const noexcept { return colours != other.colours || highlightedSlice != other.highlightedSlice; }
     };
 
+    juce::StringArray listenedParameters() const;
     float parameterValue (const juce::String& id) const;
     int highlightedSlice() const;
     LookSignature currentLook() const;
@@ -175,7 +176,6 @@ private:
     int height = 0, width = 0;
     int sampleCount = 0, channelCount = 0;
     float samplesPerPixel = 1.0f;
-    juce::AudioFormatManager formatManager;
     std::vector<juce::Path> markerPaths;
     juce::Rectangle<int> loopRectangle;
     std::vector<juce::Rectangle<float>> sliceRectangles;
