@@ -1,20 +1,25 @@
 # Embedded resources: everything under src/resources/embedded is carried inside the program as
-# binary data, together with the factory content the build makes: the generator in
-# src/resources/generator synthesises the factory samples and presets and the default preset,
-# and the samples and presets are zipped into "Samples.zip" and "Presets.zip".
+# binary data, together with the carried font (src/resources/fonts, licence beside it) and the
+# factory content the build makes: the generator in src/resources/generator synthesises the
+# factory samples, presets, default preset and themes with their art, and the samples, presets
+# and themes are zipped into "Samples.zip", "Presets.zip" and "Themes.zip".
 function(quarnel_add_resources target)
     set(generator_dir ${CMAKE_CURRENT_SOURCE_DIR}/src/resources/generator)
     set(content_dir ${CMAKE_CURRENT_BINARY_DIR}/resources/factory)
     set(stage ${content_dir}/stage)
     set(parameter_table ${generator_dir}/ParameterTable.txt)
 
-    add_executable(quarnel_factory_content ${generator_dir}/FactoryContentGenerator.cpp)
+    add_executable(quarnel_factory_content
+        ${generator_dir}/FactoryContentGenerator.cpp
+        ${generator_dir}/ThemeFiles.cpp
+        ${generator_dir}/ThemeArt.cpp)
     target_compile_features(quarnel_factory_content PRIVATE cxx_std_17)
     target_compile_options(quarnel_factory_content PRIVATE -Wall -Wextra -Wshadow -Werror)
 
     set(factory_outputs
         ${content_dir}/Samples.zip
         ${content_dir}/Presets.zip
+        ${content_dir}/Themes.zip
         ${content_dir}/defaultPreset.quarnel)
 
     # The binary-data step checks at configure time that its inputs exist: start from empty
@@ -33,12 +38,15 @@ function(quarnel_add_resources target)
                 ${CMAKE_COMMAND} -E tar cf ${content_dir}/Samples.zip --format=zip --mtime=2024-01-01 Samples
         COMMAND ${CMAKE_COMMAND} -E chdir ${stage}
                 ${CMAKE_COMMAND} -E tar cf ${content_dir}/Presets.zip --format=zip --mtime=2024-01-01 Presets
+        COMMAND ${CMAKE_COMMAND} -E chdir ${stage}
+                ${CMAKE_COMMAND} -E tar cf ${content_dir}/Themes.zip --format=zip --mtime=2024-01-01 Themes
         COMMAND ${CMAKE_COMMAND} -E copy ${stage}/defaultPreset.quarnel ${content_dir}/defaultPreset.quarnel
         DEPENDS quarnel_factory_content ${parameter_table}
-        COMMENT "Making the factory samples, presets and default preset"
+        COMMENT "Making the factory samples, presets, themes and default preset"
         VERBATIM)
 
     file(GLOB QUARNEL_EMBEDDED CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/resources/embedded/*)
+    list(APPEND QUARNEL_EMBEDDED ${CMAKE_CURRENT_SOURCE_DIR}/src/resources/fonts/CarlitoBold.ttf)
 
     juce_add_binary_data(QuarnelResources
         HEADER_NAME QuarnelBinaryData.h

@@ -1,4 +1,5 @@
 #include "processor/FactoryContent.h"
+#include "processor/Identifiers.h"
 #include "processor/SafeFileWriter.h"
 
 #include <QuarnelBinaryData.h>
@@ -68,4 +69,31 @@ bool FactoryContent::unpackArchive (const Resource& archive, const juce::File& f
 bool FactoryContent::writeResource (const Resource& resource, const juce::File& file)
 {
     return resource.isPresent() && SafeFileWriter::replaceContent (file, resource.data, resource.size);
+}
+
+juce::String FactoryContent::defaultThemePath()
+{
+    return "Themes/" + ids::DEFAULT_THEME_NAME + "." + ids::THEME_EXTENSION;
+}
+
+juce::String FactoryContent::defaultThemeArtPath()
+{
+    return "Themes/" + ids::DEFAULT_SET_NAME + "/SVG";
+}
+
+juce::String FactoryContent::carriedDefaultTheme()
+{
+    const auto archive = find (themesArchive);
+
+    if (! archive.isPresent())
+        return {};
+
+    juce::ZipFile zip (new juce::MemoryInputStream (archive.data, archive.size, false), true);
+    const int index = zip.getIndexOfFileName (defaultThemePath());
+
+    if (index < 0)
+        return {};
+
+    std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
+    return in != nullptr ? in->readEntireStreamAsString() : juce::String();
 }

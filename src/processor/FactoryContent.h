@@ -14,6 +14,7 @@ public:
     static constexpr const char* samplesArchive = "Samples.zip";
     static constexpr const char* defaultPreset = "defaultPreset.quarnel";
     static constexpr const char* manual = "Quarnel Manual.pdf";
+    static constexpr const char* font = "CarlitoBold.ttf";
 
     struct Resource
     {
@@ -35,4 +36,13 @@ public:
 
     // Makes the file hold the carried bytes, with the same rule for an existing file.
     static bool writeResource (const Resource& resource, const juce::File& file);
+
+    // Where the themes archive puts the default theme file and the art of the default theme
+    // set, below the data folder ("Themes/Default Theme.qnTheme", "Themes/Default Set/SVG").
+    static juce::String defaultThemePath();
+    static juce::String defaultThemeArtPath();
+
+    // The text of the default theme file as the themes archive carries it; empty when the
+    // archive or the entry is missing.
+    static juce::String carriedDefaultTheme();
 };

@@ -30,10 +30,24 @@ namespace
 // than this.
 constexpr double contentVersion = 0.6;
 
-void installArchive (const char* archiveName, const juce::File& dataFolder)
+// Unpacks one carried archive into the data folder; false when it could not be unpacked whole.
+bool installArchive (const char* archiveName, const juce::File& dataFolder)
 {
-    FactoryContent::unpackArchive (FactoryContent::find (archiveName), dataFolder);
+    const bool unpacked = FactoryContent::unpackArchive (FactoryContent::find (archiveName), dataFolder);
     dataFolder.getChildFile ("__MACOSX").deleteRecursively();
+
+    if (! unpacked)
+        juce::Logger::writeToLog (juce::String ("Quarnel: could not unpack ") + archiveName + " into " + dataFolder.getFullPathName());
+
+    return unpacked;
+}
+
+// The program draws from the default theme and its theme set's art: both come from the themes
+// archive, which data folders stamped with the current version may never have received.
+bool themesIncomplete (const juce::File& dataFolder)
+{
+    return ! dataFolder.getChildFile (FactoryContent::defaultThemePath()).existsAsFile()
+           || ! dataFolder.getChildFile (FactoryContent::defaultThemeArtPath()).isDirectory();
 }
 
 juce::ValueTree defaultShortcuts (const juce::File& samplesFolder)
@@ -84,6 +98,7 @@ void QuarnelAudioProcessor::setupUserData()
 
     // A stored "0.6" counts as current: the comparison is made in single precision.
     bool install = false;
+    const auto storedVersion = settings.getProperty (ids::VERSION_NUMBER);
 
     if (! settings.hasProperty (ids::VERSION_NUMBER)
         || (float) (double) settings.getProperty (ids::VERSION_NUMBER) < (float) contentVersion)
@@ -100,10 +115,23 @@ void QuarnelAudioProcessor::setupUserData()
 
     if (install)
     {
-        installArchive (FactoryContent::themesArchive, dataFolder);
-        installArchive (FactoryContent::presetsArchive, dataFolder);
-        installArchive (FactoryContent::samplesArchive, dataFolder);
+        bool installed = installArchive (FactoryContent::themesArchive, dataFolder);
+        installed = installArchive (FactoryContent::presetsArchive, dataFolder) && installed;
+        installed = installArchive (FactoryContent::samplesArchive, dataFolder) && installed;
         FactoryContent::writeResource (FactoryContent::find (FactoryContent::manual), manualFile);
+
+        // Stamp the version only on an install that happened, so the next start tries again.
+        if (! installed)
+        {
+            if (storedVersion.isVoid())
+                settings.removeProperty (ids::VERSION_NUMBER, nullptr);
+            else
+                settings.setProperty (ids::VERSION_NUMBER, storedVersion, nullptr);
+        }
+    }
+    else if (themesIncomplete (dataFolder))
+    {
+        installArchive (FactoryContent::themesArchive, dataFolder);
     }
 
     auto midiLearn = settings.getChildWithName (ids::MIDI_LEARN);

@@ -7,6 +7,7 @@
 #include "RealtimeProbe.h"
 
 #include <JuceHeader.h>
+#include "TestFolders.h"
 #include <gtest/gtest.h>
 
 #include "engine/Synthesiser.h"
@@ -84,7 +85,7 @@ protected:
         processor->getCustomData().setProperty (ids::POLY_TOTAL, 64, nullptr);
         processor->rebuildVoices();
 
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quarnel-rt", "", false);
+        folder = makeUniqueTestFolder ("quarnel-rt");
         folder.createDirectory();
         samples = { folder.getChildFile ("saw.wav"), folder.getChildFile ("long.wav") };
         writeSample (samples[0], 24000, 109.0);

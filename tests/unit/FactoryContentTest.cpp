@@ -3,27 +3,13 @@
 #include "processor/FactoryContent.h"
 #include "processor/QuarnelAudioProcessor.h"
 #include "processor/UserData.h"
+#include "unit/CarriedArchive.h"
 #include "unit/ScopedTestHome.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-std::map<juce::String, juce::MemoryBlock> archiveEntries (const char* name)
-{
-    std::map<juce::String, juce::MemoryBlock> entries;
-    const auto archive = FactoryContent::find (name);
-    juce::ZipFile zip (new juce::MemoryInputStream (archive.data, archive.size, false), true);
-    for (int i = 0; i < zip.getNumEntries(); ++i)
-    {
-        if (zip.getEntry (i)->filename.endsWithChar ('/'))
-            continue;
-        std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (i));
-        in->readIntoMemoryBlock (entries[zip.getEntry (i)->filename]);
-    }
-    return entries;
-}
-
 juce::Array<juce::AudioProcessorParameter*> hostParameters (QuarnelAudioProcessor& p)
 {
     return static_cast<juce::AudioProcessor&> (p).getParameters();
@@ -56,9 +42,9 @@ TEST (FactoryContent, presetsNameEveryParameterInTheFrameworksTextForm)
     ScopedTestHome home;
     QuarnelAudioProcessor p;
     const auto params = hostParameters (p);
-    const auto samples = archiveEntries (FactoryContent::samplesArchive);
+    const auto samples = carriedArchiveEntries (FactoryContent::samplesArchive);
 
-    auto documents = archiveEntries (FactoryContent::presetsArchive);
+    auto documents = carriedArchiveEntries (FactoryContent::presetsArchive);
     const auto defaultPreset = FactoryContent::find (FactoryContent::defaultPreset);
     documents["defaultPreset.quarnel"] = juce::MemoryBlock (defaultPreset.data, defaultPreset.size);
     EXPECT_GE (documents.size(), 6u);
@@ -105,7 +91,7 @@ TEST (FactoryContent, presetsNameEveryParameterInTheFrameworksTextForm)
 
 TEST (FactoryContent, samplesCarryTheMetadataTheirModesUse)
 {
-    const auto samples = archiveEntries (FactoryContent::samplesArchive);
+    const auto samples = carriedArchiveEntries (FactoryContent::samplesArchive);
     size_t total = 0;
 
     for (const auto& [name, bytes] : samples)

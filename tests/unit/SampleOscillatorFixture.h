@@ -5,6 +5,7 @@
 // companion files built byte by byte (so tests can make hostile ones).
 
 #include <JuceHeader.h>
+#include "TestFolders.h"
 #include <gtest/gtest.h>
 
 #include "engine/GlobalVoice.h"
@@ -150,7 +151,7 @@ class OscillatorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quarnel-osc", "", false);
+        folder = makeUniqueTestFolder ("quarnel-osc");
         folder.createDirectory();
         dataFolder = folder.getChildFile ("Data");
         dataFolder.createDirectory();

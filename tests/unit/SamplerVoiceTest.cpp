@@ -36,7 +36,7 @@ struct VoiceTest : ::testing::Test
 {
     void SetUp() override
     {
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quarnel-voice", "", false);
+        folder = makeUniqueTestFolder ("quarnel-voice");
         folder.createDirectory();
 
         parameters = std::make_shared<juce::AudioProcessorValueTreeState> (host, nullptr, "Parameters", createParameterLayout (modMatrixIndex, modMatrixTable));

@@ -57,7 +57,7 @@ TEST (UserData, firstRunMakesTheDataFolderSettingsAndFactoryContent)
     ASSERT_TRUE (data.getChildFile ("defaultPreset.quarnel").loadFileAsData (defaultPreset));
     EXPECT_EQ (defaultPreset, carried (FactoryContent::defaultPreset));
 
-    for (const auto* archive : { FactoryContent::samplesArchive, FactoryContent::presetsArchive })
+    for (const auto* archive : { FactoryContent::samplesArchive, FactoryContent::presetsArchive, FactoryContent::themesArchive })
     {
         const auto files = archiveFiles (archive);
         EXPECT_FALSE (files.empty()) << archive;
@@ -146,6 +146,103 @@ TEST (UserData, onlyAnOlderVersionReinstallsTheFactoryContent)
         EXPECT_EQ (home.trashFiles().getChildFile ("Cycle Square.quarnel").loadFileAsString() == "my own edit", c.reinstalls);
         EXPECT_EQ (readSettings (home)->getStringAttribute ("VERSION_NUMBER"), juce::String (c.versionAfter));
     }
+}
+
+TEST (UserData, aCurrentDataFolderWithoutItsThemesReceivesThem)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File& data)> change;
+        bool receivesThemes;
+    };
+    const char* const ownTheme = "no art, and a default theme of the user's own";
+    const Case cases[] = {
+        { "no themes folder, as data folders made before themes were carried", [] (const juce::File& data)
+          { ASSERT_TRUE (data.getChildFile ("Themes").deleteRecursively()); },
+          true },
+        { "no default theme", [] (const juce::File& data)
+          { ASSERT_TRUE (data.getChildFile ("Themes/Default Theme.qnTheme").deleteFile()); },
+          true },
+        { ownTheme, [] (const juce::File& data)
+          {
+              ASSERT_TRUE (data.getChildFile ("Themes/Default Set/SVG").deleteRecursively());
+              ASSERT_TRUE (data.getChildFile ("Themes/Default Theme.qnTheme").replaceWithText ("my theme"));
+          },
+          true },
+        { "both there: nothing is touched", [] (const juce::File& data)
+          {
+              ASSERT_TRUE (data.getChildFile ("Themes/Default Set/SVG/Logo/Kefa/Logo.svg").replaceWithText ("my logo"));
+              ASSERT_TRUE (data.getChildFile ("Themes/thumbTemplate.svg").deleteFile());
+          },
+          false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ScopedTestHome home;
+        const auto data = home.dataFolder();
+        {
+            QuarnelAudioProcessor first;
+        }
+        c.change (data);
+        const auto preset = data.getChildFile ("Presets/Cycle Square.quarnel");
+        ASSERT_TRUE (preset.deleteFile());
+
+        {
+            QuarnelAudioProcessor second;
+        }
+
+        // Only the themes come back: the version is current, so nothing else is installed.
+        EXPECT_FALSE (preset.exists());
+        EXPECT_EQ (readSettings (home)->getStringAttribute ("VERSION_NUMBER"), juce::String ("0.6"));
+        EXPECT_EQ (data.getChildFile ("Themes/thumbTemplate.svg").existsAsFile(), c.receivesThemes);
+
+        if (c.receivesThemes)
+        {
+            for (const auto& [name, size] : archiveFiles (FactoryContent::themesArchive))
+                EXPECT_EQ (data.getChildFile (name).getSize(), size) << name;
+        }
+        else
+        {
+            EXPECT_EQ (data.getChildFile ("Themes/Default Set/SVG/Logo/Kefa/Logo.svg").loadFileAsString(), juce::String ("my logo"));
+        }
+
+        // A default theme of the user's own is secured before the carried one replaces it.
+        const auto secured = home.trashFiles().getChildFile ("Default Theme.qnTheme");
+        const bool ownThemeReplaced = juce::String (c.what) == ownTheme;
+        EXPECT_EQ (secured.existsAsFile(), ownThemeReplaced);
+        if (ownThemeReplaced)
+        {
+            EXPECT_EQ (secured.loadFileAsString(), juce::String ("my theme"));
+        }
+    }
+}
+
+TEST (UserData, anInstallThatFailsIsTriedAgainAtTheNextStart)
+{
+    ScopedTestHome home;
+    const auto data = home.dataFolder();
+    ASSERT_TRUE (data.createDirectory());
+    const auto inTheWay = data.getChildFile ("Themes");
+    ASSERT_TRUE (inTheWay.replaceWithText ("a file where the themes folder goes"));
+
+    {
+        QuarnelAudioProcessor first;
+    }
+
+    // The other archives are installed, but the version is not stamped.
+    EXPECT_TRUE (data.getChildFile ("Presets/Cycle Square.quarnel").existsAsFile());
+    EXPECT_FALSE (readSettings (home)->hasAttribute ("VERSION_NUMBER"));
+
+    ASSERT_TRUE (inTheWay.deleteFile());
+    {
+        QuarnelAudioProcessor second;
+    }
+
+    EXPECT_TRUE (data.getChildFile ("Themes/Default Theme.qnTheme").existsAsFile());
+    EXPECT_EQ (readSettings (home)->getStringAttribute ("VERSION_NUMBER"), juce::String ("0.6"));
 }
 
 TEST (UserData, aMissingDefaultPresetIsRestoredWithoutReinstalling)

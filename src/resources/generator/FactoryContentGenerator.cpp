@@ -1,17 +1,22 @@
 // Makes Quarnel's factory content from nothing but arithmetic: the factory samples (looped tones
 // with root-note and loop metadata, single-cycle waves, wave-scan tables, drum loops with cue
-// points or a slice companion file), the factory presets and the default preset.
+// points or a slice companion file), the factory presets, the default preset and the factory
+// themes with their art (ThemeFiles.cpp, ThemeArt.cpp).
 //
 //   quarnel_factory_content <parameter table> <output folder>
 //
-// writes <output>/Samples/..., <output>/Presets/... and <output>/defaultPreset.quarnel. The build
-// zips the two folders and carries the archives and the default preset inside the program.
+// writes <output>/Samples/..., <output>/Presets/..., <output>/Themes/... and
+// <output>/defaultPreset.quarnel. The build zips the three folders and carries the archives and
+// the default preset inside the program.
 //
 // The parameter table lists every named parameter in host order, one "ID value" pair a line;
 // the matrix amounts (all 0) follow from their naming rule. A preset names every parameter, so
 // loading it sets the whole instrument.
 //
 // Everything here is deterministic: the same source gives byte-identical files.
+
+#include "GeneratorXml.h"
+#include "ThemeContent.h"
 
 #include <algorithm>
 #include <cctype>
@@ -390,89 +395,10 @@ std::vector<std::uint32_t> evenStarts (size_t count, size_t length)
 }
 
 //==============================================================================
-// Presets: the state document, written in the framework's default XML text form (declaration,
-// blank line, two-space indent, attributes wrapped past 60 characters, "\r\n" line ends).
+// Presets: state documents in the framework's XML text form (GeneratorXml.h).
 
-struct Element
-{
-    std::string tag;
-    std::vector<std::pair<std::string, std::string>> attributes;
-    std::vector<Element> children;
-
-    void set (const std::string& name, const std::string& value)
-    {
-        for (auto& a : attributes)
-            if (a.first == name)
-            {
-                a.second = value;
-                return;
-            }
-        attributes.emplace_back (name, value);
-    }
-};
-
-std::string escape (const std::string& text)
-{
-    std::string out;
-    for (unsigned char c : text)
-    {
-        if (std::isalnum (c) || (c != 0 && std::string (" .,;:-()_+=?!$#@[]/|*%~{}'\\").find ((char) c) != std::string::npos))
-            out += (char) c;
-        else if (c == '&')
-            out += "&amp;";
-        else if (c == '"')
-            out += "&quot;";
-        else if (c == '>')
-            out += "&gt;";
-        else if (c == '<')
-            out += "&lt;";
-        else
-            out += "&#" + std::to_string ((int) c) + ";"; // ASCII only here
-    }
-    return out;
-}
-
-void writeElement (std::string& out, const Element& e, int indent)
-{
-    const std::string newLine = "\r\n";
-    out += std::string ((size_t) indent, ' ') + "<" + e.tag;
-
-    const size_t attributeIndent = (size_t) indent + e.tag.size() + 1;
-    int lineLength = 0;
-    for (const auto& a : e.attributes)
-    {
-        if (lineLength > 60)
-        {
-            out += newLine + std::string (attributeIndent, ' ');
-            lineLength = 0;
-        }
-        const std::string text = " " + a.first + "=\"" + escape (a.second) + "\"";
-        out += text;
-        lineLength += (int) text.size();
-    }
-
-    if (e.children.empty())
-    {
-        out += "/>";
-        return;
-    }
-
-    out += ">";
-    for (const auto& child : e.children)
-    {
-        out += newLine;
-        writeElement (out, child, indent + 2);
-    }
-    out += newLine + std::string ((size_t) indent, ' ') + "</" + e.tag + ">";
-}
-
-std::vector<std::uint8_t> encodeXml (const Element& root)
-{
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n";
-    writeElement (out, root, 0);
-    out += "\r\n";
-    return { out.begin(), out.end() };
-}
+using xmltext::Element;
+using xmltext::encodeXml;
 
 std::string number (double value)
 {
@@ -805,6 +731,9 @@ int main (int argc, char** argv)
 
     for (const auto& preset : presets)
         save ("Presets/" + preset.name + ".quarnel", encodeXml (presetDocument (table, preset)));
+
+    writeThemeFiles (save);
+    writeThemeArt (save);
 
     return ok ? 0 : 1;
 }

@@ -1,0 +1,17 @@
+#pragma once
+
+// The factory theme content: the theme files (the default theme and the colour themes of the
+// theme set) and the SVG art of every control family, all below "Themes/".
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+using SaveFile = std::function<void (const std::string& relativePath, const std::vector<std::uint8_t>& bytes)>;
+
+// "Themes/Default Theme.qnTheme" and the colour themes in "Themes/Default Set/Themes".
+void writeThemeFiles (const SaveFile& save);
+
+// "Themes/thumbTemplate.svg" and the art families in "Themes/Default Set/SVG".
+void writeThemeArt (const SaveFile& save);
