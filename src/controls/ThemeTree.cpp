@@ -1,5 +1,6 @@
 #include "controls/ThemeTree.h"
 
+#include "processor/FactoryContent.h"
 #include "processor/Identifiers.h"
 #include "processor/SafeXml.h"
 #include "wrappers/UserFolders.h"
@@ -46,12 +47,6 @@ juce::ValueTree getOrAppendSection (juce::ValueTree& theme, const juce::Identifi
     }
 
     return node;
-}
-
-// The text of the default theme the program carries; empty when it carries none.
-juce::String carriedDefaultTheme()
-{
-    return {};
 }
 
 std::unique_ptr<juce::XmlElement> usableTheme (std::unique_ptr<juce::XmlElement> document)
@@ -170,7 +165,7 @@ juce::ValueTree ThemeTree::setUp (juce::ValueTree& settings, const juce::File& d
     auto document = usableTheme (SafeXml::parse (defaultThemeFile));
 
     if (document == nullptr)
-        document = usableTheme (SafeXml::parse (carriedDefaultTheme()));
+        document = usableTheme (SafeXml::parse (FactoryContent::carriedDefaultTheme()));
 
     if (document != nullptr)
     {
