@@ -519,7 +519,10 @@ void ZQ_WaveDisplay::valueTreePropertyChanged (juce::ValueTree& tree, const juce
     {
         if (onMessageThread)
             loadThumbnail();
-        else
+
+        // The oscillator rebuilds its buffer on the same two changes, maybe after this view has
+        // heard of them: the next tick loads the thumbnail once more.
+        if (! onMessageThread || property != ids::WAVE_REFRESH)
             thumbnailDirty = true;
     }
     else if (property == wavescanLengthId)
