@@ -131,7 +131,7 @@ void ZQ_LookAndFeel::layoutFileBrowserComponent (juce::FileBrowserComponent& bro
     const auto w = browser.getWidth();
     const auto h = browser.getHeight();
 
-    if (! (bool) browser.getProperties()["PRESET"])
+    if (! (bool) browser.getProperties()[ids::PRESET])
     {
         if (currentPathBox != nullptr)
             currentPathBox->setBounds (4, 4, w - 68, 18);

@@ -1,6 +1,7 @@
 // The platform layer under every file Quarnel replaces: the freedesktop trash, the backup rule of
 // SafeFileWriter, and the manual opener.
 #include "processor/SafeFileWriter.h"
+#include "unit/RecordingLauncher.h"
 #include "unit/ScopedTestHome.h"
 #include "wrappers/DocumentOpener.h"
 #include "wrappers/FreedesktopTrash.h"
@@ -13,23 +14,6 @@ namespace
 juce::String infoRecordFor (const ScopedTestHome& home, const juce::String& slot)
 {
     return home.trashInfo().getChildFile (slot + ".trashinfo").loadFileAsString();
-}
-
-// A launcher that writes each argument it gets on a line of `record`.
-juce::File makeRecordingLauncher (const ScopedTestHome& home, const juce::File& record)
-{
-    const auto launcher = home.folder().getChildFile ("launcher");
-    launcher.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + record.getFullPathName() + "\"\n", false, false, "\n");
-    ::chmod (launcher.getFullPathName().toRawUTF8(), 0700);
-    return launcher;
-}
-
-juce::String waitForRecord (const juce::File& record)
-{
-    for (int i = 0; i < 500 && ! record.existsAsFile(); ++i)
-        juce::Thread::sleep (10);
-    juce::Thread::sleep (50);
-    return record.loadFileAsString();
 }
 } // namespace
 
@@ -198,7 +182,7 @@ TEST (DocumentOpener, passesThePathAsOneArgumentWithoutAShell)
     manual.create();
 
     const auto record = home.folder().getChildFile ("arguments.txt");
-    DocumentOpener opener (makeRecordingLauncher (home, record).getFullPathName());
+    DocumentOpener opener (makeRecordingLauncher (home.folder(), record).getFullPathName());
     ASSERT_TRUE (opener.open (manual, data));
 
     EXPECT_EQ (waitForRecord (record), manual.getFullPathName() + "\n");
@@ -214,7 +198,7 @@ TEST (DocumentOpener, revealsAFolderOrAFilesFolderWithoutAShell)
     const auto sample = pack.getChildFile ("Kick.wav");
     sample.create();
     const auto record = home.folder().getChildFile ("arguments.txt");
-    DocumentOpener opener (makeRecordingLauncher (home, record).getFullPathName());
+    DocumentOpener opener (makeRecordingLauncher (home.folder(), record).getFullPathName());
 
     for (const auto& item : { pack, sample })
     {

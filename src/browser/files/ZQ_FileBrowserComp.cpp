@@ -1,5 +1,7 @@
 #include "browser/files/ZQ_FileBrowserComp.h"
-#include "browser/PaletteColours.h"
+#include "controls/ThemeTree.h"
+#include "controls/common/ControlMenu.h"
+#include "processor/Identifiers.h"
 #include "wrappers/DocumentOpener.h"
 #include "wrappers/FreedesktopTrash.h"
 
@@ -12,7 +14,7 @@ constexpr int fileText = 53;
 ZQ_FileBrowserComp::ZQ_FileBrowserComp (int browserFlags, const juce::File& initialFileOrDirectory, const juce::FileFilter* filter, juce::FilePreviewComponent* preview, juce::ValueTree paletteTree)
     : juce::FileBrowserComponent (browserFlags, initialFileOrDirectory, filter, preview), palette (std::move (paletteTree)), opener (std::make_shared<DocumentOpener>())
 {
-    setName ("Browser");
+    setName (ids::browser::Browser);
     listenToChildren();
     refreshColours();
 }
@@ -25,7 +27,7 @@ ZQ_FileBrowserComp::~ZQ_FileBrowserComp()
 
 juce::Colour ZQ_FileBrowserComp::getPaletteColour (int index) const
 {
-    return PaletteColours::get (palette, index);
+    return ThemeTree::getPaletteColour (palette, index, {});
 }
 
 void ZQ_FileBrowserComp::refreshColours()
@@ -53,24 +55,14 @@ void ZQ_FileBrowserComp::rescan()
 juce::PopupMenu ZQ_FileBrowserComp::buildPopupMenu() const
 {
     juce::PopupMenu menu;
-    menu.addItem (deleteFile, "Delete File");
-    menu.addItem (showInFileManager, "Show in Explorer/Finder");
+    menu.addItem (deleteFile, ids::browser::Delete_File);
+    menu.addItem (showInFileManager, ids::browser::Show_in_Explorer);
     return menu;
 }
 
 void ZQ_FileBrowserComp::showPopupMenu()
 {
-    auto menu = buildPopupMenu();
-    menu.setLookAndFeel (&getLookAndFeel());
-
-    const auto options = juce::PopupMenu::Options()
-                             .withTargetScreenArea (juce::Rectangle<int>().withPosition (juce::Desktop::getMousePosition()))
-                             .withDeletionCheck (*this);
-
-    menu.showMenuAsync (options, [safeThis = juce::Component::SafePointer<ZQ_FileBrowserComp> (this)] (int result)
-                        {
-                            if (safeThis != nullptr)
-                                safeThis->handleMenuResult (result); });
+    showControlMenu (*this, buildPopupMenu());
 }
 
 bool ZQ_FileBrowserComp::handleMenuResult (int result)
@@ -114,7 +106,7 @@ void ZQ_FileBrowserComp::mouseDrag (const juce::MouseEvent& e)
 
     if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (this))
         if (! container->isDragAndDropActive())
-            container->startDragging ("File", this);
+            container->startDragging (ids::browser::File, this);
 }
 
 void ZQ_FileBrowserComp::paint (juce::Graphics& g)

@@ -12,23 +12,6 @@
 
 using namespace themefixtures;
 
-namespace
-{
-juce::String artSetNames (const ThemeArt& art)
-{
-    juce::StringArray names;
-
-    for (const auto& [number, name] : art.getNumberMap())
-        names.add (name);
-
-    return names.joinIntoString (",");
-}
-
-class ArtSlider : public juce::Slider, public KnobArtHolder
-{
-};
-} // namespace
-
 TEST (CarriedTheme, LoadsThroughTheLoaderLookAndFeelAndService)
 {
     ScratchFolder data;

@@ -19,16 +19,6 @@ void writeKnobSet (const juce::File& svg, const juce::String& name)
     for (const auto& file : ThemeArt::getFileNames (ArtFamily::knobs))
         writeFile (svg.getChildFile ("Knobs").getChildFile (name).getChildFile (file), redSquare);
 }
-
-juce::StringArray namesInNumberOrder (const ThemeArt& art)
-{
-    juce::StringArray names;
-
-    for (const auto& [number, name] : art.getNumberMap())
-        names.add (juce::String (number) + ":" + name);
-
-    return names;
-}
 } // namespace
 
 TEST (ThemeArt, NumbersArtSetsByPathIgnoringCaseNestedFoldersIncluded)
@@ -40,9 +30,9 @@ TEST (ThemeArt, NumbersArtSetsByPathIgnoringCaseNestedFoldersIncluded)
         writeKnobSet (svg, name);
 
     ThemeArt knobs (ArtFamily::knobs);
-    knobs.load (svg.getFullPathName());
+    knobs.load (svg);
 
-    EXPECT_EQ (namesInNumberOrder (knobs).joinIntoString (" "), "0:Crinkly 1:Digi 2:standard 3:Old");
+    EXPECT_EQ (artSetNames (knobs, " "), "Crinkly Digi standard Old");
     ASSERT_EQ (knobs.getNumArtSets(), 4);
 
     for (int set = 0; set < 4; ++set)
@@ -173,7 +163,7 @@ TEST (ThemeArt, FolderSearchDoesNotFollowSymlinkCycles)
     knobs.load (scratch / "SVG");
 
     // The link is listed once as a folder of its own; nothing below it is entered again.
-    EXPECT_EQ (namesInNumberOrder (knobs).joinIntoString (" "), "0:Standard 1:Loop");
+    EXPECT_EQ (artSetNames (knobs, " "), "Standard Loop");
 }
 
 TEST (ThemeArt, ReloadingReplacesTheTables)
@@ -187,6 +177,6 @@ TEST (ThemeArt, ReloadingReplacesTheTables)
     (scratch / "SVG/Knobs/A").deleteRecursively();
     knobs.load (scratch / "SVG");
 
-    EXPECT_EQ (namesInNumberOrder (knobs).joinIntoString (" "), "0:B");
+    EXPECT_EQ (artSetNames (knobs, " "), "B");
     EXPECT_EQ (knobs.getNameMap().count ("A"), 0u);
 }

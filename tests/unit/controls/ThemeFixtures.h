@@ -2,6 +2,8 @@
 
 #include <JuceHeader.h>
 
+#include "TestFolders.h"
+#include "controls/ZQ_LookAndFeel.h"
 #include "processor/Identifiers.h"
 
 // Small fixtures of the theme tests: a scratch folder, SVG files and THEME trees.
@@ -12,10 +14,7 @@ class ScratchFolder
 {
 public:
     ScratchFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quarnel-theme", "", false))
-    {
-        folder.createDirectory();
-    }
+        : folder (makeUniqueTestFolder ("quarnel-theme")) {}
 
     ~ScratchFolder() { folder.deleteRecursively(); }
 
@@ -73,9 +72,20 @@ inline juce::ValueTree makeTheme (int paletteSize)
     return theme;
 }
 
-// The colour at a pixel of an image.
-inline juce::uint32 pixel (const juce::Image& image, int x, int y)
+// The art set names of a family, in number order, joined by the separator.
+inline juce::String artSetNames (const ThemeArt& art, const juce::String& separator = ",")
 {
-    return image.getPixelAt (x, y).getARGB();
+    juce::StringArray names;
+
+    for (const auto& [number, name] : art.getNumberMap())
+        names.add (name);
+
+    return names.joinIntoString (separator);
 }
+
+// A slider carrying knob art, as a knob's inner slider does.
+class ArtSlider : public juce::Slider,
+                  public KnobArtHolder
+{
+};
 } // namespace themefixtures

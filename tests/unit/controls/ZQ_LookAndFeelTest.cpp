@@ -48,9 +48,6 @@ juce::Range<int> inkedColumns (const juce::Image& image, juce::Colour background
     return first < 0 ? juce::Range<int>() : juce::Range<int> (first, last + 1);
 }
 
-class ArtSlider : public juce::Slider, public KnobArtHolder
-{
-};
 } // namespace
 
 TEST (ZQ_LookAndFeel, PopupMenuItemSizes)
