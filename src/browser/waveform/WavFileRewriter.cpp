@@ -1,6 +1,6 @@
 #include "browser/waveform/WavFileRewriter.h"
 
-#include "engine/SampleOscillatorHelpers.h"
+#include "engine/oscillators/sample/SampleOscillatorHelpers.h"
 #include "processor/Identifiers.h"
 #include "processor/SafeFileWriter.h"
 #include "wrappers/FreedesktopTrash.h"

@@ -3,7 +3,7 @@
 #include "browser/waveform/WavFileRewriter.h"
 #include "controls/ThemeHelper.h"
 #include "controls/ThemeTree.h"
-#include "engine/ZQ_SampleOscillator.h"
+#include "engine/oscillators/sample/ZQ_SampleOscillator.h"
 #include "processor/Identifiers.h"
 #include "processor/QuarnelAudioProcessor.h"
 
