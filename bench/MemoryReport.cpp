@@ -103,17 +103,17 @@ int main()
         p.reset();
     }
 
-    // Editor-scale control sets, each built on its own theme and look-and-feel.
+    // Editor-scale control sets: what the controls add to a theme, look-and-feel and window
+    // canvas that are already there.
     const auto controlsMemory = [&] (const char* what, auto build)
     {
+        benchsupport::ControlsRig rig;
+        rig.paint();
         malloc_trim (0);
         const auto before = benchsupport::residentBytes();
-        {
-            benchsupport::ControlsRig rig;
-            build (rig);
-            rig.paint();
-            std::printf ("| memory: %s (built and painted) | %.1f MB |\n", what, mb (benchsupport::residentBytes() - before));
-        }
+        build (rig);
+        rig.paint();
+        std::printf ("| memory: %s (built and painted) | %.1f MB |\n", what, mb (benchsupport::residentBytes() - before));
     };
     controlsMemory ("162 knobs", [] (auto& rig)
                     { rig.buildKnobs (benchsupport::ControlsRig::editorKnobs); });
