@@ -1,10 +1,10 @@
 #include "engine/modulation/VoiceModMatrix.h"
 
 #include "engine/modulation/EnvelopeGenerator.h"
-#include "engine/voice/GlobalVoice.h"
 #include "engine/modulation/LfoGenerator.h"
-#include "engine/voice/SamplePlayState.h"
 #include "engine/modulation/ZQ_VoiceModulators.h"
+#include "engine/voice/GlobalVoice.h"
+#include "engine/voice/SamplePlayState.h"
 #include "processor/Identifiers.h"
 #include "processor/RandomSources.h"
 
@@ -44,6 +44,9 @@ VoiceModMatrix::VoiceModMatrix (std::shared_ptr<juce::AudioProcessorValueTreeSta
     oscillatorValues[0] = { rawValue (p, ids::VELO_VOL1), rawValue (p, ids::UNI_DETUNE1), rawValue (p, ids::PULSE_WIDTH1), rawValue (p, ids::TRIOSC_VOL_SIN1), rawValue (p, ids::TRIOSC_VOL_SAW1), rawValue (p, ids::TRIOSC_VOL_SQU1), rawValue (p, ids::TRIOSC_VOL_SUB1), rawValue (p, ids::TRIOSC_FM_VOL1), rawValue (p, ids::TRIOSC_FM_FREQ1) };
     oscillatorValues[1] = { rawValue (p, ids::VELO_VOL2), rawValue (p, ids::UNI_DETUNE2), rawValue (p, ids::PULSE_WIDTH2), rawValue (p, ids::TRIOSC_VOL_SIN2), rawValue (p, ids::TRIOSC_VOL_SAW2), rawValue (p, ids::TRIOSC_VOL_SQU2), rawValue (p, ids::TRIOSC_VOL_SUB2), rawValue (p, ids::TRIOSC_FM_VOL2), rawValue (p, ids::TRIOSC_FM_FREQ2) };
     lfoLevelValues = { rawValue (p, ids::LFO1_LEVEL), rawValue (p, ids::LFO3_LEVEL), rawValue (p, ids::LFO4_LEVEL) };
+
+    routes.reserve ((size_t) (numModSources * numModDestinations));
+    destinationRoutes.reserve ((size_t) numModDestinations);
 
     prepare (sampleRate);
 }
@@ -139,6 +142,7 @@ void VoiceModMatrix::startNote (SamplePlayState& playState1, SamplePlayState& pl
         e->recalculateRates();
     }
 
+    updateRoutes();
     sumSources();
 
     playState1.startModulation = clamp (destinationSums[ModDestination::start1], 0.0, 1.0);
@@ -199,6 +203,7 @@ void VoiceModMatrix::updateLfoRates (SamplePlayState& playState1, SamplePlayStat
     modulators->applyPendingChanges();
 
     setLfoRates (true);
+    updateRoutes();
 
     playState1.startModulation = clamp (destinationSums[ModDestination::start1], -1.0, 1.0);
     playState2.startModulation = clamp (destinationSums[ModDestination::start2], -1.0, 1.0);
@@ -234,19 +239,39 @@ void VoiceModMatrix::updateLevels()
     s[ModSource::envelope4] = (double) envelope4().getNextSample();
 }
 
-void VoiceModMatrix::sumSources()
+void VoiceModMatrix::updateRoutes() noexcept
 {
     const auto lists = globalVoice->readModMatrixLists();
     const auto& gv = *globalVoice;
 
+    routes.clear();
+    destinationRoutes.clear();
+
+    // Within the reserved capacity: clear and push_back never allocate here.
     for (const int d : lists->activeDestinations)
+    {
+        const int first = (int) routes.size();
+
+        for (const int s : lists->activeSources)
+            if (const double amount = gv.getAmount (s, d); amount != 0.0)
+                routes.push_back ({ s, amount });
+
+        destinationRoutes.push_back ({ d, first, (int) routes.size() });
+    }
+}
+
+void VoiceModMatrix::sumSources()
+{
+    const auto* route = routes.data();
+
+    for (const auto& destination : destinationRoutes)
     {
         double sum = 0.0;
 
-        for (const int s : lists->activeSources)
-            sum = sum + sourceValues[(size_t) s] * sourceWeight (s) * gv.getAmount (s, d);
+        for (int r = destination.first; r < destination.end; ++r)
+            sum = sum + sourceValues[(size_t) route[r].source] * sourceWeight (route[r].source) * route[r].amount;
 
-        destinationSums[(size_t) d] = clamp (sum, -1.0, 1.0);
+        destinationSums[(size_t) destination.destination] = clamp (sum, -1.0, 1.0);
     }
 }
 
