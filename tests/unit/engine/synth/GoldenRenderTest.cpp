@@ -2,9 +2,6 @@
 // output compared by a hash of its bytes with the reference kept here. Any change to the
 // engine that is meant to keep the sound must keep every hash.
 //
-// Floating-point results depend on the compiler and its optimisation, so the references are
-// kept per compiler (g++ release build, clang sanitizer build).
-//
 // Each render runs on a fresh thread: the random generators start from their seed on every
 // thread, so a render does not depend on what other tests drew before it.
 
@@ -209,12 +206,9 @@ std::vector<GoldenCase> goldenCases()
     return cases;
 }
 
-// The reference hashes, one per case in the order goldenCases makes them.
-#if defined(__clang__)
-constexpr std::uint64_t referenceHashes[] = {
-    0
-};
-#else
+// The reference hashes, one per case in the order goldenCases makes them. The g++ release build
+// and the clang sanitizer build render the same bytes; should a compiler ever differ, keep its
+// references apart under its own predefined macro.
 constexpr std::uint64_t referenceHashes[] = {
     0x7457217389b8dbdd,
     0xebd6331f4027f9ff,
@@ -259,7 +253,6 @@ constexpr std::uint64_t referenceHashes[] = {
     0x60235a489fb019a9,
     0xfe84e17503a4dc59
 };
-#endif
 } // namespace
 
 TEST (GoldenRender, everyPatchRendersItsReferenceBytes)
