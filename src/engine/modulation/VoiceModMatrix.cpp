@@ -118,6 +118,7 @@ void VoiceModMatrix::startNote (SamplePlayState& playState1, SamplePlayState& pl
     levelBase (2) = load (lfoLevelValues[1]);
     levelBase (3) = load (lfoLevelValues[2]);
 
+    readCallValues();
     updateLevels();
 
     ampEnvelope1().start();
@@ -204,6 +205,7 @@ void VoiceModMatrix::updateLfoRates (SamplePlayState& playState1, SamplePlayStat
 
     setLfoRates (true);
     updateRoutes();
+    readCallValues();
 
     playState1.startModulation = clamp (destinationSums[ModDestination::start1], -1.0, 1.0);
     playState2.startModulation = clamp (destinationSums[ModDestination::start2], -1.0, 1.0);
@@ -212,6 +214,17 @@ void VoiceModMatrix::updateLfoRates (SamplePlayState& playState1, SamplePlayStat
 }
 
 //==============================================================================
+void VoiceModMatrix::readCallValues() noexcept
+{
+    const auto& gv = *globalVoice;
+    callValues.pressure = gv.pressure.load();
+    callValues.modWheel = gv.getControllerValue (1);
+    callValues.pitchBend = gv.pitchWheel.load();
+
+    for (size_t n = 0; n < callValues.globalLfo.size(); ++n)
+        callValues.globalLfo[n] = gv.globalLfoValues[n].load();
+}
+
 void VoiceModMatrix::updateLevels()
 {
     const bool link = globalVoice->envelopeLink.load();
@@ -221,9 +234,9 @@ void VoiceModMatrix::updateLevels()
 
     auto& s = sourceValues;
     s[ModSource::constant] = 1.0;
-    s[ModSource::aftertouch] = globalVoice->pressure.load();
-    s[ModSource::modWheel] = globalVoice->getControllerValue (1);
-    s[ModSource::pitchBend] = globalVoice->pitchWheel.load();
+    s[ModSource::aftertouch] = callValues.pressure;
+    s[ModSource::modWheel] = callValues.modWheel;
+    s[ModSource::pitchBend] = callValues.pitchBend;
     s[ModSource::noise] = (double) noiseDistribution (RandomSources::generator (RandomSources::Kind::modulation));
 
     s[ModSource::filterEnvelope] = (double) filterEnvelope().getNextSample() * (double) filterVelocityGain;
@@ -231,7 +244,7 @@ void VoiceModMatrix::updateLevels()
     for (int n = 0; n < 4; ++n)
     {
         s[(size_t) (ModSource::lfo1 + n)] = globalVoice->lfoMono[(size_t) n].load()
-                                                ? globalVoice->globalLfoValues[(size_t) n].load()
+                                                ? callValues.globalLfo[(size_t) n]
                                                 : (double) lfo (n).getNextSample();
     }
 

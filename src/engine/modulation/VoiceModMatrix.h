@@ -21,9 +21,10 @@ struct SamplePlayState;
 // values, and the smoothed values that feed the audio path. It owns the voice's LFOs and
 // envelopes (ZQ_VoiceModulators).
 //
-// Work by rate: startNote at note start; per render call updateLfoRates (which also rebuilds the
-// route list), then applyDestination for every inactive destination; per sample updateLevels,
-// then processBlock (which sums the routes and applies every active destination).
+// Work by rate: startNote at note start; per render call updateLfoRates (which also reads the
+// performance values and rebuilds the route list), then applyDestination for every inactive
+// destination; per sample updateLevels, then processBlock (which sums the routes and applies
+// every active destination).
 //
 // The route list holds the non-zero terms of the sum (source, amount) for each active
 // destination, in the order the full sum adds them: leaving out the terms whose amount is 0
@@ -59,6 +60,10 @@ public:
 
     // Rebuilds the route list from the current active lists and amounts; never allocates.
     void updateRoutes() noexcept;
+
+    // Reads the performance values the synthesiser and the global modulators write between
+    // render calls (pressure, mod wheel, pitch bend, global LFO values), for updateLevels.
+    void readCallValues() noexcept;
 
     // Smoothed values the voice render advances (one getNextValue per sample).
     juce::SmoothedValue<float> satLevel; // destination SAT
@@ -139,6 +144,14 @@ private:
     };
     std::vector<Route> routes; // capacity for every cell, reserved at construction
     std::vector<DestinationRoutes> destinationRoutes; // capacity for every destination
+
+    // Fixed for a render call: written on the audio thread between calls (readCallValues).
+    struct CallValues
+    {
+        double pressure = 0.0, modWheel = 0.0, pitchBend = 0.0;
+        std::array<double, 4> globalLfo {};
+    };
+    CallValues callValues;
 
     std::vector<double> sourceValues; // 28
     std::vector<double> destinationSums; // 72, each -1 to 1
