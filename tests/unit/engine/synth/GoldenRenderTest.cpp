@@ -257,6 +257,13 @@ constexpr std::uint64_t referenceHashes[] = {
 
 TEST (GoldenRender, everyPatchRendersItsReferenceBytes)
 {
+    // The system maths library picks its sin, pow and exp code by processor feature; the
+    // references were rendered with its FMA/AVX2 variants, which may differ in the last bit
+    // from the others.
+    __builtin_cpu_init();
+    if (! (__builtin_cpu_supports ("fma") && __builtin_cpu_supports ("avx2")))
+        GTEST_SKIP() << "the references were rendered on a processor with FMA and AVX2";
+
     ScopedTestHome home;
     const auto cases = goldenCases();
     ASSERT_EQ (cases.size(), std::size (referenceHashes));
