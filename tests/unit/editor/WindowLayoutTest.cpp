@@ -1,4 +1,4 @@
-#include "editor/layout/EditorLayout.h"
+#include "editor/layout/WindowLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +26,14 @@ const WindowFigures windows[] = {
     { 1200, 1080, 81, 89, 12, 576, 360, 1176, 54, 612, 396, { 0, 0, 1200, 21 }, { 12, 33, 1176, 89 }, { 12, 117, 576, 232 }, { 612, 349, 576, 232 }, 588, 599, 121, 26, { 24, 161, 298 }, 638, 781, 924, 143, 427, 7, 27, 32, 73, 105, { 512, 10, 27, 27 }, { 544, 10, 27, 27 }, { 169, 143, 81, 81 } },
 };
 
-class EditorLayoutFigures : public ::testing::TestWithParam<WindowFigures>
+class WindowLayoutFigures : public ::testing::TestWithParam<WindowFigures>
 {
 };
 
-TEST_P (EditorLayoutFigures, UnitsAndWindowPlaces)
+TEST_P (WindowLayoutFigures, UnitsAndWindowPlaces)
 {
     const auto& f = GetParam();
-    const EditorLayout layout (f.width, f.height);
+    const WindowLayout layout (f.width, f.height);
     const auto& u = layout.units();
 
     EXPECT_NEAR (u.unit, f.width * 0.9 / 13.3, 1.0e-4);
@@ -80,12 +80,12 @@ TEST_P (EditorLayoutFigures, UnitsAndWindowPlaces)
     EXPECT_EQ (layout.cell (2, 1), f.cell21);
 }
 
-INSTANTIATE_TEST_SUITE_P (Windows, EditorLayoutFigures, ::testing::ValuesIn (windows), [] (const auto& info)
+INSTANTIATE_TEST_SUITE_P (Windows, WindowLayoutFigures, ::testing::ValuesIn (windows), [] (const auto& info)
                           { return std::to_string (info.param.width) + "x" + std::to_string (info.param.height); });
 
-TEST (EditorLayout, DualWavePanelMovesTheSecondOscillatorToTheRightColumn)
+TEST (WindowLayout, DualWavePanelMovesTheSecondOscillatorToTheRightColumn)
 {
-    const EditorLayout layout (800, 888);
+    const WindowLayout layout (800, 888);
     for (const juce::String prefix : { "WAVE_B_", "OSCB_", "ENV2_" })
     {
         const auto single = layout.group (prefix, 1);
@@ -103,9 +103,9 @@ TEST (EditorLayout, DualWavePanelMovesTheSecondOscillatorToTheRightColumn)
     EXPECT_TRUE (layout.group ("TOPRIGHT_", 1).isEmpty());
 }
 
-TEST (EditorLayout, WaveGroupSmallButtonsAndCombos)
+TEST (WindowLayout, WaveGroupSmallButtonsAndCombos)
 {
-    const EditorLayout layout (800, 888);
+    const WindowLayout layout (800, 888);
     const auto g = layout.waveGroup();
     // s = 22, p = 26, y0 = 8, R0 = 380, E = 394, h7 = 33, p7 = 39, t = 18.
     EXPECT_EQ (g.view, Rect (4, 44, 376, 54));
@@ -126,9 +126,9 @@ TEST (EditorLayout, WaveGroupSmallButtonsAndCombos)
             EXPECT_FALSE (smalls[i].intersects (smalls[j])) << i << " " << j;
 }
 
-TEST (EditorLayout, TopBarSplitsIntoWaveButtonsKnobsAndLogo)
+TEST (WindowLayout, TopBarSplitsIntoWaveButtonsKnobsAndLogo)
 {
-    const EditorLayout layout (800, 888);
+    const WindowLayout layout (800, 888);
     const auto bar = layout.topBarContent (784, 59);
     EXPECT_EQ (bar.logo, Rect (576, 0, 208, 51));
     EXPECT_EQ (bar.wavePanelButtons[0], Rect (4, 29, 57, 22));
@@ -146,9 +146,9 @@ TEST (EditorLayout, TopBarSplitsIntoWaveButtonsKnobsAndLogo)
     EXPECT_LE (narrow.loadDefault.getRight(), 230);
 }
 
-TEST (EditorLayout, MatrixPageColumnsAndLabels)
+TEST (WindowLayout, MatrixPageColumnsAndLabels)
 {
-    const EditorLayout layout (800, 888);
+    const WindowLayout layout (800, 888);
     struct Case
     {
         int page, firstColumn;

@@ -7,7 +7,7 @@
 // Every place of the editor window as a pure function of the window size, so the window grows
 // and shrinks as one picture. The editor's resized() only hands these rectangles to its
 // components; nothing here touches a component.
-class EditorLayout
+class WindowLayout
 {
 public:
     // The units of one layout pass (W, H: the editor's width and height in pixels).
@@ -42,7 +42,7 @@ public:
     // The seven panel buttons from left to right, by their prefixes.
     static const std::array<juce::String, 7> panelButtonOrder;
 
-    EditorLayout (int width, int height);
+    WindowLayout (int width, int height);
 
     const Units& units() const noexcept { return u; }
 

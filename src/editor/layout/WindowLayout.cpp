@@ -1,10 +1,10 @@
-#include "editor/layout/EditorLayout.h"
+#include "editor/layout/WindowLayout.h"
 
 #include <map>
 
 using Rect = juce::Rectangle<int>;
 
-const std::array<juce::String, 7> EditorLayout::panelButtonOrder {
+const std::array<juce::String, 7> WindowLayout::panelButtonOrder {
     "PANEL1_",
     "PANEL2_",
     "PANEL6_",
@@ -14,7 +14,7 @@ const std::array<juce::String, 7> EditorLayout::panelButtonOrder {
     "PANEL3_"
 };
 
-EditorLayout::EditorLayout (int width, int height)
+WindowLayout::WindowLayout (int width, int height)
     : windowWidth (width), windowHeight (height)
 {
     const double w = width;
@@ -44,29 +44,29 @@ EditorLayout::EditorLayout (int width, int height)
 }
 
 //==============================================================================
-int EditorLayout::yAfterTitle() const { return (int) (windowWidth * 0.018); }
+int WindowLayout::yAfterTitle() const { return (int) (windowWidth * 0.018); }
 
-int EditorLayout::upperTop() const
+int WindowLayout::upperTop() const
 {
     return (int) (u.margin + windowWidth * 0.018) + (int) (windowWidth * 0.07);
 }
 
-int EditorLayout::lowerTop() const
+int WindowLayout::lowerTop() const
 {
     const int secondRow = upperTop() + u.panelHeight;
     return (int) (u.row * 2.65 + u.gap + secondRow);
 }
 
-int EditorLayout::tallHeight() const { return (int) (u.row * 4.2 + u.gap); }
+int WindowLayout::tallHeight() const { return (int) (u.row * 4.2 + u.gap); }
 
-Rect EditorLayout::infoDisplay() const { return { 0, 0, windowWidth, yAfterTitle() }; }
+Rect WindowLayout::infoDisplay() const { return { 0, 0, windowWidth, yAfterTitle() }; }
 
-Rect EditorLayout::topBar() const
+Rect WindowLayout::topBar() const
 {
     return { u.margin, u.margin + yAfterTitle(), u.full, u.row };
 }
 
-Rect EditorLayout::menuStrip() const
+Rect WindowLayout::menuStrip() const
 {
     const int buttonsTop = (int) (upperTop() + u.panelHeight + u.gap + u.row * 1.92);
     return { u.margin,
@@ -75,7 +75,7 @@ Rect EditorLayout::menuStrip() const
              (int) (windowHeight * 0.05) };
 }
 
-Rect EditorLayout::panelButton (int index) const
+Rect WindowLayout::panelButton (int index) const
 {
     const int buttonsTop = (int) (upperTop() + u.panelHeight + u.gap + u.row * 1.92);
     const int width = (int) (u.unit * 1.5);
@@ -86,7 +86,7 @@ Rect EditorLayout::panelButton (int index) const
              (int) (u.row * 0.3) };
 }
 
-Rect EditorLayout::group (const juce::String& prefix, int wavePanel) const
+Rect WindowLayout::group (const juce::String& prefix, int wavePanel) const
 {
     const int y1 = upperTop();
     const int y2 = y1 + u.panelHeight;
@@ -135,32 +135,32 @@ Rect EditorLayout::group (const juce::String& prefix, int wavePanel) const
 }
 
 //==============================================================================
-Rect EditorLayout::cell (int column, int row) const
+Rect WindowLayout::cell (int column, int row) const
 {
     return { (int) u.innerMargin + column * u.knob, u.gap + row * u.row, u.knob, u.knob };
 }
 
-Rect EditorLayout::strip (float x, float width) const
+Rect WindowLayout::strip (float x, float width) const
 {
     return { (int) x, (int) u.stripY, (int) width, (int) u.small };
 }
 
-Rect EditorLayout::smallButton (float x) const
+Rect WindowLayout::smallButton (float x) const
 {
     return { (int) x, (int) u.stripY, (int) u.small, (int) u.small };
 }
 
-std::pair<Rect, Rect> EditorLayout::defaultRandom (int groupWidth) const
+std::pair<Rect, Rect> WindowLayout::defaultRandom (int groupWidth) const
 {
     return { smallButton ((float) groupWidth - 2.0f * u.smallPitch),
              smallButton ((float) groupWidth - u.smallPitch) };
 }
 
-int EditorLayout::waveSmall() const { return (int) (u.gap * 0.5); }
-int EditorLayout::waveSmallPitch() const { return (int) (waveSmall() * 1.2); }
-int EditorLayout::waveTop() const { return (int) (u.gap * 0.2); }
+int WindowLayout::waveSmall() const { return (int) (u.gap * 0.5); }
+int WindowLayout::waveSmallPitch() const { return (int) (waveSmall() * 1.2); }
+int WindowLayout::waveTop() const { return (int) (u.gap * 0.2); }
 
-EditorLayout::WaveGroup EditorLayout::waveGroup() const
+WindowLayout::WaveGroup WindowLayout::waveGroup() const
 {
     const int s = waveSmall(), p = waveSmallPitch(), y0 = waveTop();
     const int q = (int) (s * 0.2);
@@ -189,7 +189,7 @@ EditorLayout::WaveGroup EditorLayout::waveGroup() const
     return g;
 }
 
-EditorLayout::OscillatorGroup EditorLayout::oscillatorGroup() const
+WindowLayout::OscillatorGroup WindowLayout::oscillatorGroup() const
 {
     const int s = waveSmall(), p = waveSmallPitch(), y0 = waveTop();
     const int right = u.half - (int) (s * 0.2);
@@ -205,7 +205,7 @@ EditorLayout::OscillatorGroup EditorLayout::oscillatorGroup() const
     return g;
 }
 
-EditorLayout::MasterGroup EditorLayout::masterGroup() const
+WindowLayout::MasterGroup WindowLayout::masterGroup() const
 {
     const float p7 = (float) u.togglePitch;
     return { strip ((float) u.knob + u.innerMargin, u.comboUnit),
@@ -213,9 +213,9 @@ EditorLayout::MasterGroup EditorLayout::masterGroup() const
              strip ((float) u.half - 6.0f * p7, (float) (int) (u.comboUnit * 2.5f)) };
 }
 
-int EditorLayout::filterEdge() const { return (int) ((int) (u.small * 0.2f) * 3.5 + u.half); }
+int WindowLayout::filterEdge() const { return (int) ((int) (u.small * 0.2f) * 3.5 + u.half); }
 
-EditorLayout::FilterGroup EditorLayout::filterGroup() const
+WindowLayout::FilterGroup WindowLayout::filterGroup() const
 {
     const float f = (float) filterEdge(), p7 = (float) u.togglePitch, h7 = (float) u.toggleHeight;
     return { strip (0.0f, u.comboUnit),
@@ -225,19 +225,19 @@ EditorLayout::FilterGroup EditorLayout::filterGroup() const
              strip (f - 2.3f * p7, h7) };
 }
 
-Rect EditorLayout::modEnvelopeLoop() const
+Rect WindowLayout::modEnvelopeLoop() const
 {
     return strip ((float) filterEdge() - 2.3f * (float) u.togglePitch, (float) u.toggleHeight);
 }
 
-Rect EditorLayout::fxOrder() const
+Rect WindowLayout::fxOrder() const
 {
     return strip (2.0f * (float) u.knob + u.innerMargin, 2.0f * u.comboUnit);
 }
 
-Rect EditorLayout::quality() const { return strip (u.wideUnit, 3.0f * u.comboUnit); }
+Rect WindowLayout::quality() const { return strip (u.wideUnit, 3.0f * u.comboUnit); }
 
-EditorLayout::LfoGroup EditorLayout::lfoGroup() const
+WindowLayout::LfoGroup WindowLayout::lfoGroup() const
 {
     const float third = (float) u.third;
     return { strip ((float) (int) (u.wideUnit * 0.5f), 2.0f * u.comboUnit),
@@ -245,7 +245,7 @@ EditorLayout::LfoGroup EditorLayout::lfoGroup() const
              smallButton (third - 3.0f * u.smallPitch) };
 }
 
-std::array<Rect, 3> EditorLayout::delayToggles() const
+std::array<Rect, 3> WindowLayout::delayToggles() const
 {
     const float ui = (float) u.knob;
     return { strip (ui + u.wideUnit, u.comboUnit),
@@ -253,18 +253,18 @@ std::array<Rect, 3> EditorLayout::delayToggles() const
              strip (3.0f * ui + u.wideUnit, u.comboUnit) };
 }
 
-EditorLayout::ModulationGroup EditorLayout::modulationGroup() const
+WindowLayout::ModulationGroup WindowLayout::modulationGroup() const
 {
     return { strip (0.0f, 3.0f * u.comboUnit), strip (3.0f * (float) u.knob, 2.0f * u.comboUnit) };
 }
 
-Rect EditorLayout::browser() const
+Rect WindowLayout::browser() const
 {
     return { 0, u.gap, (int) (u.half * 0.99), (int) (tallHeight() * 0.86) };
 }
 
 //==============================================================================
-EditorLayout::TopBar EditorLayout::topBarContent (int barWidth, int barHeight) const
+WindowLayout::TopBar WindowLayout::topBarContent (int barWidth, int barHeight) const
 {
     TopBar bar;
     const int logoWidth = juce::jmin ((int) (windowWidth * 0.26), barWidth);
@@ -306,7 +306,7 @@ EditorLayout::TopBar EditorLayout::topBarContent (int barWidth, int barHeight) c
 }
 
 //==============================================================================
-EditorLayout::MatrixPage EditorLayout::matrixPage (int matrixWidth, int page) const
+WindowLayout::MatrixPage WindowLayout::matrixPage (int matrixWidth, int page) const
 {
     MatrixPage m;
     const int buttonY = (int) (u.gap * 0.2), buttonW = (int) (u.unit * 0.9), buttonH = (int) (u.gap * 0.5);
@@ -328,17 +328,17 @@ EditorLayout::MatrixPage EditorLayout::matrixPage (int matrixWidth, int page) co
     return m;
 }
 
-Rect EditorLayout::MatrixPage::field (int source, int destination) const
+Rect WindowLayout::MatrixPage::field (int source, int destination) const
 {
     return { firstX + (destination - firstColumn) * columnPitch, firstY + source * rowPitch, fieldWidth, fieldHeight };
 }
 
-Rect EditorLayout::MatrixPage::sourceLabel (int source) const
+Rect WindowLayout::MatrixPage::sourceLabel (int source) const
 {
     return { labelX, firstY + source * rowPitch, (int) (fieldWidth * 1.6), fieldHeight };
 }
 
-Rect EditorLayout::MatrixPage::destinationLabel (int indexOnPage) const
+Rect WindowLayout::MatrixPage::destinationLabel (int indexOnPage) const
 {
     return { firstX + indexOnPage * columnPitch, labelY, fieldWidth, fieldHeight };
 }
