@@ -80,8 +80,8 @@ TEST_P (WindowLayoutFigures, UnitsAndWindowPlaces)
     EXPECT_EQ (layout.cell (2, 1), f.cell21);
 }
 
-INSTANTIATE_TEST_SUITE_P (Windows, WindowLayoutFigures, ::testing::ValuesIn (windows), [] (const auto& info)
-                          { return std::to_string (info.param.width) + "x" + std::to_string (info.param.height); });
+INSTANTIATE_TEST_SUITE_P (Windows, WindowLayoutFigures, ::testing::ValuesIn (windows), [] (const auto& testCase)
+                          { return std::to_string (testCase.param.width) + "x" + std::to_string (testCase.param.height); });
 
 TEST (WindowLayout, DualWavePanelMovesTheSecondOscillatorToTheRightColumn)
 {
