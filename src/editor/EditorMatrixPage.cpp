@@ -1,0 +1,88 @@
+#include "editor/QuarnelAudioProcessorEditor.h"
+
+#include "editor/HelpTexts.h"
+#include "processor/Identifiers.h"
+
+namespace
+{
+constexpr int destinationsPerPage = 12;
+constexpr int sourcesShown = 14;
+} // namespace
+
+void QuarnelAudioProcessorEditor::buildMatrixPage()
+{
+    auto& f = *widgetFactory;
+    auto& group = *groups[modMatrix];
+    const juce::Component::SafePointer<QuarnelAudioProcessorEditor> safe (this);
+
+    for (int page = 1; page <= 4; ++page)
+    {
+        const juce::String prefix = "MATRIX" + juce::String (page) + "_";
+        f.addPanelButton (group, matrixPageButtons[(size_t) page - 1], ids::names::MATRIX_PAGE + juce::String (page), HelpTexts::forControl (prefix + "panel"), 3, prefix);
+        matrixPageButtons[(size_t) page - 1]->onClick = [safe, page]
+        {
+            if (safe != nullptr)
+                safe->selectMatrixPage (page);
+        };
+    }
+
+    f.addActionButton (group, matrixReset, ids::MATRIX_RESET, ids::names::RESET, HelpTexts::forControl (ids::MATRIX_RESET));
+    matrixReset->onClick = [safe]
+    {
+        if (safe == nullptr)
+            return;
+        for (int row = 0; row < ModMatrixNames::numSources; ++row)
+            safe->setMatrixRow (row, 0.0f);
+    };
+
+    for (int row = 0; row < ModMatrixNames::numSources; ++row)
+    {
+        auto& cells = matrixRows[(size_t) row];
+        for (int column = 0; column < ModMatrixNames::numDestinations; ++column)
+        {
+            const auto id = "MATRIX_" + juce::String (row) + "_" + juce::String (column);
+            f.addDigitalKnob (group, cells.fields[(size_t) column], cells.attachments[(size_t) column], id, ids::MATRIX_AMOUNT_NAME, ids::MATRIX_AMOUNT_HELP, row, column);
+        }
+    }
+
+    for (int row = 0; row < ModMatrixNames::numSources; ++row)
+    {
+        auto label = std::make_shared<ZQ_Label> (messageCarrier, receiveData, themeService, "modInput_" + juce::String (row), true, row);
+        group.addAndMakeVisible (*label);
+        label->setText (matrixNames.getSource (row));
+        f.registerComponent (label);
+        rowLabels[(size_t) row] = label;
+    }
+
+    for (int column = 0; column < ModMatrixNames::numDestinations; ++column)
+    {
+        auto label = std::make_shared<ZQ_Label> (messageCarrier, receiveData, themeService, "modOutput_" + juce::String (column), false, column);
+        group.addAndMakeVisible (*label);
+        label->setText (matrixNames.getDestination (column));
+        f.registerComponent (label);
+        columnLabels[(size_t) column] = label;
+    }
+
+    for (auto& highlighter : highlighters)
+    {
+        highlighter = std::make_unique<ZQ_Highlighter>();
+        group.addAndMakeVisible (*highlighter);
+    }
+}
+
+void QuarnelAudioProcessorEditor::showMatrixPage (int page)
+{
+    const bool known = page >= 1 && page <= 4;
+    const int first = known ? (page - 1) * destinationsPerPage : 0;
+
+    for (int column = 0; column < ModMatrixNames::numDestinations; ++column)
+    {
+        const bool shownColumn = column >= first && column < first + destinationsPerPage;
+        columnLabels[(size_t) column]->setVisible (known && shownColumn);
+        for (int row = 0; row < ModMatrixNames::numSources; ++row)
+            matrixRows[(size_t) row].fields[(size_t) column]->setVisible (shownColumn && row < sourcesShown);
+    }
+
+    for (int row = 0; row < ModMatrixNames::numSources; ++row)
+        rowLabels[(size_t) row]->setVisible (row < sourcesShown);
+}
