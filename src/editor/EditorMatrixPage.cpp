@@ -22,7 +22,7 @@ void QuarnelAudioProcessorEditor::buildMatrixPage()
         matrixPageButtons[(size_t) page - 1]->onClick = [safe, page]
         {
             if (safe != nullptr)
-                safe->selectMatrixPage (page);
+                safe->onMatrixPageButton (page);
         };
     }
 

@@ -469,12 +469,13 @@ void QuarnelAudioProcessorEditor::buildPanelButtons()
         panelButtons[(size_t) i]->onClick = [safe, i]
         {
             if (safe != nullptr)
-                safe->selectPanel (i + 1);
+                safe->onPanelButton (i + 1);
         };
     }
 
-    // PANEL3_ and PANEL7_ stay in their group; the others sit on the window itself.
-    for (int i : { 0, 1, 3, 4, 5 })
+    // All seven sit on the window itself, side by side: a radio group works only among
+    // siblings, and OPTIONS is the only way to the interpolation setting.
+    for (int i = 0; i < 7; ++i)
         addAndMakeVisible (*panelButtons[(size_t) i]);
 }
 
@@ -491,7 +492,7 @@ void QuarnelAudioProcessorEditor::buildTopBar()
         topBar.wavePanels[(size_t) i]->onClick = [safe, i]
         {
             if (safe != nullptr)
-                safe->selectWavePanel (i + 1);
+                safe->onWavePanelButton (i + 1);
         };
     }
 

@@ -43,6 +43,8 @@
 #include <memory>
 #include <vector>
 
+class WindowLayout;
+
 class QuarnelAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     public juce::ValueTree::Listener,
                                     public juce::AudioProcessorValueTreeState::Listener,
@@ -235,6 +237,15 @@ public:
     void setMatrixColumn (int column, float value);
     void resetMatrix();
 
+    // The panel, wave panel and matrix page buttons' clicks: only the button that is on selects
+    // (a radio group turning a button off reports a click too).
+    void onPanelButton (int panel);
+    void onWavePanelButton (int panel);
+    void onMatrixPageButton (int page);
+
+    // Replaces the theme window by a fresh one beside the editor (EditorTimer.cpp).
+    void openThemeWindow();
+
     // Matrix page (EditorMatrixPage.cpp): shows the fields and labels of one page (1 to 4; any
     // other value shows destinations 0 to 11 without column labels) and hides the rest.
     void showMatrixPage (int page);
@@ -273,6 +284,16 @@ private:
     void makeGroup (juce::ValueTree receive, Section section, const juce::String& title, const juce::String& prefix);
     static void setKnobDisplay (ZQ_Slider& knob, float scale, double offset, bool integer);
     void initialiseThemeTree();
+
+    // Layout (EditorLayout.cpp).
+    void layoutPanelButtons (const WindowLayout& layout);
+    void layoutPanels (const WindowLayout& layout);
+    void layoutMatrixPanel (const WindowLayout& layout);
+
+    // Switching (EditorSwitching.cpp).
+    void updateOscillatorView (int oscillator);
+    void refreshOscillatorViewSoon (int oscillator);
+    void refreshSliceDisplays();
 
     // Construction steps (QuarnelAudioProcessorEditor.cpp).
     void buildWaveControls (ZQ_Group& group, WaveControls& controls, int oscillator, const ModeLists& lists);
@@ -327,6 +348,9 @@ private:
 
     // The last window size of this editor (several instances can share one process).
     int lastWidth = 0, lastHeight = 0;
+
+    // Raised by parameterChanged on any thread; the timer refreshes the slice displays.
+    std::atomic<bool> sliceDisplaysStale { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QuarnelAudioProcessorEditor)
 };

@@ -80,8 +80,11 @@ juce::Rectangle<int> XDisplay::screenBounds (unsigned long window) const
     return { x, y, a.width, a.height };
 }
 
-juce::Image XDisplay::grab (juce::Rectangle<int> area) const
+juce::Image XDisplay::grab (juce::Rectangle<int> wanted) const
 {
+    // Only what lies on the screen can be read.
+    const auto* screen = ScreenOfDisplay (DPY, DefaultScreen (DPY));
+    const auto area = wanted.getIntersection ({ 0, 0, WidthOfScreen (screen), HeightOfScreen (screen) });
     juce::Image result (juce::Image::RGB, juce::jmax (1, area.getWidth()), juce::jmax (1, area.getHeight()), true);
     auto* shot = XGetImage (DPY, DefaultRootWindow (DPY), area.getX(), area.getY(), (unsigned) result.getWidth(), (unsigned) result.getHeight(), AllPlanes, ZPixmap);
     if (shot == nullptr)
@@ -142,6 +145,14 @@ void XDisplay::drag (juce::Point<int> from, juce::Point<int> to, int steps) cons
     juce::Thread::sleep (30);
     XTestFakeButtonEvent (DPY, 1, 0, CurrentTime);
     flush();
+}
+
+juce::Rectangle<int> XDisplay::topWindowAt (juce::Point<int> screen) const
+{
+    Window child = 0;
+    int x = 0, y = 0;
+    XTranslateCoordinates (DPY, DefaultRootWindow (DPY), DefaultRootWindow (DPY), screen.x, screen.y, &x, &y, &child);
+    return screenBounds (child);
 }
 
 void XDisplay::pressKey (const char* keySymbolName) const

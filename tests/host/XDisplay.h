@@ -30,6 +30,8 @@ public:
     void click (juce::Point<int> screen, int button = 1) const;
     void doubleClick (juce::Point<int> screen) const;
     void drag (juce::Point<int> from, juce::Point<int> to, int steps = 12) const;
+    // The screen rectangle of the top-level window shown at a point (a popup menu, say).
+    juce::Rectangle<int> topWindowAt (juce::Point<int> screen) const;
     void pressKey (const char* keySymbolName) const;
 
     // Keeps `pump` running until `done` holds or the time is up; true when it held.
