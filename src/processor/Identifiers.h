@@ -534,6 +534,7 @@ namespace names
     inline const juce::String LFO_4 { "LFO 4" };
     inline const juce::String ENV_3 { "ENV 3" };
     inline const juce::String ENV_4 { "ENV 4" };
+    inline const juce::String Welcome { "Welcome" }; // the info bar's text when a window opens
 } // namespace names
 
 // Band 4: help texts of the controls, in declaration order, spelt exactly as the controls
