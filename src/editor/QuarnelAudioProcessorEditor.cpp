@@ -50,7 +50,7 @@ QuarnelAudioProcessorEditor::QuarnelAudioProcessorEditor (QuarnelAudioProcessor&
     addAndMakeVisible (*colourEditor);
 
     messageCarrier = juce::ValueTree (ids::MESSAGE_CARRIER);
-    messageCarrier.setProperty (ids::MESSAGE, "Welcome", nullptr);
+    messageCarrier.setProperty (ids::MESSAGE, nm::Welcome, nullptr);
     messageCarrier.setProperty (ids::LAST_KNOB_IDX, 1, nullptr);
     messageCarrier.setProperty (ids::modInput, -1, nullptr);
     messageCarrier.setProperty (ids::modOutput, -1, nullptr);
@@ -127,6 +127,10 @@ QuarnelAudioProcessorEditor::QuarnelAudioProcessorEditor (QuarnelAudioProcessor&
     buildTopBar();
     assignSampleStepActions();
     applyKnobSettings();
+
+    // Building the matrix fields wrote their value texts into MESSAGE; the window opens with
+    // its greeting.
+    messageCarrier.setProperty (ids::MESSAGE, nm::Welcome, nullptr);
 
     lookAndFeel->setWindowHeight ((int) settings.getProperty (ids::GLOBAL_HEIGHT, 0));
 
