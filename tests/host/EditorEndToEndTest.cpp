@@ -164,6 +164,7 @@ TEST (EndToEndPlugin, opensAtTheDefaultSizeAndDrawsTheInstrument)
 {
     HostedEditor hosted;
     ASSERT_TRUE (hosted.open()) << hosted.plugin.error;
+    hosted.x.moveTo ({ 1900, 1000 }); // no control hovered
     pump (1500);
 
     EXPECT_EQ (hosted.editor->getWidth(), defaultWidth);

@@ -147,7 +147,8 @@ TEST_F (EditorFixture, MatrixFieldsFollowTheirAmountsAndResetZeroesAll)
 TEST_F (EditorFixture, PageButtonsSwitchMatrixPages)
 {
     openEditor();
-    editor->matrixPageButtons[2]->onClick();
+    // As a click does: the button turns on, then its handler runs.
+    editor->matrixPageButtons[2]->setToggleState (true, juce::sendNotification);
     EXPECT_EQ ((int) processor->getCustomData().getProperty (ids::MATRIX_PANEL_ID), 3);
     EXPECT_TRUE (editor->matrixPageButtons[2]->getToggleState());
     EXPECT_FALSE (editor->matrixPageButtons[0]->getToggleState());
