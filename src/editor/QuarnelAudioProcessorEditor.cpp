@@ -120,7 +120,9 @@ QuarnelAudioProcessorEditor::QuarnelAudioProcessorEditor (QuarnelAudioProcessor&
 
     buildMatrixPage();
 
+    buildWaveform (1);
     buildWaveControls (*groups[waveA], wave1, 1, lists);
+    buildWaveform (2);
     buildWaveControls (*groups[waveB], wave2, 2, lists);
     buildSections (lists);
     buildPanelButtons();
@@ -202,6 +204,15 @@ std::unique_ptr<QuarnelAudioProcessorEditor::SliderAttachment>& QuarnelAudioProc
 std::unique_ptr<QuarnelAudioProcessorEditor::ButtonAttachment>& QuarnelAudioProcessorEditor::newButtonAttachment()
 {
     return buttonAttachments.emplace_back();
+}
+
+void QuarnelAudioProcessorEditor::buildWaveform (int oscillator)
+{
+    const bool first = oscillator == 1;
+    auto& view = first ? waveform1 : waveform2;
+    view = std::make_unique<ZQ_WaveDisplay> (parameters, first ? sampleBuffer1 : sampleBuffer2, customData, first ? slices1 : slices2, first ? indexSlices1 : indexSlices2, options, first ? oscillatorIds1 : oscillatorIds2, receiveData, messageCarrier, themeService, first ? ids::wavemenu::WAVEFORM_1 : ids::wavemenu::WAVEFORM_2, first ? ids::ROOT_NOTE1 : ids::ROOT_NOTE2, first ? playHeads1 : playHeads2, first ? waveScan1 : waveScan2);
+    groups[first ? waveA : waveB]->addAndMakeVisible (*view);
+    view->setHelpText ({});
 }
 
 void QuarnelAudioProcessorEditor::buildWaveControls (ZQ_Group& group, WaveControls& c, int oscillator, const ModeLists& lists)

@@ -17,6 +17,7 @@
 // the message-thread timer applies them.
 
 #include "browser/ZQ_FileBrowser.h"
+#include "browser/waveform/ZQ_WaveDisplay.h"
 #include "controls/ThemeHelper.h"
 #include "controls/ZQ_LookAndFeel.h"
 #include "controls/button/ZQ_Button.h"
@@ -259,6 +260,7 @@ public:
     ZQ_Label& getRowLabel (int row) const { return *rowLabels[(size_t) row]; }
     ZQ_Label& getColumnLabel (int column) const { return *columnLabels[(size_t) column]; }
     ZQ_Button& getSampleToChunkButton() const { return *sampleToChunk; }
+    ZQ_WaveDisplay& getWaveform (int oscillator) const { return oscillator == 1 ? *waveform1 : *waveform2; }
     float getLayoutUnit() const noexcept { return layoutUnit; }
 
     // Named controls, per group (filled by the constructor).
@@ -305,6 +307,7 @@ private:
     void applyKnobSettings();
     void assignSampleStepActions();
     void buildMatrixPage(); // EditorMatrixPage.cpp
+    void buildWaveform (int oscillator);
 
     std::unique_ptr<SliderAttachment>& newSliderAttachment();
     std::unique_ptr<ButtonAttachment>& newButtonAttachment();
@@ -332,6 +335,7 @@ private:
     int groupCounter = 0;
     std::array<std::shared_ptr<ZQ_Group>, numSections> groups;
     std::array<std::vector<std::shared_ptr<ZQ_Group>>, 7> panelLists; // CURRENT_PANEL 1 to 7
+    std::unique_ptr<ZQ_WaveDisplay> waveform1, waveform2; // "WAVEFORM_1", "WAVEFORM_2"
     std::unique_ptr<ZQ_InfoDisplay> infoDisplay;
     std::unique_ptr<ZQ_MenuBack> menuBack;
     Toggle sampleToChunk; // made hidden and never added to the window

@@ -70,6 +70,13 @@ TEST_F (EditorFixture, EveryControlIsBuiltBoundAndHasItsHelpText)
 
     EXPECT_EQ (editor->getSampleToChunkButton().getHelpText(), "Used Samples are stored in the DAW project instead of just path to file, path is also stored");
     EXPECT_EQ (editor->getSampleToChunkButton().getParentComponent(), nullptr);
+
+    for (int oscillator : { 1, 2 })
+    {
+        auto& view = editor->getWaveform (oscillator);
+        EXPECT_EQ (view.getParentComponent(), &editor->getGroup (oscillator == 1 ? QuarnelAudioProcessorEditor::waveA : QuarnelAudioProcessorEditor::waveB));
+        EXPECT_TRUE (view.getHelpText().isEmpty());
+    }
 }
 
 // The rule's exceptions and shared texts, spelt as the vocabulary spells them.
