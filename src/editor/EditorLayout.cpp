@@ -132,6 +132,7 @@ void QuarnelAudioProcessorEditor::layoutPanels (const WindowLayout& layout)
         place (c.fadeMode.get(), waveBox.fadeAndMode);
         place (c.moduleMode.get(), waveBox.fadeAndMode);
         place (c.modMode.get(), waveBox.modMode);
+        place ((section == waveA ? waveform1 : waveform2).get(), waveBox.view);
         placeDefaultRandom (*groups[(size_t) section], { waveBox.defaultButton, waveBox.randomButton });
     }
 

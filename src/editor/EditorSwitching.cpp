@@ -241,6 +241,7 @@ void QuarnelAudioProcessorEditor::updateOscillatorView (int oscillator)
     set (C::loopButton, c.loop.get());
     set (C::stackButton, c.waveScanStack.get());
     set (C::scanSpread, c.waveScanSpread.get());
+    set (C::waveform, (oscillator == 1 ? waveform1 : waveform2).get());
     set (C::triVolume, c.triLevel.get());
     set (C::sawVolume, c.sawLevel.get());
     set (C::squareVolume, c.squareLevel.get());

@@ -183,11 +183,14 @@ TEST (EditorView, ModeViewsShowHideAndDim)
     for (auto* hidden : { &w.autoMode, &w.reverse, &w.randomWave, &w.previous, &w.next })
         EXPECT_FALSE ((*hidden)->isVisible());
     EXPECT_TRUE (w.modFreq->isVisible());
+    EXPECT_FALSE (e.editor->getWaveform (1).isVisible());
     e.set (ids::WAV_MODE1, 1); // POLY
     pump (60);
     for (auto* shown : { &w.autoMode, &w.reverse, &w.randomWave, &w.previous, &w.next })
         EXPECT_TRUE ((*shown)->isVisible());
     EXPECT_FALSE (w.modFreq->isVisible());
+    EXPECT_TRUE (e.editor->getWaveform (1).isVisible());
+    EXPECT_EQ (e.editor->getWaveform (1).getBounds(), WindowLayout (e.editor->getWidth(), e.editor->getHeight()).waveGroup().view);
 
     // A chain mode without slices gives way to its split mode.
     e.set (ids::WAV_MODE1, 4);
