@@ -272,3 +272,26 @@ TEST (EditorView, SliceParametersFromAnotherThreadWhileOpen)
     knob.updateValueText();
     EXPECT_EQ (knob.getValueLabel().getText(), juce::String (4));
 }
+
+TEST (EditorView, OpeningWritesTheWholeSettingsFile)
+{
+    OpenEditor e;
+    const auto file = e.processor.getSettingsFile();
+    // A learnt controller and a shortcut made before the next editor opens.
+    auto settings = e.processor.getSettings();
+    settings.getChildWithName (ids::MIDI_LEARN).getChild (7).setProperty ("CTRL_ID", "MASTER_VOL", nullptr);
+    e.editor.reset();
+    std::unique_ptr<Editor> next (static_cast<Editor*> (e.processor.createEditor()));
+
+    const auto written = juce::parseXML (file);
+    ASSERT_NE (written, nullptr);
+    const auto tree = juce::ValueTree::fromXml (*written);
+    EXPECT_EQ (tree.getChildWithName (ids::MIDI_LEARN).getNumChildren(), 128);
+    EXPECT_EQ (tree.getChildWithName (ids::MIDI_LEARN).getChild (7)["CTRL_ID"].toString(), "MASTER_VOL");
+    EXPECT_TRUE (tree.getChildWithName (ids::SHORTCUTS).isValid());
+    EXPECT_TRUE (tree.getChildWithName (ids::THEME).isValid());
+    // Written through a file beside it and moved into place: no temporary file is left.
+    EXPECT_EQ (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.tmp*").size(), 0);
+    next.reset();
+    pump();
+}
