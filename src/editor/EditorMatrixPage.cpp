@@ -45,23 +45,18 @@ void QuarnelAudioProcessorEditor::buildMatrixPage()
         }
     }
 
+    const auto makeLabel = [&] (bool isRow, int index, const juce::String& text)
+    {
+        auto label = std::make_shared<ZQ_Label> (messageCarrier, receiveData, themeService, (isRow ? "modInput_" : "modOutput_") + juce::String (index), isRow, index);
+        group.addAndMakeVisible (*label);
+        label->setText (text);
+        f.registerComponent (label);
+        return label;
+    };
     for (int row = 0; row < ModMatrixNames::numSources; ++row)
-    {
-        auto label = std::make_shared<ZQ_Label> (messageCarrier, receiveData, themeService, "modInput_" + juce::String (row), true, row);
-        group.addAndMakeVisible (*label);
-        label->setText (matrixNames.getSource (row));
-        f.registerComponent (label);
-        rowLabels[(size_t) row] = label;
-    }
-
+        rowLabels[(size_t) row] = makeLabel (true, row, matrixNames.getSource (row));
     for (int column = 0; column < ModMatrixNames::numDestinations; ++column)
-    {
-        auto label = std::make_shared<ZQ_Label> (messageCarrier, receiveData, themeService, "modOutput_" + juce::String (column), false, column);
-        group.addAndMakeVisible (*label);
-        label->setText (matrixNames.getDestination (column));
-        f.registerComponent (label);
-        columnLabels[(size_t) column] = label;
-    }
+        columnLabels[(size_t) column] = makeLabel (false, column, matrixNames.getDestination (column));
 
     for (auto& highlighter : highlighters)
     {

@@ -113,6 +113,16 @@ void GuiHelpers::addComboBox (juce::Component& parent, std::shared_ptr<ZQ_ComboB
     parent.addAndMakeVisible (*target);
 }
 
+void GuiHelpers::finishToggle (juce::Component& parent, ZQ_Button& button, const juce::String& caption, const juce::String& helpText)
+{
+    button.setCaption (caption);
+    button.setHelpText (helpText);
+    button.setToggleable (true);
+    button.setClickingTogglesState (true);
+    button.setColour (juce::TextButton::textColourOffId, greyCaption);
+    parent.addAndMakeVisible (button);
+}
+
 void GuiHelpers::addParameterButton (juce::Component& parent, std::shared_ptr<ZQ_Button>& target, std::unique_ptr<ButtonAttachment>& holder, const juce::String& parameterId, const juce::String& caption, const juce::String& helpText)
 {
     target = std::make_shared<ZQ_Button> (messageCarrier, receiveData, themeService, parameterId);
@@ -124,12 +134,7 @@ void GuiHelpers::addParameterButton (juce::Component& parent, std::shared_ptr<ZQ
         jassertfalse;
 
     buttons.push_back (target);
-    target->setCaption (caption);
-    target->setHelpText (helpText);
-    target->setToggleable (true);
-    target->setClickingTogglesState (true);
-    target->setColour (juce::TextButton::textColourOffId, greyCaption);
-    parent.addAndMakeVisible (*target);
+    finishToggle (parent, *target, caption, helpText);
 }
 
 void GuiHelpers::addPropertyButton (juce::Component& parent, std::shared_ptr<ZQ_Button>& target, const juce::Identifier& property, const juce::String& caption, const juce::String& helpText)
@@ -137,12 +142,7 @@ void GuiHelpers::addPropertyButton (juce::Component& parent, std::shared_ptr<ZQ_
     target = std::make_shared<ZQ_Button> (messageCarrier, receiveData, themeService, property.toString());
     buttons.push_back (target);
     target->getToggleStateValue().referTo (customData.getPropertyAsValue (property, nullptr));
-    target->setCaption (caption);
-    target->setHelpText (helpText);
-    target->setToggleable (true);
-    target->setClickingTogglesState (true);
-    target->setColour (juce::TextButton::textColourOffId, greyCaption);
-    parent.addAndMakeVisible (*target);
+    finishToggle (parent, *target, caption, helpText);
 }
 
 void GuiHelpers::addPanelButton (juce::Component& parent, std::shared_ptr<ZQ_Button>& target, const juce::String& caption, const juce::String& helpText, int radioGroup, const juce::String& prefix)
@@ -150,12 +150,7 @@ void GuiHelpers::addPanelButton (juce::Component& parent, std::shared_ptr<ZQ_But
     target = std::make_shared<ZQ_Button> (messageCarrier, receiveData, themeService, prefix + "panel");
     buttons.push_back (target);
     target->setRadioGroupId (radioGroup);
-    target->setCaption (caption);
-    target->setHelpText (helpText);
-    target->setToggleable (true);
-    target->setClickingTogglesState (true);
-    target->setColour (juce::TextButton::textColourOffId, greyCaption);
-    parent.addAndMakeVisible (*target);
+    finishToggle (parent, *target, caption, helpText);
 }
 
 void GuiHelpers::addActionButton (juce::Component& parent, std::shared_ptr<ZQ_Button>& target, const juce::String& id, const juce::String& caption, const juce::String& helpText)

@@ -81,6 +81,7 @@ private:
     void timerCallback() override;
     int unitWidth() const;
     void setUpValueSlider (juce::Slider& slider, const juce::String& helpText, int dragDistance);
+    static void finishToggle (juce::Component& parent, ZQ_Button& button, const juce::String& caption, const juce::String& helpText);
 
     std::shared_ptr<juce::AudioProcessorValueTreeState> parameters;
     juce::ValueTree customData, messageCarrier, receiveData, theme, settings;

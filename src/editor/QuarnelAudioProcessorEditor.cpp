@@ -87,7 +87,7 @@ QuarnelAudioProcessorEditor::QuarnelAudioProcessorEditor (QuarnelAudioProcessor&
 
     groupCounter = 0;
     const std::pair<const char*, juce::String> groupTable[] = {
-        { "WAVE_A_", nm::WAVE_A }, { "WAVE_B_", nm::WAVE_B }, { "MASTER_", nm::MASTER }, { "FILTER_", {} }, { "LFO1_", nm::LFO1 }, { "LFO2_", nm::LFO2 }, { "DELAY_", nm::DELAY_LOOPER }, { "REVERB_", nm::REVERB }, { "MOD01_", {} }, { "MOD2_", {} }, { "OSCA_", nm::OSC_A }, { "OSCB_", nm::OSC_B }, { "PANELS_", nm::PANEL }, { "TOPRIGHT_", {} }, { "SETTINGS_", nm::SETTINGS }, { "ENV1_", {} }, { "ENV2_", {} }, { "SAMPLE_LOAD1_", nm::LOAD_WAVE_A }, { "SAMPLE_LOAD2_", nm::LOAD_WAVE_B }, { "PRESETS_", nm::PRESETS }, { "MOD_MATRIX_", {} }, { "LFO3_", nm::LFO_3 }, { "LFO4_", nm::LFO_4 }, { "ENV3_", nm::ENV_3 }, { "ENV4_", nm::ENV_4 }, { "FX_MASTER_", "EFFECTS" }, { "THEMES_", nm::THEMES }
+        { "WAVE_A_", nm::WAVE_A }, { "WAVE_B_", nm::WAVE_B }, { "MASTER_", nm::MASTER }, { "FILTER_", {} }, { "LFO1_", nm::LFO1 }, { "LFO2_", nm::LFO2 }, { "DELAY_", nm::DELAY_LOOPER }, { "REVERB_", nm::REVERB }, { "MOD01_", {} }, { "MOD2_", {} }, { "OSCA_", nm::OSC_A }, { "OSCB_", nm::OSC_B }, { "PANELS_", nm::PANEL }, { "TOPRIGHT_", {} }, { "SETTINGS_", nm::SETTINGS }, { "ENV1_", {} }, { "ENV2_", {} }, { "SAMPLE_LOAD1_", nm::LOAD_WAVE_A }, { "SAMPLE_LOAD2_", nm::LOAD_WAVE_B }, { "PRESETS_", nm::PRESETS }, { "MOD_MATRIX_", {} }, { "LFO3_", nm::LFO_3 }, { "LFO4_", nm::LFO_4 }, { "ENV3_", nm::ENV_3 }, { "ENV4_", nm::ENV_4 }, { "FX_MASTER_", nm::EFFECTS }, { "THEMES_", nm::THEMES }
     };
     for (int section = 0; section < numSections; ++section)
         makeGroup (receiveData, (Section) section, groupTable[section].second, groupTable[section].first);
