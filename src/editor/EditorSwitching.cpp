@@ -38,6 +38,17 @@ void QuarnelAudioProcessorEditor::valueTreePropertyChanged (juce::ValueTree& tre
 
     if (is (ids::DEFAULT_TRIGGER) || is (ids::RANDOM_TRIGGER))
         return;
+
+    // The processor reports what failed (a preset or theme that could not be saved) on OPTIONS:
+    // the info bar shows it at once, whether help texts are on or not, until the next help text.
+    if (tree == options && is (ids::MESSAGE))
+    {
+        const auto text = options.getProperty (ids::MESSAGE).toString();
+        messageCarrier.setProperty (ids::MESSAGE, text, nullptr);
+        if (infoDisplay != nullptr)
+            infoDisplay->setText (text, juce::dontSendNotification);
+        return;
+    }
     if (is (ids::OPEN_COLOURS))
         openThemeWindow();
     else if (is (ids::WAV_MODE1) || is (ids::FADE_MODE1) || is (ids::TRIOSC_MODE1))

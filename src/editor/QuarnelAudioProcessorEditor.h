@@ -60,6 +60,9 @@ public:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
+    // The text the info bar shows now.
+    juce::String getInfoText() const { return infoDisplay != nullptr ? infoDisplay->getText() : juce::String(); }
+
     // Below these the layout would divide by zero or draw nothing.
     static constexpr int minimumWidth = 300, minimumHeight = 270;
     static constexpr int fallbackWidth = 800, fallbackHeight = 888;

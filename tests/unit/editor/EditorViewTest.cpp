@@ -295,3 +295,17 @@ TEST (EditorView, OpeningWritesTheWholeSettingsFile)
     next.reset();
     pump();
 }
+
+TEST (EditorView, FailuresTheProcessorReportsReachTheInfoBar)
+{
+    OpenEditor e;
+    auto settings = e.processor.getSettings();
+    for (const bool help : { true, false })
+    {
+        settings.setProperty (ids::HELP_ENABLE, help ? 1 : 0, nullptr);
+        const auto text = juce::String ("Could not save Pad") + (help ? "1" : "2") + ".quarnel!";
+        e.processor.getOptions().setProperty (ids::MESSAGE, text, nullptr);
+        pump (350); // past a tick of the editor's timer
+        EXPECT_EQ (e.editor->getInfoText(), text) << "help " << help;
+    }
+}
