@@ -146,7 +146,6 @@ TEST_F (CarriedManual, namesEveryPanelAndSectionOfTheWindow)
     }
 
     // The wave panel buttons and the section titles are named where the manual describes them.
-
     for (const auto* caption : { "WAVE A", "WAVE B", "DUAL", "DUAL F", "MASTER", "LFO1", "LFO2", "LFO 3", "LFO 4", "DELAY/LOOPER", "REVERB", "OSC A", "OSC B", "SETTINGS", "ENV 3", "ENV 4", "LOAD WAVE A", "LOAD WAVE B", "PRESETS", "EFFECTS", "THEMES", "MATRIX 1", "MATRIX 2", "MATRIX 3", "MATRIX 4" })
         EXPECT_TRUE (text.contains (caption)) << caption;
 }
