@@ -172,6 +172,19 @@ void writeDocumentSeeds (const juce::File& stateFolder, const juce::File& preset
     p.saveThemeFile (themeFolder.getChildFile ("running.qnTheme"));
     p.getSettingsFile().copyFileTo (settingsFolder.getChildFile ("Settings.xml"));
 }
+
+// Theme art seeds: the smallest factory art files and a few made ones, <use> chains included.
+void writeArtSeeds (const juce::File& folder)
+{
+    copySmallest (fuzzsupport::processor().getThemesFolder(), "*.svg", 8, folder);
+
+    const juce::String head = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"100\" height=\"100\" viewBox=\"0 0 100 100\">"
+                              "<rect width=\"100\" height=\"100\" fill=\"none\"/>";
+    folder.getChildFile ("red.svg").replaceWithText (head + "<rect x=\"10\" y=\"10\" width=\"80\" height=\"80\" fill=\"#FF0000\"/></svg>");
+    folder.getChildFile ("use.svg").replaceWithText (head + "<defs><path id=\"p\" d=\"M10 10 L90 10 L50 90 Z\"/></defs><use id=\"u\" xlink:href=\"#p\"/><use xlink:href=\"#u\" transform=\"rotate(45 50 50)\"/></svg>");
+    folder.getChildFile ("gradient.svg").replaceWithText (head + "<linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"red\"/><stop offset=\"1\" stop-color=\"#00f\"/></linearGradient>"
+                                                                 "<linearGradient id=\"h\" xlink:href=\"#g\"/><circle cx=\"50\" cy=\"50\" r=\"40\" fill=\"url(#h)\" stroke=\"red\" stroke-width=\"4\"/></svg>");
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -196,6 +209,7 @@ int main (int argc, char** argv)
     writeSampleSeeds (folderFor ("fuzz_sample_file"));
     writeSliceSeeds (folderFor ("fuzz_slice_file"));
     writeDocumentSeeds (folderFor ("fuzz_plugin_state"), folderFor ("fuzz_preset_file"), folderFor ("fuzz_theme_file"), folderFor ("fuzz_settings_file"));
+    writeArtSeeds (folderFor ("fuzz_theme_art"));
 
     // The processor stays alive (fuzz support never deletes it): leave without tearing down,
     // after removing the temporary HOME.

@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${QUARNEL_FUZZ_SECONDS:-45}"
-all_targets=(fuzz_sample_file fuzz_slice_file fuzz_plugin_state fuzz_preset_file fuzz_theme_file fuzz_settings_file)
+all_targets=(fuzz_sample_file fuzz_slice_file fuzz_plugin_state fuzz_preset_file fuzz_theme_file fuzz_settings_file fuzz_theme_art)
 if [ $# -gt 0 ]; then
     targets=("$@")
 elif [ -n "${QUARNEL_FUZZ_TARGETS:-}" ]; then
@@ -45,6 +45,7 @@ for target in "${targets[@]}"; do
     case "$target" in
         fuzz_sample_file) options+=(-dict=fuzz/dict/sample_file.dict -max_len=65536) ;;
         fuzz_slice_file) options+=(-max_len=4096) ;;
+        fuzz_theme_art) options+=(-dict=fuzz/dict/svg_art.dict -max_len=65536) ;;
         *) options+=(-dict=fuzz/dict/xml_document.dict -max_len=131072) ;;
     esac
 

@@ -52,6 +52,85 @@ bool hasInstructionInsideRoot (const juce::String& text)
     return p.indexOf (juce::CharPointer_ASCII ("<?")) >= 0;
 }
 
+bool nestsDeeperThan (const juce::String& text, int maxDepth)
+{
+    auto p = text.getCharPointer();
+    int depth = 0;
+
+    // Moves p past the next occurrence of the ASCII text; false when there is none.
+    const auto skipPast = [&p] (const char* closing)
+    {
+        const int end = p.indexOf (juce::CharPointer_ASCII (closing));
+
+        if (end < 0)
+            return false;
+
+        p += end + (int) std::strlen (closing);
+        return true;
+    };
+
+    for (;;)
+    {
+        const int next = p.indexOf ((juce::juce_wchar) '<');
+
+        if (next < 0)
+            return false;
+
+        p += next + 1;
+
+        if (*p == '/')
+        {
+            --depth;
+            continue;
+        }
+
+        if (*p == '?')
+        {
+            if (! skipPast ("?>"))
+                return false;
+            continue;
+        }
+
+        if (*p == '!')
+        {
+            if (p[1] == '-' && p[2] == '-' ? ! skipPast ("-->") : p[1] == '[' ? ! skipPast ("]]>")
+                                                                              : ! skipPast (">"))
+                return false;
+            continue;
+        }
+
+        // An element's start tag: to its end, quoted attribute values skipped; "/>" closes it.
+        juce::juce_wchar quote = 0, previous = 0;
+
+        for (;; ++p)
+        {
+            const auto c = *p;
+
+            if (c == 0)
+                return false;
+
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+            {
+                quote = c;
+            }
+            else if (c == '>')
+            {
+                break;
+            }
+
+            previous = c;
+        }
+
+        if (previous != '/' && ++depth > maxDepth)
+            return true;
+    }
+}
+
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
 {
     // The framework's parser steps over a malformed UTF-8 sequence byte-count first and can run
@@ -60,7 +139,7 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
     if (! juce::CharPointer_UTF8::isValidString (raw, (int) std::strlen (raw)))
         return {};
 
-    if (hasInstructionInsideRoot (text))
+    if (hasInstructionInsideRoot (text) || nestsDeeperThan (text, maxNestingDepth))
         return {};
 
     return juce::parseXML (text);

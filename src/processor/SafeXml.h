@@ -9,13 +9,22 @@
     The framework's parser never returns from a document that holds a processing instruction
     ("<?...?>") inside an element followed by text: it rolls back to the instruction and skips
     it again, for ever. No document Quarnel writes holds one after its declaration, so such a
-    document is refused here, as one that does not parse. Everything else goes to the
-    framework's parser unchanged.
+    document is refused here, as one that does not parse. The parser also recurses once per
+    level of element nesting, so a deeply nested document overflows the stack; documents nested
+    deeper than maxNestingDepth are refused the same way (Quarnel's own documents and art nest a
+    few levels). Everything else goes to the framework's parser
+    unchanged.
 */
 namespace SafeXml
 {
 // True when a processing instruction starts anywhere after the root element's start tag.
 bool hasInstructionInsideRoot (const juce::String& text);
+
+constexpr int maxNestingDepth = 256;
+
+// True when elements open inside one another more than maxDepth levels deep at some point of
+// the text (comments, CDATA sections, instructions and declarations do not count).
+bool nestsDeeperThan (const juce::String& text, int maxDepth);
 
 // The document element, or null when the text does not parse or is refused.
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text);

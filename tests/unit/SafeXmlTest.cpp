@@ -126,3 +126,33 @@ TEST (SafeXml, malformedUtf8IsRefused)
 
     EXPECT_NE (SafeXml::parse (juce::String::fromUTF8 ("<Parameters a=\"\xc3\xa9t\xc3\xa9\"/>")), nullptr) << "well-formed UTF-8 still parses";
 }
+
+TEST (SafeXml, deeplyNestedDocumentsAreRefused)
+{
+    const auto nested = [] (int depth, const juce::String& inner = {})
+    {
+        return juce::String::repeatedString ("<g a=\"x/>\">", depth) + inner + juce::String::repeatedString ("</g>", depth);
+    };
+
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        bool refused;
+    };
+
+    const Case cases[] = {
+        { "at the limit", nested (256), false },
+        { "one past the limit", nested (257), true },
+        { "far past the limit (overflows the parser's stack)", nested (20000), true },
+        { "many siblings", "<R>" + juce::String::repeatedString ("<c/><d></d>", 5000) + "</R>", false },
+        { "markup inside comments, CDATA and instructions", "<?xml version=\"1.0\"?><!DOCTYPE R><R><!--" + juce::String::repeatedString ("<g>", 300) + "--><![CDATA[" + juce::String::repeatedString ("<g>", 300) + "]]></R>", false },
+        { "quoted '>' and '/>' in attributes", "<R>" + juce::String::repeatedString ("<g b='>' c=\"/>\">", 300) + "</R>", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (SafeXml::nestsDeeperThan (c.text, SafeXml::maxNestingDepth), c.refused) << c.what;
+        EXPECT_EQ (SafeXml::parse (c.text) == nullptr, c.refused) << c.what;
+    }
+}

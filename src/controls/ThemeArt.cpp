@@ -1,0 +1,258 @@
+#include "controls/ThemeArt.h"
+
+#include "processor/SafeXml.h"
+
+#include <algorithm>
+#include <set>
+
+namespace
+{
+// Deeper reference chains than this are refused: the framework's parser recurses once per
+// link (and walks the whole document for each), so a long chain costs stack and time.
+constexpr int maxUseChainLength = 64;
+
+bool isUseElement (const juce::XmlElement& e)
+{
+    return e.getTagNameWithoutNamespace().equalsIgnoreCase ("use");
+}
+
+// The id a <use> links to, as the framework's SVG parser reads it.
+juce::String linkedId (const juce::XmlElement& e)
+{
+    const auto link = e.getStringAttribute ("xlink:href");
+    return link.startsWithChar ('#') ? link.substring (1) : juce::String();
+}
+
+// The element the framework's parser finds for an id: the first below the root, depth first,
+// that carries the id and is no <defs>.
+void collectIds (const juce::XmlElement& parent, std::map<juce::String, const juce::XmlElement*>& byId)
+{
+    for (auto* e : parent.getChildIterator())
+    {
+        if (e->hasAttribute ("id") && ! e->hasTagName ("defs"))
+            byId.emplace (e->getStringAttribute ("id"), e); // the first one stays
+
+        collectIds (*e, byId);
+    }
+}
+
+void collectUses (const juce::XmlElement& parent, juce::Array<const juce::XmlElement*>& uses)
+{
+    for (auto* e : parent.getChildIterator())
+    {
+        if (isUseElement (*e))
+            uses.add (e);
+
+        collectUses (*e, uses);
+    }
+}
+
+// Case-insensitive order of full paths: each character compared in upper case, a path that is
+// a prefix of another first.
+bool pathComesFirst (const juce::File& a, const juce::File& b)
+{
+    auto p = a.getFullPathName().getCharPointer();
+    auto q = b.getFullPathName().getCharPointer();
+
+    for (;;)
+    {
+        const auto c = juce::CharacterFunctions::toUpperCase (p.getAndAdvance());
+        const auto d = juce::CharacterFunctions::toUpperCase (q.getAndAdvance());
+
+        if (c != d || c == 0)
+            return c < d;
+    }
+}
+} // namespace
+
+bool hasLoopingUseChain (const juce::XmlElement& svg)
+{
+    std::map<juce::String, const juce::XmlElement*> byId;
+    collectIds (svg, byId);
+
+    juce::Array<const juce::XmlElement*> uses;
+    collectUses (svg, uses);
+
+    // Each <use> links to at most one element, and only a <use> target is followed further, so
+    // the links form chains: walk each one, remembering the <use> elements known to end.
+    std::set<const juce::XmlElement*> endsWell;
+
+    for (auto* start : uses)
+    {
+        std::set<const juce::XmlElement*> onPath;
+        const juce::XmlElement* current = start;
+
+        while (current != nullptr && isUseElement (*current) && endsWell.count (current) == 0)
+        {
+            if (! onPath.insert (current).second || (int) onPath.size() > maxUseChainLength)
+                return true;
+
+            const auto id = linkedId (*current);
+            const auto found = id.isEmpty() ? byId.end() : byId.find (id);
+            current = found != byId.end() ? found->second : nullptr;
+        }
+
+        endsWell.insert (onPath.begin(), onPath.end());
+    }
+
+    return false;
+}
+
+std::unique_ptr<juce::Drawable> parseSvgText (const juce::String& text)
+{
+    const auto xml = SafeXml::parse (text);
+
+    if (xml == nullptr || ! xml->hasTagNameIgnoringNamespace ("svg") || hasLoopingUseChain (*xml))
+        return {};
+
+    return juce::Drawable::createFromSVG (*xml);
+}
+
+std::unique_ptr<juce::Drawable> parseSvgFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return {};
+
+    return parseSvgText (file.loadFileAsString());
+}
+
+juce::File findChildIgnoringCase (const juce::File& folder, const juce::String& name)
+{
+    const auto exact = folder.getChildFile (name);
+
+    if (exact.exists() || ! folder.isDirectory())
+        return exact;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        if (entry.getFile().getFileName().equalsIgnoreCase (name))
+            return entry.getFile();
+
+    return exact;
+}
+
+void appendSvgDrawable (const juce::File& folder, std::unique_ptr<juce::Drawable>& slot, const juce::String& fileName)
+{
+    slot = parseSvgFile (findChildIgnoringCase (folder, fileName));
+}
+
+const juce::Array<ArtFamily>& ThemeArt::getFamilies()
+{
+    static const juce::Array<ArtFamily> families { ArtFamily::knobs, ArtFamily::buttons, ArtFamily::combos, ArtFamily::background, ArtFamily::modLabels, ArtFamily::digitalKnob, ArtFamily::logo };
+    return families;
+}
+
+juce::String ThemeArt::getFolderName (ArtFamily family)
+{
+    switch (family)
+    {
+        case ArtFamily::knobs:
+            return "Knobs";
+        case ArtFamily::buttons:
+            return "Buttons";
+        case ArtFamily::combos:
+            return "Combos";
+        case ArtFamily::background:
+            return "Background";
+        case ArtFamily::modLabels:
+            return "ModLabels";
+        case ArtFamily::digitalKnob:
+            return "DigitalKnob";
+        case ArtFamily::logo:
+            return "Logo";
+    }
+
+    return {};
+}
+
+const juce::StringArray& ThemeArt::getFileNames (ArtFamily family)
+{
+    static const juce::StringArray knobs { "Movable.svg", "Back.svg", "BackCentered.svg", "Pointer.svg", "LabelBack.svg" };
+    static const juce::StringArray buttons { "BackgroundOff.svg", "BackgroundOn.svg" };
+    static const juce::StringArray combos { "BackCombo.svg" };
+    static const juce::StringArray single { "Back.svg" };
+    static const juce::StringArray labels { "Back.svg", "BackHover.svg" };
+    static const juce::StringArray logo { "Logo.svg" };
+
+    switch (family)
+    {
+        case ArtFamily::knobs:
+            return knobs;
+        case ArtFamily::buttons:
+            return buttons;
+        case ArtFamily::combos:
+            return combos;
+        case ArtFamily::background:
+            return single;
+        case ArtFamily::modLabels:
+            return labels;
+        case ArtFamily::digitalKnob:
+            return single;
+        case ArtFamily::logo:
+            return logo;
+    }
+
+    return single;
+}
+
+ThemeArt::ThemeArt (ArtFamily familyToLoad)
+    : family (familyToLoad) {}
+
+void ThemeArt::load (const juce::File& svgFolder)
+{
+    table.clear();
+    nameMap.clear();
+    numberMap.clear();
+
+    const auto familyFolder = findChildIgnoringCase (svgFolder, getFolderName (family));
+
+    if (! familyFolder.isDirectory())
+        return;
+
+    std::vector<juce::File> folders;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (familyFolder, true, "*", juce::File::findDirectories, juce::File::FollowSymlinks::noCycles))
+        folders.push_back (entry.getFile());
+
+    std::sort (folders.begin(), folders.end(), pathComesFirst);
+
+    const auto& fileNames = getFileNames (family);
+
+    for (const auto& folder : folders)
+    {
+        const auto number = (int) table.size();
+        const auto name = folder.getFileName();
+        nameMap.emplace (name, number);
+        numberMap.emplace (number, name);
+
+        Record record ((size_t) fileNames.size());
+
+        for (int slot = 0; slot < fileNames.size(); ++slot)
+            appendSvgDrawable (folder, record[(size_t) slot], fileNames[slot]);
+
+        table.push_back (std::move (record));
+    }
+}
+
+const juce::Drawable* ThemeArt::getDrawable (int artSet, int slot) const
+{
+    if (artSet < 0 || artSet >= (int) table.size())
+        return nullptr;
+
+    const auto& record = table[(size_t) artSet];
+
+    if (slot < 0 || slot >= (int) record.size())
+        return nullptr;
+
+    return record[(size_t) slot].get();
+}
+
+int ThemeArt::resolveArtSet (const juce::String& name)
+{
+    return nameMap.emplace (name, 0).first->second;
+}
+
+juce::String ThemeArt::getArtSetName (int artSet) const
+{
+    const auto found = numberMap.find (artSet);
+    return found != numberMap.end() ? found->second : juce::String();
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+/*  Theme art: the SVG drawings of one control family, read from the theme set folder
+    (Themes/<set>/SVG/<family>/<art set>/<file>.svg), one record per art set, numbered in the
+    order of the art sets' paths, with the maps between art set names and numbers.
+
+    The folder is one users write to, so everything read here is treated as untrusted: files
+    go through the safe XML reader, documents whose <use> references loop are refused (the
+    framework's SVG parser would recurse for ever), and a file that fails leaves an empty slot.
+    File and folder names match without regard to case, found by listing the folder; the
+    folder search does not follow symlink cycles. A missing family gives an empty table, and
+    every lookup out of range gives no drawable instead of indexing past the end.
+*/
+
+enum class ArtFamily
+{
+    knobs,
+    buttons,
+    combos,
+    background,
+    modLabels,
+    digitalKnob,
+    logo
+};
+
+// Slots of a knob record, in file order.
+enum KnobArtSlot
+{
+    knobMovable,
+    knobBack,
+    knobBackCentered,
+    knobPointer,
+    knobLabelBack
+};
+
+// Slots of a button record and of a matrix label record.
+enum ButtonArtSlot
+{
+    buttonOff,
+    buttonOn
+};
+
+enum LabelArtSlot
+{
+    labelBack,
+    labelBackHover
+};
+
+// Parses the file as SVG when it is readable, passes the safe XML reader, has the root
+// element "svg" and no looping <use> chain; else nothing.
+std::unique_ptr<juce::Drawable> parseSvgFile (const juce::File& file);
+
+// The same for a document already in memory.
+std::unique_ptr<juce::Drawable> parseSvgText (const juce::String& text);
+
+// True when following the <use> references of the document (as the framework's SVG parser
+// resolves them) can come back to a <use> already on the way, or goes deeper than the
+// parser's stack allows.
+bool hasLoopingUseChain (const juce::XmlElement& svg);
+
+// The child of `folder` whose name equals `name` ignoring case (the exact name preferred);
+// a non-existent child of that exact name when none matches.
+juce::File findChildIgnoringCase (const juce::File& folder, const juce::String& name);
+
+// Reads folder/fileName (matched ignoring case) into the slot, replacing what it held; the
+// slot becomes empty when the file is missing, unreadable or no usable SVG.
+void appendSvgDrawable (const juce::File& folder, std::unique_ptr<juce::Drawable>& slot, const juce::String& fileName);
+
+class ThemeArt
+{
+public:
+    using Record = std::vector<std::unique_ptr<juce::Drawable>>;
+
+    static constexpr int numFamilies = 7;
+    static const juce::Array<ArtFamily>& getFamilies();
+
+    // "Knobs", "Buttons", "Combos", "Background", "ModLabels", "DigitalKnob", "Logo".
+    static juce::String getFolderName (ArtFamily family);
+
+    // The family's files in record order (for example Knobs: "Movable.svg", "Back.svg",
+    // "BackCentered.svg", "Pointer.svg", "LabelBack.svg").
+    static const juce::StringArray& getFileNames (ArtFamily family);
+
+    explicit ThemeArt (ArtFamily family);
+
+    // Replaces the tables with the art sets below svgFolder/<family folder>: every folder at any
+    // depth is an art set, numbered in the order of its full path compared character by
+    // character in upper case (a prefix first). A name shared by two folders keeps the first
+    // number.
+    void load (const juce::File& svgFolder);
+
+    ArtFamily getFamily() const noexcept { return family; }
+    int getNumArtSets() const noexcept { return (int) table.size(); }
+    int getNumSlots() const noexcept { return getFileNames (family).size(); }
+
+    // The art set's drawable in that slot; null when the set or the slot does not exist or the
+    // slot is empty.
+    const juce::Drawable* getDrawable (int artSet, int slot) const;
+
+    // The art set number of a name; a name that is not in the name map is added to it with
+    // number 0 (so it selects the first art set). The number may still name no art set when
+    // the family has none.
+    int resolveArtSet (const juce::String& name);
+
+    // The name of an art set number; empty when there is none.
+    juce::String getArtSetName (int artSet) const;
+
+    const std::map<juce::String, int>& getNameMap() const noexcept { return nameMap; }
+    const std::map<int, juce::String>& getNumberMap() const noexcept { return numberMap; }
+
+private:
+    ArtFamily family = ArtFamily::knobs;
+    std::vector<Record> table;
+    std::map<juce::String, int> nameMap;
+    std::map<int, juce::String> numberMap;
+
+    JUCE_DECLARE_NON_COPYABLE (ThemeArt)
+};

@@ -1,0 +1,182 @@
+// The art loader on scratch folders: numbering, nesting, name lookup, case-insensitive file
+// names, and the files of a user-writable folder that must leave an empty slot.
+
+#include <JuceHeader.h>
+#include <gtest/gtest.h>
+
+#include "controls/ThemeArt.h"
+#include "unit/controls/ThemeFixtures.h"
+
+#include <unistd.h>
+
+using namespace themefixtures;
+
+namespace
+{
+// Writes a complete knob art set (five red squares) into svg/Knobs/<name>.
+void writeKnobSet (const juce::File& svg, const juce::String& name)
+{
+    for (const auto& file : ThemeArt::getFileNames (ArtFamily::knobs))
+        writeFile (svg.getChildFile ("Knobs").getChildFile (name).getChildFile (file), redSquare);
+}
+} // namespace
+
+TEST (ThemeArt, NumbersArtSetsByPathIgnoringCaseNestedFoldersIncluded)
+{
+    ScratchFolder scratch;
+    const auto svg = scratch / "SVG";
+
+    for (auto* name : { "standard", "Crinkly", "Digi", "standard/Old" })
+        writeKnobSet (svg, name);
+
+    ThemeArt knobs (ArtFamily::knobs);
+    knobs.load (svg);
+
+    EXPECT_EQ (artSetNames (knobs, " "), "Crinkly Digi standard Old");
+    ASSERT_EQ (knobs.getNumArtSets(), 4);
+
+    for (int set = 0; set < 4; ++set)
+        for (int slot = 0; slot < knobs.getNumSlots(); ++slot)
+            EXPECT_NE (knobs.getDrawable (set, slot), nullptr) << set << "/" << slot;
+
+    EXPECT_EQ (knobs.resolveArtSet ("Digi"), 1);
+    EXPECT_EQ (knobs.resolveArtSet ("Old"), 3);
+}
+
+TEST (ThemeArt, UnknownNamesSelectTheFirstSetAndOutOfRangeLookupsGiveNothing)
+{
+    ScratchFolder scratch;
+    writeKnobSet (scratch / "SVG", "Standard");
+
+    ThemeArt knobs (ArtFamily::knobs);
+    knobs.load (scratch / "SVG");
+
+    EXPECT_EQ (knobs.resolveArtSet ("Missing"), 0);
+    EXPECT_EQ (knobs.getNameMap().at ("Missing"), 0); // the name is remembered
+    EXPECT_EQ (knobs.getNumberMap().size(), 1u); // but names no new art set
+    EXPECT_EQ (knobs.getArtSetName (0), "Standard");
+    EXPECT_EQ (knobs.getArtSetName (1), "");
+
+    for (auto [set, slot] : { std::pair { -1, 0 }, { 1, 0 }, { 0, -1 }, { 0, 5 }, { 1000, 1000 } })
+        EXPECT_EQ (knobs.getDrawable (set, slot), nullptr) << set << "/" << slot;
+}
+
+TEST (ThemeArt, MissingOrEmptyFamilyGivesEmptyTables)
+{
+    ScratchFolder scratch;
+    writeKnobSet (scratch / "SVG", "Standard");
+    (scratch / "SVG/Buttons").createDirectory(); // no art set inside
+
+    for (auto family : { ArtFamily::buttons, ArtFamily::logo })
+    {
+        ThemeArt art (family);
+        art.load (scratch / "SVG");
+        EXPECT_EQ (art.getNumArtSets(), 0);
+        EXPECT_TRUE (art.getNumberMap().empty());
+        EXPECT_EQ (art.resolveArtSet ("Standard"), 0);
+        EXPECT_EQ (art.getDrawable (0, 0), nullptr);
+    }
+
+    ThemeArt fromNowhere (ArtFamily::knobs);
+    fromNowhere.load (scratch / "no such folder");
+    EXPECT_EQ (fromNowhere.getNumArtSets(), 0);
+}
+
+TEST (ThemeArt, FileAndFamilyNamesMatchIgnoringCase)
+{
+    ScratchFolder scratch;
+    writeFile (scratch / "svg/modlabels/Standard/back.svg", redSquare);
+    writeFile (scratch / "svg/modlabels/Standard/backHover.svg", redSquare);
+
+    ThemeArt labels (ArtFamily::modLabels);
+    labels.load (scratch / "svg");
+
+    ASSERT_EQ (labels.getNumArtSets(), 1);
+    EXPECT_NE (labels.getDrawable (0, labelBack), nullptr);
+    EXPECT_NE (labels.getDrawable (0, labelBackHover), nullptr);
+}
+
+TEST (ThemeArt, FilesThatFailLeaveAnEmptySlotAndTheOthersLoad)
+{
+    const std::pair<const char*, std::string> cases[] = {
+        { "not XML", "this is no svg at all" },
+        { "empty file", "" },
+        { "another root", "<html><rect width=\"1\" height=\"1\" fill=\"red\"/></html>" },
+        { "instruction inside the root", "<svg><?x y?>text<rect width=\"1\" height=\"1\"/></svg>" },
+        { "use linking itself", svgDocument ("<use id=\"a\" xlink:href=\"#a\"/>").toStdString() },
+        { "use loop of two", svgDocument ("<use id=\"a\" xlink:href=\"#b\"/><g><use id=\"b\" xlink:href=\"#a\"/></g>").toStdString() },
+        { "use loop through defs", svgDocument ("<defs><use id=\"a\" xlink:href=\"#c\"/><use id=\"c\" xlink:href=\"#a\"/></defs><use xlink:href=\"#a\"/>").toStdString() },
+    };
+
+    for (const auto& [what, text] : cases)
+    {
+        ScratchFolder scratch;
+        const auto off = scratch / "SVG/Buttons/Standard/BackgroundOff.svg";
+        off.getParentDirectory().createDirectory();
+        off.replaceWithData (text.data(), text.size());
+        writeFile (scratch / "SVG/Buttons/Standard/BackgroundOn.svg", redSquare);
+
+        ThemeArt buttons (ArtFamily::buttons);
+        buttons.load (scratch / "SVG");
+
+        ASSERT_EQ (buttons.getNumArtSets(), 1) << what;
+        EXPECT_EQ (buttons.getDrawable (0, buttonOff), nullptr) << what;
+        EXPECT_NE (buttons.getDrawable (0, buttonOn), nullptr) << what;
+    }
+}
+
+TEST (ThemeArt, UseChainsAreRefusedOnlyWhenTheyLoopOrRunTooDeep)
+{
+    juce::String longChain;
+
+    for (int i = 0; i < 200; ++i)
+        longChain << "<use id=\"u" << i << "\" xlink:href=\"#u" << (i + 1) << "\"/>";
+
+    const std::tuple<const char*, juce::String, bool> cases[] = {
+        { "use of a shape", svgDocument ("<rect id=\"r\" width=\"5\" height=\"5\" fill=\"red\"/><use xlink:href=\"#r\"/>"), false },
+        { "chain of two ending in a shape", svgDocument ("<rect id=\"r\" width=\"5\" height=\"5\"/><use id=\"u\" xlink:href=\"#r\"/><use xlink:href=\"#u\"/>"), false },
+        { "two uses of one use", svgDocument ("<rect id=\"r\" width=\"5\" height=\"5\"/><use id=\"u\" xlink:href=\"#r\"/><use xlink:href=\"#u\"/><use xlink:href=\"#u\"/>"), false },
+        { "use of a missing id", svgDocument ("<use xlink:href=\"#nothing\"/>"), false },
+        { "use of a group holding a use of itself", svgDocument ("<g id=\"g\"><use xlink:href=\"#g\"/></g>"), false },
+        { "self link", svgDocument ("<use id=\"a\" xlink:href=\"#a\"/>"), true },
+        { "namespaced self link", svgDocument ("<svg:use id=\"a\" xlink:href=\"#a\"/>"), true },
+        { "long chain", svgDocument (longChain), true },
+    };
+
+    for (const auto& [what, text, loops] : cases)
+    {
+        const auto xml = juce::parseXML (text);
+        ASSERT_NE (xml, nullptr) << what;
+        EXPECT_EQ (hasLoopingUseChain (*xml), loops) << what;
+        EXPECT_EQ (parseSvgText (text) == nullptr, loops) << what;
+    }
+}
+
+TEST (ThemeArt, FolderSearchDoesNotFollowSymlinkCycles)
+{
+    ScratchFolder scratch;
+    writeKnobSet (scratch / "SVG", "Standard");
+    const auto loopLink = scratch / "SVG/Knobs/Standard/Loop";
+    ASSERT_EQ (symlink ((scratch / "SVG/Knobs").getFullPathName().toRawUTF8(), loopLink.getFullPathName().toRawUTF8()), 0);
+
+    ThemeArt knobs (ArtFamily::knobs);
+    knobs.load (scratch / "SVG");
+
+    // The link is listed once as a folder of its own; nothing below it is entered again.
+    EXPECT_EQ (artSetNames (knobs, " "), "Standard Loop");
+}
+
+TEST (ThemeArt, ReloadingReplacesTheTables)
+{
+    ScratchFolder scratch;
+    writeKnobSet (scratch / "SVG", "A");
+    writeKnobSet (scratch / "SVG", "B");
+
+    ThemeArt knobs (ArtFamily::knobs);
+    knobs.load (scratch / "SVG");
+    (scratch / "SVG/Knobs/A").deleteRecursively();
+    knobs.load (scratch / "SVG");
+
+    EXPECT_EQ (artSetNames (knobs, " "), "B");
+    EXPECT_EQ (knobs.getNameMap().count ("A"), 0u);
+}
