@@ -1,8 +1,10 @@
 // Resident memory of processors after construction and prepareToPlay at 48 kHz (one, then
-// eight), and the construction time of an instance (a host's scan instance pays it too).
+// eight), the construction time of an instance (a host's scan instance pays it too), and the
+// memory of editor-scale control sets (162 knobs, the 2,016 matrix fields).
 // Prints Markdown table rows; scripts/bench.sh adds them to the benchmark table.
 
 #include "BenchSupport.h"
+#include "ControlsRig.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -48,6 +50,24 @@ int main()
     std::printf ("| construction time of an instance (median of 8) | %.1f ms |\n", milliseconds[milliseconds.size() / 2]);
 
     instances.clear();
+
+    // Editor-scale control sets, each built on its own theme and look-and-feel.
+    const auto controlsMemory = [&] (const char* what, auto build)
+    {
+        malloc_trim (0);
+        const auto before = benchsupport::residentBytes();
+        {
+            benchsupport::ControlsRig rig;
+            build (rig);
+            rig.paint();
+            std::printf ("| memory: %s (built and painted) | %.1f MB |\n", what, mb (benchsupport::residentBytes() - before));
+        }
+    };
+    controlsMemory ("162 knobs", [] (auto& rig)
+                    { rig.buildKnobs (benchsupport::ControlsRig::editorKnobs); });
+    controlsMemory ("2,016 digital fields", [] (auto& rig)
+                    { rig.buildDigitalFields (benchsupport::ControlsRig::matrixFields); });
+
     benchsupport::removeTemporaryHome();
     std::fflush (nullptr);
     std::_Exit (0);

@@ -689,4 +689,65 @@ inline const juce::Identifier start { "start" };
 inline const juce::Identifier border { "border" };
 
 inline const juce::String THEME_EXTENSION { "qnTheme" };
+
+// Band 6: the file browsers' texts, component names and drag descriptions.
+
+namespace browser
+{
+    inline const juce::String SAVE { "SAVE" };
+    inline const juce::String SAVE_DEF { "SAVE DEF" };
+    inline const juce::String LOAD_DEF { "LOAD DEF" };
+    inline const juce::String RENAME { "RENAME" };
+    inline const juce::String DELETE { "DELETE" };
+    inline const juce::String COLOURS { "COLOURS" };
+    inline const juce::String Filename { "Filename" };
+    inline const juce::String Theme_Set { "Theme Set" };
+    inline const juce::String filenameHint { "filename" };
+
+    inline const juce::String enterFilename { "You must first enter a filename!" };
+    inline const juce::String presetSaved { "Preset Saved!" };
+    inline const juce::String themeSaved { "Theme Saved!" };
+    inline const juce::String defaultPresetSaved { "Default Preset Saved!" };
+    inline const juce::String defaultPresetLoaded { "Default Preset Loaded!" };
+    inline const juce::String presetRenamed { "Preset Renamed!" };
+    inline const juce::String themeRenamed { "Theme Renamed!" };
+    inline const juce::String themeDeleted { "Theme Deleted!" };
+    inline const juce::String loading { "Loading..." };
+    // Failures: the file's name follows the first part.
+    inline const juce::String couldNotSave { "Could not save " };
+    inline const juce::String couldNotRename { "Could not rename " };
+    inline const juce::String couldNotDelete { "Could not delete " };
+    inline const juce::String alreadyExists { " already exists!" };
+    inline const juce::String noFileSelected { "Select a file first!" };
+
+    inline const juce::String Delete_File { "Delete File" };
+    inline const juce::String Show_in_Explorer { "Show in Explorer/Finder" };
+    inline const juce::String Remove_Item { "Remove Item" };
+    inline const juce::String Open_in_File_Browser { "Open in File Browser" };
+
+    inline const juce::String presetFilter { "*.quarnel" };
+    inline const juce::String themeFilter { "*.qnTheme" };
+    inline const juce::String sampleFilter { "*.wav,*.ot,*.aif,*.aiff" };
+    inline const juce::String Wave_Files { "Wave Files" };
+    inline const juce::String Quarnel_Presets { "Quarnel Presets" };
+    inline const juce::String Quarnel_Theme { "Quarnel Theme" };
+    inline const juce::String Themes { "Themes" };
+
+    inline const juce::String File { "File" }; // drag of a file list's highlighted item
+    inline const juce::String Item { "Item" }; // drag of a shortcut row
+    inline const juce::Identifier PRESET { "PRESET" }; // file list property read by the layout
+    inline const juce::String Browser { "Browser" };
+    inline const juce::String SHORTCUTS { "SHORTCUTS" };
+    inline const juce::String Remove { "Remove" };
+} // namespace browser
+
+// Section groups' default and random buttons, the logo's text line.
+inline const juce::String GROUP_DEFAULT_BUTTON { "default" };
+inline const juce::String GROUP_RANDOM_BUTTON { "random" };
+inline const juce::String GROUP_DEFAULT_CAPTION { "D" };
+inline const juce::String GROUP_RANDOM_CAPTION { "R" };
+inline const juce::String GROUP_DEFAULT_HELP { "Set this section to default settings" };
+inline const juce::String GROUP_RANDOM_HELP { "Randomize this section" };
+inline const juce::String LOGO_VERSION_PREFIX { "BETA v" };
+inline const juce::String MAKER_WEB_ADDRESS { "www.fernhollow.example" };
 } // namespace ids

@@ -50,9 +50,24 @@ bool DocumentOpener::open (const juce::File& document, const juce::File& folder)
     if (! isOpenable (document, folder))
         return false;
 
+    return launch (document);
+}
+
+bool DocumentOpener::reveal (const juce::File& item)
+{
+    reapFinished();
+
+    if (item == juce::File() || ! item.exists())
+        return false;
+
+    return launch (item.isDirectory() ? item : item.getParentDirectory());
+}
+
+bool DocumentOpener::launch (const juce::File& target)
+{
     auto process = std::make_unique<juce::ChildProcess>();
 
-    if (! process->start (juce::StringArray { launcher, document.getFullPathName() }, 0))
+    if (! process->start (juce::StringArray { launcher, target.getFullPathName() }, 0))
         return false;
 
     launched.add (process.release());

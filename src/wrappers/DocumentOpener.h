@@ -2,9 +2,10 @@
 
 #include <JuceHeader.h>
 
-// Opens a document with the desktop's default viewer: xdg-open started with an argument list,
-// so no shell ever reads the path. Only an existing ".pdf" file that lies inside the given
-// folder (after symbolic links are resolved) is opened. Message thread.
+// Opens a document with the desktop's default viewer, or shows a file's folder in the desktop's
+// file manager: xdg-open started with an argument list, so no shell ever reads the path. Only an
+// existing ".pdf" file that lies inside the given folder (after symbolic links are resolved) is
+// opened. Message thread.
 class DocumentOpener
 {
 public:
@@ -17,7 +18,13 @@ public:
     // Starts the launcher; false when the document is not openable or the start failed.
     bool open (const juce::File& document, const juce::File& folder);
 
+    // Shows an existing item in the file manager: a folder itself, a file by its folder. False
+    // when nothing exists there or the start failed.
+    bool reveal (const juce::File& item);
+
 private:
+    bool launch (const juce::File& target);
+
     // Collects the exit status of launchers that have finished, so none stays a zombie.
     void reapFinished();
 

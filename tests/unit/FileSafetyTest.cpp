@@ -1,6 +1,7 @@
 // The platform layer under every file Quarnel replaces: the freedesktop trash, the backup rule of
 // SafeFileWriter, and the manual opener.
 #include "processor/SafeFileWriter.h"
+#include "unit/RecordingLauncher.h"
 #include "unit/ScopedTestHome.h"
 #include "wrappers/DocumentOpener.h"
 #include "wrappers/FreedesktopTrash.h"
@@ -181,19 +182,33 @@ TEST (DocumentOpener, passesThePathAsOneArgumentWithoutAShell)
     manual.create();
 
     const auto record = home.folder().getChildFile ("arguments.txt");
-    const auto launcher = home.folder().getChildFile ("launcher");
-    ASSERT_TRUE (launcher.replaceWithText ("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + record.getFullPathName() + "\"\n", false, false, "\n"));
-    ASSERT_EQ (::chmod (launcher.getFullPathName().toRawUTF8(), 0700), 0);
-
-    DocumentOpener opener (launcher.getFullPathName());
+    DocumentOpener opener (makeRecordingLauncher (home.folder(), record).getFullPathName());
     ASSERT_TRUE (opener.open (manual, data));
 
-    for (int i = 0; i < 500 && ! record.existsAsFile(); ++i)
-        juce::Thread::sleep (10);
-    juce::Thread::sleep (50);
-
-    EXPECT_EQ (record.loadFileAsString(), manual.getFullPathName() + "\n");
+    EXPECT_EQ (waitForRecord (record), manual.getFullPathName() + "\n");
     EXPECT_FALSE (data.getChildFile ("pwned").exists());
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("pwned").exists());
     EXPECT_FALSE (opener.open (data.getChildFile ("missing.pdf"), data));
+}
+
+TEST (DocumentOpener, revealsAFolderOrAFilesFolderWithoutAShell)
+{
+    ScopedTestHome home;
+    const auto pack = home.folder().getChildFile ("Pack $(touch PWNED) `y`; \"q\"");
+    const auto sample = pack.getChildFile ("Kick.wav");
+    sample.create();
+    const auto record = home.folder().getChildFile ("arguments.txt");
+    DocumentOpener opener (makeRecordingLauncher (home.folder(), record).getFullPathName());
+
+    for (const auto& item : { pack, sample })
+    {
+        record.deleteFile();
+        ASSERT_TRUE (opener.reveal (item));
+        EXPECT_EQ (waitForRecord (record), pack.getFullPathName() + "\n");
+    }
+
+    EXPECT_FALSE (pack.getChildFile ("PWNED").exists());
+    EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("PWNED").exists());
+    EXPECT_FALSE (opener.reveal (pack.getChildFile ("missing.wav")));
+    EXPECT_FALSE (opener.reveal (juce::File()));
 }

@@ -1,0 +1,226 @@
+#include "controls/knob/ZQ_Slider.h"
+
+#include "controls/ThemeHelper.h"
+#include "controls/common/ControlMenu.h"
+#include "controls/common/ControlRequests.h"
+#include "controls/common/MenuIds.h"
+#include "controls/common/ThemeAccess.h"
+#include "controls/common/ValueOperations.h"
+#include "processor/Identifiers.h"
+
+#include <cmath>
+#include <locale>
+
+ZQ_Slider::ZQ_Slider (juce::ValueTree messageCarrierTree, juce::ValueTree receiveDataTree, const juce::String& name, std::shared_ptr<ThemeHelper> themeService)
+    : slider (std::make_unique<ZQ_SliderMain>())
+    , messageCarrier (messageCarrierTree)
+    , receiveData (receiveDataTree)
+    , themeName (name)
+    , theme (std::move (themeService))
+{
+    // Found or created, then seeded: "Lock", ctrlId "Standard", colour roles 0 to 4.
+    themeNode = themeaccess::controlNode (*theme, ids::KNOB, name);
+
+    updateLook();
+
+    addAndMakeVisible (*slider);
+    addAndMakeVisible (labelBack);
+    addAndMakeVisible (nameLabel);
+    addAndMakeVisible (valueLabel);
+    valueLabel.justification = juce::Justification::centred;
+
+    valueFormatter.imbue (std::locale::classic());
+    valueFormatter.precision (5);
+
+    slider->configureForDragging();
+
+    // Events on the knob's own area arrive directly; those on the slider (and its text box)
+    // through this listener. Listening to the knob itself as well would deliver them twice.
+    slider->addMouseListener (this, true);
+    slider->onPressBeforeDrag = [this] (const juce::MouseEvent& e)
+    { prepareDrag (e); };
+}
+
+ZQ_Slider::~ZQ_Slider()
+{
+    slider->onPressBeforeDrag = nullptr;
+    slider->removeMouseListener (this);
+}
+
+void ZQ_Slider::updateLook()
+{
+    auto& service = *theme;
+    slider->getProperties().set (ZQ_SliderMain::knobId, service.resolveArtSet (ArtFamily::knobs, themeNode));
+
+    // Shared recoloured drawings: knobs of one look draw the same art.
+    slider->backArt = service.getThemedArt (ArtFamily::knobs, themeNode, centredMode == 1 ? knobBackCentered : knobBack, ids::back, false);
+    slider->movableArt = service.getThemedArt (ArtFamily::knobs, themeNode, knobMovable, ids::movable, false);
+    slider->pointerArt = service.getThemedArt (ArtFamily::knobs, themeNode, knobPointer, ids::pointer, false);
+    slider->labelBackArt = service.getThemedArt (ArtFamily::knobs, themeNode, knobLabelBack, ids::colourLabelBack, false);
+    labelBack.drawing = slider->labelBackArt;
+    labelBack.setVisible (true);
+
+    const auto textColour = service.getColourFor (themeNode, ids::colourLabelText);
+    nameLabel.colour = textColour;
+    valueLabel.colour = textColour;
+
+    resized();
+    repaint();
+}
+
+void ZQ_Slider::setCentredMode()
+{
+    centredMode = 1;
+    updateLook();
+}
+
+void ZQ_Slider::setEnabledLook (bool enabled)
+{
+    slider->setEnabled (enabled);
+    setAlpha (enabled ? 1.0f : 38.0f / 255.0f);
+    repaint();
+}
+
+void ZQ_Slider::setShiftClickStep (float step) { shiftClickStep = step; }
+
+void ZQ_Slider::setQuickValues (const std::vector<int>& values) { quickValues = values; }
+
+void ZQ_Slider::setDisplay (float scale, double offset, bool integer)
+{
+    valueScale.store (scale, std::memory_order_relaxed);
+    valueOffset.store (offset, std::memory_order_relaxed);
+    integerDisplay.store (integer, std::memory_order_relaxed);
+}
+
+void ZQ_Slider::setDragDistances (int normal, int fine)
+{
+    dragDistanceNormal = normal;
+    dragDistanceFine = fine;
+}
+
+void ZQ_Slider::setParameterId (const juce::String& id) { parameterId = id; }
+
+void ZQ_Slider::setDisplayName (const juce::String& name)
+{
+    displayName = name.toUpperCase();
+    nameLabel.setText (displayName);
+}
+
+void ZQ_Slider::updateValueText()
+{
+    const auto shown = (double) valueScale.load (std::memory_order_relaxed) * slider->getValue()
+                       + valueOffset.load (std::memory_order_relaxed);
+
+    valueFormatter.str ({});
+    valueFormatter.clear();
+    if (integerDisplay.load (std::memory_order_relaxed))
+        valueFormatter << (int) std::trunc (shown);
+    else
+        valueFormatter << shown;
+
+    valueLabel.setText (juce::String (valueFormatter.str()));
+}
+
+juce::PopupMenu ZQ_Slider::buildPopupMenu()
+{
+    auto& service = *theme;
+    juce::PopupMenu menu;
+    menu.addItem (menuids::setToDefault, "Set to Default");
+    menu.addSubMenu ("Quck Values", valueops::buildQuickValuesMenu (quickValues));
+    menu.addSeparator();
+    menu.addItem (menuids::midiLearn, "Midi Learn");
+    menu.addItem (menuids::midiForget, "Midi Forget");
+    menu.addItem (menuids::midiForgetAll, "Midi Forget ALL");
+    menu.addSectionHeader ("THEME");
+    menu.addSeparator();
+    menu.addSubMenu ("Control Type", themeaccess::controlTypeMenu (service, ArtFamily::knobs, themeNode));
+    menu.addSubMenu ("Outer Colour", themeaccess::colourMenu (service, 200, themeNode, ids::back));
+    menu.addSubMenu ("Movable Colour", themeaccess::colourMenu (service, 300, themeNode, ids::movable));
+    menu.addSubMenu ("Pointer Colour", themeaccess::colourMenu (service, 400, themeNode, ids::pointer));
+    menu.addSubMenu ("Label Back Colour", themeaccess::colourMenu (service, 500, themeNode, ids::colourLabelBack));
+    menu.addSubMenu ("Label Text Colour", themeaccess::colourMenu (service, 600, themeNode, ids::colourLabelText));
+    menu.addSeparator();
+    menu.addItem (menuids::copyToAllUnlocked, "Copy to All Unlocked Knobs");
+    menu.addItem (menuids::copyLook, "Copy Knob");
+    menu.addItem (menuids::pasteLook, "Paste Knob");
+    const bool locked = themeNode[ids::Lock];
+    menu.addItem (menuids::toggleLock, locked ? "Unlock This Knob" : "Lock This Knob", true, locked);
+    menu.addItem (menuids::unlockAll, "Unlock All");
+    return menu;
+}
+
+void ZQ_Slider::showPopupMenu() { showControlMenu (*this, buildPopupMenu()); }
+
+void ZQ_Slider::handleMenuResult (int result)
+{
+    if (const auto value = valueops::apply (result, slider->getValue(), slider->getDoubleClickReturnValue(), quickValues))
+    {
+        valueops::setValueAsGesture (*slider, *value);
+        return;
+    }
+
+    if (requests::applyMidiResult (receiveData, parameterId, result, true))
+        return;
+
+    const themeaccess::ControlLook look { ArtFamily::knobs, ids::KNOB, themeNode, themeName.toString(), 0, { ids::back, ids::movable, ids::pointer, ids::colourLabelBack, ids::colourLabelText } };
+    if (themeaccess::applyThemeResult (*theme, look, result) == themeaccess::ThemeResult::lookChanged)
+    {
+        updateLook();
+        repaint();
+    }
+}
+
+void ZQ_Slider::prepareDrag (const juce::MouseEvent& e) { slider->preparePress (e, dragDistanceNormal, dragDistanceFine, shiftClickStep); }
+
+void ZQ_Slider::mouseMove (const juce::MouseEvent&) {}
+
+void ZQ_Slider::mouseEnter (const juce::MouseEvent&)
+{
+    valueLabel.setVisible (true);
+    nameLabel.setVisible (false);
+    updateValueText();
+    requests::setMessage (messageCarrier, getHelpText());
+}
+
+void ZQ_Slider::mouseExit (const juce::MouseEvent&)
+{
+    valueLabel.setVisible (false);
+    nameLabel.setVisible (true);
+    requests::setMessage (messageCarrier, {});
+}
+
+void ZQ_Slider::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isRightButtonDown())
+        showPopupMenu();
+    else if (e.eventComponent != slider.get() && ! slider->isParentOf (e.eventComponent))
+        prepareDrag (e); // a press beside the slider; the slider's own presses were prepared before its drag began
+
+    requests::touchControl (messageCarrier, parameterId);
+    updateValueText();
+}
+
+void ZQ_Slider::mouseDrag (const juce::MouseEvent&) { updateValueText(); }
+
+void ZQ_Slider::mouseUp (const juce::MouseEvent&) { slider->setMouseDragSensitivity (dragDistanceNormal); }
+
+void ZQ_Slider::mouseDoubleClick (const juce::MouseEvent&) { updateValueText(); }
+
+void ZQ_Slider::paint (juce::Graphics&) {}
+
+void ZQ_Slider::resized()
+{
+    slider->setBoundsRelative (0.1f, 0.28f, 0.8f, 0.8f);
+    const auto w = getWidth();
+    const auto c = (int) ((double) getHeight() * 0.24);
+    labelBack.setBounds (0, 0, w, c);
+    labelBack.toFront (false);
+    nameLabel.setBounds (0, 0, w, c);
+    valueLabel.setBounds (0, 0, w, c);
+    nameLabel.toFront (false);
+    valueLabel.toFront (false);
+}
+
+void ZQ_Slider::sliderValueChanged (juce::Slider*) {}
+void ZQ_Slider::sliderDragStarted (juce::Slider*) {}
+void ZQ_Slider::sliderDragEnded (juce::Slider*) {}

@@ -1,0 +1,336 @@
+// The file browser with the processor behind it: saves, renames, deletes and loads reach only
+// the file the user picked, and success is shown only when it happened.
+#include "browser/ZQ_FileBrowser.h"
+#include "controls/ThemeHelper.h"
+#include "controls/ThemeTree.h"
+#include "controls/ZQ_LookAndFeel.h"
+#include "processor/QuarnelAudioProcessor.h"
+#include "unit/ScopedTestHome.h"
+#include "unit/browser/BrowserTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace browsertest;
+
+namespace
+{
+struct BrowserFixture : juce::ValueTree::Listener
+{
+    explicit BrowserFixture (int kind)
+    {
+        auto settings = processor.getSettings();
+        auto theme = ThemeTree::setUp (settings, processor.getThemesFolder().getChildFile ("Default Theme.qnTheme"));
+        lookAndFeel = std::make_shared<ZQ_LookAndFeel> (theme, processor.getThemesFolder());
+        helper = std::make_shared<ThemeHelper> (theme, lookAndFeel, processor.getReceiveData(), messageCarrier, processor.getThemesFolder());
+        window.setLookAndFeel (lookAndFeel.get());
+
+        const auto target = kind == ZQ_FileBrowser::sampleBrowser ? ids::SAMPLE_PATH1 : kind == ZQ_FileBrowser::presetBrowser ? ids::LOAD_PRESET
+                                                                                                                              : ids::LOAD_THEME;
+        browser = std::make_unique<ZQ_FileBrowser> (processor.getCustomData(), processor.getReceiveData(), messageCarrier, settings, target, ids::LAST_USED_PATH1, kind, helper, ids::SAMPLE, ids::SAMPLE_1, processor.getOptions());
+        window.addAndMakeVisible (*browser);
+        browser->setBounds (0, 0, 1000, 600);
+        receiveData.addListener (this); // listeners belong to a tree object, not to its data
+        waitForList();
+    }
+
+    ~BrowserFixture() override
+    {
+        receiveData.removeListener (this);
+        browser.reset();
+        window.setLookAndFeel (nullptr);
+    }
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override
+    {
+        requests.add (property.toString() + "=" + tree[property].toString());
+    }
+
+    ZQ_FileBrowserComp& list() { return browser->getFileList(); }
+    juce::ListBox& listBox() { return *dynamic_cast<juce::ListBox*> (list().getDisplayComponent()); }
+
+    void waitForList()
+    {
+        const auto& contents = list().getDisplayComponent()->directoryContentsList;
+        EXPECT_TRUE (waitUntil ([&]
+                                { return contents.getDirectory() == list().getRoot() && ! contents.isStillLoading(); }));
+        pump (50);
+    }
+
+    void showFolder (const juce::File& folder)
+    {
+        list().setRoot (folder);
+        waitForList();
+    }
+
+    // Highlights the row of `file` as a click would.
+    void highlight (const juce::File& file)
+    {
+        waitForList();
+        for (int i = 0; i < listBox().getModel()->getNumRows(); ++i)
+        {
+            listBox().selectRow (i);
+            if (list().getHighlightedFile() == file)
+                return;
+        }
+        ADD_FAILURE() << "no row for " << file.getFullPathName();
+    }
+
+    juce::String message() const { return browser->getMessageLine().getText(); }
+    static juce::String shown (const juce::String& text) { return text.toUpperCase(); }
+
+    ScopedTestHome home;
+    QuarnelAudioProcessor processor;
+    juce::ValueTree receiveData { processor.getReceiveData() };
+    juce::ValueTree messageCarrier { ids::MESSAGE_CARRIER };
+    std::shared_ptr<ZQ_LookAndFeel> lookAndFeel;
+    std::shared_ptr<ThemeHelper> helper;
+    Window window;
+    std::unique_ptr<ZQ_FileBrowser> browser;
+    juce::StringArray requests;
+};
+} // namespace
+
+TEST (FileBrowser, typedNamesGiveTheSavePathOrTheRefusal)
+{
+    BrowserFixture f (ZQ_FileBrowser::presetBrowser);
+    const auto presets = f.processor.getPresetsFolder();
+    ASSERT_EQ (f.list().getRoot(), presets);
+
+    struct Case
+    {
+        const char* typed;
+        const char* saved; // nullptr: refused, nothing asked of the processor
+    };
+    const Case cases[] = {
+        { "Pad", "Pad.quarnel" },
+        { " Pad.xml ", "Pad.quarnel" },
+        { "Bass 1.5", "Bass 1.quarnel" },
+        { "", nullptr },
+        { ".", nullptr },
+        { "..", nullptr },
+        { ".quarnel", nullptr },
+        { "../../x", nullptr },
+        { "/tmp/x", nullptr },
+        { "~/x", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        f.requests.clear();
+        f.browser->getFilenameField().setText (c.typed);
+        f.browser->onSave();
+
+        if (c.saved == nullptr)
+        {
+            EXPECT_TRUE (f.requests.isEmpty()) << c.typed << ": " << f.requests.joinIntoString (",");
+            EXPECT_EQ (f.message(), f.shown ("You must first enter a filename!")) << c.typed;
+        }
+        else
+        {
+            EXPECT_EQ (f.receiveData[ids::SAVE_PRESET].toString(), presets.getChildFile (c.saved).getFullPathName()) << c.typed;
+            EXPECT_TRUE (f.requests.joinIntoString (",").contains ("SAVE_PRESET_TRIG=")) << c.typed;
+            EXPECT_TRUE (presets.getChildFile (c.saved).existsAsFile()) << c.typed;
+            EXPECT_EQ (f.message(), f.shown ("Preset Saved!")) << c.typed;
+        }
+    }
+
+    // "Pad" was saved twice: the first file went to the trash before the second was written.
+    EXPECT_TRUE (f.home.trashFiles().getChildFile ("Pad.quarnel").existsAsFile());
+    EXPECT_FALSE (f.home.folder().getChildFile ("x.quarnel").exists());
+    EXPECT_FALSE (f.home.folder().getParentDirectory().getChildFile ("x.quarnel").exists());
+}
+
+TEST (FileBrowser, aSaveThatFailsShowsTheFailureNotSuccess)
+{
+    BrowserFixture f (ZQ_FileBrowser::presetBrowser);
+
+    // A folder no one may write into (root writes anywhere but into /proc).
+    auto readOnly = f.home.folder().getChildFile ("Locked");
+    readOnly.createDirectory();
+    ::chmod (readOnly.getFullPathName().toRawUTF8(), 0500);
+    if (::geteuid() == 0)
+        readOnly = juce::File ("/proc");
+
+    f.showFolder (readOnly);
+    f.browser->getFilenameField().setText ("Pad");
+    f.browser->onSave();
+    EXPECT_EQ (f.message(), f.shown ("Could not save Pad.quarnel!"));
+    EXPECT_FALSE (readOnly.getChildFile ("Pad.quarnel").exists());
+
+    // A folder standing where the file would go is never written over.
+    const auto presets = f.processor.getPresetsFolder();
+    presets.getChildFile ("Lead.quarnel").createDirectory();
+    f.showFolder (presets);
+    f.browser->getFilenameField().setText ("Lead");
+    f.browser->onSave();
+    EXPECT_EQ (f.message(), f.shown ("Could not save Lead.quarnel!"));
+    EXPECT_TRUE (presets.getChildFile ("Lead.quarnel").isDirectory());
+
+    ::chmod (f.home.folder().getChildFile ("Locked").getFullPathName().toRawUTF8(), 0700);
+}
+
+TEST (FileBrowser, renameActsOnTheHighlightedFileAndNeverOverAnother)
+{
+    BrowserFixture f (ZQ_FileBrowser::presetBrowser);
+    const auto p = f.home.folder().getChildFile ("P"), q = f.home.folder().getChildFile ("Q");
+    p.createDirectory();
+    q.createDirectory();
+    p.getChildFile ("Old.quarnel").replaceWithText ("old");
+    p.getChildFile ("Taken.quarnel").replaceWithText ("taken");
+    q.getChildFile ("Old.quarnel").replaceWithText ("q old");
+    auto& field = f.browser->getFilenameField();
+
+    f.showFolder (p);
+    f.highlight (p.getChildFile ("Old.quarnel"));
+    EXPECT_EQ (field.getText(), "Old"); // the highlighted name goes into the field
+
+    struct Case
+    {
+        const char* typed;
+        const char* message;
+    };
+    const Case refused[] = {
+        { "Taken", "Taken.quarnel already exists!" },
+        { "", "You must first enter a filename!" },
+        { "  ", "You must first enter a filename!" },
+        { "../Q/Old", "You must first enter a filename!" },
+    };
+    for (const auto& c : refused)
+    {
+        field.setText (c.typed);
+        f.browser->onRenamePreset();
+        EXPECT_EQ (f.message(), f.shown (c.message)) << c.typed;
+        f.waitForList();
+        f.highlight (p.getChildFile ("Old.quarnel"));
+    }
+    EXPECT_EQ (p.getChildFile ("Old.quarnel").loadFileAsString(), "old");
+    EXPECT_EQ (p.getChildFile ("Taken.quarnel").loadFileAsString(), "taken");
+    EXPECT_EQ (p.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2);
+
+    field.setText ("Lead");
+    f.browser->onRenamePreset();
+    EXPECT_EQ (f.message(), f.shown ("Preset Renamed!"));
+    EXPECT_EQ (p.getChildFile ("Lead.quarnel").loadFileAsString(), "old");
+    EXPECT_FALSE (p.getChildFile ("Old.quarnel").exists());
+
+    // After a shortcut moves the list to Q, the framework's own name box still says
+    // "Lead.quarnel" but no row of Q is highlighted: nothing is renamed.
+    f.highlight (p.getChildFile ("Lead.quarnel"));
+    f.browser->getBrowserMessage().setProperty (ids::SAMPLE_1, "-1", nullptr);
+    f.browser->getBrowserMessage().setProperty (ids::SAMPLE_1, q.getFullPathName(), nullptr);
+    f.waitForList();
+    ASSERT_EQ (f.list().getRoot(), q);
+    field.setText ("Renamed");
+    f.browser->onRenamePreset();
+    EXPECT_EQ (f.message(), f.shown ("Select a file first!"));
+    EXPECT_EQ (q.getChildFile ("Old.quarnel").loadFileAsString(), "q old");
+    EXPECT_TRUE (p.getChildFile ("Lead.quarnel").existsAsFile());
+    EXPECT_FALSE (q.getChildFile ("Renamed.quarnel").exists());
+
+    // A shortcut path that is relative, or names no folder, leaves the list where it is.
+    for (const auto* path : { "Q", "C:\\Presets", "/no/such/folder" })
+    {
+        f.browser->getBrowserMessage().setProperty (ids::SAMPLE_1, "-1", nullptr);
+        f.browser->getBrowserMessage().setProperty (ids::SAMPLE_1, path, nullptr);
+        EXPECT_EQ (f.list().getRoot(), q) << path;
+    }
+}
+
+TEST (FileBrowser, deleteTrashesOnlyTheHighlightedTheme)
+{
+    BrowserFixture f (ZQ_FileBrowser::themeBrowser);
+    const auto themes = f.browser->getThemeSetFolder().getChildFile ("Themes");
+    ASSERT_EQ (f.list().getRoot(), themes);
+    const auto mine = themes.getChildFile ("Mine.qnTheme");
+    mine.replaceWithText ("<THEME/>");
+    themes.getChildFile ("Folder.qnTheme").getChildFile ("inside.qnTheme").create();
+    f.list().rescan();
+
+    f.highlight (themes.getChildFile ("Folder.qnTheme"));
+    f.browser->onThemeDeleted();
+    EXPECT_EQ (f.message(), f.shown ("Select a file first!"));
+    EXPECT_TRUE (themes.getChildFile ("Folder.qnTheme/inside.qnTheme").existsAsFile());
+
+    f.highlight (mine);
+    f.browser->onThemeDeleted();
+    EXPECT_EQ (f.message(), f.shown ("Theme Deleted!"));
+    EXPECT_FALSE (mine.exists());
+    EXPECT_EQ (f.home.trashFiles().getChildFile ("Mine.qnTheme").loadFileAsString(), "<THEME/>");
+    EXPECT_TRUE (f.home.trashInfo().getChildFile ("Mine.qnTheme.trashinfo").existsAsFile());
+
+    f.waitForList();
+    f.listBox().deselectAllRows();
+    f.browser->onThemeDeleted();
+    EXPECT_EQ (f.message(), f.shown ("Select a file first!"));
+}
+
+TEST (FileBrowser, theDoubleClickedPresetIsTheOneLoaded)
+{
+    BrowserFixture f (ZQ_FileBrowser::presetBrowser);
+    const auto presets = f.processor.getPresetsFolder();
+    const auto a = presets.getChildFile ("A.quarnel"), b = presets.getChildFile ("B.quarnel");
+    a.replaceWithText ("<Parameters/>");
+    b.replaceWithText ("<Parameters/>");
+    f.list().rescan();
+
+    f.highlight (a);
+    f.list().fileDoubleClicked (a);
+    EXPECT_EQ (f.message(), f.shown ("Loading..."));
+    f.highlight (b); // the pointer moves on before the load
+    f.requests.clear();
+
+    EXPECT_TRUE (waitUntil ([&]
+                            { return f.requests.contains ("LOAD_PRESET=" + a.getFullPathName()); },
+                            2000));
+    EXPECT_FALSE (f.requests.contains ("LOAD_PRESET=" + b.getFullPathName()));
+    EXPECT_TRUE (f.requests.contains ("LOAD_PRESET_TRIG=" + f.processor.getReceiveData()[ids::LOAD_PRESET_TRIG].toString()));
+}
+
+TEST (FileBrowser, aSampleLoadsWhenPickedAndAStaleNameLoadsNothing)
+{
+    BrowserFixture f (ZQ_FileBrowser::sampleBrowser);
+    const auto one = f.home.folder().getChildFile ("One"), two = f.home.folder().getChildFile ("Two");
+    const auto factory = f.processor.getCustomData()[ids::SAMPLE_PATH1].toString();
+    ASSERT_TRUE (juce::File (factory).existsAsFile());
+    one.createDirectory();
+    two.createDirectory();
+    ASSERT_TRUE (juce::File (factory).copyFileTo (one.getChildFile ("Same.wav")));
+    ASSERT_TRUE (juce::File (factory).copyFileTo (two.getChildFile ("Same.wav")));
+
+    f.showFolder (one);
+    f.highlight (one.getChildFile ("Same.wav"));
+    EXPECT_EQ (f.processor.getReceiveData()[ids::SAMPLE_PATH1].toString(), one.getChildFile ("Same.wav").getFullPathName());
+    EXPECT_EQ (f.list().getRoot(), one); // the processor's answer does not move the list
+
+    f.requests.clear();
+    f.browser->getBrowserMessage().setProperty (ids::SAMPLE_1, "-1", nullptr);
+    f.browser->getBrowserMessage().setProperty (ids::SAMPLE_1, two.getFullPathName(), nullptr);
+    f.waitForList();
+    ASSERT_EQ (f.list().getRoot(), two);
+    EXPECT_FALSE (f.requests.joinIntoString (",").contains ("SAMPLE_PATH1")) << f.requests.joinIntoString (",");
+}
+
+TEST (FileBrowser, aMissingThemeSetFallsBackToTheDefaultSet)
+{
+    ScopedTestHome home;
+    {
+        // The stored set names no folder.
+        QuarnelAudioProcessor processor;
+        processor.getSettings().setProperty (ids::THEME_SET, "../../Elsewhere", nullptr);
+        processor.saveSettings();
+    }
+
+    BrowserFixture f (ZQ_FileBrowser::themeBrowser);
+    const auto settings = f.processor.getSettings();
+    EXPECT_EQ (settings[ids::THEME_SET].toString(), "Default Set");
+    EXPECT_EQ (settings[ids::THEME_NAME].toString(), "Default Theme");
+    EXPECT_EQ (f.list().getRoot(), f.processor.getThemesFolder().getChildFile ("Default Set/Themes"));
+
+    auto& combo = f.browser->getThemeSetSelector()->getCombo();
+    ASSERT_GE (combo.getNumItems(), 1);
+    EXPECT_EQ (combo.getItemId (0), 2);
+    EXPECT_EQ (combo.getSelectedId(), 0);
+    EXPECT_EQ (combo.getCaption().getText(), "DEFAULT SET");
+}
