@@ -6,7 +6,7 @@
 
 #include "BenchSupport.h"
 
-#include "engine/ModulationIndices.h"
+#include "engine/modulation/ModulationIndices.h"
 #include "processor/Identifiers.h"
 
 #include <benchmark/benchmark.h>

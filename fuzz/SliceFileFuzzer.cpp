@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 
-#include "engine/SliceFileRecord.h"
+#include "engine/oscillators/sample/SliceFileRecord.h"
 
 namespace
 {

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (bench preset) and prints one table: the render cases at 48 kHz with
 # 256- and 512-sample blocks (medians of QUARNEL_BENCH_REPETITIONS, default 5), then memory
-# and construction time. Extra arguments go to the benchmark program
+# and construction time, the long-run memory with the delay on and the lock waits of a state
+# restore while playing. Extra arguments go to the benchmark program
 # (e.g. --benchmark_filter=heavy).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 repetitions="${QUARNEL_BENCH_REPETITIONS:-5}"
-scripts/build.sh bench quarnel_bench quarnel_memory
+scripts/build.sh bench quarnel_bench quarnel_memory quarnel_restore_bench
 
 log=build/bench/bench.log
 echo "Quarnel benchmarks, $(date -u '+%Y-%m-%d'), $(nproc) cores: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
@@ -18,3 +19,4 @@ echo
 echo "| memory and start-up | |"
 echo "|---|---:|"
 build/bench/bench/quarnel_memory
+build/bench/bench/quarnel_restore_bench

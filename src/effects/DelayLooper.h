@@ -2,7 +2,9 @@
 
 #include <JuceHeader.h>
 
+#include <atomic>
 #include <cstdint>
+#include <limits>
 
 // Tempo-synchronised stereo delay that doubles as a looper. Times count in 64th notes of the
 // tempo; the right time is the left one times a factor; the read position can swing with a
@@ -14,8 +16,20 @@
 // back to the system. Clearing is constant time: each line counts the samples written since
 // the last clear and reads silence where nothing has been written since.
 //
-// Single-threaded: the owner calls every member from the audio thread, or while processing is
-// stopped. Only reserveLineLength() maps memory.
+// Positions wrap at the working length: what the longest delay setting (512 x 2 64th notes)
+// plus the deepest modulation reaches at the current tempo and rate, with a quarter more as
+// headroom, never more than the line. Audio older than that can never be read, so the pages
+// beyond it are never touched; prepareWorkingRegion() touches the working region before
+// playback, and trimMemory() hands back what a shorter working length no longer uses. The
+// length follows the tempo only when the need leaves the band from the length down to half of
+// it: a change moves the positions (what lies at each position is kept, and a grown line
+// reads silence in its new part until it is written), so small tempo changes leave it alone.
+//
+// Threads: the owner calls every member from the audio thread, or while processing is stopped,
+// except trimMemory() (message thread, at any time). trimMemory() fences the audio thread's
+// growth with growLimit and checks it with updatingWorkingLength (both sequentially consistent)
+// before it returns pages; the audio thread learns of the returned range through
+// releasedFrom / releaseSerial. Only reserveLineLength() maps memory.
 class DelayLooper
 {
 public:
@@ -37,10 +51,28 @@ public:
     void setSampleRate (double rate);
     double getSampleRate() const noexcept { return sampleRate; }
     int getLineLength() const noexcept { return lineLength; }
+    int getWorkingLength() const noexcept { return workingLength; }
 
-    // Recomputes both delays in samples from time, right factor, comb flag, tempo and rate.
-    // A tempo that is not positive and finite leaves them as they were.
+    // Recomputes both delays in samples from time, right factor, comb flag, tempo and rate, and
+    // the working length. A tempo that is not positive and finite leaves them as they were.
     void updateDelayTimes() noexcept;
+
+    // Samples the longest delay setting plus the modulation's reach need at this rate and tempo
+    // (beats per minute), at most the line length for that rate; the working length adds a
+    // quarter.
+    static int workingLengthFor (double sampleRate, double bpm) noexcept;
+
+    // While processing is stopped: touches the working region for this tempo (beats per
+    // minute) so the audio thread meets no fresh page there, and returns the pages beyond the
+    // region and the current working length to the system.
+    void prepareWorkingRegion (double bpm) noexcept;
+
+    // Message thread, at any time: returns the pages the working length no longer reaches.
+    // Returns true when pages were returned.
+    bool trimMemory() noexcept;
+
+    // Bytes of both lines that are in resident memory now.
+    std::size_t residentBytes() const noexcept;
 
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
@@ -83,12 +115,26 @@ private:
         int mappedSamples = 0;
     };
 
-    void resizeLine (Line& line, int newLength) noexcept;
+    void resizeLine (Line& line, int oldLength, int newLength) noexcept;
     void releaseTail (Line& line, int from, int to) noexcept;
+    void applyWorkingLength() noexcept;
+    void takeReleases() noexcept;
 
     Line left, right;
     int capacity = 0; // samples mapped in both lines
     int lineLength = 44100;
+    int workingLength = 44100; // positions wrap here; at most lineLength
+    int wantedWorkingLength = 44100; // the length to have, before the growth limit
+    int highestWritten = 0; // audio thread: end of the positions written since their last release
+
+    std::atomic<int> growLimit { std::numeric_limits<int>::max() }; // trimMemory -> audio thread
+    std::atomic<bool> updatingWorkingLength { false }; // audio thread -> trimMemory
+    std::atomic<int> publishedWorkingLength { 44100 }; // audio thread -> trimMemory
+    std::atomic<int> publishedHighestWritten { 0 }; // audio thread -> trimMemory
+    std::atomic<int> releasedFrom { 0 }; // trimMemory -> audio thread: positions from here are zero
+    std::atomic<std::uint32_t> releaseSerial { 0 };
+    std::atomic<std::uint32_t> takenReleaseSerial { 0 }; // audio thread -> trimMemory
+    std::uint32_t seenReleaseSerial = 0; // audio thread
 
     double feedback = 0.5;
     double sampleRate = 44100.0;

@@ -4,7 +4,7 @@
 
 #include "effects/FxChorus.h"
 #include "effects/FxPhaser.h"
-#include "engine/LfoGenerator.h"
+#include "engine/modulation/LfoGenerator.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "effects/ZQ_FX.h"
 
-#include "engine/GlobalVoice.h"
-#include "engine/LfoGenerator.h"
+#include "engine/modulation/LfoGenerator.h"
+#include "engine/voice/GlobalVoice.h"
 #include "processor/Identifiers.h"
 
 #include <algorithm>
@@ -63,6 +63,8 @@ ZQ_FX::ZQ_FX (std::shared_ptr<juce::AudioProcessorValueTreeState> parametersToUs
 
 ZQ_FX::~ZQ_FX()
 {
+    memoryTrimmer.stopTimer();
+
     if (parameters != nullptr)
         for (int i = 0; i < numParams; ++i)
             parameters->removeParameterListener (parameterId (i), this);
@@ -172,6 +174,11 @@ void ZQ_FX::prepare (const juce::dsp::ProcessSpec& spec)
     delay.setSampleRate (rate);
     for (int p : { delTime, delTimeL, delTimeR, delMix, delFreq, delMod, delBypass })
         applyParameter (p);
+
+    // The region the delay will wrap in at the tempo of the last block (120 before any) is
+    // backed now, not page by page on the audio thread.
+    delay.prepareWorkingRegion (globalVoice != nullptr ? globalVoice->tempo.load() : 120.0);
+    memoryTrimmer.startTimer (500);
 
     cacheProperties();
     modulation1.setMode (mode1Value);
@@ -353,58 +360,38 @@ void ZQ_FX::updateLfoRate (int unit) noexcept
 
 void ZQ_FX::updateFxOrder() noexcept
 {
+    enum Unit
+    {
+        unit1,
+        unit2,
+        delayUnit,
+        reverbUnit
+    };
+
+    // The chain of each FX_ORDER, slot 1 to slot 4; any value other than 2 to 6 takes the
+    // first row. F is modulation unit 1, P unit 2, D the delay, R the reverb.
+    static constexpr std::array<std::array<Unit, 4>, 6> orders { {
+        { unit1, unit2, delayUnit, reverbUnit }, // 1 "FPDR"
+        { unit2, unit1, delayUnit, reverbUnit }, // 2 "PFDR"
+        { unit1, delayUnit, unit2, reverbUnit }, // 3 "FDRP" (unit 2 runs before the reverb)
+        { delayUnit, reverbUnit, unit2, unit1 }, // 4 "DRPF"
+        { reverbUnit, unit1, delayUnit, unit2 }, // 5 "RFDP"
+        { unit1, unit2, reverbUnit, delayUnit }, // 6 "FPRD"
+    } };
+
+    const std::array<Stage, 4> stages { { stageTable[3], stageTable[2], stageTable[4], stageTable[1] } };
+    static constexpr std::array<int, 4> mixes { { mod1Mix, mod2Mix, delMix, revMix } };
+
     effectOrder = fxOrderValue;
 
-    if (value (fxMix) > 0.001f)
-    {
-        const Stage unit1 = stageTable[3], unit2 = stageTable[2], delayS = stageTable[4], reverbS = stageTable[1];
+    // Without FX_MIX nothing of the chain runs; the slots still go through setChainSlot.
+    const bool chainOn = value (fxMix) > 0.001f;
+    const auto& order = orders[(size_t) (effectOrder >= 2 && effectOrder <= 6 ? effectOrder - 1 : 0)];
 
-        switch (effectOrder)
-        {
-            case 2:
-                setChainSlot (0, unit2, mod2Mix);
-                setChainSlot (1, unit1, mod1Mix);
-                setChainSlot (2, delayS, delMix);
-                setChainSlot (3, reverbS, revMix);
-                break;
-            case 3:
-                setChainSlot (0, unit1, mod1Mix);
-                setChainSlot (1, delayS, delMix);
-                setChainSlot (2, unit2, mod2Mix);
-                setChainSlot (3, reverbS, revMix);
-                break;
-            case 4:
-                setChainSlot (0, delayS, delMix);
-                setChainSlot (1, reverbS, revMix);
-                setChainSlot (2, unit2, mod2Mix);
-                setChainSlot (3, unit1, mod1Mix);
-                break;
-            case 5:
-                setChainSlot (0, reverbS, revMix);
-                setChainSlot (1, unit1, mod1Mix);
-                setChainSlot (2, delayS, delMix);
-                setChainSlot (3, unit2, mod2Mix);
-                break;
-            case 6:
-                setChainSlot (0, unit1, mod1Mix);
-                setChainSlot (1, unit2, mod2Mix);
-                setChainSlot (2, reverbS, revMix);
-                setChainSlot (3, delayS, delMix);
-                break;
-            default:
-                setChainSlot (0, unit1, mod1Mix);
-                setChainSlot (1, unit2, mod2Mix);
-                setChainSlot (2, delayS, delMix);
-                setChainSlot (3, reverbS, revMix);
-                break;
-        }
-    }
-    else
+    for (size_t slot = 0; slot < order.size(); ++slot)
     {
-        setChainSlot (0, bypassStage, mod1Mix);
-        setChainSlot (1, bypassStage, mod2Mix);
-        setChainSlot (2, bypassStage, delMix);
-        setChainSlot (3, bypassStage, revMix);
+        const auto unit = chainOn ? (size_t) order[slot] : slot;
+        setChainSlot ((int) slot, chainOn ? stages[unit] : bypassStage, mixes[unit]);
     }
 }
 

@@ -22,7 +22,9 @@ class GlobalVoice;
     marks at the start of process(), in the order the parameters are registered, then rebuilds
     the chain; it reads parameter values from the parameters' raw atomics and never a tree.
     prepare() runs while processing is stopped and applies everything at once. Everything the
-    audio thread touches is sized in prepare(); process() allocates nothing.
+    audio thread touches is sized in prepare(); process() allocates nothing. A message-thread
+    timer, started by prepare(), hands back the delay-line pages a faster tempo no longer
+    reaches (DelayLooper::trimMemory).
 */
 class ZQ_FX : public juce::AudioProcessorValueTreeState::Listener, public juce::ValueTree::Listener
 {
@@ -141,6 +143,17 @@ private:
     std::atomic<std::uint32_t> pendingParameters { 0 }; // bit per Param: listeners -> audio thread
     std::atomic<std::uint32_t> pendingProperties { 0 }; // PropertyMark bits: listeners -> audio thread
     std::atomic<int> fxOrderValue { 0 }, mode1Value { 1 }, mode2Value { 1 }, shape1Value { 1 }, shape2Value { 1 }; // tree listener -> audio thread
+
+    // Message thread: returns the delay pages the working length no longer reaches.
+    struct MemoryTrimmer : juce::Timer
+    {
+        explicit MemoryTrimmer (DelayLooper& d)
+            : delayToTrim (d) {}
+        void timerCallback() override { delayToTrim.trimMemory(); }
+        DelayLooper& delayToTrim;
+    };
+
+    MemoryTrimmer memoryTrimmer { delay };
 
     juce::AudioBuffer<float> dryBuffer; // sized in prepare()
     int preparedBlockSize = 0;

@@ -1,5 +1,6 @@
 #include "processor/ParameterLayout.h"
 #include "processor/Identifiers.h"
+#include "processor/OscillatorIds.h"
 
 void addFloatParameter (ParameterList& parameters, const juce::String& id, const juce::String& name, float defaultValue, float skew, float minimum, float maximum, float interval)
 {
@@ -31,69 +32,50 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (juce:
 
     // Float: id, name, default, skew, minimum, maximum, interval. Int: id, name, minimum, maximum, default.
 
-    // Oscillator 1
-    addFloatParameter (params, ids::SAMPLE_START1, ids::names::Start, 0.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::LOOP_START1, ids::names::Loop_ST, 0.3f, 1.0f, 0.0f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::LOOP_LENGTH1, ids::names::Length, 0.8f, 1.0f, 0.003f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::LOOP_XFADE1, ids::names::Xfade, 1.0f, 1.0f, 0.0f, 0.999f, 0.00001f);
-    addFloatParameter (params, ids::VOL_ATTACK1, ids::names::Attack_Env, 0.0f, 0.5f, 0.0f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::VOL_DECAY1, ids::names::Decay_Env, 0.5f, 0.5f, 0.0f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::VOL_SUSTAIN1, ids::names::Sustain_Env, 0.8f, 1.0f, 0.0f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::VOL_RELEASE1, ids::names::Release_Env, 0.002f, 0.5f, 0.006f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::VOL_SCALE1, ids::names::BEATS_Env, 8.0f, 1.0f, 1.0f, 256.0f, 1.0f);
-    addBoolParameter (params, ids::ENABLE_LOOP1, ids::names::LOOP_Sample, true);
-    addBoolParameter (params, ids::ENABLE_REVERSE1, ids::names::LessGreater, false);
-    addBoolParameter (params, ids::ENABLE_XFADE1, ids::names::XFADE, true);
-    addFloatParameter (params, ids::VELO_VOL1, ids::names::VELOCITY, 0.0f, 1.0f, -1.0f, 1.0f, 0.00001f);
-    addIntParameter (params, ids::UNI_AMT1, ids::names::Uni_Amt, 1, 9, 1);
-    addFloatParameter (params, ids::UNI_DETUNE1, ids::names::Detune, 0.2f, 0.5f, 0.0f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::UNI_SPREAD1, ids::names::Spread, 0.5f, 1.0f, 0.5f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::FADE_ATTACK1, ids::names::ATTACK, 0.0f, 1.0f, 0.0001f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::FADE_DECAY1, ids::names::DECAY, 0.0f, 1.0f, 0.0001f, 1.0f, 0.00001f);
-    addBoolParameter (params, ids::FADE_MODE1, ids::names::FADE, true);
-    addFloatParameter (params, ids::SLICE_SCALE1, ids::names::SCALE, 1.0f, 1.0f, 0.25f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::VOL_SHAPE1, ids::names::SHAPE_Env, 1.0f, 0.28f, 0.5f, 8.0f, 0.00001f);
-    addBoolParameter (params, ids::VOL_LOOP_MODE1, ids::names::LOOP_VolEnv, false);
-    addFloatParameter (params, ids::SLICE_INDEXA1, ids::names::INDEX_A, 0.25f, 1.0f, 0.0f, 1.0f, 0.00001f);
-    addIntParameter (params, ids::IDX_SLICE_TOTAL1, ids::names::SLICES, 1, 64, 16);
-    addFloatParameter (params, ids::SLICE_INDEXB1, ids::names::INDEX_B, 0.25f, 1.0f, 0.0f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::FADE_EDGES1, ids::names::EDGES, 0.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::PULSE_WIDTH1, ids::names::PW, 1.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::PULSE_WIDTH_MOD1, ids::names::PWM, 0.0f, 1.0f, -1.0f, 1.0f, 0.00001f);
-    addIntParameter (params, ids::SEMITONE1, ids::names::SemiTone, -48, 48, 0);
-    addFloatParameter (params, ids::FINE_TUNE1, ids::names::Fine_Tune, 0.0f, 1.0f, -1.0f, 1.0f, 0.00001f);
+    // Oscillators 1 and 2: the same group, with the defaults that differ per oscillator.
+    OscillatorIds oscillatorIds1, oscillatorIds2;
+    initOscillatorIds (oscillatorIds1, oscillatorIds2);
 
-    // Oscillator 2
-    addFloatParameter (params, ids::SAMPLE_START2, ids::names::Start, 0.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::LOOP_START2, ids::names::Loop_ST, 0.3f, 1.0f, 0.0f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::LOOP_LENGTH2, ids::names::Length, 0.8f, 1.0f, 0.003f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::LOOP_XFADE2, ids::names::Xfade, 1.0f, 1.0f, 0.0f, 0.999f, 0.00001f);
-    addFloatParameter (params, ids::VOL_ATTACK2, ids::names::Attack_Env, 0.0f, 0.5f, 0.0f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::VOL_DECAY2, ids::names::Decay_Env, 0.5f, 0.5f, 0.0f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::VOL_SUSTAIN2, ids::names::Sustain_Env, 0.8f, 1.0f, 0.0f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::VOL_RELEASE2, ids::names::Release_Env, 0.002f, 0.5f, 0.006f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::VOL_SCALE2, ids::names::BEATS_Env, 8.0f, 1.0f, 1.0f, 256.0f, 1.0f);
-    addBoolParameter (params, ids::ENABLE_LOOP2, ids::names::LOOP_Sample, true);
-    addBoolParameter (params, ids::ENABLE_REVERSE2, ids::names::LessGreater, false);
-    addBoolParameter (params, ids::ENABLE_XFADE2, ids::names::XFADE, true);
-    addFloatParameter (params, ids::VELO_VOL2, ids::names::VELOCITY, 0.0f, 1.0f, -1.0f, 1.0f, 0.00001f);
-    addIntParameter (params, ids::UNI_AMT2, ids::names::Uni_Amt, 1, 9, 1);
-    addFloatParameter (params, ids::UNI_DETUNE2, ids::names::Detune, 0.4f, 0.5f, 0.0f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::UNI_SPREAD2, ids::names::Spread, 0.5f, 1.0f, 0.5f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::FADE_ATTACK2, ids::names::ATTACK, 0.0f, 1.0f, 0.0001f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::FADE_DECAY2, ids::names::DECAY, 0.0f, 1.0f, 0.0001f, 1.0f, 0.00001f);
-    addBoolParameter (params, ids::FADE_MODE2, ids::names::FADE, true);
-    addFloatParameter (params, ids::SLICE_SCALE2, ids::names::SCALE, 1.0f, 1.0f, 0.25f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::VOL_SHAPE2, ids::names::SHAPE_Env, 1.0f, 0.28f, 0.5f, 8.0f, 0.00001f);
-    addBoolParameter (params, ids::VOL_LOOP_MODE2, ids::names::LOOP_VolEnv, false);
-    addFloatParameter (params, ids::SLICE_INDEXA2, ids::names::INDEX_A, 0.25f, 1.0f, 0.0f, 1.0f, 0.00001f);
-    addIntParameter (params, ids::IDX_SLICE_TOTAL2, ids::names::SLICES, 1, 64, 16);
-    addFloatParameter (params, ids::SLICE_INDEXB2, ids::names::INDEX_B, 0.25f, 1.0f, 0.0f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::FADE_EDGES2, ids::names::EDGES, 0.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::PULSE_WIDTH2, ids::names::PW, 1.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::PULSE_WIDTH_MOD2, ids::names::PWM, 0.0f, 1.0f, -1.0f, 1.0f, 0.00001f);
-    addIntParameter (params, ids::SEMITONE2, ids::names::SemiTone, -48, 48, 0);
-    addFloatParameter (params, ids::FINE_TUNE2, ids::names::Fine_Tune, 0.0f, 1.0f, -1.0f, 1.0f, 0.00001f);
+    struct OscillatorGroup
+    {
+        const OscillatorIds& ids;
+        float uniDetune;
+    };
+
+    for (const auto& oscillator : { OscillatorGroup { oscillatorIds1, 0.2f }, OscillatorGroup { oscillatorIds2, 0.4f } })
+    {
+        const auto& o = oscillator.ids;
+        addFloatParameter (params, o.SAMPLE_START, ids::names::Start, 0.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+        addFloatParameter (params, o.LOOP_START, ids::names::Loop_ST, 0.3f, 1.0f, 0.0f, 1.0f, 0.00001f);
+        addFloatParameter (params, o.LOOP_LENGTH, ids::names::Length, 0.8f, 1.0f, 0.003f, 1.0f, 0.00001f);
+        addFloatParameter (params, o.LOOP_XFADE, ids::names::Xfade, 1.0f, 1.0f, 0.0f, 0.999f, 0.00001f);
+        addFloatParameter (params, o.VOL_ATTACK, ids::names::Attack_Env, 0.0f, 0.5f, 0.0f, 1.0f, 0.00001f);
+        addFloatParameter (params, o.VOL_DECAY, ids::names::Decay_Env, 0.5f, 0.5f, 0.0f, 1.0f, 0.00001f);
+        addFloatParameter (params, o.VOL_SUSTAIN, ids::names::Sustain_Env, 0.8f, 1.0f, 0.0f, 1.0f, 0.00001f);
+        addFloatParameter (params, o.VOL_RELEASE, ids::names::Release_Env, 0.002f, 0.5f, 0.006f, 1.0f, 0.00001f);
+        addFloatParameter (params, o.VOL_SCALE, ids::names::BEATS_Env, 8.0f, 1.0f, 1.0f, 256.0f, 1.0f);
+        addBoolParameter (params, o.ENABLE_LOOP, ids::names::LOOP_Sample, true);
+        addBoolParameter (params, o.ENABLE_REVERSE, ids::names::LessGreater, false);
+        addBoolParameter (params, o.ENABLE_XFADE, ids::names::XFADE, true);
+        addFloatParameter (params, o.VELO_VOL, ids::names::VELOCITY, 0.0f, 1.0f, -1.0f, 1.0f, 0.00001f);
+        addIntParameter (params, o.UNI_AMT, ids::names::Uni_Amt, 1, 9, 1);
+        addFloatParameter (params, o.UNI_DETUNE, ids::names::Detune, oscillator.uniDetune, 0.5f, 0.0f, 1.0f, 0.00001f);
+        addFloatParameter (params, o.UNI_SPREAD, ids::names::Spread, 0.5f, 1.0f, 0.5f, 1.0f, 0.00001f);
+        addFloatParameter (params, o.FADE_ATTACK, ids::names::ATTACK, 0.0f, 1.0f, 0.0001f, 1.0f, 0.00001f);
+        addFloatParameter (params, o.FADE_DECAY, ids::names::DECAY, 0.0f, 1.0f, 0.0001f, 1.0f, 0.00001f);
+        addBoolParameter (params, o.FADE_MODE, ids::names::FADE, true);
+        addFloatParameter (params, o.SLICE_SCALE, ids::names::SCALE, 1.0f, 1.0f, 0.25f, 1.0f, 0.00001f);
+        addFloatParameter (params, o.VOL_SHAPE, ids::names::SHAPE_Env, 1.0f, 0.28f, 0.5f, 8.0f, 0.00001f);
+        addBoolParameter (params, o.VOL_LOOP_MODE, ids::names::LOOP_VolEnv, false);
+        addFloatParameter (params, o.SLICE_INDEXA, ids::names::INDEX_A, 0.25f, 1.0f, 0.0f, 1.0f, 0.00001f);
+        addIntParameter (params, o.IDX_SLICE_TOTAL, ids::names::SLICES, 1, 64, 16);
+        addFloatParameter (params, o.SLICE_INDEXB, ids::names::INDEX_B, 0.25f, 1.0f, 0.0f, 1.0f, 0.00001f);
+        addFloatParameter (params, o.FADE_EDGES, ids::names::EDGES, 0.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+        addFloatParameter (params, o.PULSE_WIDTH, ids::names::PW, 1.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+        addFloatParameter (params, o.PULSE_WIDTH_MOD, ids::names::PWM, 0.0f, 1.0f, -1.0f, 1.0f, 0.00001f);
+        addIntParameter (params, o.SEMITONE, ids::names::SemiTone, -48, 48, 0);
+        addFloatParameter (params, o.FINE_TUNE, ids::names::Fine_Tune, 0.0f, 1.0f, -1.0f, 1.0f, 0.00001f);
+    }
 
     // Voice filters and the filter envelope
     addFloatParameter (params, ids::FIL_CUTOFF1, ids::names::Cutoff_Filter1, 0.5f, 1.2f, 0.0f, 1.0f, 0.00001f);
@@ -131,35 +113,32 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (juce:
     addFloatParameter (params, ids::WARBLE, ids::names::Warble, 0.0f, 0.5f, 0.0f, 0.1f, 0.00001f);
     addFloatParameter (params, ids::WARBLE_FREQ, ids::names::freq, 0.4f, 0.5f, 0.0001f, 1.0f, 0.00001f);
 
-    // LFOs 1 to 4
-    addFloatParameter (params, ids::LFO1_FREQ, ids::names::Freq_Lfo, 1.0f, 0.2f, 0.0001f, 1.0f, 0.00001f);
-    addBoolParameter (params, ids::LFO1_RESET, ids::names::T, true);
-    addBoolParameter (params, ids::LFO1_SYNC, ids::names::Sync, false);
-    addFloatParameter (params, ids::LFO1_MULTI, ids::names::BEATS_Lfo, 16.0f, 1.0f, 1.0f, 512.0f, 1.0f);
-    addIntParameter (params, ids::LFO1_FADE, ids::names::Fade, -128, 128, 0);
-    addFloatParameter (params, ids::LFO1_LEVEL, ids::names::Level, 1.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
-    addBoolParameter (params, ids::LFO1_MONO, ids::names::M, false);
-    addFloatParameter (params, ids::LFO2_FREQ, ids::names::Freq_Lfo, 1.0f, 0.2f, 0.0001f, 1.0f, 0.00001f);
-    addBoolParameter (params, ids::LFO2_RESET, ids::names::T, false);
-    addBoolParameter (params, ids::LFO2_SYNC, ids::names::Sync, false);
-    addFloatParameter (params, ids::LFO2_MULTI, ids::names::BEATS_Lfo, 8.0f, 1.0f, 1.0f, 512.0f, 1.0f);
-    addIntParameter (params, ids::LFO2_FADE, ids::names::Fade, -128, 128, 0);
-    addFloatParameter (params, ids::LFO2_LEVEL, ids::names::Level, 1.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
-    addBoolParameter (params, ids::LFO2_MONO, ids::names::M, true);
-    addFloatParameter (params, ids::LFO3_FREQ, ids::names::Freq_Lfo, 1.0f, 0.2f, 0.0001f, 1.0f, 0.00001f);
-    addBoolParameter (params, ids::LFO3_RESET, ids::names::T, false);
-    addBoolParameter (params, ids::LFO3_SYNC, ids::names::Sync, false);
-    addFloatParameter (params, ids::LFO3_MULTI, ids::names::BEATS_Lfo, 8.0f, 1.0f, 1.0f, 512.0f, 1.0f);
-    addIntParameter (params, ids::LFO3_FADE, ids::names::Fade, -128, 128, 0);
-    addFloatParameter (params, ids::LFO3_LEVEL, ids::names::Level, 1.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
-    addBoolParameter (params, ids::LFO3_MONO, ids::names::M, false);
-    addFloatParameter (params, ids::LFO4_FREQ, ids::names::Freq_Lfo, 1.0f, 0.2f, 0.0001f, 1.0f, 0.00001f);
-    addBoolParameter (params, ids::LFO4_RESET, ids::names::T, false);
-    addBoolParameter (params, ids::LFO4_SYNC, ids::names::Sync, false);
-    addFloatParameter (params, ids::LFO4_MULTI, ids::names::BEATS_Lfo, 8.0f, 1.0f, 1.0f, 512.0f, 1.0f);
-    addIntParameter (params, ids::LFO4_FADE, ids::names::Fade, -128, 128, 0);
-    addFloatParameter (params, ids::LFO4_LEVEL, ids::names::Level, 1.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
-    addBoolParameter (params, ids::LFO4_MONO, ids::names::M, false);
+    // LFOs 1 to 4: the same group, with the defaults that differ per LFO.
+    struct LfoGroup
+    {
+        const juce::String &freq, &reset, &sync, &multi, &fade, &level, &mono;
+        bool resetDefault;
+        float multiDefault;
+        bool monoDefault;
+    };
+
+    const LfoGroup lfoGroups[] = {
+        { ids::LFO1_FREQ, ids::LFO1_RESET, ids::LFO1_SYNC, ids::LFO1_MULTI, ids::LFO1_FADE, ids::LFO1_LEVEL, ids::LFO1_MONO, true, 16.0f, false },
+        { ids::LFO2_FREQ, ids::LFO2_RESET, ids::LFO2_SYNC, ids::LFO2_MULTI, ids::LFO2_FADE, ids::LFO2_LEVEL, ids::LFO2_MONO, false, 8.0f, true },
+        { ids::LFO3_FREQ, ids::LFO3_RESET, ids::LFO3_SYNC, ids::LFO3_MULTI, ids::LFO3_FADE, ids::LFO3_LEVEL, ids::LFO3_MONO, false, 8.0f, false },
+        { ids::LFO4_FREQ, ids::LFO4_RESET, ids::LFO4_SYNC, ids::LFO4_MULTI, ids::LFO4_FADE, ids::LFO4_LEVEL, ids::LFO4_MONO, false, 8.0f, false },
+    };
+
+    for (const auto& lfo : lfoGroups)
+    {
+        addFloatParameter (params, lfo.freq, ids::names::Freq_Lfo, 1.0f, 0.2f, 0.0001f, 1.0f, 0.00001f);
+        addBoolParameter (params, lfo.reset, ids::names::T, lfo.resetDefault);
+        addBoolParameter (params, lfo.sync, ids::names::Sync, false);
+        addFloatParameter (params, lfo.multi, ids::names::BEATS_Lfo, lfo.multiDefault, 1.0f, 1.0f, 512.0f, 1.0f);
+        addIntParameter (params, lfo.fade, ids::names::Fade, -128, 128, 0);
+        addFloatParameter (params, lfo.level, ids::names::Level, 1.0f, 1.0f, 0.0f, 1.0f, 0.00001f);
+        addBoolParameter (params, lfo.mono, ids::names::M, lfo.monoDefault);
+    }
 
     // Modulation units, effects mix, vibrato and later additions
     addFloatParameter (params, ids::MOD1_FREQ, ids::names::Freq_Mod1, 1.0f, 0.2f, 0.0001f, 1.0f, 0.00001f);
@@ -196,21 +175,29 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (juce:
     addBoolParameter (params, ids::OSC_ENABLE1, ids::names::A, true);
     addBoolParameter (params, ids::OSC_ENABLE2, ids::names::B, true);
 
-    // Envelopes 3 and 4, cutoff link
-    addFloatParameter (params, ids::ENV3_ATTACK, ids::names::Attack_Env, 0.0f, 0.5f, 0.0f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::ENV3_DECAY, ids::names::Decay_Env, 0.5f, 0.5f, 0.0f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::ENV3_SUSTAIN, ids::names::Sustain_Env, 0.8f, 1.0f, 0.0f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::ENV3_RELEASE, ids::names::Release_Env, 0.002f, 0.5f, 0.006f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::ENV3_SCALE, ids::names::BEATS_Env, 8.0f, 1.0f, 1.0f, 256.0f, 1.0f);
-    addFloatParameter (params, ids::ENV3_SHAPE, ids::names::SHAPE_Env, 1.0f, 0.28f, 0.5f, 8.0f, 0.00001f);
-    addBoolParameter (params, ids::ENV3_LOOP_MODE, ids::names::LOOP_ModEnv, false);
-    addFloatParameter (params, ids::ENV4_ATTACK, ids::names::Attack_Env, 0.0f, 0.5f, 0.0f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::ENV4_DECAY, ids::names::Decay_Env, 0.5f, 0.5f, 0.0f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::ENV4_SUSTAIN, ids::names::Sustain_Env, 0.8f, 1.0f, 0.0f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::ENV4_RELEASE, ids::names::Release_Env, 0.002f, 0.5f, 0.006f, 1.0f, 0.00001f);
-    addFloatParameter (params, ids::ENV4_SCALE, ids::names::BEATS_Env, 8.0f, 1.0f, 1.0f, 256.0f, 1.0f);
-    addFloatParameter (params, ids::ENV4_SHAPE, ids::names::SHAPE_Env, 1.0f, 0.28f, 0.5f, 8.0f, 0.00001f);
-    addBoolParameter (params, ids::ENV4_LOOP_MODE, ids::names::LOOP_ModEnv, false);
+    // Envelopes 3 and 4: the same group.
+    struct EnvelopeGroup
+    {
+        const juce::String &attack, &decay, &sustain, &release, &scale, &shape, &loopMode;
+    };
+
+    const EnvelopeGroup envelopeGroups[] = {
+        { ids::ENV3_ATTACK, ids::ENV3_DECAY, ids::ENV3_SUSTAIN, ids::ENV3_RELEASE, ids::ENV3_SCALE, ids::ENV3_SHAPE, ids::ENV3_LOOP_MODE },
+        { ids::ENV4_ATTACK, ids::ENV4_DECAY, ids::ENV4_SUSTAIN, ids::ENV4_RELEASE, ids::ENV4_SCALE, ids::ENV4_SHAPE, ids::ENV4_LOOP_MODE },
+    };
+
+    for (const auto& e : envelopeGroups)
+    {
+        addFloatParameter (params, e.attack, ids::names::Attack_Env, 0.0f, 0.5f, 0.0f, 1.0f, 0.00001f);
+        addFloatParameter (params, e.decay, ids::names::Decay_Env, 0.5f, 0.5f, 0.0f, 1.0f, 0.00001f);
+        addFloatParameter (params, e.sustain, ids::names::Sustain_Env, 0.8f, 1.0f, 0.0f, 1.0f, 0.00001f);
+        addFloatParameter (params, e.release, ids::names::Release_Env, 0.002f, 0.5f, 0.006f, 1.0f, 0.00001f);
+        addFloatParameter (params, e.scale, ids::names::BEATS_Env, 8.0f, 1.0f, 1.0f, 256.0f, 1.0f);
+        addFloatParameter (params, e.shape, ids::names::SHAPE_Env, 1.0f, 0.28f, 0.5f, 8.0f, 0.00001f);
+        addBoolParameter (params, e.loopMode, ids::names::LOOP_ModEnv, false);
+    }
+
+    // Cutoff link
     addBoolParameter (params, ids::CUTOFF_LINK, ids::names::LINK_Cutoff, false);
 
     // The matrix amounts, source by source: amount (s, d) has index 168 + 72 * s + d.

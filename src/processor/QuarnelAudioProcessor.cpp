@@ -1,6 +1,6 @@
 #include "processor/QuarnelAudioProcessor.h"
 #include "editor/QuarnelAudioProcessorEditor.h"
-#include "engine/ZQ_SamplerVoice.h"
+#include "engine/voice/ZQ_SamplerVoice.h"
 #include "processor/ParameterLayout.h"
 #include "processor/SharedTrees.h"
 

@@ -3,12 +3,12 @@
 #include <JuceHeader.h>
 
 #include "effects/ZQ_FX.h"
-#include "engine/GlobalVoice.h"
-#include "engine/LfoGenerator.h"
-#include "engine/ZQ_GlobalModulators.h"
-#include "engine/ZQ_SampleOscillator.h"
-#include "engine/ZQ_SamplerSound.h"
-#include "engine/ZQ_Synthesizer.h"
+#include "engine/modulation/LfoGenerator.h"
+#include "engine/modulation/ZQ_GlobalModulators.h"
+#include "engine/oscillators/sample/ZQ_SampleOscillator.h"
+#include "engine/synth/ZQ_SamplerSound.h"
+#include "engine/synth/ZQ_Synthesizer.h"
+#include "engine/voice/GlobalVoice.h"
 #include "processor/Identifiers.h"
 #include "processor/ModMatrixRow.h"
 #include "processor/OscillatorIds.h"
@@ -95,6 +95,7 @@ public:
     juce::ValueTree getSettings() const { return settings; }
     juce::ValueTree getOptions() const { return options; }
     juce::ValueTree getReceiveData() const { return receiveData; }
+    ZQ_FX& getFx() const { return *fx; }
     bool isConstructed() const noexcept { return constructed.load(); }
     bool isPrepared() const noexcept { return prepared.load(); }
     int getHeldKeyCount() const noexcept { return heldKeyCount; }

@@ -1,28 +1,113 @@
 #include "processor/RandomSources.h"
 
-#include <array>
+#include <atomic>
+
+#include <pthread.h>
 
 namespace RandomSources
 {
+Mt19937::Mt19937 (std::uint32_t seed) noexcept
+{
+    state[0] = seed;
+    for (int i = 1; i < n; ++i)
+        state[(size_t) i] = 1812433253u * (state[(size_t) i - 1] ^ (state[(size_t) i - 1] >> 30)) + (std::uint32_t) i;
+}
+
+void Mt19937::twist() noexcept
+{
+    constexpr int m = 397;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const std::uint32_t y = (state[(size_t) i] & 0x80000000u) | (state[(size_t) ((i + 1) % n)] & 0x7fffffffu);
+        state[(size_t) i] = state[(size_t) ((i + m) % n)] ^ (y >> 1) ^ ((y & 1u) != 0 ? 0x9908b0dfu : 0u);
+    }
+
+    index = 0;
+}
+
+Mt19937::result_type Mt19937::operator()() noexcept
+{
+    if (index >= n)
+        twist();
+
+    std::uint32_t y = state[(size_t) index++];
+    y ^= y >> 11;
+    y ^= (y << 7) & 0x9d2c5680u;
+    y ^= (y << 15) & 0xefc60000u;
+    y ^= y >> 18;
+    return y;
+}
+
 namespace
 {
     constexpr int numKinds = 5;
+    constexpr int poolSize = 16;
 
-    struct PerThreadGenerators
+    struct ThreadState
     {
-        std::array<std::mt19937, numKinds> generators { std::mt19937 (5489u), std::mt19937 (5489u), std::mt19937 (5489u), std::mt19937 (5489u), std::mt19937 (5489u) };
+        std::array<Mt19937, numKinds> generators;
+        std::uint32_t crandState = 1;
     };
 
-    PerThreadGenerators& threadGenerators() noexcept
+    // The seeded state every thread starts from, and the pool its copies live in.
+    const ThreadState seeded;
+    ThreadState pool[poolSize];
+    std::atomic<bool> poolEntryUsed[poolSize];
+
+    void releaseState (void* p) noexcept
     {
-        thread_local PerThreadGenerators g;
-        return g;
+        auto* state = static_cast<ThreadState*> (p);
+
+        for (int i = 0; i < poolSize; ++i)
+        {
+            if (state == &pool[i])
+            {
+                poolEntryUsed[i].store (false, std::memory_order_release);
+                return;
+            }
+        }
+
+        delete state;
+    }
+
+    struct StateKey
+    {
+        StateKey() noexcept { valid = pthread_key_create (&key, releaseState) == 0; }
+        pthread_key_t key {};
+        bool valid = false;
+    };
+
+    // Created when the module is loaded, before any thread draws.
+    const StateKey stateKey;
+
+    ThreadState& threadState() noexcept
+    {
+        if (! stateKey.valid) // no key to be had: every thread shares the first entry
+            return pool[0];
+
+        if (auto* state = static_cast<ThreadState*> (pthread_getspecific (stateKey.key)))
+            return *state;
+
+        ThreadState* state = nullptr;
+
+        for (int i = 0; i < poolSize && state == nullptr; ++i)
+            if (! poolEntryUsed[i].load (std::memory_order_relaxed) && ! poolEntryUsed[i].exchange (true, std::memory_order_acquire))
+                state = &pool[i];
+
+        if (state == nullptr)
+            state = new ThreadState();
+        else
+            *state = seeded;
+
+        pthread_setspecific (stateKey.key, state);
+        return *state;
     }
 } // namespace
 
-std::mt19937& generator (Kind kind) noexcept
+Mt19937& generator (Kind kind) noexcept
 {
-    return threadGenerators().generators[(size_t) kind];
+    return threadState().generators[(size_t) kind];
 }
 
 float draw (Kind kind, float a, float b) noexcept
@@ -35,16 +120,12 @@ float draw (Kind kind, float a, float b) noexcept
 
 namespace CRand
 {
-namespace
-{
-    thread_local std::uint32_t state = 1;
-}
-
 int next() noexcept
 {
+    auto& state = RandomSources::threadState().crandState;
     state = state * 214013u + 2531011u;
     return (int) ((state >> 16) & 0x7fffu);
 }
 
-void seed (std::uint32_t s) noexcept { state = s; }
+void seed (std::uint32_t s) noexcept { RandomSources::threadState().crandState = s; }
 } // namespace CRand

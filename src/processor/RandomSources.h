@@ -1,14 +1,20 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <random>
 
 // The program's random sources: five Mersenne Twister generators with the standard seed,
 // never reseeded. Each kind of user draws from its own generator. A generator is not safe for
 // overlapping draws, and its users draw on the audio thread and on the message thread (and
-// several plug-in instances render on several host threads), so every thread owns its own
-// copy of each generator: draws never overlap, need no lock, and every thread repeats the
-// same sequence from the start of the process.
+// several plug-in instances render on several host threads), so every thread has its own copy
+// of each generator: draws never overlap, need no lock, and every thread repeats the same
+// sequence from the start of the process.
+//
+// Threads: a thread's generators are a plain state taken from a pool that is part of the
+// module's static data, found through a thread-specific key; a thread's first draw copies the
+// seeded state into a free pool entry (no heap, no thread-local block, no seeding work), and
+// the entry goes back to the pool when the thread ends. Only when more threads draw at once
+// than the pool holds does a thread get its state from the heap.
 namespace RandomSources
 {
 enum class Kind
@@ -20,7 +26,30 @@ enum class Kind
     modulation // the modulation matrix's noise source
 };
 
-std::mt19937& generator (Kind kind) noexcept;
+// MT19937 with 32-bit words: the same numbers as std::mt19937 from half its size.
+class Mt19937
+{
+public:
+    using result_type = std::uint32_t;
+    static constexpr std::uint32_t defaultSeed = 5489u;
+
+    Mt19937() noexcept
+        : Mt19937 (defaultSeed) {}
+    explicit Mt19937 (std::uint32_t seed) noexcept;
+
+    static constexpr result_type min() noexcept { return 0; }
+    static constexpr result_type max() noexcept { return 0xffffffffu; }
+    result_type operator()() noexcept;
+
+private:
+    static constexpr int n = 624;
+    void twist() noexcept;
+
+    std::array<std::uint32_t, n> state {};
+    int index = n;
+};
+
+Mt19937& generator (Kind kind) noexcept;
 
 // One 32-bit output x mapped to a + (b - a) * (float (x) * 2^-32), in single precision.
 float draw (Kind kind, float a, float b) noexcept;
@@ -30,7 +59,7 @@ inline float drawLfo (float a, float b) noexcept { return draw (Kind::lfo, a, b)
 
 // The C library's rand() as the instrument was made with it: values 0..32767. glibc's rand()
 // goes up to 2^31 - 1 and takes a lock, so this is the classic 15-bit linear congruential
-// generator, seed 1, with its state per thread (lock-free).
+// generator, seed 1, with its state per thread (lock-free, kept beside the generators above).
 namespace CRand
 {
 constexpr int maxValue = 32767;

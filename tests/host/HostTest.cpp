@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <link.h>
 #include <unistd.h>
 
 namespace
@@ -73,6 +74,37 @@ TEST (HostLevel, pluginLoadsWithItsName)
     EXPECT_EQ (plugin.instance->getName(), juce::String ("Quarnel"));
     EXPECT_TRUE (plugin.instance->acceptsMidi());
     EXPECT_EQ (plugin.instance->getTotalNumOutputChannels(), 2);
+}
+
+// A loaded module's thread-local block is allocated on the heap the first time each new thread
+// touches it (a host's audio threads among them), so the plug-in keeps none of its own: what
+// is left is the framework's (one flag byte of the parameter state).
+TEST (HostLevel, thePluginModuleCarriesAlmostNoThreadLocalData)
+{
+    LoadedPlugin plugin;
+    ASSERT_NE (plugin.instance, nullptr) << plugin.error;
+
+    struct Found
+    {
+        bool loaded = false;
+        std::size_t tlsBytes = 0;
+    } found;
+
+    dl_iterate_phdr ([] (dl_phdr_info* info, size_t, void* data)
+                     {
+                         auto& f = *static_cast<Found*> (data);
+                         if (info->dlpi_name == nullptr || ! juce::String (info->dlpi_name).endsWith ("/Quarnel.so"))
+                             return 0;
+
+                         f.loaded = true;
+                         for (int i = 0; i < info->dlpi_phnum; ++i)
+                             if (info->dlpi_phdr[i].p_type == PT_TLS)
+                                 f.tlsBytes += (std::size_t) info->dlpi_phdr[i].p_memsz;
+                         return 1; },
+                     &found);
+
+    ASSERT_TRUE (found.loaded);
+    EXPECT_LE (found.tlsBytes, 16u);
 }
 
 TEST (HostLevel, parameterListAsTheHostSeesIt)

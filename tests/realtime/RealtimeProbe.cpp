@@ -58,6 +58,10 @@ namespace
     std::atomic<long> allowedLocks { 0 };
     std::atomic<const void*> allowedMutex { nullptr };
 
+    // Locks that had to wait, index 0 for the allowed mutex, 1 for any other.
+    std::array<std::atomic<long>, 2> lockWaitCounts {};
+    std::array<std::atomic<long>, 2> longestLockWaitNs {};
+
     // Initial-exec TLS in the executable: reading it allocates nothing.
     thread_local Region currentRegion = Region::none;
     thread_local bool insideProbe = false;
@@ -255,6 +259,9 @@ void reset() noexcept
         c = 0;
 
     allowedLocks = 0;
+    for (auto* counters : { &lockWaitCounts, &longestLockWaitNs })
+        for (auto& c : *counters)
+            c = 0;
     lostEvents = 0;
     numSites = 0;
 }
@@ -348,6 +355,38 @@ void noteLock (const void* mutex) noexcept
 }
 
 void noteEvent (Kind kind, std::size_t size) noexcept { note (kind, size, nullptr); }
+
+// Locks the mutex; in a watched region a lock that is not free at once is timed.
+int lockTimed (pthread_mutex_t* m) noexcept
+{
+    if (currentRegion == Region::none || insideProbe)
+        return real().mutexLock (m);
+
+    if (pthread_mutex_trylock (m) == 0)
+        return 0;
+
+    timespec before {}, after {};
+    clock_gettime (CLOCK_MONOTONIC, &before);
+    const int result = real().mutexLock (m);
+    clock_gettime (CLOCK_MONOTONIC, &after);
+
+    const long ns = (after.tv_sec - before.tv_sec) * 1000000000L + (after.tv_nsec - before.tv_nsec);
+    const size_t which = m == allowedMutex.load() ? 0 : 1;
+    lockWaitCounts[which].fetch_add (1);
+
+    long longest = longestLockWaitNs[which].load();
+    while (ns > longest && ! longestLockWaitNs[which].compare_exchange_weak (longest, ns))
+    {
+    }
+
+    return result;
+}
+
+LockWaits lockWaits (bool onAllowedMutex) noexcept
+{
+    const size_t which = onAllowedMutex ? 0 : 1;
+    return { lockWaitCounts[which].load(), longestLockWaitNs[which].load() };
+}
 } // namespace rtprobe
 
 //==============================================================================
@@ -407,7 +446,7 @@ extern "C"
     int pthread_mutex_lock (pthread_mutex_t* m)
     {
         rtprobe::noteLock (m);
-        return rtprobe::real().mutexLock (m);
+        return rtprobe::lockTimed (m);
     }
 
     int pthread_mutex_timedlock (pthread_mutex_t* m, const struct timespec* t)

@@ -67,6 +67,15 @@ struct Event
 long count (Kind kind, Region region) noexcept;
 long allowedLockCount() noexcept;
 std::vector<Event> events();
+
+// Mutex locks in the watched regions that found the mutex taken and waited: how many, and the
+// longest wait. Either those on the allowed mutex or those on any other.
+struct LockWaits
+{
+    long count;
+    long longestNs;
+};
+LockWaits lockWaits (bool onAllowedMutex) noexcept;
 long eventsNotRecorded() noexcept;
 
 const char* name (Kind kind) noexcept;

@@ -1,8 +1,11 @@
 // The audio thread's rules, checked on the real processor: while 64 voices render, host
-// automation arrives, learnt MIDI controllers drive parameters and the message thread loads
-// samples and changes the effect order, the reverb time and the modes, processBlock (and the
-// automation delivered on the audio thread) must not allocate, free, sleep, open a file or
-// take any lock but the synthesiser's own.
+// automation arrives, learnt MIDI controllers drive parameters, SysEx passes through, and the
+// message thread loads samples, restores the state, loads a preset, changes the polyphony,
+// the effect order, the reverb time and the modes, processBlock (and the automation delivered
+// on the audio thread) must not allocate, free, sleep, open a file or take any lock but the
+// synthesiser's own, and after warm-up must meet almost no fresh memory page (minor page
+// faults of the audio thread, counted by the system). Locks that had to wait are timed and
+// printed.
 
 #include "RealtimeProbe.h"
 
@@ -10,13 +13,15 @@
 #include "TestFolders.h"
 #include <gtest/gtest.h>
 
-#include "engine/Synthesiser.h"
+#include "engine/synth/Synthesiser.h"
 #include "processor/Identifiers.h"
 #include "processor/QuarnelAudioProcessor.h"
 
 #include <atomic>
 #include <iostream>
 #include <thread>
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -39,6 +44,9 @@ void writeSample (const juce::File& file, int frames, double cycleLength)
 
     writer->writeFromAudioSampleBuffer (audio, 0, frames);
 }
+
+// Minor page faults the audio thread may meet after warm-up in the whole run.
+constexpr long pageFaultBudget = 16;
 
 // A voice that allocates scratch memory in its render: the fault the test must catch.
 class AllocatingVoice : public zq::SynthesiserVoice
@@ -63,7 +71,21 @@ struct RunResult
     int mostActiveVoices = 0;
     float peak = 0.0f;
     int messageThreadChanges = 0;
+    long pageFaultsAfterWarmUp = 0; // minor faults of the audio thread inside processBlock
+    long pageFaultsInWarmUp = 0;
 };
+
+// Blocks the audio thread plays before its page faults count: the first notes, the first
+// delay sweep and the framework's first calls meet their memory here.
+constexpr int warmUpBlocks = 64;
+
+// Minor page faults of the calling thread so far.
+long threadMinorFaults()
+{
+    rusage usage {};
+    getrusage (RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
 
 // Parameters a host automates every block (on the audio thread, as a VST3 host's wrapper
 // delivers them: setValue, then the listeners).
@@ -102,6 +124,12 @@ protected:
         setParameter (ids::VOL_SUSTAIN2, 1.0f);
         pump (300);
 
+        // The state the script restores, and the same document as a preset file.
+        processor->getStateInformation (savedState);
+        presetFile = folder.getChildFile ("restore.quarnel");
+        if (auto xml = juce::AudioProcessor::getXmlFromBinary (savedState.getData(), (int) savedState.getSize()))
+            xml->writeTo (presetFile);
+
         rtprobe::allowMutex (&processor->getSynth()->getLock());
         rtprobe::reset();
     }
@@ -125,7 +153,7 @@ protected:
     {
         auto customData = processor->getCustomData();
 
-        switch (step % 8)
+        switch (step % 11)
         {
             case 0:
                 processor->getOscillator (step / 8 % 2)->loadSample (samples[(size_t) (step / 16 % 2)], true);
@@ -155,6 +183,19 @@ protected:
                 processor->getOptions().setProperty (ids::LAST_KNOB_IDX, ids::RED_MIX, nullptr);
                 processor->getOptions().setProperty (ids::MIDI_LEARN_ENABLE, 1, nullptr);
                 break;
+            case 8: // the host restores the state (every parameter is set again)
+                processor->setStateInformation (savedState.getData(), (int) savedState.getSize());
+                break;
+            case 9: // a preset load from the browser
+            {
+                auto requests = processor->getReceiveData();
+                requests.setProperty (ids::LOAD_PRESET, presetFile.getFullPathName(), nullptr);
+                requests.setProperty (ids::LOAD_PRESET_TRIG, (int) requests.getProperty (ids::LOAD_PRESET_TRIG) + 1, nullptr);
+                break;
+            }
+            case 10: // the polyphony changes while the notes play: the voices are rebuilt
+                customData.setProperty (ids::POLY_TOTAL, step / 11 % 2 == 0 ? 48 : 64, nullptr);
+                break;
             default:
                 break;
         }
@@ -180,6 +221,11 @@ protected:
             juce::MidiBuffer midi;
             midi.ensureSize (8192);
 
+            // A SysEx in every block, longer than a short message's storage.
+            std::vector<juce::uint8> sysEx (300, 0x11);
+            sysEx.front() = 0xf0;
+            sysEx.back() = 0xf7;
+
             for (int block = 0; block < minimumBlocks || ! scriptDone.load(); ++block)
             {
                 // The host's part: MIDI for this block (made outside the watched regions).
@@ -201,6 +247,7 @@ protected:
                     midi.addEvent (juce::MidiMessage::controllerEvent (1, cc, (block * 7 + cc) % 128), (cc * 3) % blockSize);
 
                 midi.addEvent (juce::MidiMessage::controllerEvent (1, 21, block % 128), 5);
+                midi.addEvent (sysEx.data(), (int) sysEx.size(), 9);
                 midi.addEvent (juce::MidiMessage::pitchWheel (1, (block * 97) % 16384), 17);
                 midi.addEvent (juce::MidiMessage::channelPressureChange (1, block % 128), 33);
                 midi.addEvent (juce::MidiMessage::aftertouchChange (1, 40, block % 128), 65);
@@ -216,15 +263,24 @@ protected:
                     }
                 }
 
+                const long faultsBefore = threadMinorFaults();
                 {
                     const rtprobe::ScopedRegion region (rtprobe::Region::render);
                     p.processBlock (buffer, midi);
                 }
+                const long faults = threadMinorFaults() - faultsBefore;
+                (block < warmUpBlocks ? result.pageFaultsInWarmUp : result.pageFaultsAfterWarmUp) += faults;
 
                 result.peak = std::max (result.peak, buffer.getMagnitude (0, blockSize));
+
+                // Counted under the synthesiser's lock: a polyphony change on the message
+                // thread deletes voices.
                 int active = 0;
-                for (int v = 0; v < p.getSynth()->getNumVoices(); ++v)
-                    active += p.getSynth()->getVoice (v)->isVoiceActive() ? 1 : 0;
+                {
+                    const juce::ScopedLock sl (p.getSynth()->getLock());
+                    for (int v = 0; v < p.getSynth()->getNumVoices(); ++v)
+                        active += p.getSynth()->getVoice (v)->isVoiceActive() ? 1 : 0;
+                }
                 result.mostActiveVoices = std::max (result.mostActiveVoices, active);
                 result.blocks = block + 1;
 
@@ -318,27 +374,42 @@ protected:
     std::unique_ptr<QuarnelAudioProcessor> processor;
     juce::File folder;
     std::vector<juce::File> samples;
+    juce::MemoryBlock savedState;
+    juce::File presetFile;
 };
 
 TEST_F (RealtimeSafety, renderingUnderLoadNeitherAllocatesNorBlocks)
 {
-    const auto result = run (600, 8 * 12);
+    const auto result = run (600, 11 * 12);
 
     EXPECT_GE (result.blocks, 600);
-    EXPECT_GT (result.messageThreadChanges, 90);
+    EXPECT_GT (result.messageThreadChanges, 120);
     EXPECT_EQ (result.mostActiveVoices, 64);
+
+    // A fresh page costs a fault, and a fault can cost more than a block's time: after warm-up
+    // the audio thread meets only the odd one (a page the message thread freed and the
+    // allocator handed back).
+    std::cout << "[ INFO     ] minor page faults on the audio thread: " << result.pageFaultsInWarmUp << " in the first " << warmUpBlocks
+              << " blocks, " << result.pageFaultsAfterWarmUp << " after\n";
 
     if (! rtprobe::isActive())
         GTEST_SKIP() << "no probe in this build (ThreadSanitizer watches the same run for races)";
+
+    EXPECT_LE (result.pageFaultsAfterWarmUp, pageFaultBudget); // the sanitizer's shadow memory faults on its own
 
     EXPECT_GT (rtprobe::allowedLockCount(), result.blocks); // the synthesiser's lock, taken every block
 
     const auto f = findings();
     EXPECT_EQ (f.faults, 0) << f.text;
 
-    // Not a fault, but worth seeing in the log: the framework's own locks per parameter change.
+    // Not a fault, but worth seeing in the log: the framework's own locks per parameter change,
+    // and how often and how long a lock made the audio thread wait.
+    const auto synthWaits = rtprobe::lockWaits (true);
+    const auto otherWaits = rtprobe::lockWaits (false);
     std::cout << "[ INFO     ] " << result.blocks << " blocks, at most " << result.mostActiveVoices << " voices active, peak " << result.peak
-              << "; parameter-notification locks on the audio thread: " << f.parameterNotificationLocks << "\n";
+              << "; parameter-notification locks on the audio thread: " << f.parameterNotificationLocks << "\n"
+              << "[ INFO     ] lock waits: synthesiser's lock " << synthWaits.count << " (longest " << (double) synthWaits.longestNs / 1.0e6
+              << " ms), other locks " << otherWaits.count << " (longest " << (double) otherWaits.longestNs / 1.0e6 << " ms)\n";
 }
 
 TEST_F (RealtimeSafety, anAllocationPlantedInTheRenderPathIsCaught)

@@ -1,10 +1,12 @@
 #include "effects/DelayLooper.h"
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <limits>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace
@@ -286,10 +288,12 @@ TEST (DelayLooper, constantTimeClearAndResizeMatchPlainLines)
     d.reserveLineLength (DelayLooper::lineLengthFor (15.0));
     d.setSampleRate (10.0);
     plain.resize (d.getLineLength());
-    d.setTempo (0.12);
+    d.setTempo (0.12); // slow enough for the positions to use the whole line
+    d.updateDelayTimes();
     d.setMix (0.6f);
     d.setFeedback (0.9);
     d.setModulationRate (3.0);
+    d.setModulationDepth (0.0);
 
     bool hold = false;
     double depth = 0.0;
@@ -367,11 +371,164 @@ TEST (DelayLooper, untouchedLinesStayOutOfResidentMemory)
         // Two lines of 1,024 s are 393 MB; five seconds of each touch under 2 MB.
         EXPECT_LT (residentBytes() - before, 40L * 1024 * 1024);
 
-        // Going down to a lower rate hands the shortened tail back.
+        // Going down to a lower rate shortens the line; the trim hands the tail back.
         d.setSampleRate (8000.0);
+        d.trimMemory();
         d.reserveLineLength (DelayLooper::lineLengthFor (96000.0));
         d.setSampleRate (96000.0);
         run (d, io, 512);
         EXPECT_LT (residentBytes() - before, 40L * 1024 * 1024);
     }
+}
+
+// Positions wrap at what the longest setting can reach at the tempo, so a long run keeps the
+// lines' resident memory at that size; a faster tempo's shorter working length gives the rest
+// back at the next trim, and a slower one grows into silence, never into older audio.
+TEST (DelayLooper, workingLengthBoundsResidentMemoryAndFollowsTheTempo)
+{
+    DelayLooper d;
+    setUp (d, 48000.0, 120.0, 4.0, 1.5, 0.5f, 0.5);
+
+    // 512 x 2 64th notes at 32 per second is 32 s, plus the modulation's reach; the working
+    // length adds a quarter.
+    const int need = 48000 * 32 + 32;
+    const int working = need + need / 4;
+    EXPECT_EQ (DelayLooper::workingLengthFor (48000.0, 120.0), need);
+    EXPECT_EQ (d.getWorkingLength(), working);
+    EXPECT_EQ (DelayLooper::workingLengthFor (48000.0, 3.0), d.getLineLength()); // never past the line
+    EXPECT_EQ (DelayLooper::workingLengthFor (48000.0, 0.0), d.getLineLength());
+
+    d.prepareWorkingRegion (120.0);
+    const auto prepared = d.residentBytes();
+    EXPECT_GE (prepared, 2u * (std::size_t) working * sizeof (float));
+
+    // 100 s of audio: the write positions stay inside, nothing more becomes resident.
+    std::vector<std::vector<float>> io (2, std::vector<float> (48000 * 10, 0.1f));
+    for (int i = 0; i < 10; ++i)
+        run (d, io, 512);
+
+    EXPECT_LT (d.getWriteIndex (0), working);
+    EXPECT_EQ (d.residentBytes(), prepared);
+
+    // 240 bpm halves the need; the working length follows and the trim returns the rest.
+    d.setTempo (240.0);
+    d.updateDelayTimes();
+    const int faster = (48000 * 16 + 32) + (48000 * 16 + 32) / 4;
+    EXPECT_EQ (d.getWorkingLength(), faster);
+    EXPECT_TRUE (d.trimMemory());
+    EXPECT_LT (d.residentBytes(), prepared * 6 / 10);
+    EXPECT_FALSE (d.trimMemory()); // nothing left to return
+
+    // Back at 120 bpm with full wet, the longest right delay (32 s) and no feedback: the reads
+    // first cross the grown part, which holds silence (the old audio there was returned), then
+    // reach the part kept from before, which still holds its audio.
+    d.setTempo (120.0);
+    d.setTime (512.0);
+    d.setRightFactor (2.0);
+    d.setMix (1.0f);
+    d.setFeedback (0.0);
+    d.updateDelayTimes();
+    EXPECT_EQ (d.getWorkingLength(), working);
+    const int delay = d.getRightDelay();
+    EXPECT_EQ (delay, 48000 * 32);
+
+    const int w = d.getWriteIndex (1);
+    ASSERT_LT (w, delay);
+    ASSERT_GT (w + (working - faster), delay) << "the reads must reach the kept part";
+    std::vector<std::vector<float>> silence (2, std::vector<float> ((size_t) delay, 0.0f));
+    const auto out = run (d, silence, 512);
+
+    float loudestGrown = 0.0f;
+    for (int i = 0; i < delay - w; ++i)
+        loudestGrown = std::max (loudestGrown, std::abs (out[1][(size_t) i]));
+    EXPECT_EQ (loudestGrown, 0.0f) << "audio from before the trim came back";
+    EXPECT_NEAR (out[1][(size_t) (delay - w + 10)], 0.2f, 1.0e-5f);
+}
+
+// A tempo change within the band leaves the positions alone; one that shrinks the working
+// length keeps what the lines hold inside it: an echo recorded before either still arrives.
+TEST (DelayLooper, aTempoChangeKeepsTheContentWithinTheWorkingLength)
+{
+    DelayLooper d;
+    setUp (d, 1000.0, 120.0, 16.0, 1.0, 1.0f, 0.0); // delay 500 samples, working 40,040
+    ASSERT_EQ (d.getWorkingLength(), 40040);
+
+    std::vector<std::vector<float>> impulse (1, std::vector<float> (100, 0.0f));
+    impulse[0][0] = 1.0f;
+    run (d, impulse, 100);
+
+    d.setTempo (125.0); // needs 30,752: inside the band, nothing moves
+    d.updateDelayTimes();
+    EXPECT_EQ (d.getWorkingLength(), 40040);
+
+    d.setTempo (250.0); // needs 15,392: the working length becomes 19,240, the position (100) stays
+    d.updateDelayTimes();
+    ASSERT_EQ (d.getWorkingLength(), 19240);
+    ASSERT_EQ (d.getWriteIndex (0), 100);
+    ASSERT_EQ (d.getLeftDelay(), 240);
+
+    std::vector<std::vector<float>> silence (1, std::vector<float> (500, 0.0f));
+    const auto out = run (d, silence, 500);
+    EXPECT_EQ (out[0][140], 1.0f); // 240 samples after the impulse
+}
+
+// The message thread trims while the audio thread keeps changing the tempo (each change keeps
+// the lines' content by position, so reads right after it may come from other times): once
+// the faster tempo has settled for longer than the working length (and the trims have given
+// back the rest), every read returns exactly what was written one delay earlier, so no trim
+// returned a page the delay still used.
+TEST (DelayLooper, trimmingBesideTheAudioThreadNeverReturnsStaleOrLiveAudio)
+{
+    DelayLooper d;
+    setUp (d, 1000.0, 120.0, 512.0, 1.0, 1.0f, 0.0); // dry 0, wet 1, no feedback
+
+    std::atomic<bool> done { false };
+    std::atomic<int> trims { 0 }, attempts { 0 };
+    std::thread trimmer ([&]
+                         {
+                             while (! done.load())
+                             {
+                                 if (d.trimMemory())
+                                     ++trims;
+                                 ++attempts;
+                             } });
+
+    long n = 0; // samples so far; the input at n is n + 1
+    long missing = 0;
+    const int blockSize = 1000;
+    std::vector<std::vector<float>> io (1, std::vector<float> ((size_t) blockSize));
+
+    for (int round = 0; round < 300; ++round)
+    {
+        // The trimmer gets its turns within every round, whatever the scheduler does.
+        for (const int seen = attempts.load(); attempts.load() < seen + 3;)
+            std::this_thread::yield();
+
+        const bool settled = round >= 280;
+        d.setTempo (! settled && round % 2 == 0 ? 120.0 : 240.0);
+        d.updateDelayTimes();
+
+        for (int block = 0; block < 20; ++block)
+        {
+            const long delay = d.getLeftDelay();
+            for (int i = 0; i < blockSize; ++i)
+                io[0][(size_t) i] = (float) (n + i + 1);
+
+            const auto out = run (d, io, blockSize);
+
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const float written = (float) (n + i - delay + 1);
+                missing += round > 282 && out[0][(size_t) i] != written ? 1 : 0;
+            }
+
+            n += blockSize;
+        }
+    }
+
+    done = true;
+    trimmer.join();
+
+    EXPECT_EQ (missing, 0);
+    EXPECT_GT (trims.load(), 10);
 }

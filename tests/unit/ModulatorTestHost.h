@@ -3,7 +3,7 @@
 // A processor that owns the real parameter state, CUSTOM_DATA with the LFO shape properties and
 // a GlobalVoice, as the instrument builds them, for the modulator tests.
 
-#include "engine/GlobalVoice.h"
+#include "engine/voice/GlobalVoice.h"
 #include "processor/Identifiers.h"
 #include "unit/NullAudioProcessor.h"
 

@@ -1,6 +1,8 @@
 #include "processor/RandomSources.h"
+#include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
+#include <vector>
 
 // Each test runs its draws on a fresh thread: generators are per thread and start at seed 5489.
 template <typename Fn>
@@ -52,4 +54,33 @@ TEST (CRand, classicFifteenBitSequence)
             ASSERT_GE (v, 0);
             ASSERT_LE (v, CRand::maxValue);
         } });
+}
+
+// More threads than the pool holds draw at once: each still starts at the standard seed, and
+// threads started after them find pool entries again.
+TEST (RandomSources, manyThreadsAtOnceEachStartFromTheSeed)
+{
+    constexpr int numThreads = 40;
+    std::atomic<int> started { 0 };
+    std::atomic<int> wrong { 0 };
+    std::vector<std::thread> threads;
+
+    for (int t = 0; t < numThreads; ++t)
+        threads.emplace_back ([&]
+                              {
+            const auto first = RandomSources::generator (RandomSources::Kind::lfo)();
+            CRand::next();
+            ++started;
+            while (started.load() < numThreads)
+                std::this_thread::yield();
+            if (first != 3499211612u || CRand::next() != 18467)
+                ++wrong; });
+
+    for (auto& t : threads)
+        t.join();
+
+    EXPECT_EQ (wrong.load(), 0);
+
+    onFreshThread ([]
+                   { EXPECT_EQ (RandomSources::generator (RandomSources::Kind::modulation)(), 3499211612u); });
 }

@@ -6,7 +6,7 @@
 // the voice still sounds waits (pending) until a quick release of `quickReleaseSamples` ends;
 // a tail-off stop while a note waits and its key is no longer down drops the waiting note.
 
-#include "engine/Synthesiser.h"
+#include "engine/synth/Synthesiser.h"
 
 #include <string>
 #include <vector>

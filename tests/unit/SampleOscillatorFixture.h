@@ -8,8 +8,8 @@
 #include "TestFolders.h"
 #include <gtest/gtest.h>
 
-#include "engine/GlobalVoice.h"
-#include "engine/ZQ_SampleOscillator.h"
+#include "engine/voice/GlobalVoice.h"
+#include "engine/oscillators/sample/ZQ_SampleOscillator.h"
 #include "processor/Identifiers.h"
 #include "processor/OscillatorIds.h"
 #include "processor/SharedTrees.h"

@@ -1,5 +1,5 @@
 #include "effects/ZQ_FX.h"
-#include "engine/GlobalVoice.h"
+#include "engine/voice/GlobalVoice.h"
 #include "processor/Identifiers.h"
 #include "processor/ParameterLayout.h"
 #include "unit/NullAudioProcessor.h"

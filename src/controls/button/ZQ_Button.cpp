@@ -54,8 +54,6 @@ void ZQ_Button::updateLook (bool hover)
     caption->colour = service.getColourFor (themeNode, on ? ids::colourButtonTextOn : ids::colourButtonTextOff);
     art.setVisible (true);
     resized();
-    art.repaint();
-    caption->repaint();
     repaint();
 }
 

@@ -12,6 +12,7 @@ void reset() noexcept {}
 long count (Kind, Region) noexcept { return 0; }
 long allowedLockCount() noexcept { return 0; }
 std::vector<Event> events() { return {}; }
+LockWaits lockWaits (bool) noexcept { return { 0, 0 }; }
 long eventsNotRecorded() noexcept { return 0; }
 const char* name (Kind) noexcept { return "?"; }
 const char* name (Region) noexcept { return "?"; }

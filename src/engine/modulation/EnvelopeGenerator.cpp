@@ -1,0 +1,224 @@
+#include "engine/modulation/EnvelopeGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+
+EnvelopeGenerator::EnvelopeGenerator()
+{
+    recalculateRates();
+}
+
+void EnvelopeGenerator::setSampleRate (double rate) noexcept
+{
+    sampleRate = rate;
+    quickReleaseRate = 1.0 / (rate * 0.003);
+    releaseScale = 30.0;
+    minimumTime = 1.0e-5f;
+    releaseRate = quickReleaseActive ? (float) quickReleaseRate
+                                     : (float) (1.0 / (sampleRate * releaseScale * (double) releaseTime));
+}
+
+void EnvelopeGenerator::setParameters (float newAttackTime,
+                                       float newDecayTime,
+                                       float newSustainLevel,
+                                       float newReleaseTime,
+                                       float newScale,
+                                       float newShapePower,
+                                       bool newLoop,
+                                       double newThirtySecondLength) noexcept
+{
+    attackTime = newAttackTime;
+    decayTime = newDecayTime;
+    sustainLevel = newSustainLevel;
+    releaseTime = newReleaseTime;
+    scale = newScale;
+    shapePower = newShapePower;
+    loop = newLoop;
+    thirtySecondLength = newThirtySecondLength;
+    timeFactor = 1.0f;
+    recalculateRates();
+}
+
+void EnvelopeGenerator::setTimeFactor (float factor) noexcept
+{
+    timeFactor = factor;
+    recalculateRates();
+}
+
+void EnvelopeGenerator::recalculateRates() noexcept
+{
+    const double t = thirtySecondLength;
+    const auto maximumRate = (float) (1.0 / ((double) minimumTime * t));
+    const auto unitRate = (float) (1.0 / ((double) scale * t * (double) timeFactor + (double) scale * t));
+
+    attackRate = std::min (maximumRate, unitRate / attackTime);
+    decayRate = std::min (maximumRate, unitRate / decayTime);
+    releaseRate = quickReleaseActive ? (float) quickReleaseRate
+                                     : (float) (1.0 / (sampleRate * releaseScale * (double) releaseTime));
+
+    switch (state)
+    {
+        case attack:
+            if (attackRate <= 0.0f)
+                goToNextState();
+            break;
+
+        case decay:
+            if (decayRate <= 0.0f || sustainLevel >= level)
+                goToNextState();
+            break;
+
+        case release:
+            if (releaseRate <= 0.0f)
+                goToNextState();
+            break;
+
+        default:
+            break;
+    }
+}
+
+void EnvelopeGenerator::goToNextState() noexcept
+{
+    switch (state)
+    {
+        case attack:
+            state = decayRate > 0.0f ? decay : sustain;
+            break;
+
+        case decay:
+            state = loop ? attack : sustain;
+            break;
+
+        case release:
+            state = idle;
+            level = 0.0f;
+            break;
+
+        default:
+            break;
+    }
+}
+
+float EnvelopeGenerator::getNextSample() noexcept
+{
+    switch (state)
+    {
+        case idle:
+            return 0.0f;
+
+        case attack:
+            if (loop && minimumTime > attackTime)
+            {
+                level = 1.0f;
+                goToNextState();
+            }
+            else
+            {
+                level += attackRate;
+
+                if (level >= 1.0f)
+                {
+                    level = 1.0f;
+                    goToNextState();
+                }
+            }
+            break;
+
+        case decay:
+            if (loop && minimumTime > decayTime && attackTime > minimumTime)
+            {
+                level = sustainLevel;
+                goToNextState();
+            }
+            else
+            {
+                level -= decayRate;
+
+                if (sustainLevel >= level)
+                {
+                    level = sustainLevel;
+                    goToNextState();
+                }
+            }
+            break;
+
+        case sustain:
+            level = sustainLevel;
+            break;
+
+        case release:
+            level -= releaseRate;
+
+            if (level <= 0.0f)
+                goToNextState();
+            break;
+
+        default:
+            break;
+    }
+
+    return std::pow (level, shapePower);
+}
+
+void EnvelopeGenerator::start() noexcept
+{
+    quickReleaseActive = false;
+
+    if (attackRate > 0.0f)
+    {
+        state = attack;
+    }
+    else if (decayRate > 0.0f)
+    {
+        level = 1.0f;
+        state = decay;
+    }
+    else
+    {
+        level = sustainLevel;
+        state = sustain;
+    }
+}
+
+void EnvelopeGenerator::noteOff() noexcept
+{
+    if (state == idle)
+        return;
+
+    if (releaseTime > 0.0f)
+    {
+        state = release;
+        releaseRate = (float) ((double) level / ((double) releaseTime * sampleRate));
+    }
+    else
+    {
+        level = 0.0f;
+        state = idle;
+    }
+}
+
+void EnvelopeGenerator::quickRelease() noexcept
+{
+    quickReleaseActive = true;
+
+    if (state == idle)
+        return;
+
+    if (releaseTime > 0.0f)
+    {
+        releaseRate = (float) quickReleaseRate;
+        state = release;
+    }
+    else
+    {
+        level = 0.0f;
+        state = idle;
+    }
+}
+
+void EnvelopeGenerator::reset() noexcept
+{
+    state = idle;
+    level = 0.0f;
+}

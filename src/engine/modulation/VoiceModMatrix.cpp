@@ -1,0 +1,595 @@
+#include "engine/modulation/VoiceModMatrix.h"
+
+#include "engine/modulation/EnvelopeGenerator.h"
+#include "engine/voice/GlobalVoice.h"
+#include "engine/modulation/LfoGenerator.h"
+#include "engine/voice/SamplePlayState.h"
+#include "engine/modulation/ZQ_VoiceModulators.h"
+#include "processor/Identifiers.h"
+#include "processor/RandomSources.h"
+
+namespace
+{
+double clamp (double x, double lo, double hi) noexcept
+{
+    return x < lo ? lo : (hi < x ? hi : x);
+}
+
+// A parameter the layout does not hold reads as 0.
+const std::atomic<float> missingParameter { 0.0f };
+
+const std::atomic<float>* rawValue (juce::AudioProcessorValueTreeState& state, const juce::String& id)
+{
+    const auto* raw = state.getRawParameterValue (id);
+    jassert (raw != nullptr);
+    return raw != nullptr ? raw : &missingParameter;
+}
+
+double load (const std::atomic<float>* value) noexcept { return (double) value->load (std::memory_order_relaxed); }
+} // namespace
+
+VoiceModMatrix::VoiceModMatrix (std::shared_ptr<juce::AudioProcessorValueTreeState> parameterState,
+                                std::shared_ptr<GlobalVoice> sharedVoiceState,
+                                juce::ValueTree customDataTree,
+                                double sampleRate)
+    : parameters (std::move (parameterState))
+    , globalVoice (std::move (sharedVoiceState))
+    , customData (std::move (customDataTree))
+    , modulators (std::make_unique<ZQ_VoiceModulators> (parameters, globalVoice, customData, sampleRate))
+    , sourceValues ((size_t) numModSources, 0.0)
+    , destinationSums ((size_t) numModDestinations, 0.0)
+    , destinationValues (std::make_shared<std::vector<double>> ((size_t) numModDestinations, 0.0))
+{
+    auto& p = *parameters;
+    oscillatorValues[0] = { rawValue (p, ids::VELO_VOL1), rawValue (p, ids::UNI_DETUNE1), rawValue (p, ids::PULSE_WIDTH1), rawValue (p, ids::TRIOSC_VOL_SIN1), rawValue (p, ids::TRIOSC_VOL_SAW1), rawValue (p, ids::TRIOSC_VOL_SQU1), rawValue (p, ids::TRIOSC_VOL_SUB1), rawValue (p, ids::TRIOSC_FM_VOL1), rawValue (p, ids::TRIOSC_FM_FREQ1) };
+    oscillatorValues[1] = { rawValue (p, ids::VELO_VOL2), rawValue (p, ids::UNI_DETUNE2), rawValue (p, ids::PULSE_WIDTH2), rawValue (p, ids::TRIOSC_VOL_SIN2), rawValue (p, ids::TRIOSC_VOL_SAW2), rawValue (p, ids::TRIOSC_VOL_SQU2), rawValue (p, ids::TRIOSC_VOL_SUB2), rawValue (p, ids::TRIOSC_FM_VOL2), rawValue (p, ids::TRIOSC_FM_FREQ2) };
+    lfoLevelValues = { rawValue (p, ids::LFO1_LEVEL), rawValue (p, ids::LFO3_LEVEL), rawValue (p, ids::LFO4_LEVEL) };
+
+    prepare (sampleRate);
+}
+
+VoiceModMatrix::~VoiceModMatrix() = default;
+
+//==============================================================================
+void VoiceModMatrix::prepare (double sampleRate)
+{
+    modulators->setSampleRate (sampleRate);
+
+    // Each reset also sets the current value to the target: no ramp is running afterwards.
+    satLevel.reset (sampleRate, 0.01);
+    cutoff1.reset (sampleRate, 0.002);
+    cutoff2.reset (sampleRate, 0.002);
+    resonance1.reset (sampleRate, 0.002);
+    resonance2.reset (sampleRate, 0.002);
+    ampEnvelopeValue1.reset (sampleRate, 0.0001);
+    ampEnvelopeValue2.reset (sampleRate, 0.0001);
+    outputLevel.reset (sampleRate, 0.0001);
+    oscMixLevel1.reset (sampleRate, 0.0001);
+    oscMixLevel2.reset (0);
+}
+
+//==============================================================================
+float VoiceModMatrix::velocityLevel (float s, float v) noexcept
+{
+    if (s >= 0.0f)
+        return (1.0f - s > v) ? 1.0f - s : std::min (1.0f, v);
+
+    const float t = (s + 1.0f > v) ? s + 1.0f : std::min (1.0f, v);
+    return 1.0f - t;
+}
+
+double VoiceModMatrix::sourceWeight (int source) noexcept
+{
+    switch (source)
+    {
+        case ModSource::lfo1:
+            return 0.5;
+        case ModSource::lfo2:
+            return 0.5;
+        case ModSource::lfo3:
+            return 1.0;
+        case ModSource::lfo4:
+            return 0.8;
+        default:
+            return 1.0;
+    }
+}
+
+//==============================================================================
+void VoiceModMatrix::startNote (SamplePlayState& playState1, SamplePlayState& playState2, double newVelocity, int newNote)
+{
+    note = newNote;
+    velocity = (float) newVelocity;
+    warbleOffset = 0.0;
+
+    reset();
+
+    std::fill (destinationSums.begin(), destinationSums.end(), 0.0);
+    std::fill (sourceValues.begin(), sourceValues.end(), 0.0);
+    sourceValues[ModSource::velocity] = newVelocity;
+    sourceValues[ModSource::key] = ((double) newNote - 60.0) / 60.0;
+
+    setLfoRates (false);
+
+    levelBase (0) = load (lfoLevelValues[0]);
+    levelBase (2) = load (lfoLevelValues[1]);
+    levelBase (3) = load (lfoLevelValues[2]);
+
+    updateLevels();
+
+    ampEnvelope1().start();
+    ampEnvelope2().start();
+    filterEnvelope().start();
+    envelope3().start();
+    envelope4().start();
+
+    const auto& values = *destinationValues;
+    cutoff1.setCurrentAndTargetValue ((float) values[ModDestination::cut1]);
+    cutoff2.setCurrentAndTargetValue ((float) values[ModDestination::cut2]);
+    resonance1.setCurrentAndTargetValue ((float) values[ModDestination::reso1]);
+    resonance2.setCurrentAndTargetValue ((float) values[ModDestination::reso2]);
+    ampEnvelopeValue1.setCurrentAndTargetValue (0.0f);
+    ampEnvelopeValue2.setCurrentAndTargetValue (0.0f);
+
+    const auto thirtySecond = (double) (float) globalVoice->thirtySecondNote.load();
+
+    for (auto* e : { &ampEnvelope1(), &ampEnvelope2(), &filterEnvelope(), &envelope3(), &envelope4() })
+    {
+        e->thirtySecondLength = thirtySecond;
+        e->recalculateRates();
+    }
+
+    sumSources();
+
+    playState1.startModulation = clamp (destinationSums[ModDestination::start1], 0.0, 1.0);
+    playState2.startModulation = clamp (destinationSums[ModDestination::start2], 0.0, 1.0);
+    playState1.indexModulation = clamp (destinationSums[ModDestination::index1], 0.0, 1.0);
+    playState2.indexModulation = clamp (destinationSums[ModDestination::index2], 0.0, 1.0);
+}
+
+void VoiceModMatrix::noteOff()
+{
+    ampEnvelope1().noteOff();
+    ampEnvelope2().noteOff();
+    filterEnvelope().noteOff();
+    envelope3().noteOff();
+    envelope4().noteOff();
+}
+
+void VoiceModMatrix::reset()
+{
+    for (auto* e : { &ampEnvelope1(), &ampEnvelope2(), &filterEnvelope(), &envelope3(), &envelope4() })
+        e->reset();
+
+    for (int n = 0; n < 4; ++n)
+        lfo (n).retrig = globalVoice->lfoReset[(size_t) n].load();
+
+    warbleLfo().retrigger();
+
+    for (int n = 0; n < 4; ++n)
+        lfo (n).retrigger();
+}
+
+//==============================================================================
+void VoiceModMatrix::setLfoRates (bool includingWarble) noexcept
+{
+    const double beats = globalVoice->tempo.load() / LfoGenerator::tempoDivisor;
+    const double rateBase = beats * 0.5 / 60.0;
+    const auto& values = *destinationValues;
+
+    const auto set = [rateBase] (LfoGenerator& l, double frequency)
+    {
+        l.rateBase = rateBase;
+        l.frequency = frequency;
+        l.increment = frequency / l.sampleRate;
+    };
+
+    if (includingWarble)
+        set (warbleLfo(), beats * 16.0 * (globalVoice->warbleFrequency.load() * 50.0) / 60.0);
+
+    set (lfo (0), beats * globalVoice->lfoMultiplier[0].load() * values[ModDestination::freqLfo1] / 60.0);
+    set (lfo (1), beats * globalVoice->lfoMultiplier[1].load() * globalVoice->lfoFrequency[1].load() / 60.0);
+    set (lfo (2), beats * globalVoice->lfoMultiplier[2].load() * values[ModDestination::freqLfo3] / 60.0);
+    set (lfo (3), beats * globalVoice->lfoMultiplier[3].load() * values[ModDestination::freqLfo4] / 60.0);
+}
+
+void VoiceModMatrix::updateLfoRates (SamplePlayState& playState1, SamplePlayState& playState2)
+{
+    // The settings that parameter and tree callbacks stored since the last block.
+    modulators->applyPendingChanges();
+
+    setLfoRates (true);
+
+    playState1.startModulation = clamp (destinationSums[ModDestination::start1], -1.0, 1.0);
+    playState2.startModulation = clamp (destinationSums[ModDestination::start2], -1.0, 1.0);
+    playState1.indexModulation = clamp (destinationSums[ModDestination::index1], -1.0, 1.0);
+    playState2.indexModulation = clamp (destinationSums[ModDestination::index2], -1.0, 1.0);
+}
+
+//==============================================================================
+void VoiceModMatrix::updateLevels()
+{
+    const bool link = globalVoice->envelopeLink.load();
+    velocityGain1 = velocityLevel (oscillatorValues[0].velocity->load(), velocity);
+    velocityGain2 = link ? velocityGain1 : velocityLevel (oscillatorValues[1].velocity->load(), velocity);
+    filterVelocityGain = velocityLevel (globalVoice->velocityFilter.load(), velocity);
+
+    auto& s = sourceValues;
+    s[ModSource::constant] = 1.0;
+    s[ModSource::aftertouch] = globalVoice->pressure.load();
+    s[ModSource::modWheel] = globalVoice->getControllerValue (1);
+    s[ModSource::pitchBend] = globalVoice->pitchWheel.load();
+    s[ModSource::noise] = (double) noiseDistribution (RandomSources::generator (RandomSources::Kind::modulation));
+
+    s[ModSource::filterEnvelope] = (double) filterEnvelope().getNextSample() * (double) filterVelocityGain;
+
+    for (int n = 0; n < 4; ++n)
+    {
+        s[(size_t) (ModSource::lfo1 + n)] = globalVoice->lfoMono[(size_t) n].load()
+                                                ? globalVoice->globalLfoValues[(size_t) n].load()
+                                                : (double) lfo (n).getNextSample();
+    }
+
+    s[ModSource::envelope3] = (double) envelope3().getNextSample();
+    s[ModSource::envelope4] = (double) envelope4().getNextSample();
+}
+
+void VoiceModMatrix::sumSources()
+{
+    const auto lists = globalVoice->readModMatrixLists();
+    const auto& gv = *globalVoice;
+
+    for (const int d : lists->activeDestinations)
+    {
+        double sum = 0.0;
+
+        for (const int s : lists->activeSources)
+            sum = sum + sourceValues[(size_t) s] * sourceWeight (s) * gv.getAmount (s, d);
+
+        destinationSums[(size_t) d] = clamp (sum, -1.0, 1.0);
+    }
+}
+
+void VoiceModMatrix::processBlock()
+{
+    const auto lists = globalVoice->readModMatrixLists(); // the same lists for the sums and their use
+
+    warbleOffset = (double) warbleLfo().getNextSample() * 10.0 * globalVoice->warble.load();
+
+    sumSources();
+
+    const float e1 = ampEnvelope1().getNextSample();
+    ampEnvelopeValue1.setTargetValue (e1);
+    const float e2 = ampEnvelope2().getNextSample();
+    ampEnvelopeValue2.setTargetValue (globalVoice->envelopeLink.load() ? e1 : e2);
+
+    for (const int d : lists->activeDestinations)
+        applyDestinationB (d);
+}
+
+//==============================================================================
+void VoiceModMatrix::applyDestination (int index)
+{
+    auto& v = *destinationValues;
+    const auto& gv = *globalVoice;
+    namespace D = ModDestination;
+
+    switch (index)
+    {
+        case D::cut1:
+            v[D::cut1] = gv.filterCutoff[0].load();
+            cutoff1.setTargetValue ((float) v[D::cut1]);
+            break;
+        case D::cut2:
+            v[D::cut2] = gv.cutoffLink.load() ? clamp (gv.filterCutoff[0].load() - 0.5 + gv.filterCutoff[1].load(), 0.0, 1.0)
+                                              : gv.filterCutoff[1].load();
+            cutoff2.setTargetValue ((float) v[D::cut2]);
+            break;
+        case D::reso1:
+            v[D::reso1] = gv.filterResonance[0].load();
+            resonance1.setTargetValue ((float) v[D::reso1]);
+            break;
+        case D::reso2:
+            v[D::reso2] = gv.filterResonance[1].load();
+            resonance2.setTargetValue ((float) v[D::reso2]);
+            break;
+        case D::volume:
+            outputLevel.setTargetValue ((float) gv.oscMaster.load());
+            break;
+        case D::oscMix:
+        {
+            const double p = gv.oscMix.load();
+            oscMixLevel1.setTargetValue (gv.getEqualPowerGain ((float) p));
+            oscMixLevel2.setTargetValue (gv.getEqualPowerGain ((float) (1.0 - p)));
+            break;
+        }
+        case D::noise1:
+            v[D::noise1] = gv.noiseLevel[0].load();
+            break;
+        case D::saturation:
+            satLevel.setTargetValue ((float) gv.saturation.load());
+            break;
+        case D::bitReduction:
+            v[D::bitReduction] = gv.reduceBits.load();
+            break;
+        case D::pitch1:
+        case D::pitch2:
+            v[(size_t) index] = 0.0;
+            break;
+        case D::detune1:
+            v[D::detune1] = load (oscillatorValues[0].detune);
+            break;
+        case D::detune2:
+            v[D::detune2] = load (oscillatorValues[1].detune);
+            break;
+        case D::pulseWidth1:
+            v[D::pulseWidth1] = load (oscillatorValues[0].pulseWidth);
+            break;
+        case D::pulseWidth2:
+            v[D::pulseWidth2] = load (oscillatorValues[1].pulseWidth);
+            break;
+        case D::filterMix1:
+            v[D::filterMix1] = gv.filterMixes[0].load();
+            break;
+        case D::filterMix2:
+            v[D::filterMix2] = gv.filterMixes[1].load();
+            break;
+        case D::freqLfo3:
+            v[D::freqLfo3] = gv.lfoFrequency[2].load();
+            break;
+        case D::freqLfo4:
+            v[D::freqLfo4] = gv.lfoFrequency[3].load();
+            break;
+        case D::freqLfo1:
+            v[D::freqLfo1] = gv.lfoFrequency[0].load();
+            break;
+        case D::timeEnv1:
+        case D::timeEnv2:
+        case D::timeFilterEnv:
+        case D::timeEnv3:
+        case D::timeEnv4:
+            v[(size_t) index] = 1.0;
+            envelopeForTime (index).setTimeFactor ((float) (4.0 * v[(size_t) index]));
+            break;
+        case D::levelLfo1:
+            lfo (0).level = (float) levelBase (0);
+            break;
+        case D::levelLfo3:
+            lfo (2).level = (float) levelBase (2);
+            break;
+        case D::levelLfo4:
+            lfo (3).level = (float) levelBase (3);
+            break;
+        case D::decimateAmount:
+            v[D::decimateAmount] = gv.decimateAmount.load();
+            break;
+        case D::decimateFreq:
+            v[D::decimateFreq] = gv.decimateFrequency.load();
+            break;
+        case D::tri1:
+            v[D::tri1] = load (oscillatorValues[0].tri);
+            break;
+        case D::saw1:
+            v[D::saw1] = load (oscillatorValues[0].saw);
+            break;
+        case D::square1:
+            v[D::square1] = load (oscillatorValues[0].square);
+            break;
+        case D::sub1:
+            v[D::sub1] = load (oscillatorValues[0].sub);
+            break;
+        case D::tri2:
+            v[D::tri2] = load (oscillatorValues[1].tri);
+            break;
+        case D::saw2:
+            v[D::saw2] = load (oscillatorValues[1].saw);
+            break;
+        case D::square2:
+            v[D::square2] = load (oscillatorValues[1].square);
+            break;
+        case D::sub2:
+            v[D::sub2] = load (oscillatorValues[1].sub);
+            break;
+        case D::fmLevel1:
+            v[D::fmLevel1] = load (oscillatorValues[0].fmLevel);
+            break;
+        case D::fmLevel2:
+            v[D::fmLevel2] = load (oscillatorValues[1].fmLevel);
+            break;
+        case D::fmFreq1:
+            v[D::fmFreq1] = load (oscillatorValues[0].fmFreq);
+            break;
+        case D::fmFreq2:
+            v[D::fmFreq2] = load (oscillatorValues[1].fmFreq);
+            break;
+        default:
+            break; // FIL MIX, START, INDEX and the unnamed columns
+    }
+}
+
+void VoiceModMatrix::applyDestinationB (int index)
+{
+    auto& v = *destinationValues;
+    const auto& gv = *globalVoice;
+    const double m = destinationSums[(size_t) index];
+    namespace D = ModDestination;
+
+    const auto unitRange = [&v, index, m] (double base)
+    { v[(size_t) index] = clamp (base + m, 0.0, 1.0); };
+
+    switch (index)
+    {
+        case D::cut1:
+            v[D::cut1] = clamp (gv.filterCutoff[0].load() + m, 0.0, 1.0);
+            cutoff1.setTargetValue ((float) v[D::cut1]);
+            break;
+        case D::cut2:
+            v[D::cut2] = gv.cutoffLink.load() ? clamp (gv.filterCutoff[0].load() - 0.5 + gv.filterCutoff[1].load() + m, 0.0, 1.0)
+                                              : clamp (gv.filterCutoff[1].load() + m, 0.0, 1.0);
+            cutoff2.setTargetValue ((float) v[D::cut2]);
+            break;
+        case D::reso1:
+            v[D::reso1] = clamp (gv.filterResonance[0].load() + m, 0.1, 1.0);
+            resonance1.setTargetValue ((float) v[D::reso1]);
+            break;
+        case D::reso2:
+            v[D::reso2] = clamp (gv.filterResonance[1].load() + m, 0.1, 1.0);
+            resonance2.setTargetValue ((float) v[D::reso2]);
+            break;
+        case D::volume:
+            v[D::volume] = clamp (gv.oscMaster.load() + m, -1.0, 1.0);
+            outputLevel.setTargetValue ((float) v[D::volume]);
+            break;
+        case D::oscMix:
+        {
+            const double p = gv.oscMix.load();
+            oscMixLevel1.setTargetValue (gv.getEqualPowerGain ((float) clamp (p - m, 0.0, 1.0)));
+            oscMixLevel2.setTargetValue (gv.getEqualPowerGain ((float) clamp (1.0 - p + m, 0.0, 1.0)));
+            break;
+        }
+        case D::noise1:
+            v[D::noise1] = clamp (gv.noiseLevel[0].load() + m, -1.0, 1.0);
+            break;
+        case D::saturation:
+            v[D::saturation] = clamp (gv.saturation.load() + m, 0.0, 1.0);
+            satLevel.setTargetValue ((float) v[D::saturation]);
+            break;
+        case D::bitReduction:
+            v[D::bitReduction] = clamp (gv.reduceBits.load() + 16.0 * m, 1.0, 16.0);
+            break;
+        case D::pitch1:
+        case D::pitch2:
+            v[(size_t) index] = 36.0 * m;
+            break;
+        case D::detune1:
+            unitRange (load (oscillatorValues[0].detune));
+            break;
+        case D::detune2:
+            unitRange (load (oscillatorValues[1].detune));
+            break;
+        case D::pulseWidth1:
+            unitRange (load (oscillatorValues[0].pulseWidth));
+            break;
+        case D::pulseWidth2:
+            unitRange (load (oscillatorValues[1].pulseWidth));
+            break;
+        case D::filterMix1:
+            unitRange (gv.filterMixes[0].load());
+            break;
+        case D::filterMix2:
+            unitRange (gv.filterMixes[1].load());
+            break;
+        case D::freqLfo3:
+            unitRange (gv.lfoFrequency[2].load());
+            break;
+        case D::freqLfo4:
+            unitRange (gv.lfoFrequency[3].load());
+            break;
+        case D::freqLfo1:
+            unitRange (gv.lfoFrequency[0].load());
+            break;
+        case D::timeEnv1:
+        case D::timeEnv2:
+        case D::timeFilterEnv:
+        case D::timeEnv3:
+        case D::timeEnv4:
+            v[(size_t) index] = 1.0 - clamp (m, 0.0, 1.0);
+            envelopeForTime (index).setTimeFactor ((float) (4.0 * v[(size_t) index]));
+            break;
+        case D::levelLfo1:
+            v[D::levelLfo1] = clamp (m + levelBase (0), 0.0, 1.0);
+            lfo (0).level = (float) v[D::levelLfo1];
+            break;
+        case D::levelLfo3:
+            v[D::levelLfo3] = clamp (m + levelBase (2), 0.0, 1.0);
+            lfo (2).level = (float) v[D::levelLfo3];
+            break;
+        case D::levelLfo4:
+            v[D::levelLfo4] = clamp (m + levelBase (3), 0.0, 1.0);
+            lfo (3).level = (float) v[D::levelLfo4];
+            break;
+        case D::decimateAmount:
+            unitRange (gv.decimateAmount.load());
+            break;
+        case D::decimateFreq:
+            unitRange (gv.decimateFrequency.load());
+            break;
+        case D::tri1:
+            unitRange (load (oscillatorValues[0].tri));
+            break;
+        case D::saw1:
+            unitRange (load (oscillatorValues[0].saw));
+            break;
+        case D::square1:
+            unitRange (load (oscillatorValues[0].square));
+            break;
+        case D::sub1:
+            unitRange (load (oscillatorValues[0].sub));
+            break;
+        case D::tri2:
+            unitRange (load (oscillatorValues[1].tri));
+            break;
+        case D::saw2:
+            unitRange (load (oscillatorValues[1].saw));
+            break;
+        case D::square2:
+            unitRange (load (oscillatorValues[1].square));
+            break;
+        case D::sub2:
+            unitRange (load (oscillatorValues[1].sub));
+            break;
+        case D::fmLevel1:
+            unitRange (load (oscillatorValues[0].fmLevel));
+            break;
+        case D::fmLevel2:
+            unitRange (load (oscillatorValues[1].fmLevel));
+            break;
+        case D::fmFreq1:
+            unitRange (load (oscillatorValues[0].fmFreq));
+            break;
+        case D::fmFreq2:
+            unitRange (load (oscillatorValues[1].fmFreq));
+            break;
+        default:
+            break; // FIL MIX, START, INDEX and the unnamed columns
+    }
+}
+
+//==============================================================================
+EnvelopeGenerator& VoiceModMatrix::ampEnvelope1() noexcept { return modulators->envelopes[ZQ_VoiceModulators::ampEnvelope1]; }
+EnvelopeGenerator& VoiceModMatrix::ampEnvelope2() noexcept { return modulators->envelopes[ZQ_VoiceModulators::ampEnvelope2]; }
+EnvelopeGenerator& VoiceModMatrix::filterEnvelope() noexcept { return modulators->envelopes[ZQ_VoiceModulators::filterEnvelope]; }
+EnvelopeGenerator& VoiceModMatrix::envelope3() noexcept { return modulators->envelopes[ZQ_VoiceModulators::envelope3]; }
+EnvelopeGenerator& VoiceModMatrix::envelope4() noexcept { return modulators->envelopes[ZQ_VoiceModulators::envelope4]; }
+LfoGenerator& VoiceModMatrix::warbleLfo() noexcept { return modulators->warbleLfo; }
+LfoGenerator& VoiceModMatrix::lfo (int n) noexcept { return modulators->lfos[(size_t) n]; }
+
+EnvelopeGenerator& VoiceModMatrix::envelopeForTime (int destination) noexcept
+{
+    switch (destination)
+    {
+        case ModDestination::timeEnv2:
+            return ampEnvelope2();
+        case ModDestination::timeFilterEnv:
+            return filterEnvelope();
+        case ModDestination::timeEnv3:
+            return envelope3();
+        case ModDestination::timeEnv4:
+            return envelope4();
+        default:
+            return ampEnvelope1();
+    }
+}
+
+double& VoiceModMatrix::levelBase (int lfoIndex) noexcept
+{
+    switch (lfoIndex)
+    {
+        case 2:
+            return modulators->lfo3LevelBase;
+        case 3:
+            return modulators->lfo4LevelBase;
+        default:
+            return modulators->lfo1LevelBase;
+    }
+}

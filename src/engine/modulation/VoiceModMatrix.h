@@ -1,0 +1,136 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+#include "engine/modulation/ModulationIndices.h"
+#include "processor/ModMatrixRow.h"
+
+#include <array>
+#include <memory>
+#include <random>
+#include <vector>
+
+class EnvelopeGenerator;
+class GlobalVoice;
+class LfoGenerator;
+class ZQ_VoiceModulators;
+struct SamplePlayState;
+
+// One voice's modulation engine: the 28 sources (velocity, key, controllers, LFOs, envelopes,
+// noise, a constant), summed through GlobalVoice's 28 x 72 amounts into the 72 destination
+// values, and the smoothed values that feed the audio path. It owns the voice's LFOs and
+// envelopes (ZQ_VoiceModulators).
+//
+// Work by rate: startNote at note start; per render call updateLfoRates, then applyDestination
+// for every inactive destination; per sample updateLevels, then processBlock (which applies
+// every active destination).
+//
+// Threads: everything but construction and prepare runs on the audio thread inside the voice's
+// note handling and render. It reads GlobalVoice's atomics and published lists and the
+// parameter state's raw values, all lock-free.
+class VoiceModMatrix
+{
+public:
+    VoiceModMatrix (std::shared_ptr<juce::AudioProcessorValueTreeState> parameters,
+                    std::shared_ptr<GlobalVoice> globalVoice,
+                    juce::ValueTree customData,
+                    double sampleRate);
+    ~VoiceModMatrix();
+
+    // Message thread, while no block is processed.
+    void prepare (double sampleRate);
+
+    void startNote (SamplePlayState& playState1, SamplePlayState& playState2, double velocity, int note);
+    void noteOff();
+    void reset();
+
+    void updateLfoRates (SamplePlayState& playState1, SamplePlayState& playState2);
+    void applyDestination (int index);
+    void updateLevels();
+    void processBlock();
+
+    void sumSources();
+    void applyDestinationB (int index);
+
+    // Smoothed values the voice render advances (one getNextValue per sample).
+    juce::SmoothedValue<float> satLevel; // destination SAT
+    juce::SmoothedValue<float> cutoff1, cutoff2; // destinations CUT 1, CUT 2 (normalised)
+    juce::SmoothedValue<float> resonance1, resonance2;
+    juce::SmoothedValue<float> ampEnvelopeValue1, ampEnvelopeValue2;
+    juce::SmoothedValue<float> outputLevel; // destination VOL
+    juce::SmoothedValue<float> oscMixLevel1, oscMixLevel2; // destination OSC MIX (equal power)
+
+    // Read by the voice render, the voice effects and the oscillator modules.
+    std::shared_ptr<std::vector<double>> getDestinationValues() const noexcept { return destinationValues; }
+    double getDestinationValue (int index) const noexcept { return (*destinationValues)[(size_t) index]; }
+
+    double getSourceValue (int index) const noexcept { return sourceValues[(size_t) index]; }
+    double getDestinationSum (int index) const noexcept { return destinationSums[(size_t) index]; }
+
+    float getVelocityGain1() const noexcept { return velocityGain1; }
+    float getVelocityGain2() const noexcept { return velocityGain2; }
+    float getFilterVelocityGain() const noexcept { return filterVelocityGain; }
+    double getWarbleOffset() const noexcept { return warbleOffset; }
+    int getNote() const noexcept { return note; }
+    float getVelocity() const noexcept { return velocity; }
+
+    ZQ_VoiceModulators& getModulators() noexcept { return *modulators; }
+
+    // The velocity factor for a sensitivity s (-1 to 1) and a velocity v (0 to 1): 1 at s = 0,
+    // v at s = 1, 1 - v at s = -1.
+    static float velocityLevel (float sensitivity, float velocity) noexcept;
+
+    // Sum weight of each source: the LFOs count 0.5, 0.5, 1 and 0.8.
+    static double sourceWeight (int source) noexcept;
+
+    // The voice's modulators (in ZQ_VoiceModulators), for the voice's end test and quick release.
+    EnvelopeGenerator& ampEnvelope1() noexcept;
+    EnvelopeGenerator& ampEnvelope2() noexcept;
+    EnvelopeGenerator& filterEnvelope() noexcept;
+    EnvelopeGenerator& envelope3() noexcept;
+    EnvelopeGenerator& envelope4() noexcept;
+    LfoGenerator& warbleLfo() noexcept;
+    LfoGenerator& lfo (int n) noexcept; // LFO 1 to 4 as 0 to 3
+
+private:
+    EnvelopeGenerator& envelopeForTime (int destination) noexcept; // TIME E1 .. TIME E4
+    double& levelBase (int lfoIndex) noexcept; // LFO 1, 3 or 4 (index 0, 2, 3)
+
+    void setLfoRates (bool includingWarble) noexcept;
+
+    std::shared_ptr<juce::AudioProcessorValueTreeState> parameters;
+    std::shared_ptr<GlobalVoice> globalVoice;
+    juce::ValueTree customData;
+    std::unique_ptr<ZQ_VoiceModulators> modulators;
+
+    // Raw values of the parameters read at note start and per block, looked up once.
+    struct OscillatorValues
+    {
+        const std::atomic<float>* velocity;
+        const std::atomic<float>* detune;
+        const std::atomic<float>* pulseWidth;
+        const std::atomic<float>* tri;
+        const std::atomic<float>* saw;
+        const std::atomic<float>* square;
+        const std::atomic<float>* sub;
+        const std::atomic<float>* fmLevel;
+        const std::atomic<float>* fmFreq;
+    };
+    std::array<OscillatorValues, 2> oscillatorValues;
+    std::array<const std::atomic<float>*, 3> lfoLevelValues; // LFO1_LEVEL, LFO3_LEVEL, LFO4_LEVEL
+
+    std::vector<double> sourceValues; // 28
+    std::vector<double> destinationSums; // 72, each -1 to 1
+    std::shared_ptr<std::vector<double>> destinationValues; // 72
+
+    float velocityGain1 = 1.0f;
+    float velocityGain2 = 1.0f;
+    float filterVelocityGain = 1.0f;
+    double warbleOffset = 0.0;
+    int note = 60;
+    float velocity = 0.0f;
+
+    std::uniform_real_distribution<float> noiseDistribution { -1.0f, 1.0f };
+
+    JUCE_DECLARE_NON_COPYABLE (VoiceModMatrix)
+};

@@ -1,0 +1,330 @@
+#include "engine/oscillators/sample/SampleOscillatorHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace SampleOscillatorHelpers
+{
+int parseLeadingInt (const juce::String& text) noexcept
+{
+    auto p = text.getCharPointer();
+
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r')
+        ++p;
+
+    bool negative = false;
+
+    if (*p == '-' || *p == '+')
+    {
+        negative = *p == '-';
+        ++p;
+    }
+
+    std::int64_t value = 0;
+    constexpr std::int64_t limit = std::int64_t (std::numeric_limits<int>::max()) + 1;
+
+    while (*p >= '0' && *p <= '9')
+    {
+        value = std::min (limit, value * 10 + (std::int64_t) (*p - '0'));
+        ++p;
+    }
+
+    if (negative)
+        return (int) -value;
+
+    return (int) std::min (value, (std::int64_t) std::numeric_limits<int>::max());
+}
+
+int toIntSaturated (double value) noexcept
+{
+    if (std::isnan (value))
+        return 0;
+
+    if (value >= (double) std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+
+    if (value <= (double) std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+
+    return (int) value;
+}
+
+int saneSampleRate (double rate) noexcept
+{
+    constexpr double maxRate = 1000000.0;
+
+    if (! std::isfinite (rate) || rate < 1.0 || rate > maxRate)
+        return 0;
+
+    return (int) rate;
+}
+
+int boundedFrameCount (const juce::AudioFormatReader& reader, std::int64_t fileSize, std::int64_t maxTotalSamples) noexcept
+{
+    std::int64_t frames = reader.lengthInSamples;
+
+    if (frames <= 0)
+        return 0;
+
+    if (reader.getFormatName() == "WAV file" || reader.getFormatName() == "AIFF file")
+    {
+        const auto bytesPerFrame = (std::int64_t) reader.numChannels * (std::int64_t) (reader.bitsPerSample / 8);
+
+        if (bytesPerFrame > 0)
+            frames = std::min (frames, std::max<std::int64_t> (0, fileSize) / bytesPerFrame);
+    }
+
+    const auto channels = std::max<std::int64_t> (1, (std::int64_t) reader.numChannels);
+    frames = std::min ({ frames, maxTotalSamples / channels, (std::int64_t) std::numeric_limits<int>::max() });
+    return (int) std::max<std::int64_t> (0, frames);
+}
+
+namespace
+{
+    constexpr std::uint32_t fourCC (const char (&text)[5]) noexcept
+    {
+        // As the framework's readers compare them: the four bytes read as a little-endian int.
+        return (std::uint32_t) (std::uint8_t) text[0] | ((std::uint32_t) (std::uint8_t) text[1] << 8)
+               | ((std::uint32_t) (std::uint8_t) text[2] << 16) | ((std::uint32_t) (std::uint8_t) text[3] << 24);
+    }
+
+    bool wavChunksFit (juce::InputStream& in, std::int64_t fileSize)
+    {
+        const auto first = (std::uint32_t) in.readInt();
+        std::int64_t end = 0;
+        std::int64_t rf64DataLength = 0;
+        const bool rf64 = first == fourCC ("RF64");
+
+        if (rf64)
+            in.skipNextBytes (4);
+        else if (first == fourCC ("RIFF"))
+            end = (std::int64_t) (std::uint32_t) in.readInt() + in.getPosition();
+        else
+            return true;
+
+        const auto riffStart = in.getPosition();
+
+        if ((std::uint32_t) in.readInt() != fourCC ("WAVE"))
+            return true;
+
+        if (rf64 && (std::uint32_t) in.readInt() == fourCC ("ds64"))
+        {
+            const auto length = (std::uint32_t) in.readInt();
+
+            if (length < 28)
+                return true;
+
+            const auto chunkEnd = in.getPosition() + length + (length & 1);
+            end = in.readInt64() + riffStart;
+            rf64DataLength = in.readInt64();
+            in.setPosition (chunkEnd);
+        }
+
+        while (in.getPosition() < end && in.getPosition() + 8 <= fileSize)
+        {
+            const auto type = (std::uint32_t) in.readInt();
+            const auto length = (std::uint32_t) in.readInt();
+            const auto bodyStart = in.getPosition();
+            auto chunkEnd = bodyStart + length + (length & 1);
+
+            if (type == fourCC ("bext") || type == fourCC ("smpl") || type == fourCC ("inst")
+                || type == fourCC ("INST") || type == fourCC ("cue "))
+            {
+                if ((std::int64_t) length > fileSize - bodyStart)
+                    return false;
+            }
+            else if (type == fourCC ("data") && rf64 && rf64DataLength > 0)
+            {
+                chunkEnd = bodyStart + rf64DataLength + (rf64DataLength & 1);
+            }
+
+            if (chunkEnd <= bodyStart)
+                break;
+
+            in.setPosition (chunkEnd);
+        }
+
+        return true;
+    }
+
+    bool aiffChunksFit (juce::InputStream& in, std::int64_t fileSize)
+    {
+        if ((std::uint32_t) in.readInt() != fourCC ("FORM"))
+            return true;
+
+        const auto length = (std::int64_t) in.readIntBigEndian();
+        const auto end = in.getPosition() + length;
+        const auto type = (std::uint32_t) in.readInt();
+
+        if (type != fourCC ("AIFF") && type != fourCC ("AIFC"))
+            return true;
+
+        while (in.getPosition() < end && in.getPosition() + 8 <= fileSize)
+        {
+            const auto chunkType = (std::uint32_t) in.readInt();
+            const auto chunkLength = (std::uint32_t) in.readIntBigEndian();
+            const auto bodyStart = in.getPosition();
+            const auto chunkEnd = bodyStart + chunkLength;
+
+            if (chunkType == fourCC ("INST") && (std::int64_t) chunkLength > fileSize - bodyStart)
+                return false;
+
+            in.setPosition (chunkEnd + (chunkEnd & 1));
+        }
+
+        return true;
+    }
+} // namespace
+
+bool metadataChunksFitFile (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return true;
+
+    const auto size = in.getTotalLength();
+
+    if (! wavChunksFit (in, size))
+        return false;
+
+    in.setPosition (0);
+    return aiffChunksFit (in, size);
+}
+
+int clampedLength (const juce::AudioFormatReader& reader) noexcept
+{
+    return (int) juce::jlimit<std::int64_t> (0, std::numeric_limits<int>::max(), reader.lengthInSamples);
+}
+
+juce::File findSiblingIgnoringCase (const juce::File& folder, const juce::String& name)
+{
+    const auto exact = folder.getChildFile (name);
+
+    if (exact.exists() || ! folder.isDirectory())
+        return exact;
+
+    juce::File found;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+    {
+        const auto candidate = entry.getFile();
+
+        if (candidate.getFileName().equalsIgnoreCase (name)
+            && (found == juce::File() || candidate.getFullPathName() < found.getFullPathName()))
+            found = candidate;
+    }
+
+    return found == juce::File() ? exact : found;
+}
+
+juce::Array<juce::File> findWavFiles (const juce::File& folder)
+{
+    juce::Array<juce::File> list;
+
+    if (! folder.isDirectory())
+        return list;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+        if (entry.getFile().getFileName().endsWithIgnoreCase (".wav"))
+            list.add (entry.getFile());
+
+    std::sort (list.begin(), list.end(), [] (const juce::File& a, const juce::File& b)
+               {
+            const int byCase = a.getFullPathName().compareIgnoreCase (b.getFullPathName());
+            return byCase != 0 ? byCase < 0 : a.getFullPathName() < b.getFullPathName(); });
+
+    return list;
+}
+
+std::vector<juce::String> collectCueOffsets (const juce::StringPairArray& metadata, int claimed)
+{
+    const auto& keys = metadata.getAllKeys();
+    const auto& values = metadata.getAllValues();
+    const int limit = std::min (claimed, keys.size());
+
+    if (limit <= 0)
+        return {};
+
+    std::vector<juce::String> offsets ((size_t) limit);
+    std::vector<bool> present ((size_t) limit, false);
+
+    for (int i = 0; i < keys.size(); ++i)
+    {
+        const auto& key = keys[i];
+
+        if (key.length() < 10 || ! key.startsWithIgnoreCase ("Cue") || ! key.endsWithIgnoreCase ("Offset"))
+            continue;
+
+        const auto number = key.substring (3, key.length() - 6);
+
+        if (number.isEmpty() || number.length() > 9 || ! number.containsOnly ("0123456789"))
+            continue;
+
+        const int index = number.getIntValue();
+
+        if (index < limit && juce::String (index) == number)
+        {
+            offsets[(size_t) index] = values[i];
+            present[(size_t) index] = true;
+        }
+    }
+
+    size_t count = 0;
+
+    while (count < present.size() && present[count])
+        ++count;
+
+    offsets.resize (count);
+    return offsets;
+}
+
+void writeLittleEndianFloats (const float* source, int count, char* destination) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, source + i, sizeof (bits));
+        bits = juce::ByteOrder::swapIfBigEndian (bits);
+        std::memcpy (destination + (size_t) i * sizeof (bits), &bits, sizeof (bits));
+    }
+}
+
+void readLittleEndianFloats (const char* source, int count, float* destination) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, source + (size_t) i * sizeof (bits), sizeof (bits));
+        bits = juce::ByteOrder::swapIfBigEndian (bits);
+        std::memcpy (destination + i, &bits, sizeof (bits));
+    }
+}
+
+bool decodeBase64Bounded (const juce::String& text, size_t bytesNeeded, juce::MemoryBlock& result)
+{
+    const int dot = text.indexOfChar ('.');
+
+    if (dot <= 0 || dot > 10)
+        return false;
+
+    const auto prefix = text.substring (0, dot);
+
+    if (! prefix.containsOnly ("0123456789"))
+        return false;
+
+    const auto declared = (std::uint64_t) prefix.getLargeIntValue();
+    const auto payloadCharacters = (std::uint64_t) (text.length() - dot - 1);
+
+    if (declared < bytesNeeded || declared > payloadCharacters * 6 / 8
+        || declared > (std::uint64_t) std::numeric_limits<int>::max())
+        return false;
+
+    if (! result.fromBase64Encoding (text))
+        return false;
+
+    return result.getSize() >= bytesNeeded;
+}
+} // namespace SampleOscillatorHelpers

@@ -1,0 +1,221 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+#include "engine/filters/ZQ_FilterStereo.h"
+#include "engine/modulation/ModulationIndices.h"
+#include "engine/oscillators/classic/ZQ_Interpolator.h"
+#include "engine/oscillators/classic/ZQ_Oscillator.h"
+#include "engine/support/PendingValues.h"
+#include "engine/synth/Synthesiser.h"
+#include "engine/voice/FilterRouting.h"
+#include "engine/voice/SamplePlayState.h"
+#include "engine/voice/VoiceEffectStages.h"
+#include "engine/voice/VoiceParameterFanOut.h"
+#include "processor/OscillatorIds.h"
+#include "processor/PlayHeadData.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class GlobalVoice;
+class VoiceModMatrix;
+class ZQ_SampleOscillator;
+
+/*  The synthesiser's voice: plays both sample oscillators ("WAVE A" and "WAVE B"), or their
+    classic-waveform modules in LOFI OSC mode, for one note, through noise, envelopes, velocity,
+    mix, clip, stereo spread, the voice effects, two filters in one of nine routings, a DC
+    blocker and the output level. A voice that is given a new note while it still sounds
+    releases quickly and starts the waiting note when its amplitude envelopes have ended.
+
+    Threads:
+    - startNote, stopNote and renderNextBlock run on the audio thread under the synthesiser's
+      lock; everything the render touches belongs to that thread.
+    - The voice registers no parameter listener: GlobalVoice's VoiceParameterFanOut hears each
+      parameter once for all voices. The 2 ms timer (message thread) takes the voice's own
+      parameters with timerReader and handles them in parameterChanged (slice refresh counters,
+      posts to the modules); the audio thread takes the modules' parameters with moduleReaders
+      at each note start and render call. valueTreePropertyChanged and the timer only store
+      atomics (or post to the modules, which do the same); the audio thread takes them at the
+      next note start or render call (slice refreshes, module modes, the effect order). The
+      values startNote needs from CUSTOM_DATA are cached here.
+    - prepare runs on the message thread while no block is processed.
+*/
+class ZQ_SamplerVoice : public zq::SynthesiserVoice, public juce::AudioProcessorValueTreeState::Listener, public juce::ValueTree::Listener, public juce::Timer
+{
+public:
+    static constexpr int timerIntervalMs = 2;
+    static constexpr int numOscillators = 2;
+
+    ZQ_SamplerVoice (std::shared_ptr<juce::AudioProcessorValueTreeState> parameters,
+                     int voiceIndex,
+                     const int* heldKeyCount,
+                     std::shared_ptr<GlobalVoice> globalVoice,
+                     juce::ValueTree settingsTree,
+                     juce::ValueTree customData,
+                     std::shared_ptr<ZQ_SampleOscillator> oscillator1,
+                     std::shared_ptr<ZQ_SampleOscillator> oscillator2,
+                     OscillatorIds oscillatorIds1,
+                     OscillatorIds oscillatorIds2,
+                     std::shared_ptr<playHeadData> playHead1,
+                     std::shared_ptr<playHeadData> playHead2);
+    ~ZQ_SamplerVoice() override;
+
+    // Applies the voice's current sample rate to every rate-dependent member.
+    void prepare();
+
+    bool canPlaySound (zq::SynthesiserSound* sound) override;
+    void startNote (int midiNoteNumber, float velocity, zq::SynthesiserSound* sound, int currentPitchWheelPosition) override;
+    void stopNote (float velocity, bool allowTailOff) override;
+    void pitchWheelMoved (int) override {}
+    void controllerMoved (int, int) override {}
+    void aftertouchChanged (int) override {}
+    void channelPressureChanged (int) override {}
+    using zq::SynthesiserVoice::renderNextBlock;
+    void renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples) override;
+
+    // Every parameter the voice and its parts follow through the shared fan-out.
+    static juce::StringArray followedParameterIds();
+
+    // Message thread (the timer hands the shared values on here).
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void timerCallback() override;
+
+    // Asks for the effect order of VOICE_FX_ORDER (any thread); the slots follow on the audio
+    // thread at the next note start or render call.
+    void updateVoiceFxOrder();
+
+    //==============================================================================
+    // Read access for the owner's tests (audio-thread state: read while nothing renders).
+    int getVoiceIndex() const noexcept { return voiceIndex; }
+    bool isSounding() const noexcept { return sounding; }
+    bool hasPendingNote() const noexcept { return pendingNoteWaiting; }
+    int getPendingNote() const noexcept { return pendingNote; }
+    const SamplePlayState& getPlayState (int oscillator) const noexcept { return playStates[(size_t) oscillator]; }
+    double getPitch (int oscillator) const noexcept { return pitch[(size_t) oscillator]; }
+    double getRateRatio (int oscillator) const noexcept { return rateRatio[(size_t) oscillator]; }
+    int getRootNote (int oscillator) const noexcept { return rootNote[(size_t) oscillator]; }
+    VoiceModMatrix& getModMatrix() noexcept { return *modMatrix; }
+    const ZQ_FilterStereo& getFilter (int index) const noexcept { return *filters[(size_t) index]; }
+    const VoiceEffectStages& getEffectStages() const noexcept { return *effectStages; }
+    const ZQ_Interpolator& getInterpolator (int index) const noexcept { return *interpolators[(size_t) index]; }
+    int getSliceRefreshCount (int oscillator) const noexcept { return sliceRefreshCount[(size_t) oscillator].load(); }
+    std::array<float, 2> getDcState() const noexcept { return { dcLastOutput[0], dcLastOutput[1] }; }
+
+private:
+    using ModuleDestinations = TriOscUnit::DestinationIndices;
+
+    // Slice refresh requests handed from the timer to the audio thread.
+    enum RefreshRequest
+    {
+        noRefresh = 0,
+        refreshSlice = 1, // updateSlice only (a sample change in WAVE SCAN)
+        refreshSliceAndPositions = 2 // updateSlice, then the unison positions
+    };
+
+    void createOscillator (int slot, const OscillatorIds& ids, std::shared_ptr<ZQ_SampleOscillator> sampleOscillator, SamplePlayState& playState, std::shared_ptr<std::vector<double>> destinations, const ModuleDestinations& moduleDestinations);
+
+    // Audio thread.
+    void startRealNote (int midiNoteNumber, float velocity);
+    void freeVoice();
+    void applyPendingChanges();
+    void takeModuleParameters() noexcept;
+    void applySliceRefresh (int oscillator, int request);
+    void takeUnisonSettings (int oscillator);
+    void readSample (const float* left, const float* right, int length, float& outLeft, float& outRight, SamplePlayState& playState, const ZQ_SampleOscillator& sampleOscillator, int oscillator);
+    void updatePitch (int rootNoteNumber, double& pitchOut, double& rateRatioOut, const ZQ_SampleOscillator& sampleOscillator, const SamplePlayState& playState, double pitchModulation, double warble) const;
+    void updatePlayHead (playHeadData& record, const SamplePlayState& playState, const ZQ_SampleOscillator& sampleOscillator, float level) const;
+    void wrapPositions (const ZQ_SampleOscillator& sampleOscillator, SamplePlayState& playState) const;
+    void clearSignalState() noexcept;
+
+    // What one render call fixes for all its samples.
+    struct CallSettings
+    {
+        std::array<const float*, numOscillators> sourceLeft {}, sourceRight {};
+        std::array<int, numOscillators> sourceLength {};
+        std::array<int, numOscillators> members {};
+        std::array<int, numOscillators> waveModes {};
+        std::array<bool, numOscillators> enabled {};
+        std::array<float, numOscillators> moduleLevels {};
+        double spreadOwnSide = 1.0, spreadOtherSide = 1.0; // OSC_SPREAD gains, 1 unless both oscillators play
+        double filterMix = 0.5;
+        float noiseLevel2 = 0.0f;
+        FilterRouting::Route route = nullptr;
+    };
+
+    // The per-sample stages of the render, in signal order (audio thread).
+    void stepModulation (const CallSettings& call) noexcept;
+    void readOscillators (const CallSettings& call, std::array<float, numOscillators>& left, std::array<float, numOscillators>& right) noexcept;
+    FilterRouting::Paths spreadIntoFilterPaths (const CallSettings& call, const std::array<float, numOscillators>& left, const std::array<float, numOscillators>& right) noexcept;
+    void blockDc (float& left, float& right) noexcept;
+    void advancePositions (const CallSettings& call) noexcept;
+    bool buffersReady() const noexcept;
+
+    //==============================================================================
+    std::shared_ptr<juce::AudioProcessorValueTreeState> parameters;
+    const int voiceIndex;
+    const int* heldKeyCount; // the processor's count, written by the audio thread each block
+    std::shared_ptr<GlobalVoice> globalVoice;
+    juce::ValueTree settingsTree;
+    juce::ValueTree customData; // message thread only
+    std::array<std::shared_ptr<ZQ_SampleOscillator>, numOscillators> sampleOscillators;
+    std::array<OscillatorIds, numOscillators> oscillatorIds;
+    std::array<std::shared_ptr<playHeadData>, numOscillators> playHeads; // audio thread writes, the view reads (atomics)
+
+    std::unique_ptr<VoiceModMatrix> modMatrix;
+    std::array<std::unique_ptr<ZQ_FilterStereo>, numOscillators> filters;
+    std::array<std::unique_ptr<ZQ_Oscillator>, numOscillators> oscModules;
+    std::array<std::unique_ptr<ZQ_Interpolator>, numOscillators> interpolators;
+    std::unique_ptr<VoiceEffectStages> effectStages;
+
+    const std::array<ModuleDestinations, numOscillators> moduleDestinations { { { ModDestination::tri1, ModDestination::saw1, ModDestination::square1, ModDestination::sub1, ModDestination::fmLevel1, ModDestination::fmFreq1 },
+                                                                                { ModDestination::tri2, ModDestination::saw2, ModDestination::square2, ModDestination::sub2, ModDestination::fmLevel2, ModDestination::fmFreq2 } } };
+
+    // Audio thread: note, play and pitch state.
+    std::array<SamplePlayState, numOscillators> playStates;
+    std::array<double, numOscillators> pitch { { 0.0, 0.0 } };
+    std::array<double, numOscillators> rateRatio { { 1.0, 1.0 } };
+    std::array<double, numOscillators> lastPulseSum { { -1.0, -1.0 } };
+    std::array<int, numOscillators> rootNote { { 60, 60 } };
+    const int startFadeSilent = 10;
+    const int startFadeEnd = 20;
+    const double startFadeStep = 0.1;
+    bool pendingNoteWaiting = false;
+    int pendingNote = 60;
+    float pendingVelocity = 1.0f;
+    zq::SynthesiserSound* pendingSound = nullptr; // not owned; the synthesiser holds it
+    bool sounding = false;
+
+    // Audio thread: each oscillator's unison count and member gains, taken once per render call
+    // so the members of one call are mixed alike.
+    std::array<int, numOscillators> unisonCount { { 1, 1 } };
+    std::array<std::array<double, SamplePlayState::maxUnison>, numOscillators> memberLeftGains {};
+    std::array<std::array<double, SamplePlayState::maxUnison>, numOscillators> memberRightGains {};
+
+    // Audio thread: DC blocker.
+    float dcCoefficient = 0.0f;
+    std::array<float, 2> dcLastInput { { 0.0f, 0.0f } };
+    std::array<float, 2> dcLastOutput { { 0.0f, 0.0f } };
+
+    // Slice refresh: parameter callbacks (any thread) reset the counters, the timer (message
+    // thread) counts them and raises a request, the audio thread carries it out.
+    std::array<std::atomic<int>, numOscillators> sliceRefreshCount {};
+    const int sliceRefreshMark = 1;
+    std::array<std::atomic<bool>, numOscillators> samplePathChanged {}; // tree callback raises, timer takes
+    std::array<std::atomic<int>, numOscillators> refreshRequests {}; // timer raises, audio thread takes
+
+    // Shared parameter values: the timer's reader (message thread) and the modules' readers
+    // (audio thread).
+    VoiceParameterFanOut::Reader timerReader;
+    std::array<VoiceParameterFanOut::Reader, numOscillators> moduleReaders;
+
+    // CUSTOM_DATA values the note start needs: tree callback (message thread) writes, audio
+    // thread reads. The module mode is also taken at the next render call.
+    std::array<std::atomic<int>, numOscillators> fmModes {};
+    std::array<PendingValue<int>, numOscillators> moduleModes {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZQ_SamplerVoice)
+};

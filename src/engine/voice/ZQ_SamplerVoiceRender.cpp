@@ -1,0 +1,481 @@
+// ZQ_SamplerVoice: the render of a sounding voice (audio thread, under the synthesiser's lock).
+
+#include "engine/voice/ZQ_SamplerVoice.h"
+
+#include "engine/modulation/ModulationIndices.h"
+#include "engine/modulation/VoiceModMatrix.h"
+#include "engine/modulation/ZQ_VoiceModulators.h"
+#include "engine/oscillators/sample/ZQ_SampleOscillator.h"
+#include "engine/voice/FilterRouting.h"
+#include "engine/voice/GlobalVoice.h"
+
+#include <cmath>
+
+namespace
+{
+// A frame of a channel; frames outside the buffer hold no audio.
+inline float frameAt (const float* data, int length, int frame) noexcept
+{
+    return (frame >= 0 && frame < length) ? data[frame] : 0.0f;
+}
+
+// Linear read at a fractional position; positions outside the buffer (and NaN) read 0.
+inline void readFrame (const float* left, const float* right, int length, double position, float& outLeft, float& outRight) noexcept
+{
+    if (! (position > -1.0 && position < (double) length))
+    {
+        outLeft = outRight = 0.0f;
+        return;
+    }
+
+    const int i = position < 0.0 ? -1 : (int) position;
+    const float f = (float) (position - (double) i);
+
+    if (i >= 0 && i + 1 < length)
+    {
+        outLeft = f * left[i + 1] + (1.0f - f) * left[i];
+        outRight = f * right[i + 1] + (1.0f - f) * right[i];
+        return;
+    }
+
+    outLeft = f * frameAt (left, length, i + 1) + (1.0f - f) * frameAt (left, length, i);
+    outRight = f * frameAt (right, length, i + 1) + (1.0f - f) * frameAt (right, length, i);
+}
+
+inline float sanitise (float x) noexcept
+{
+    if (std::isnan (x) || std::isinf (x))
+        return 0.0f;
+    return juce::jlimit (-0.99f, 0.99f, x);
+}
+} // namespace
+
+//==============================================================================
+void ZQ_SamplerVoice::takeUnisonSettings (int oscillator)
+{
+    const auto n = (size_t) oscillator;
+    const auto& sampleOscillator = *sampleOscillators[n];
+    unisonCount[n] = sampleOscillator.getUnisonCount();
+
+    for (int m = 0; m < SamplePlayState::maxUnison; ++m)
+    {
+        memberLeftGains[n][(size_t) m] = sampleOscillator.getLeftGain (m);
+        memberRightGains[n][(size_t) m] = sampleOscillator.getRightGain (m);
+    }
+}
+
+void ZQ_SamplerVoice::applySliceRefresh (int oscillator, int request)
+{
+    const auto n = (size_t) oscillator;
+    auto& sampleOscillator = *sampleOscillators[n];
+    auto& state = playStates[n];
+
+    sampleOscillator.updateSlice (state);
+
+    if (request != refreshSliceAndPositions)
+        return;
+
+    const int members = sampleOscillator.getUnisonCount();
+    for (int m = 0; m < members; ++m)
+        state.positions[(size_t) m] = (double) sampleOscillator.getWavescanFrameStart (m);
+}
+
+void ZQ_SamplerVoice::takeModuleParameters() noexcept
+{
+    for (size_t n = 0; n < numOscillators; ++n)
+    {
+        auto& module = *oscModules[n];
+        const auto& moduleIds = ZQ_Oscillator::followedParameterIds ((int) n + 1);
+        moduleReaders[n].take ([&] (int index, float value)
+                               { module.parameterChanged (moduleIds[index], value); });
+    }
+}
+
+void ZQ_SamplerVoice::applyPendingChanges()
+{
+    takeModuleParameters();
+
+    for (size_t n = 0; n < numOscillators; ++n)
+    {
+        if (const int request = refreshRequests[n].exchange (noRefresh); request != noRefresh)
+            applySliceRefresh ((int) n, request);
+
+        if (int mode = 0; moduleModes[n].take (mode))
+            playStates[n].oscModuleMode = mode;
+    }
+
+    effectStages->updateVoiceFxOrder();
+}
+
+void ZQ_SamplerVoice::clearSignalState() noexcept
+{
+    for (auto& filter : filters)
+        filter->reset();
+
+    effectStages->clearDecimators();
+    dcLastInput = { 0.0f, 0.0f };
+    dcLastOutput = { 0.0f, 0.0f };
+}
+
+//==============================================================================
+void ZQ_SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
+{
+    if (getSampleRate() < 1.0 || ! sounding || ! buffersReady())
+        return;
+
+    const int numOutputChannels = outputBuffer.getNumChannels();
+    if (numOutputChannels < 1 || numSamples < 0 || startSample < 0 || startSample + numSamples > outputBuffer.getNumSamples())
+        return;
+
+    juce::ScopedNoDenormals noDenormals;
+
+    // One view of the matrix's active lists for the whole call.
+    const auto lists = globalVoice->readModMatrixLists();
+
+    // What stays fixed for the whole call.
+    CallSettings call;
+
+    for (size_t n = 0; n < numOscillators; ++n)
+    {
+        const auto& buffer = sampleOscillators[n]->getPlayBuffer();
+        call.sourceLeft[n] = buffer.getReadPointer (0);
+        call.sourceRight[n] = buffer.getReadPointer (buffer.getNumChannels() > 1 ? 1 : 0);
+        call.sourceLength[n] = buffer.getNumSamples();
+    }
+
+    float* targetLeft = outputBuffer.getWritePointer (0, startSample);
+    float* targetRight = numOutputChannels > 1 ? outputBuffer.getWritePointer (1, startSample) : nullptr;
+
+    applyPendingChanges();
+
+    auto& matrix = *modMatrix;
+    const auto& destinations = *matrix.getDestinationValues();
+    auto& stages = *effectStages;
+    auto& gv = *globalVoice;
+    auto& osc1 = *sampleOscillators[0];
+    auto& osc2 = *sampleOscillators[1];
+
+    // Once per call.
+    matrix.updateLfoRates (playStates[0], playStates[1]);
+
+    const double noiseLevel1 = gv.noiseLevel[0].load();
+    const double noiseLevel2 = gv.noiseLevel[1].load();
+    stages.updateNoiseSlots ((double) (float) noiseLevel1, (double) (float) noiseLevel2);
+
+    osc1.setPulseWidth (destinations[ModDestination::pulseWidth1], playStates[0]);
+    osc2.setPulseWidth (destinations[ModDestination::pulseWidth2], playStates[1]);
+
+    updatePitch (rootNote[0], pitch[0], rateRatio[0], osc1, playStates[0], destinations[ModDestination::pitch1], matrix.getWarbleOffset());
+    updatePitch (rootNote[1], pitch[1], rateRatio[1], osc2, playStates[1], destinations[ModDestination::pitch2], matrix.getWarbleOffset());
+
+    const bool envelopeLink = gv.envelopeLink.load();
+    updatePlayHead (*playHeads[0], playStates[0], osc1, matrix.ampEnvelopeValue1.getCurrentValue());
+    updatePlayHead (*playHeads[1], playStates[1], osc2, envelopeLink ? matrix.ampEnvelopeValue1.getCurrentValue() : matrix.ampEnvelopeValue2.getCurrentValue());
+
+    stages.setBitMix ((float) gv.reduceMix.load());
+
+    osc1.computeUnisonRatios ((float) pitch[0], (float) rateRatio[0], playStates[0], destinations[ModDestination::detune1]);
+    osc2.computeUnisonRatios ((float) pitch[1], (float) rateRatio[1], playStates[1], destinations[ModDestination::detune2]);
+
+    for (size_t n = 0; n < numOscillators; ++n)
+    {
+        takeUnisonSettings ((int) n);
+        call.members[n] = unisonCount[n];
+        call.waveModes[n] = sampleOscillators[n]->getWaveMode();
+        call.enabled[n] = gv.oscEnable[n].load();
+    }
+
+    if (call.enabled[0] && call.enabled[1])
+    {
+        call.spreadOwnSide = gv.oscSpreadGains[0].load();
+        call.spreadOtherSide = gv.oscSpreadGains[1].load();
+    }
+
+    for (const int d : lists->inactiveDestinations)
+        matrix.applyDestination (d);
+
+    call.route = FilterRouting::forRouting (gv.filterRouting.load());
+    call.filterMix = gv.filterMix.load();
+    call.moduleLevels = { { osc1.getCache().triOscMaster.load(), osc2.getCache().triOscMaster.load() } };
+    call.noiseLevel2 = (float) noiseLevel2;
+    const auto& ampEnvelope1 = matrix.ampEnvelope1();
+    const auto& ampEnvelope2 = matrix.ampEnvelope2();
+
+    // The signal, sample by sample: modulation, oscillators, stereo spread and filter paths,
+    // filter routing with the voice effects, DC blocker, output level, play positions.
+    for (int s = 0; s < numSamples; ++s)
+    {
+        // While a playback buffer is being replaced the voice does nothing for this sample.
+        if (osc1.isReplacingBuffer() || osc2.isReplacingBuffer())
+            continue;
+
+        stepModulation (call);
+
+        std::array<float, numOscillators> left {}, right {};
+        readOscillators (call, left, right);
+
+        auto paths = spreadIntoFilterPaths (call, left, right);
+        call.route (paths);
+
+        float sl = paths.sl, sr = paths.sr;
+        blockDc (sl, sr);
+
+        const float level = matrix.outputLevel.getNextValue();
+        sl *= level;
+        sr *= level;
+
+        if (targetRight != nullptr)
+        {
+            targetLeft[s] += sl;
+            targetRight[s] += sr;
+        }
+        else
+        {
+            targetLeft[s] += 0.5f * (sl + sr);
+        }
+
+        advancePositions (call);
+
+        if (ampEnvelope1.state == EnvelopeGenerator::idle && (envelopeLink || ampEnvelope2.state == EnvelopeGenerator::idle))
+        {
+            stopNote (0.0f, false);
+            return;
+        }
+    }
+}
+
+//==============================================================================
+// The per-sample stages of the render, in signal order.
+
+void ZQ_SamplerVoice::stepModulation (const CallSettings& call) noexcept
+{
+    auto& matrix = *modMatrix;
+    const auto& destinations = *matrix.getDestinationValues();
+
+    matrix.updateLevels();
+    matrix.processBlock();
+
+    effectStages->setSaturation (matrix.satLevel.getNextValue());
+    effectStages->setBitDepth ((float) destinations[ModDestination::bitReduction]);
+
+    for (size_t n = 0; n < numOscillators; ++n)
+    {
+        if (call.enabled[n])
+            oscModules[n]->setOutputLevel (call.moduleLevels[n]);
+
+        const int mode = call.waveModes[n];
+        if (mode == ZQ_SampleOscillator::cycle || mode == ZQ_SampleOscillator::waveScan || mode == ZQ_SampleOscillator::lofiOsc)
+        {
+            const double width = destinations[n == 0 ? ModDestination::pulseWidth1 : ModDestination::pulseWidth2];
+            if (playStates[n].pulseEnd + width != lastPulseSum[n])
+            {
+                sampleOscillators[n]->setPulseWidth (width, playStates[n]);
+                lastPulseSum[n] = playStates[n].pulseEnd + width;
+            }
+        }
+    }
+}
+
+void ZQ_SamplerVoice::readOscillators (const CallSettings& call, std::array<float, numOscillators>& left, std::array<float, numOscillators>& right) noexcept
+{
+    auto& matrix = *modMatrix;
+    const auto& destinations = *matrix.getDestinationValues();
+
+    for (size_t n = 0; n < numOscillators; ++n)
+    {
+        if (! call.enabled[n])
+            continue;
+
+        if (call.waveModes[n] == ZQ_SampleOscillator::lofiOsc)
+            oscModules[n]->renderSample (playStates[n], left[n], right[n]);
+        else
+            readSample (call.sourceLeft[n], call.sourceRight[n], call.sourceLength[n], left[n], right[n], playStates[n], *sampleOscillators[n], (int) n);
+
+        const float noiseAmount = n == 0 ? (float) destinations[ModDestination::noise1] : call.noiseLevel2;
+        effectStages->runNoise ((int) n, noiseAmount, left[n], right[n]);
+
+        auto& envelopeValue = n == 0 ? matrix.ampEnvelopeValue1 : matrix.ampEnvelopeValue2;
+        auto& mixLevel = n == 0 ? matrix.oscMixLevel1 : matrix.oscMixLevel2;
+        const float velocityGain = n == 0 ? matrix.getVelocityGain1() : matrix.getVelocityGain2();
+        const float gain = envelopeValue.getNextValue() * velocityGain * mixLevel.getNextValue();
+
+        left[n] = sanitise (left[n] * gain);
+        right[n] = sanitise (right[n] * gain);
+    }
+}
+
+FilterRouting::Paths ZQ_SamplerVoice::spreadIntoFilterPaths (const CallSettings& call, const std::array<float, numOscillators>& left, const std::array<float, numOscillators>& right) noexcept
+{
+    auto& matrix = *modMatrix;
+    const auto& destinations = *matrix.getDestinationValues();
+    const double t = call.spreadOwnSide, u = call.spreadOtherSide;
+
+    // Stereo spread: oscillator 1 keeps its left side, oscillator 2 its right.
+    const float o1l = (float) ((double) left[0] * t), o1r = (float) ((double) right[0] * u);
+    const float o2l = (float) ((double) left[1] * u), o2r = (float) ((double) right[1] * t);
+
+    filters[0]->setCutoffAndResonance (matrix.cutoff1.getNextValue(), matrix.resonance1.getNextValue());
+    filters[1]->setCutoffAndResonance (matrix.cutoff2.getNextValue(), matrix.resonance2.getNextValue());
+
+    // Path A takes FILTER_MIX1 of oscillator 1 and FILTER_MIX2 of oscillator 2, path B the rest.
+    const double m1 = destinations[ModDestination::filterMix1];
+    const double m2 = destinations[ModDestination::filterMix2];
+
+    return { *effectStages,
+             *filters[0],
+             *filters[1],
+             call.filterMix,
+             (float) (m1 * o1l + m2 * o2l),
+             (float) (m1 * o1r + m2 * o2r),
+             (float) ((1.0 - m2) * o2l + (1.0 - m1) * o1l),
+             (float) ((1.0 - m2) * o2r + (1.0 - m1) * o1r) };
+}
+
+void ZQ_SamplerVoice::blockDc (float& sl, float& sr) noexcept
+{
+    const float yl = dcCoefficient * ((sl + dcLastOutput[0]) - dcLastInput[0]);
+    const float yr = dcCoefficient * ((sr + dcLastOutput[1]) - dcLastInput[1]);
+    dcLastInput = { sl, sr };
+    dcLastOutput = { yl, yr };
+    sl = yl;
+    sr = yr;
+
+    // Nothing that is not a number may stay in the voice's memory or reach the output.
+    if (! (std::isfinite (sl) && std::isfinite (sr)))
+    {
+        clearSignalState();
+        sl = sr = 0.0f;
+    }
+}
+
+void ZQ_SamplerVoice::advancePositions (const CallSettings& call) noexcept
+{
+    for (size_t n = 0; n < numOscillators; ++n)
+    {
+        auto& state = playStates[n];
+        for (int m = 0; m < call.members[n]; ++m)
+            state.positions[(size_t) m] += state.ratios[(size_t) m];
+
+        if (call.waveModes[n] != ZQ_SampleOscillator::lofiOsc)
+            wrapPositions (*sampleOscillators[n], state);
+    }
+}
+
+//==============================================================================
+void ZQ_SamplerVoice::readSample (const float* left, const float* right, int length, float& outLeft, float& outRight, SamplePlayState& playState, const ZQ_SampleOscillator& sampleOscillator, int oscillator)
+{
+    outLeft = outRight = 0.0f;
+
+    const int mode = sampleOscillator.getWaveMode();
+    if ((mode == ZQ_SampleOscillator::waveScan || mode == ZQ_SampleOscillator::cycle) && playState.positions[0] > playState.pulseEnd)
+        return;
+
+    const auto n = (size_t) oscillator;
+    const int members = unisonCount[n];
+    const int c = playState.sampleCounter;
+
+    for (int m = 0; m < members; ++m)
+    {
+        float sampleLeft = 0.0f, sampleRight = 0.0f;
+        readFrame (left, right, length, playState.positions[(size_t) m], sampleLeft, sampleRight);
+
+        const double gainLeft = memberLeftGains[n][(size_t) m];
+        const double gainRight = memberRightGains[n][(size_t) m];
+
+        if (c < startFadeSilent)
+            continue;
+
+        if (c < startFadeEnd)
+        {
+            const double g = (double) (c - startFadeSilent) * startFadeStep;
+            outLeft = (float) ((double) outLeft + (double) sampleLeft * g * gainLeft);
+            outRight = (float) ((double) outRight + (double) sampleRight * g * gainRight);
+        }
+        else
+        {
+            outLeft = (float) ((double) outLeft + (double) sampleLeft * gainLeft);
+            outRight = (float) ((double) outRight + (double) sampleRight * gainRight);
+        }
+    }
+
+    if (c < startFadeEnd)
+        playState.sampleCounter = c + 1;
+}
+
+void ZQ_SamplerVoice::updatePitch (int rootNoteNumber, double& pitchOut, double& rateRatioOut, const ZQ_SampleOscillator& sampleOscillator, const SamplePlayState& playState, double pitchModulation, double warble) const
+{
+    const auto& gv = *globalVoice;
+    const auto& cache = sampleOscillator.getCache();
+
+    float vibrato = (float) (gv.vibratoAmount.load() * gv.vibratoValue.load());
+    if (gv.vibratoModWheel.load() != 0.0)
+        vibrato = (float) ((double) vibrato * gv.getControllerValue (1));
+
+    const int heldKeys = heldKeyCount != nullptr ? *heldKeyCount : 0;
+    const float mechanics = (float) ((double) (float) (heldKeys - 1) * gv.mechanics.load());
+
+    rateRatioOut = (double) sampleOscillator.getFileSampleRate() / getSampleRate();
+
+    const double base = (double) (cache.semitone.load() + playState.pitchNote) + cache.fineTune.load() + gv.pitchWheel.load() * gv.pitchBendRange.load();
+
+    if (sampleOscillator.getWaveMode() == ZQ_SampleOscillator::lofiOsc)
+        pitchOut = base - (double) mechanics + (double) vibrato + pitchModulation + warble - 8.0 + 0.4;
+    else
+        pitchOut = base - (double) rootNoteNumber - (double) mechanics + (double) vibrato + pitchModulation + warble;
+}
+
+void ZQ_SamplerVoice::updatePlayHead (playHeadData& record, const SamplePlayState& playState, const ZQ_SampleOscillator& sampleOscillator, float level) const
+{
+    const int mode = sampleOscillator.getWaveMode();
+    const bool slices = mode == ZQ_SampleOscillator::idxSplit || mode == ZQ_SampleOscillator::mapSplit || mode == ZQ_SampleOscillator::chromatic;
+    const int divisor = slices ? sampleOscillator.getIndexSlicesEnd() : sampleOscillator.getSampleLength();
+
+    // Without equal-division slices (or a sample) there is no length to show a position in.
+    const double fraction = divisor != 0 ? playState.positions[0] / (double) divisor : 0.0;
+
+    record.position = std::isfinite (fraction) ? (float) fraction : 0.0f;
+    record.active = true;
+    record.level = level;
+}
+
+void ZQ_SamplerVoice::wrapPositions (const ZQ_SampleOscillator& sampleOscillator, SamplePlayState& playState) const
+{
+    const bool reverse = globalVoice->pitchRate.load() < 0.0;
+    const int mode = sampleOscillator.getWaveMode();
+    const auto& cache = sampleOscillator.getCache();
+    const bool stacked = mode == ZQ_SampleOscillator::waveScan && cache.wavescanStack.load();
+    const bool looped = mode == ZQ_SampleOscillator::cycle || mode == ZQ_SampleOscillator::waveScan || cache.enableLoop.load();
+    const int members = sampleOscillator.getUnisonCount();
+
+    for (int m = 0; m < members; ++m)
+    {
+        double& p = playState.positions[(size_t) m];
+
+        if (stacked || looped)
+        {
+            const int startFrame = stacked ? sampleOscillator.getWavescanFrameStart (m) : playState.regionStart;
+            const int endFrame = stacked ? sampleOscillator.getWavescanFrameEnd (m) : playState.regionEnd;
+            const double start = (double) (float) startFrame;
+            const double end = (double) (float) endFrame;
+
+            // The jump drops the fraction of the position.
+            if (! reverse && ! (p <= end))
+                p = start;
+            else if (reverse && ! (p >= start))
+                p = end;
+            else if (! std::isfinite (p))
+                p = reverse ? end : start;
+        }
+        else
+        {
+            const double sampleEnd = (double) playState.sampleEnd;
+
+            if (! reverse && ! (p <= sampleEnd))
+                p = sampleEnd;
+            else if (reverse && ! (p >= 0.0))
+                p = 0.0;
+            else if (! std::isfinite (p))
+                p = reverse ? 0.0 : sampleEnd;
+        }
+    }
+}

@@ -1,0 +1,154 @@
+// Sample files whose metadata chunks claim more bytes than the file holds: the framework's
+// readers would allocate the claimed size (up to 4 GB) before reading. Found by fuzzing
+// (fuzz_sample_file); the file is refused like any unreadable one.
+
+#include "unit/SampleOscillatorFixture.h"
+
+#include "engine/oscillators/sample/SampleOscillatorHelpers.h"
+
+using namespace oscfixture;
+
+namespace
+{
+struct Chunk
+{
+    const char* id;
+    juce::uint32 claimed; // the length the header claims
+    int bytes; // the bytes actually present
+};
+
+void writeLittle (juce::MemoryOutputStream& out, juce::uint32 v) { out.writeInt ((int) v); }
+void writeBig (juce::MemoryOutputStream& out, juce::uint32 v) { out.writeIntBigEndian ((int) v); }
+
+// A mono 16-bit WAV file: fmt, a data chunk of `frames` frames, then the given chunks. The RIFF
+// length covers the whole file unless riffLength is given.
+juce::MemoryBlock makeWav (const std::vector<Chunk>& chunks, int frames, juce::int64 riffLength = -1)
+{
+    juce::MemoryOutputStream body;
+    body.write ("WAVE", 4);
+    body.write ("fmt ", 4);
+    writeLittle (body, 16);
+    body.writeShort (1);
+    body.writeShort (1);
+    writeLittle (body, 44100);
+    writeLittle (body, 88200);
+    body.writeShort (2);
+    body.writeShort (16);
+
+    juce::MemoryOutputStream data;
+    data.write ("data", 4);
+    writeLittle (data, (juce::uint32) frames * 2);
+    for (int i = 0; i < frames; ++i)
+        data.writeShort ((short) (i * 7 % 2000 - 1000));
+
+    juce::MemoryOutputStream tail;
+    for (const auto& c : chunks)
+    {
+        tail.write (c.id, 4);
+        writeLittle (tail, c.claimed);
+        for (int i = 0; i < c.bytes; ++i)
+            tail.writeByte (0);
+    }
+
+    // The extra chunks follow the data chunk, so the last may claim past the end of the file.
+    juce::MemoryOutputStream file;
+    file.write ("RIFF", 4);
+    const auto total = body.getDataSize() + data.getDataSize() + tail.getDataSize();
+    writeLittle (file, (juce::uint32) (riffLength >= 0 ? riffLength : (juce::int64) total));
+    file << body.getMemoryBlock() << data.getMemoryBlock() << tail.getMemoryBlock();
+    return file.getMemoryBlock();
+}
+
+juce::MemoryBlock makeAiff (const char* id, juce::uint32 claimed, int bytes)
+{
+    juce::MemoryOutputStream body;
+    body.write ("AIFF", 4);
+    body.write ("COMM", 4);
+    writeBig (body, 18);
+    body.writeShortBigEndian (1);
+    writeBig (body, 100);
+    body.writeShortBigEndian (16);
+    const juce::uint8 rate44100[10] = { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
+    body.write (rate44100, 10);
+    body.write ("SSND", 4);
+    writeBig (body, 8 + 200);
+    writeBig (body, 0);
+    writeBig (body, 0);
+    for (int i = 0; i < 100; ++i)
+        body.writeShortBigEndian ((short) (i * 50 - 2500));
+    body.write (id, 4);
+    writeBig (body, claimed);
+    for (int i = 0; i < bytes; ++i)
+        body.writeByte (0);
+
+    juce::MemoryOutputStream file;
+    file.write ("FORM", 4);
+    writeBig (file, (juce::uint32) body.getDataSize());
+    file << body.getMemoryBlock();
+    return file.getMemoryBlock();
+}
+} // namespace
+
+class SampleFileChunks : public OscillatorTest
+{
+protected:
+    juce::File write (const juce::String& name, const juce::MemoryBlock& bytes)
+    {
+        auto f = folder.getChildFile (name);
+        f.replaceWithData (bytes.getData(), bytes.getSize());
+        return f;
+    }
+};
+
+TEST_F (SampleFileChunks, metadataChunksMustFitTheFile)
+{
+    using SampleOscillatorHelpers::metadataChunksFitFile;
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        bool fits;
+    };
+
+    const Case cases[] = {
+        { "plain", makeWav ({}, 100), true },
+        { "honest cue", makeWav ({ { "cue ", 4, 4 } }, 100), true },
+        { "cue claiming 3.7 GB", makeWav ({ { "cue ", 0xdfcd0064u, 4 } }, 100), false },
+        { "smpl claiming 2 GB", makeWav ({ { "smpl", 0x80000000u, 36 } }, 100), false },
+        { "bext one byte short", makeWav ({ { "bext", 11, 10 } }, 100), false },
+        { "inst", makeWav ({ { "inst", 0xffffffffu, 7 } }, 100), false },
+        { "INST", makeWav ({ { "INST", 1000, 7 } }, 100), false },
+        { "other chunk may lie", makeWav ({ { "LIST", 0xfffffff0u, 4 } }, 100), true },
+        { "beyond the RIFF length", makeWav ({ { "cue ", 0xdfcd0064u, 4 } }, 100, 4 + 24 + 8 + 200), true },
+        { "AIFF plain", makeAiff ("COMT", 2, 2), true },
+        { "AIFF INST claiming 4 GB", makeAiff ("INST", 0xffffffffu, 20), false },
+        { "AIFF honest INST", makeAiff ("INST", 20, 20), true },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (metadataChunksFitFile (write ("case.wav", c.bytes)), c.fits) << c.what;
+
+    EXPECT_TRUE (metadataChunksFitFile (folder.getChildFile ("missing.wav")));
+}
+
+TEST_F (SampleFileChunks, fileWithALyingChunkIsRefused)
+{
+    const auto good = write ("Good.wav", makeWav ({ { "cue ", 4, 4 } }, 3000));
+    osc->loadSample (good, true);
+    ASSERT_EQ (osc->getSampleLength(), 3000);
+    const int refresh = refreshCount();
+
+    for (const auto& bad : { write ("Cue.wav", makeWav ({ { "cue ", 0xdfcd0064u, 4 } }, 500)),
+                             write ("Inst.aif", makeAiff ("INST", 0xffffffffu, 20)) })
+    {
+        osc->loadSample (bad, true);
+        EXPECT_EQ (osc->getSampleLength(), 3000);
+        EXPECT_EQ (customData[ids::SAMPLE_PATH1].toString(), good.getFullPathName());
+        EXPECT_EQ (refreshCount(), refresh);
+    }
+
+    // The same files with honest chunks load.
+    osc->loadSample (write ("Honest.aif", makeAiff ("INST", 20, 20)), true);
+    EXPECT_EQ (osc->getSampleLength(), 100);
+}
