@@ -72,7 +72,6 @@ TEST (ManualScreenshots, DISABLED_paintTheEditorIntoTheManualImages)
         { "panel-samples.png", 4, 4, 0, Shot::lower },
         { "panel-presets.png", 5, 4, 0, Shot::lower },
         { "panel-matrix.png", 6, 4, 0, Shot::lower },
-        { "panel-themes.png", 7, 4, 0, Shot::lower },
     };
 
     const auto presetWaveMode = custom.getProperty (ids::WAV_MODE1);
