@@ -92,6 +92,8 @@ public:
     std::shared_ptr<ZQ_LookAndFeel> getLookAndFeel() const { return lookAndFeel; }
     juce::ValueTree getThemeTree() const { return theme; }
     juce::ValueTree getPalette() const { return palette; }
+    // The tree the editor watches for the service's refresh requests (REFRESH_THEME, REPAINT_*).
+    juce::ValueTree getMessageCarrier() const { return messageCarrier; }
     juce::ValueTree getSection (const juce::Identifier& section) const;
     const juce::File& getThemesFolder() const noexcept { return themesFolder; }
 

@@ -750,4 +750,51 @@ inline const juce::String GROUP_DEFAULT_HELP { "Set this section to default sett
 inline const juce::String GROUP_RANDOM_HELP { "Randomize this section" };
 inline const juce::String LOGO_VERSION_PREFIX { "BETA v" };
 inline const juce::String MAKER_WEB_ADDRESS { "www.fernhollow.example" };
+
+// Band 7: the waveform view's menu captions, metadata keys and status texts.
+
+namespace wavemenu
+{
+    inline const juce::String SendToOscB { "Send WAV to Osc B" };
+    inline const juce::String SendToOscA { "Send WAV to Osc A" };
+    inline const juce::String META { "META" };
+    inline const juce::String CurrentRootNote { "Current Root Note" };
+    inline const juce::String SaveMetaToWav { "Save Meta to WAV" };
+    inline const juce::String WarningDestructive { "WARNING DESTRUCTIVE!" };
+    inline const juce::String ReplacesExisting { "REPLACES EXISTING META/WAV DATA!" };
+    inline const juce::String RootNoteMeta { "ROOT NOTE META" };
+    inline const juce::String RootLoopMeta { "ROOT+LOOP META" };
+    inline const juce::String RootLoopXfadeWav { "ROOT+LOOP+XFADE WAV" };
+    inline const juce::String ToCurrentWav { "to current WAV" };
+    inline const juce::String ToAllInFolder { "to ALL in Current Folder" };
+    inline const juce::String ShowInExplorer { "Show in Explorer/Finder" };
+    inline const juce::String THEME { "THEME" };
+    inline const juce::String BackColour { "Back Colour" };
+    inline const juce::String WaveColour { "wave Colour" };
+    inline const juce::String LoopColour { "Loop Colour" };
+    inline const juce::String HeadColour { "Head Colour" };
+    inline const juce::String StartColour { "Start Colour" };
+    inline const juce::String BorderColour { "Border Colour" };
+    inline const juce::String CopyToAll { "Copy to All" };
+    inline const juce::String BackupFolder { "_preXfade" };
+    inline const juce::String WAVEFORM_1 { "WAVEFORM_1" };
+    inline const juce::String WAVEFORM_2 { "WAVEFORM_2" };
+
+    // Status of a metadata write: "<n> of <m> written", then ": <reason>" of the first failure.
+    inline const juce::String Of { " of " };
+    inline const juce::String Written { " written" };
+} // namespace wavemenu
+
+namespace wavmeta
+{
+    inline const juce::String MidiUnityNote { "MidiUnityNote" };
+    inline const juce::String MidiPitchFraction { "MidiPitchFraction" };
+    inline const juce::String MetaDataSource { "MetaDataSource" };
+    inline const juce::String Loop0Type { "Loop0Type" };
+    inline const juce::String Loop0Identifier { "Loop0Identifier" };
+    inline const juce::String SamplerData { "SamplerData" };
+    inline const juce::String NumSampleLoops { "NumSampleLoops" };
+    inline const juce::String Loop0Start { "Loop0Start" };
+    inline const juce::String Loop0End { "Loop0End" };
+} // namespace wavmeta
 } // namespace ids

@@ -97,9 +97,11 @@ void ZQ_Button::handleMenuResult (int result)
 
     // Buttons sharing a node by kind (the combo boxes' step buttons, the groups' default and
     // random buttons) are redrawn by the editor on these counters, even for a dismissed menu.
+    // They go on the theme service's tree, which the editor watches, whatever tree the button
+    // writes its help texts to.
     static const juce::Identifier* const repaintCounters[] { nullptr, &ids::REPAINT_INC, &ids::REPAINT_DEF, &ids::REPAINT_RAND };
     if (kind > 0)
-        requests::countUp (messageCarrier, *repaintCounters[kind]);
+        requests::countUp (theme->getMessageCarrier(), *repaintCounters[kind]);
 }
 
 void ZQ_Button::mouseEnter (const juce::MouseEvent&)

@@ -174,4 +174,13 @@ TEST_F (ButtonTest, MenuResultsAskForTheSharedNodesToBeRedrawnByKind)
             EXPECT_EQ ((int) button.getThemeNode()[ids::colourButtonOn], 3);
         }
     }
+
+    // A section group's buttons write their help texts to another tree; the counter still goes
+    // on the theme service's tree, which the editor watches.
+    messageCarrier.removeAllProperties (nullptr);
+    juce::ValueTree groupTree { ids::RECEIVE_DATA };
+    ZQ_Button groupButton (groupTree, groupTree, service, "default");
+    groupButton.handleMenuResult (0);
+    EXPECT_EQ ((int) messageCarrier[ids::REPAINT_DEF], 1);
+    EXPECT_FALSE (groupTree.hasProperty (ids::REPAINT_DEF));
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 using namespace SampleOscillatorHelpers;
@@ -128,7 +129,10 @@ void ZQ_SampleOscillator::loadSample (juce::File file, bool readMetadata)
         const int unityNote = juce::jlimit (0, 127, parseLeadingInt (metadata.getValue ("MidiUnityNote", "60")));
         customData.setProperty (rootNoteId, unityNote, nullptr);
 
-        const float fraction = (float) metadata.getValue ("MidiPitchFraction", "unknown").getDoubleValue() * 0.001953125f;
+        // The field is stored as an unsigned 32-bit number, so a negative fine tune written by
+        // another program reads back as a large positive one: it is read as the signed number.
+        const auto storedFraction = (std::int32_t) (std::uint32_t) metadata.getValue ("MidiPitchFraction", "0").getLargeIntValue();
+        const float fraction = (float) storedFraction * 0.001953125f;
 
         if (fraction > 0.0f)
             if (auto* fineTune = parameters->getParameter (ids.FINE_TUNE))

@@ -185,7 +185,11 @@ TEST_F (SampleOscillatorLoading, unityNoteAndPitchFraction)
         { 64, 64, 64, 0.25f }, // 64 / 256 semitone
         { 0xffffffffu, 0, 127, 0.0f }, // a giant root note is clamped
         { 200, 0, 127, 0.0f },
-        { 60, 0x80000000u, 60, 1.0f }, // beyond the fine tune's range: its top
+        { 60, 0x7fffffffu, 60, 1.0f }, // beyond the fine tune's range: its top
+        // The field is read as a signed number: negative values (-64 stored unsigned, the most
+        // negative one) leave the fine tune alone instead of turning it up to its top.
+        { 60, 0xffffffc0u, 60, 0.0f },
+        { 60, 0x80000000u, 60, 0.0f },
     };
 
     int n = 0;

@@ -1,0 +1,323 @@
+// The waveform menu: its items per wave mode (inspected without showing it), the metadata it
+// writes into the user's WAV files, and sending a sample to the other oscillator.
+#include "unit/browser/waveform/WavFixtures.h"
+#include "unit/browser/waveform/WaveDisplayFixture.h"
+
+using namespace wavedisplayfixture;
+
+namespace
+{
+struct Item
+{
+    int id;
+    juce::String text;
+    bool ticked;
+};
+
+// Every item of the menu and its sub-menus with an ID, depth first.
+void collect (const juce::PopupMenu& menu, std::vector<Item>& items)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.subMenu != nullptr)
+            collect (*item.subMenu, items);
+        else if (item.itemID != 0)
+            items.push_back ({ item.itemID, item.text, item.isTicked });
+    }
+}
+
+// The top level as text: items and sub-menus by their text, headers in brackets, "-" for lines.
+juce::StringArray topLevel (const juce::PopupMenu& menu)
+{
+    juce::StringArray lines;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        lines.add (item.isSeparator ? "-" : item.isSectionHeader ? "[" + item.text + "]"
+                                                                 : item.text);
+    }
+    return lines;
+}
+
+const juce::PopupMenu* subMenu (const juce::PopupMenu& menu, const juce::String& text)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().text == text)
+            return it.getItem().subMenu.get();
+    return nullptr;
+}
+
+std::vector<int> idsOf (const juce::PopupMenu& menu)
+{
+    std::vector<Item> items;
+    collect (menu, items);
+    std::vector<int> result;
+    for (const auto& i : items)
+        result.push_back (i.id);
+    return result;
+}
+} // namespace
+
+TEST_F (WaveDisplayTest, menuItemsPerWaveMode)
+{
+    customData.setProperty (ids::ROOT_NOTE1, 60, nullptr);
+
+    for (int mode = 1; mode <= 9; ++mode)
+    {
+        SCOPED_TRACE (mode);
+        customData.setProperty (ids::WAV_MODE1, mode, nullptr);
+        const auto menu = view->buildPopupMenu();
+
+        EXPECT_EQ (topLevel (menu).joinIntoString ("|"),
+                   "Send WAV to Osc B|[META]|Current Root Note|Save Meta to WAV|Show in Explorer/Finder|[THEME]|-|"
+                   "Back Colour|wave Colour|Loop Colour|Head Colour|Start Colour|Border Colour|-|Copy to All");
+
+        const auto* save = subMenu (menu, "Save Meta to WAV");
+        ASSERT_NE (save, nullptr);
+        const auto expected = mode <= 2 ? std::vector<int> { 1, 2, 9, 10, 11 } : std::vector<int> { 1, 2 };
+        EXPECT_EQ (idsOf (*save), expected);
+        EXPECT_EQ (topLevel (*save)[0], "[WARNING DESTRUCTIVE!]");
+    }
+
+    std::vector<Item> items;
+    collect (view->buildPopupMenu(), items);
+    int rootItems = 0, backItems = 0;
+
+    for (const auto& i : items)
+    {
+        if (i.id >= 1000)
+        {
+            ++rootItems;
+            EXPECT_EQ (i.ticked, i.id == 1060);
+        }
+        if (i.id > 200 && i.id < 300)
+        {
+            ++backItems;
+            EXPECT_EQ (i.ticked, i.id == 217); // back holds palette entry 16
+        }
+        if (i.id == 1069)
+        {
+            EXPECT_EQ (i.text, "69   -  A");
+        }
+    }
+
+    EXPECT_EQ (rootItems, 128);
+    EXPECT_EQ (backItems, 28);
+
+    auto second = makeView (ids2, "WAVEFORM_2", ids::ROOT_NOTE2, std::make_shared<juce::AudioBuffer<float>>(), customData.getChildWithName (ids::SLICES2), customData.getChildWithName (ids::IDX_SLICES2));
+    EXPECT_EQ (topLevel (second->buildPopupMenu())[0], "Send WAV to Osc A");
+}
+
+TEST_F (WaveDisplayTest, rootNoteAndLoopMetadataValues)
+{
+    struct Case
+    {
+        juce::var root;
+        float fineTune;
+        const char *unity, *fraction;
+    };
+
+    // A negative fine tune is stored as 0: the file keeps the fraction unsigned.
+    const Case cases[] = { { 60, 0.5f, "60", "128" }, { 60, -0.25f, "60", "0" }, { "200", 1.0f, "127", "256" }, { -3, 0.0f, "0", "0" } };
+
+    for (const auto& c : cases)
+    {
+        customData.setProperty (ids::ROOT_NOTE1, c.root, nullptr);
+        setParam ("FINE_TUNE1", c.fineTune);
+        juce::StringPairArray m;
+        m.set ("MidiUnityNote", "12");
+        view->setRootNoteMetadata (m);
+        EXPECT_EQ (m["MidiUnityNote"], c.unity);
+        EXPECT_EQ (m["MidiPitchFraction"], c.fraction);
+        EXPECT_EQ (m.size(), 2);
+    }
+
+    loadQuietSample (1000);
+    setParam ("LOOP_START1", 0.25f);
+    setParam ("LOOP_LENGTH1", 0.5f);
+    customData.setProperty (ids::WAV_MODE1, 1, nullptr);
+    // The parameter's step grid stores 0.5 as 0.49999997: the end truncates to 624, as the
+    // oscillator's own loop does.
+    EXPECT_EQ (view->computeLoopPoints (-1), juce::Range<juce::int64> (250, 624));
+    customData.setProperty (ids::WAV_MODE1, 2, nullptr);
+    EXPECT_EQ (view->computeLoopPoints (-1), juce::Range<juce::int64> (0, 1000));
+    EXPECT_EQ (view->computeLoopPoints (777), juce::Range<juce::int64> (0, 777));
+}
+
+class WaveWriterTest : public WaveDisplayTest
+{
+protected:
+    void SetUp() override
+    {
+        WaveDisplayTest::SetUp();
+        samples = folder.getChildFile ("Samples");
+        samples.createDirectory();
+        current = samples.getChildFile ("a.wav");
+        wavfixture::Spec spec;
+        spec.metadata.set ("MidiUnityNote", "48");
+        wavfixture::write (current, spec);
+        osc->loadSample (current, true);
+        ASSERT_EQ (osc->getSampleLength(), 1000);
+
+        customData.setProperty (ids::ROOT_NOTE1, 60, nullptr);
+        customData.setProperty (ids::WAV_MODE1, 1, nullptr);
+        setParam ("LOOP_START1", 0.25f);
+        setParam ("LOOP_LENGTH1", 0.5f);
+        setParam ("FINE_TUNE1", 0.5f);
+    }
+
+    juce::String message() const { return messageCarrier[ids::MESSAGE].toString(); }
+
+    juce::File samples, current;
+};
+
+TEST_F (WaveWriterTest, rootAndLoopReachTheFileAndTheOldOneTheTrash)
+{
+    const auto before = wavfixture::bytesOf (current);
+    view->handleMenuResult (ZQ_WaveDisplay::rootLoopToFile);
+
+    EXPECT_EQ (message(), "1 of 1 written");
+    const auto m = wavfixture::metadataOf (current);
+    EXPECT_EQ (m["MidiUnityNote"], "60");
+    EXPECT_EQ (m["MidiPitchFraction"], "128");
+    EXPECT_EQ (m["Loop0Start"], "250");
+    EXPECT_EQ (m["Loop0End"], "624"); // 0.5 on the parameter's grid is 0.49999997
+    EXPECT_TRUE (wavfixture::bytesOf (home.trashFiles().getChildFile ("a.wav")) == before);
+
+    // Wave mode 2: the loop is the whole sample.
+    customData.setProperty (ids::WAV_MODE1, 2, nullptr);
+    view->handleMenuResult (ZQ_WaveDisplay::rootLoopToFile);
+    EXPECT_EQ (wavfixture::metadataOf (current)["Loop0End"], "1000");
+}
+
+TEST_F (WaveWriterTest, aNegativeFineTuneDoesNotReloadAsItsTop)
+{
+    setParam ("FINE_TUNE1", -0.25f);
+    view->handleMenuResult (ZQ_WaveDisplay::rootToFile);
+    EXPECT_EQ (message(), "1 of 1 written");
+    EXPECT_EQ (wavfixture::metadataOf (current)["MidiPitchFraction"], "0");
+
+    setParam ("FINE_TUNE1", 0.0f);
+    osc->loadSample (current, true);
+    EXPECT_EQ (param ("FINE_TUNE1"), 0.0f);
+    EXPECT_EQ ((int) customData[ids::ROOT_NOTE1], 60);
+}
+
+TEST_F (WaveWriterTest, folderWritersTouchOnlyExactWavFiles)
+{
+    const auto upper = samples.getChildFile ("b.WAV");
+    const auto aiff = samples.getChildFile ("c.aif");
+    wavfixture::write (upper, {});
+    oscfixture::writeAiff (aiff, oscfixture::ramp (500), 44100, {});
+    const auto upperBefore = wavfixture::bytesOf (upper), aiffBefore = wavfixture::bytesOf (aiff);
+
+    for (int id : { (int) ZQ_WaveDisplay::rootToFolder, (int) ZQ_WaveDisplay::rootLoopToFolder })
+    {
+        view->handleMenuResult (id);
+        EXPECT_EQ (message(), "1 of 1 written");
+        EXPECT_EQ (wavfixture::metadataOf (current)["MidiUnityNote"], "60");
+        EXPECT_TRUE (wavfixture::bytesOf (upper) == upperBefore);
+        EXPECT_TRUE (wavfixture::bytesOf (aiff) == aiffBefore);
+    }
+
+    EXPECT_EQ (wavfixture::metadataOf (current)["Loop0End"], "624");
+
+    // A file that cannot be rewritten is counted and named, and stays as it was.
+    const auto broken = samples.getChildFile ("d.wav");
+    wavfixture::writeRaw (broken, 1, 32, 100);
+    const auto brokenBefore = wavfixture::bytesOf (broken);
+    view->handleMenuResult (ZQ_WaveDisplay::rootToFolder);
+    EXPECT_EQ (message(), "1 of 2 written: d.wav: unsupported sample format");
+    EXPECT_TRUE (wavfixture::bytesOf (broken) == brokenBefore);
+
+    // The single-file items want exactly ".wav".
+    customData.setProperty (ids::SAMPLE_PATH1, upper.getFullPathName(), nullptr);
+    for (int id : { (int) ZQ_WaveDisplay::rootToFile, (int) ZQ_WaveDisplay::rootLoopToFile, (int) ZQ_WaveDisplay::crossfadeToFile })
+    {
+        view->handleMenuResult (id);
+        EXPECT_TRUE (message().startsWith ("0 of 1 written")) << message();
+        EXPECT_TRUE (wavfixture::bytesOf (upper) == upperBefore);
+    }
+}
+
+TEST_F (WaveWriterTest, crossfadeWritesThePreparedAudioAfterAVerifiedBackup)
+{
+    const auto original = wavfixture::bytesOf (current);
+    setParam ("ENABLE_REVERSE1", 1.0f);
+    setParam ("ENABLE_XFADE1", 1.0f);
+    setParam ("LOOP_XFADE1", 0.5f);
+    osc->rebuildPlayBuffer();
+
+    view->handleMenuResult (ZQ_WaveDisplay::crossfadeToFile);
+    ASSERT_EQ (message(), "1 of 1 written");
+    EXPECT_TRUE (wavfixture::bytesOf (samples.getChildFile ("_preXfade/a.wav")) == original);
+    EXPECT_EQ (wavfixture::metadataOf (current)["Loop0Start"], "250");
+
+    // The file now holds the buffer: normalised to 0.9, reversed, crossfaded.
+    auto reader = wavfixture::open (current);
+    juce::AudioBuffer<float> written (1, 1000);
+    reader->read (&written, 0, 1000, 0, true, true);
+    EXPECT_NEAR (written.getMagnitude (0, 0, 1000), 0.9f, 1.0e-3f);
+    for (int i = 0; i < 1000; i += 13)
+        EXPECT_NEAR (written.getSample (0, i), playBuffer->getSample (0, i), 1.0f / 32767.0f) << i;
+    reader.reset();
+
+    // The oscillator still shows the old audio, which is no longer this file's: refused.
+    const auto firstResult = wavfixture::bytesOf (current);
+    view->handleMenuResult (ZQ_WaveDisplay::crossfadeToFile);
+    EXPECT_EQ (message(), "0 of 1 written: the sample shown is not this file's audio");
+    EXPECT_TRUE (wavfixture::bytesOf (current) == firstResult);
+
+    // Reloaded, the second write replaces the backup with the first result.
+    osc->loadSample (current, false);
+    osc->rebuildPlayBuffer();
+    view->handleMenuResult (ZQ_WaveDisplay::crossfadeToFile);
+    EXPECT_EQ (message(), "1 of 1 written");
+    EXPECT_TRUE (wavfixture::bytesOf (samples.getChildFile ("_preXfade/a.wav")) == firstResult);
+}
+
+TEST_F (WaveWriterTest, crossfadeRefusesAudioThatIsNotTheFiles)
+{
+    const auto original = wavfixture::bytesOf (current);
+
+    // Embedded audio from a preset: the same length with other samples, then another length.
+    for (int length : { 1000, 999 })
+    {
+        loadFrames (oscfixture::ramp (length, 0.7f));
+        customData.setProperty (ids::SAMPLE_PATH1, current.getFullPathName(), nullptr);
+
+        view->handleMenuResult (ZQ_WaveDisplay::crossfadeToFile);
+        EXPECT_EQ (message(), "0 of 1 written: the sample shown is not this file's audio");
+        EXPECT_TRUE (wavfixture::bytesOf (current) == original);
+        EXPECT_FALSE (samples.getChildFile ("_preXfade").exists());
+    }
+}
+
+TEST_F (WaveDisplayTest, sendCopiesTheSampleAndItsSettingsToTheOtherOscillator)
+{
+    auto second = makeView (ids2, "WAVEFORM_2", ids::ROOT_NOTE2, std::make_shared<juce::AudioBuffer<float>>(), customData.getChildWithName (ids::SLICES2), customData.getChildWithName (ids::IDX_SLICES2));
+
+    customData.setProperty (ids::SAMPLE_PATH2, "/samples/pad.wav", nullptr);
+    customData.setProperty (ids::WAV_MODE2, 5, nullptr);
+    customData.setProperty (ids::FADE_MODE2, "3", nullptr);
+    setParam ("LOOP_START2", 0.4f);
+    setParam ("LOOP_LENGTH2", 0.3f);
+    setParam ("ENABLE_REVERSE2", 1.0f);
+    setParam ("SLICE_SCALE2", 0.5f);
+    setParam ("PULSE_WIDTH2", 0.6f);
+    setParam ("SAMPLE_START2", 0.7f);
+    setParam ("SAMPLE_START1", 0.1f);
+
+    second->handleMenuResult (ZQ_WaveDisplay::sendToOther);
+
+    EXPECT_EQ (requests[ids::SAMPLE_PATH1].toString(), "/samples/pad.wav");
+    EXPECT_EQ ((int) customData[ids::WAV_MODE1], 5);
+    EXPECT_EQ (customData[ids::FADE_MODE1].toString(), "3");
+    EXPECT_NEAR (param ("LOOP_START1"), 0.4f, 1.0e-4f);
+    EXPECT_NEAR (param ("LOOP_LENGTH1"), 0.3f, 1.0e-4f);
+    EXPECT_EQ (param ("ENABLE_REVERSE1"), 1.0f);
+    EXPECT_NEAR (param ("SLICE_SCALE1"), 0.5f, 1.0e-4f);
+    EXPECT_NEAR (param ("PULSE_WIDTH1"), 0.6f, 1.0e-4f);
+    EXPECT_NEAR (param ("SAMPLE_START1"), 0.1f, 1.0e-4f); // the target's start stays
+}
