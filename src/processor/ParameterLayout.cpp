@@ -20,6 +20,20 @@ void addIntParameter (ParameterList& parameters, const juce::String& id, const j
     parameters.push_back (std::make_unique<juce::AudioParameterInt> (juce::ParameterID { id, 1 }, name, minimum, maximum, defaultValue));
 }
 
+namespace
+{
+// The five stage parameters every envelope has (amplitude envelopes of the oscillators,
+// envelopes 3 and 4), in host order.
+void addEnvelopeStages (ParameterList& parameters, const juce::String& attack, const juce::String& decay, const juce::String& sustain, const juce::String& release, const juce::String& scale)
+{
+    addFloatParameter (parameters, attack, ids::names::Attack_Env, 0.0f, 0.5f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (parameters, decay, ids::names::Decay_Env, 0.5f, 0.5f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (parameters, sustain, ids::names::Sustain_Env, 0.8f, 1.0f, 0.0f, 1.0f, 0.00001f);
+    addFloatParameter (parameters, release, ids::names::Release_Env, 0.002f, 0.5f, 0.006f, 1.0f, 0.00001f);
+    addFloatParameter (parameters, scale, ids::names::BEATS_Env, 8.0f, 1.0f, 1.0f, 256.0f, 1.0f);
+}
+} // namespace
+
 juce::String matrixAmountId (int source, int destination)
 {
     return "MATRIX_" + juce::String (source) + "_" + juce::String (destination);
@@ -49,11 +63,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (juce:
         addFloatParameter (params, o.LOOP_START, ids::names::Loop_ST, 0.3f, 1.0f, 0.0f, 1.0f, 0.00001f);
         addFloatParameter (params, o.LOOP_LENGTH, ids::names::Length, 0.8f, 1.0f, 0.003f, 1.0f, 0.00001f);
         addFloatParameter (params, o.LOOP_XFADE, ids::names::Xfade, 1.0f, 1.0f, 0.0f, 0.999f, 0.00001f);
-        addFloatParameter (params, o.VOL_ATTACK, ids::names::Attack_Env, 0.0f, 0.5f, 0.0f, 1.0f, 0.00001f);
-        addFloatParameter (params, o.VOL_DECAY, ids::names::Decay_Env, 0.5f, 0.5f, 0.0f, 1.0f, 0.00001f);
-        addFloatParameter (params, o.VOL_SUSTAIN, ids::names::Sustain_Env, 0.8f, 1.0f, 0.0f, 1.0f, 0.00001f);
-        addFloatParameter (params, o.VOL_RELEASE, ids::names::Release_Env, 0.002f, 0.5f, 0.006f, 1.0f, 0.00001f);
-        addFloatParameter (params, o.VOL_SCALE, ids::names::BEATS_Env, 8.0f, 1.0f, 1.0f, 256.0f, 1.0f);
+        addEnvelopeStages (params, o.VOL_ATTACK, o.VOL_DECAY, o.VOL_SUSTAIN, o.VOL_RELEASE, o.VOL_SCALE);
         addBoolParameter (params, o.ENABLE_LOOP, ids::names::LOOP_Sample, true);
         addBoolParameter (params, o.ENABLE_REVERSE, ids::names::LessGreater, false);
         addBoolParameter (params, o.ENABLE_XFADE, ids::names::XFADE, true);
@@ -188,11 +198,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (juce:
 
     for (const auto& e : envelopeGroups)
     {
-        addFloatParameter (params, e.attack, ids::names::Attack_Env, 0.0f, 0.5f, 0.0f, 1.0f, 0.00001f);
-        addFloatParameter (params, e.decay, ids::names::Decay_Env, 0.5f, 0.5f, 0.0f, 1.0f, 0.00001f);
-        addFloatParameter (params, e.sustain, ids::names::Sustain_Env, 0.8f, 1.0f, 0.0f, 1.0f, 0.00001f);
-        addFloatParameter (params, e.release, ids::names::Release_Env, 0.002f, 0.5f, 0.006f, 1.0f, 0.00001f);
-        addFloatParameter (params, e.scale, ids::names::BEATS_Env, 8.0f, 1.0f, 1.0f, 256.0f, 1.0f);
+        addEnvelopeStages (params, e.attack, e.decay, e.sustain, e.release, e.scale);
         addFloatParameter (params, e.shape, ids::names::SHAPE_Env, 1.0f, 0.28f, 0.5f, 8.0f, 0.00001f);
         addBoolParameter (params, e.loopMode, ids::names::LOOP_ModEnv, false);
     }

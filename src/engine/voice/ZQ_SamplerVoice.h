@@ -146,12 +146,13 @@ private:
         FilterRouting::Route route = nullptr;
     };
 
-    // The per-sample stages of the render, in signal order (audio thread).
-    void stepModulation (const CallSettings& call) noexcept;
-    void readOscillators (const CallSettings& call, std::array<float, numOscillators>& left, std::array<float, numOscillators>& right) noexcept;
-    FilterRouting::Paths spreadIntoFilterPaths (const CallSettings& call, const std::array<float, numOscillators>& left, const std::array<float, numOscillators>& right) noexcept;
-    void blockDc (float& left, float& right) noexcept;
-    void advancePositions (const CallSettings& call) noexcept;
+    // The per-sample stages of the render, in signal order (audio thread). Defined beside the
+    // render and inlined into its sample loop.
+    forcedinline void stepModulation (const CallSettings& call) noexcept;
+    forcedinline void readOscillators (const CallSettings& call, std::array<float, numOscillators>& left, std::array<float, numOscillators>& right) noexcept;
+    forcedinline FilterRouting::Paths spreadIntoFilterPaths (const CallSettings& call, const std::array<float, numOscillators>& left, const std::array<float, numOscillators>& right) noexcept;
+    forcedinline void blockDc (float& left, float& right) noexcept;
+    forcedinline void advancePositions (const CallSettings& call) noexcept;
     bool buffersReady() const noexcept;
 
     //==============================================================================

@@ -118,6 +118,123 @@ void ZQ_SamplerVoice::clearSignalState() noexcept
 }
 
 //==============================================================================
+// The per-sample stages of the render, in signal order.
+
+void ZQ_SamplerVoice::stepModulation (const CallSettings& call) noexcept
+{
+    auto& matrix = *modMatrix;
+    const auto& destinations = *matrix.getDestinationValues();
+
+    matrix.updateLevels();
+    matrix.processBlock();
+
+    effectStages->setSaturation (matrix.satLevel.getNextValue());
+    effectStages->setBitDepth ((float) destinations[ModDestination::bitReduction]);
+
+    for (size_t n = 0; n < numOscillators; ++n)
+    {
+        if (call.enabled[n])
+            oscModules[n]->setOutputLevel (call.moduleLevels[n]);
+
+        const int mode = call.waveModes[n];
+        if (mode == ZQ_SampleOscillator::cycle || mode == ZQ_SampleOscillator::waveScan || mode == ZQ_SampleOscillator::lofiOsc)
+        {
+            const double width = destinations[n == 0 ? ModDestination::pulseWidth1 : ModDestination::pulseWidth2];
+            if (playStates[n].pulseEnd + width != lastPulseSum[n])
+            {
+                sampleOscillators[n]->setPulseWidth (width, playStates[n]);
+                lastPulseSum[n] = playStates[n].pulseEnd + width;
+            }
+        }
+    }
+}
+
+void ZQ_SamplerVoice::readOscillators (const CallSettings& call, std::array<float, numOscillators>& left, std::array<float, numOscillators>& right) noexcept
+{
+    auto& matrix = *modMatrix;
+    const auto& destinations = *matrix.getDestinationValues();
+
+    for (size_t n = 0; n < numOscillators; ++n)
+    {
+        if (! call.enabled[n])
+            continue;
+
+        if (call.waveModes[n] == ZQ_SampleOscillator::lofiOsc)
+            oscModules[n]->renderSample (playStates[n], left[n], right[n]);
+        else
+            readSample (call.sourceLeft[n], call.sourceRight[n], call.sourceLength[n], left[n], right[n], playStates[n], *sampleOscillators[n], (int) n);
+
+        const float noiseAmount = n == 0 ? (float) destinations[ModDestination::noise1] : call.noiseLevel2;
+        effectStages->runNoise ((int) n, noiseAmount, left[n], right[n]);
+
+        auto& envelopeValue = n == 0 ? matrix.ampEnvelopeValue1 : matrix.ampEnvelopeValue2;
+        auto& mixLevel = n == 0 ? matrix.oscMixLevel1 : matrix.oscMixLevel2;
+        const float velocityGain = n == 0 ? matrix.getVelocityGain1() : matrix.getVelocityGain2();
+        const float gain = envelopeValue.getNextValue() * velocityGain * mixLevel.getNextValue();
+
+        left[n] = sanitise (left[n] * gain);
+        right[n] = sanitise (right[n] * gain);
+    }
+}
+
+FilterRouting::Paths ZQ_SamplerVoice::spreadIntoFilterPaths (const CallSettings& call, const std::array<float, numOscillators>& left, const std::array<float, numOscillators>& right) noexcept
+{
+    auto& matrix = *modMatrix;
+    const auto& destinations = *matrix.getDestinationValues();
+    const double t = call.spreadOwnSide, u = call.spreadOtherSide;
+
+    // Stereo spread: oscillator 1 keeps its left side, oscillator 2 its right.
+    const float o1l = (float) ((double) left[0] * t), o1r = (float) ((double) right[0] * u);
+    const float o2l = (float) ((double) left[1] * u), o2r = (float) ((double) right[1] * t);
+
+    filters[0]->setCutoffAndResonance (matrix.cutoff1.getNextValue(), matrix.resonance1.getNextValue());
+    filters[1]->setCutoffAndResonance (matrix.cutoff2.getNextValue(), matrix.resonance2.getNextValue());
+
+    // Path A takes FILTER_MIX1 of oscillator 1 and FILTER_MIX2 of oscillator 2, path B the rest.
+    const double m1 = destinations[ModDestination::filterMix1];
+    const double m2 = destinations[ModDestination::filterMix2];
+
+    return { *effectStages,
+             *filters[0],
+             *filters[1],
+             call.filterMix,
+             (float) (m1 * o1l + m2 * o2l),
+             (float) (m1 * o1r + m2 * o2r),
+             (float) ((1.0 - m2) * o2l + (1.0 - m1) * o1l),
+             (float) ((1.0 - m2) * o2r + (1.0 - m1) * o1r) };
+}
+
+void ZQ_SamplerVoice::blockDc (float& sl, float& sr) noexcept
+{
+    const float yl = dcCoefficient * ((sl + dcLastOutput[0]) - dcLastInput[0]);
+    const float yr = dcCoefficient * ((sr + dcLastOutput[1]) - dcLastInput[1]);
+    dcLastInput = { sl, sr };
+    dcLastOutput = { yl, yr };
+    sl = yl;
+    sr = yr;
+
+    // Nothing that is not a number may stay in the voice's memory or reach the output.
+    if (! (std::isfinite (sl) && std::isfinite (sr)))
+    {
+        clearSignalState();
+        sl = sr = 0.0f;
+    }
+}
+
+void ZQ_SamplerVoice::advancePositions (const CallSettings& call) noexcept
+{
+    for (size_t n = 0; n < numOscillators; ++n)
+    {
+        auto& state = playStates[n];
+        for (int m = 0; m < call.members[n]; ++m)
+            state.positions[(size_t) m] += state.ratios[(size_t) m];
+
+        if (call.waveModes[n] != ZQ_SampleOscillator::lofiOsc)
+            wrapPositions (*sampleOscillators[n], state);
+    }
+}
+
+//==============================================================================
 void ZQ_SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
 {
     if (getSampleRate() < 1.0 || ! sounding || ! buffersReady())
@@ -241,123 +358,6 @@ void ZQ_SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
             stopNote (0.0f, false);
             return;
         }
-    }
-}
-
-//==============================================================================
-// The per-sample stages of the render, in signal order.
-
-void ZQ_SamplerVoice::stepModulation (const CallSettings& call) noexcept
-{
-    auto& matrix = *modMatrix;
-    const auto& destinations = *matrix.getDestinationValues();
-
-    matrix.updateLevels();
-    matrix.processBlock();
-
-    effectStages->setSaturation (matrix.satLevel.getNextValue());
-    effectStages->setBitDepth ((float) destinations[ModDestination::bitReduction]);
-
-    for (size_t n = 0; n < numOscillators; ++n)
-    {
-        if (call.enabled[n])
-            oscModules[n]->setOutputLevel (call.moduleLevels[n]);
-
-        const int mode = call.waveModes[n];
-        if (mode == ZQ_SampleOscillator::cycle || mode == ZQ_SampleOscillator::waveScan || mode == ZQ_SampleOscillator::lofiOsc)
-        {
-            const double width = destinations[n == 0 ? ModDestination::pulseWidth1 : ModDestination::pulseWidth2];
-            if (playStates[n].pulseEnd + width != lastPulseSum[n])
-            {
-                sampleOscillators[n]->setPulseWidth (width, playStates[n]);
-                lastPulseSum[n] = playStates[n].pulseEnd + width;
-            }
-        }
-    }
-}
-
-void ZQ_SamplerVoice::readOscillators (const CallSettings& call, std::array<float, numOscillators>& left, std::array<float, numOscillators>& right) noexcept
-{
-    auto& matrix = *modMatrix;
-    const auto& destinations = *matrix.getDestinationValues();
-
-    for (size_t n = 0; n < numOscillators; ++n)
-    {
-        if (! call.enabled[n])
-            continue;
-
-        if (call.waveModes[n] == ZQ_SampleOscillator::lofiOsc)
-            oscModules[n]->renderSample (playStates[n], left[n], right[n]);
-        else
-            readSample (call.sourceLeft[n], call.sourceRight[n], call.sourceLength[n], left[n], right[n], playStates[n], *sampleOscillators[n], (int) n);
-
-        const float noiseAmount = n == 0 ? (float) destinations[ModDestination::noise1] : call.noiseLevel2;
-        effectStages->runNoise ((int) n, noiseAmount, left[n], right[n]);
-
-        auto& envelopeValue = n == 0 ? matrix.ampEnvelopeValue1 : matrix.ampEnvelopeValue2;
-        auto& mixLevel = n == 0 ? matrix.oscMixLevel1 : matrix.oscMixLevel2;
-        const float velocityGain = n == 0 ? matrix.getVelocityGain1() : matrix.getVelocityGain2();
-        const float gain = envelopeValue.getNextValue() * velocityGain * mixLevel.getNextValue();
-
-        left[n] = sanitise (left[n] * gain);
-        right[n] = sanitise (right[n] * gain);
-    }
-}
-
-FilterRouting::Paths ZQ_SamplerVoice::spreadIntoFilterPaths (const CallSettings& call, const std::array<float, numOscillators>& left, const std::array<float, numOscillators>& right) noexcept
-{
-    auto& matrix = *modMatrix;
-    const auto& destinations = *matrix.getDestinationValues();
-    const double t = call.spreadOwnSide, u = call.spreadOtherSide;
-
-    // Stereo spread: oscillator 1 keeps its left side, oscillator 2 its right.
-    const float o1l = (float) ((double) left[0] * t), o1r = (float) ((double) right[0] * u);
-    const float o2l = (float) ((double) left[1] * u), o2r = (float) ((double) right[1] * t);
-
-    filters[0]->setCutoffAndResonance (matrix.cutoff1.getNextValue(), matrix.resonance1.getNextValue());
-    filters[1]->setCutoffAndResonance (matrix.cutoff2.getNextValue(), matrix.resonance2.getNextValue());
-
-    // Path A takes FILTER_MIX1 of oscillator 1 and FILTER_MIX2 of oscillator 2, path B the rest.
-    const double m1 = destinations[ModDestination::filterMix1];
-    const double m2 = destinations[ModDestination::filterMix2];
-
-    return { *effectStages,
-             *filters[0],
-             *filters[1],
-             call.filterMix,
-             (float) (m1 * o1l + m2 * o2l),
-             (float) (m1 * o1r + m2 * o2r),
-             (float) ((1.0 - m2) * o2l + (1.0 - m1) * o1l),
-             (float) ((1.0 - m2) * o2r + (1.0 - m1) * o1r) };
-}
-
-void ZQ_SamplerVoice::blockDc (float& sl, float& sr) noexcept
-{
-    const float yl = dcCoefficient * ((sl + dcLastOutput[0]) - dcLastInput[0]);
-    const float yr = dcCoefficient * ((sr + dcLastOutput[1]) - dcLastInput[1]);
-    dcLastInput = { sl, sr };
-    dcLastOutput = { yl, yr };
-    sl = yl;
-    sr = yr;
-
-    // Nothing that is not a number may stay in the voice's memory or reach the output.
-    if (! (std::isfinite (sl) && std::isfinite (sr)))
-    {
-        clearSignalState();
-        sl = sr = 0.0f;
-    }
-}
-
-void ZQ_SamplerVoice::advancePositions (const CallSettings& call) noexcept
-{
-    for (size_t n = 0; n < numOscillators; ++n)
-    {
-        auto& state = playStates[n];
-        for (int m = 0; m < call.members[n]; ++m)
-            state.positions[(size_t) m] += state.ratios[(size_t) m];
-
-        if (call.waveModes[n] != ZQ_SampleOscillator::lofiOsc)
-            wrapPositions (*sampleOscillators[n], state);
     }
 }
 
