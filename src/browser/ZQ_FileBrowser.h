@@ -92,9 +92,11 @@ private:
     std::unique_ptr<ZQ_Button> saveButton;
     juce::TextEditor filenameField;
     std::unique_ptr<ZQ_Button> saveDefaultButton, loadDefaultButton, coloursButton, renameButton, deleteButton;
+    // The list's scanning thread reads the filter until the list is gone: the filter is declared
+    // first so that it is destroyed last.
+    std::unique_ptr<juce::WildcardFileFilter> fileFilter;
     std::unique_ptr<ZQ_FileBrowserComp> fileList;
     juce::ValueTree customData, receiveData, messageCarrier, settings, options;
-    std::unique_ptr<juce::WildcardFileFilter> fileFilter;
     std::shared_ptr<ZQ_FolderShortcuts> shortcuts;
     juce::Identifier targetProperty;
     int kind;

@@ -54,11 +54,11 @@ public:
             if (source == nullptr)
                 return;
 
-            const auto serial = source->serial.load (std::memory_order_acquire);
-            if (serial == seenSerial)
+            const auto tableSerial = source->serial.load (std::memory_order_acquire);
+            if (tableSerial == seenSerial)
                 return;
 
-            seenSerial = serial;
+            seenSerial = tableSerial;
 
             for (auto& row : rows)
             {

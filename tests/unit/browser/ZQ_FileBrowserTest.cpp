@@ -146,14 +146,18 @@ TEST (FileBrowser, aSaveThatFailsShowsTheFailureNotSuccess)
 {
     BrowserFixture f (ZQ_FileBrowser::presetBrowser);
 
-    // A folder no one may write into (root writes anywhere but into /proc).
-    auto readOnly = f.home.folder().getChildFile ("Locked");
+    // A folder no one may write into. Root writes into any folder, so for root the shown folder
+    // becomes a regular file of the same name: nothing can be written inside that.
+    const auto readOnly = f.home.folder().getChildFile ("Locked");
     readOnly.createDirectory();
     ::chmod (readOnly.getFullPathName().toRawUTF8(), 0500);
-    if (::geteuid() == 0)
-        readOnly = juce::File ("/proc");
-
     f.showFolder (readOnly);
+    if (::geteuid() == 0)
+    {
+        ASSERT_TRUE (readOnly.deleteRecursively());
+        ASSERT_TRUE (readOnly.replaceWithText ("not a folder"));
+    }
+
     f.browser->getFilenameField().setText ("Pad");
     f.browser->onSave();
     EXPECT_EQ (f.message(), f.shown ("Could not save Pad.quarnel!"));
@@ -168,7 +172,25 @@ TEST (FileBrowser, aSaveThatFailsShowsTheFailureNotSuccess)
     EXPECT_EQ (f.message(), f.shown ("Could not save Lead.quarnel!"));
     EXPECT_TRUE (presets.getChildFile ("Lead.quarnel").isDirectory());
 
-    ::chmod (f.home.folder().getChildFile ("Locked").getFullPathName().toRawUTF8(), 0700);
+    ::chmod (readOnly.getFullPathName().toRawUTF8(), 0700);
+}
+
+TEST (FileBrowser, aBrowserDestroyedWhileItsListScansIsSafe)
+{
+    BrowserFixture f (ZQ_FileBrowser::presetBrowser);
+    const auto many = f.home.folder().getChildFile ("Many");
+    many.createDirectory();
+    for (int i = 0; i < 3000; ++i)
+        many.getChildFile ("Preset " + juce::String (i) + (i % 2 == 0 ? ".quarnel" : ".txt")).create();
+
+    // The framework's thread is still filtering the folder's files when the browser goes.
+    for (int round = 0; round < 5; ++round)
+    {
+        auto browser = std::make_unique<ZQ_FileBrowser> (f.processor.getCustomData(), f.receiveData, f.messageCarrier, f.processor.getSettings(), ids::LOAD_PRESET, ids::LAST_USED_PATH1, ZQ_FileBrowser::presetBrowser, f.helper, ids::SAMPLE, ids::SAMPLE_1, f.processor.getOptions());
+        f.window.addAndMakeVisible (*browser);
+        browser->getFileList().setRoot (many);
+        browser.reset();
+    }
 }
 
 TEST (FileBrowser, renameActsOnTheHighlightedFileAndNeverOverAnother)
