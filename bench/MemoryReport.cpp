@@ -7,6 +7,7 @@
 
 #include "BenchSupport.h"
 #include "ControlsRig.h"
+#include "editor/QuarnelAudioProcessorEditor.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -119,6 +120,20 @@ int main()
                     { rig.buildKnobs (benchsupport::ControlsRig::editorKnobs); });
     controlsMemory ("2,016 digital fields", [] (auto& rig)
                     { rig.buildDigitalFields (benchsupport::ControlsRig::matrixFields); });
+
+    // What an open editor adds to its processor: every panel, control, browser, waveform view
+    // and matrix field, refreshed and painted once at the default size.
+    {
+        auto processor = std::make_unique<QuarnelAudioProcessor>();
+        malloc_trim (0);
+        const auto before = benchsupport::residentBytes();
+        std::unique_ptr<QuarnelAudioProcessorEditor> editor (dynamic_cast<QuarnelAudioProcessorEditor*> (processor->createEditor()));
+        editor->getWidgetFactory().refreshAllLooks();
+        juce::Image canvas (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        juce::Graphics g (canvas);
+        editor->paintEntireComponent (g, true);
+        std::printf ("| memory: one open editor (built, refreshed, painted) | %.1f MB |\n", mb (benchsupport::residentBytes() - before));
+    }
 
     benchsupport::removeTemporaryHome();
     std::fflush (nullptr);

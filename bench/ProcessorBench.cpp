@@ -5,6 +5,8 @@
 // Run through scripts/bench.sh, which prints the medians as one table.
 
 #include "BenchSupport.h"
+#include "editor/QuarnelAudioProcessorEditor.h"
+#include <chrono>
 
 #include "engine/modulation/ModulationIndices.h"
 #include "processor/Identifiers.h"
@@ -157,14 +159,32 @@ void construction (benchmark::State& state)
     }
 }
 
-void editorOpening (benchmark::State& state)
+// Opening an editor: construction of every panel, control and matrix field, then the look
+// refresh the widget factory runs once the window is up. Closing: the host's delete.
+void editorOpen (benchmark::State& state)
 {
     Rig rig (512);
 
     for (auto _ : state)
     {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (rig.processor().createEditor());
-        benchmark::DoNotOptimize (editor.get());
+        const auto start = std::chrono::steady_clock::now();
+        std::unique_ptr<QuarnelAudioProcessorEditor> editor (dynamic_cast<QuarnelAudioProcessorEditor*> (rig.processor().createEditor()));
+        editor->getWidgetFactory().refreshAllLooks();
+        state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+    }
+}
+
+void editorClose (benchmark::State& state)
+{
+    Rig rig (512);
+
+    for (auto _ : state)
+    {
+        std::unique_ptr<QuarnelAudioProcessorEditor> editor (dynamic_cast<QuarnelAudioProcessorEditor*> (rig.processor().createEditor()));
+        editor->getWidgetFactory().refreshAllLooks();
+        const auto start = std::chrono::steady_clock::now();
+        editor.reset();
+        state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
     }
 }
 
@@ -180,7 +200,8 @@ BENCHMARK (waveScan)->Apply (blockSizes);
 BENCHMARK (lofiOscillator)->Apply (blockSizes);
 BENCHMARK (globalEffects)->ArgNames ({ "block", "order" })->ArgsProduct ({ { 256, 512 }, { 1, 4 } });
 BENCHMARK (construction)->Unit (benchmark::kMillisecond)->Iterations (5);
-BENCHMARK (editorOpening)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorOpen)->Name ("editor/open")->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (editorClose)->Name ("editor/close")->UseManualTime()->Unit (benchmark::kMillisecond);
 
 //==============================================================================
 // The console report, then one table of the medians (with --quarnel_table).

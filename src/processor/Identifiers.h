@@ -506,6 +506,35 @@ namespace names
     inline const juce::String PURE { "PURE" }; // TRIOSC_FM_PURE1, TRIOSC_FM_PURE2
     inline const juce::String LEVEL_OscModule { "LEVEL" }; // TRIOSC_MASTER1, TRIOSC_MASTER2
     inline const juce::String VOICE_FX_ORDER { "VOICE FX ORDER" }; // editor label only: VOICE_FX_ORDER
+    // Panel, wave-panel and matrix-page buttons; section group titles.
+    inline const juce::String EFFECTS { "EFFECTS" };
+    inline const juce::String MODS { "MODS" };
+    inline const juce::String OPTIONS { "OPTIONS" };
+    inline const juce::String SAMPLES { "SAMPLES" };
+    inline const juce::String PRESETS { "PRESETS" };
+    inline const juce::String MOD_MATRIX { "MOD MATRIX" };
+    inline const juce::String THEMES { "THEMES" };
+    inline const juce::String WAVE_A { "WAVE A" };
+    inline const juce::String WAVE_B { "WAVE B" };
+    inline const juce::String DUAL { "DUAL" };
+    inline const juce::String DUAL_F { "DUAL F" };
+    inline const juce::String MATRIX_PAGE { "MATRIX " }; // followed by the page number
+    inline const juce::String MASTER { "MASTER" };
+    inline const juce::String LFO1 { "LFO1" };
+    inline const juce::String LFO2 { "LFO2" };
+    inline const juce::String DELAY_LOOPER { "DELAY/LOOPER" };
+    inline const juce::String REVERB { "REVERB" };
+    inline const juce::String OSC_A { "OSC A" };
+    inline const juce::String OSC_B { "OSC B" };
+    inline const juce::String PANEL { "PANEL" };
+    inline const juce::String SETTINGS { "SETTINGS" };
+    inline const juce::String LOAD_WAVE_A { "LOAD WAVE A" };
+    inline const juce::String LOAD_WAVE_B { "LOAD WAVE B" };
+    inline const juce::String LFO_3 { "LFO 3" };
+    inline const juce::String LFO_4 { "LFO 4" };
+    inline const juce::String ENV_3 { "ENV 3" };
+    inline const juce::String ENV_4 { "ENV 4" };
+    inline const juce::String Welcome { "Welcome" }; // the info bar's text when a window opens
 } // namespace names
 
 // Band 4: help texts of the controls, in declaration order, spelt exactly as the controls
@@ -647,6 +676,13 @@ namespace help
     inline const juce::String TRIOSC_FM_PURE { "Pure Disables the Volume Level so the Modulation is 100%" };
     inline const juce::String VOICE_FX_ORDER { "The Order of the Voice FX" };
     inline const juce::String TRIOSC_MASTER { "Overall Level of the Oscillator module" };
+    inline const juce::String SAVE_SAMPLE { "Used Samples are stored in the DAW project instead of just path to file, path is also stored" };
+    inline const juce::String PANEL_EFFECTS { "This shows the Effects section" };
+    inline const juce::String WAVE_PANEL_A { "Shows all controls for Waveform/Oscillator A" };
+    inline const juce::String WAVE_PANEL_B { "Shows all controls for Waveform/Oscillator B" };
+    inline const juce::String WAVE_PANEL_DUAL { "Shows Both Waveform/Oscillators" };
+    inline const juce::String WAVE_PANEL_DUAL_F { "Shows Both Waveform + Filters" };
+    inline const juce::String MATRIX_PAGE { "Which Matrix to display" };
 } // namespace help
 
 // Band 5: theme names and keys (those not already named above).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 EnvelopeGenerator::EnvelopeGenerator()
 {
@@ -158,7 +159,29 @@ float EnvelopeGenerator::getNextSample() noexcept
             break;
     }
 
-    return std::pow (level, shapePower);
+    return shapedLevel();
+}
+
+float EnvelopeGenerator::shapedLevel() noexcept
+{
+    // The power is recomputed only when the level or the shape moved (sustain, idle stretches):
+    // the inputs are compared by their bits, so the result is the one pow gives for them.
+    if (! sameBits (level, shapedFromLevel) || ! sameBits (shapePower, shapedWithPower))
+    {
+        shapedFromLevel = level;
+        shapedWithPower = shapePower;
+        shaped = std::pow (level, shapePower);
+    }
+
+    return shaped;
+}
+
+bool EnvelopeGenerator::sameBits (float a, float b) noexcept
+{
+    std::uint32_t x, y;
+    std::memcpy (&x, &a, sizeof (x));
+    std::memcpy (&y, &b, sizeof (y));
+    return x == y;
 }
 
 void EnvelopeGenerator::start() noexcept

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <limits>
+
 // One voice envelope: attack, decay, sustain, release. Attack and decay are timed in 32nd
 // notes of the current tempo, the release in seconds; the output is the level raised to a
 // shape power; with `loop` set, attack and decay repeat for as long as the note is held.
@@ -65,4 +68,13 @@ public:
     double quickReleaseRate = 0.01;
     bool quickReleaseActive = false;
     float minimumTime = 0.1f; // shortest attack or decay, in 32nd notes
+
+private:
+    float shapedLevel() noexcept;
+    static bool sameBits (float a, float b) noexcept;
+
+    // The last level ^ shape power and its inputs (NaN: nothing computed yet).
+    float shapedFromLevel = std::numeric_limits<float>::quiet_NaN();
+    float shapedWithPower = std::numeric_limits<float>::quiet_NaN();
+    float shaped = 0.0f;
 };

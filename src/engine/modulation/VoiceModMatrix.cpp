@@ -1,10 +1,10 @@
 #include "engine/modulation/VoiceModMatrix.h"
 
 #include "engine/modulation/EnvelopeGenerator.h"
-#include "engine/voice/GlobalVoice.h"
 #include "engine/modulation/LfoGenerator.h"
-#include "engine/voice/SamplePlayState.h"
 #include "engine/modulation/ZQ_VoiceModulators.h"
+#include "engine/voice/GlobalVoice.h"
+#include "engine/voice/SamplePlayState.h"
 #include "processor/Identifiers.h"
 #include "processor/RandomSources.h"
 
@@ -44,6 +44,9 @@ VoiceModMatrix::VoiceModMatrix (std::shared_ptr<juce::AudioProcessorValueTreeSta
     oscillatorValues[0] = { rawValue (p, ids::VELO_VOL1), rawValue (p, ids::UNI_DETUNE1), rawValue (p, ids::PULSE_WIDTH1), rawValue (p, ids::TRIOSC_VOL_SIN1), rawValue (p, ids::TRIOSC_VOL_SAW1), rawValue (p, ids::TRIOSC_VOL_SQU1), rawValue (p, ids::TRIOSC_VOL_SUB1), rawValue (p, ids::TRIOSC_FM_VOL1), rawValue (p, ids::TRIOSC_FM_FREQ1) };
     oscillatorValues[1] = { rawValue (p, ids::VELO_VOL2), rawValue (p, ids::UNI_DETUNE2), rawValue (p, ids::PULSE_WIDTH2), rawValue (p, ids::TRIOSC_VOL_SIN2), rawValue (p, ids::TRIOSC_VOL_SAW2), rawValue (p, ids::TRIOSC_VOL_SQU2), rawValue (p, ids::TRIOSC_VOL_SUB2), rawValue (p, ids::TRIOSC_FM_VOL2), rawValue (p, ids::TRIOSC_FM_FREQ2) };
     lfoLevelValues = { rawValue (p, ids::LFO1_LEVEL), rawValue (p, ids::LFO3_LEVEL), rawValue (p, ids::LFO4_LEVEL) };
+
+    routes.reserve ((size_t) (numModSources * numModDestinations));
+    destinationRoutes.reserve ((size_t) numModDestinations);
 
     prepare (sampleRate);
 }
@@ -115,6 +118,7 @@ void VoiceModMatrix::startNote (SamplePlayState& playState1, SamplePlayState& pl
     levelBase (2) = load (lfoLevelValues[1]);
     levelBase (3) = load (lfoLevelValues[2]);
 
+    readCallValues();
     updateLevels();
 
     ampEnvelope1().start();
@@ -139,6 +143,7 @@ void VoiceModMatrix::startNote (SamplePlayState& playState1, SamplePlayState& pl
         e->recalculateRates();
     }
 
+    updateRoutes();
     sumSources();
 
     playState1.startModulation = clamp (destinationSums[ModDestination::start1], 0.0, 1.0);
@@ -199,6 +204,8 @@ void VoiceModMatrix::updateLfoRates (SamplePlayState& playState1, SamplePlayStat
     modulators->applyPendingChanges();
 
     setLfoRates (true);
+    updateRoutes();
+    readCallValues();
 
     playState1.startModulation = clamp (destinationSums[ModDestination::start1], -1.0, 1.0);
     playState2.startModulation = clamp (destinationSums[ModDestination::start2], -1.0, 1.0);
@@ -207,6 +214,17 @@ void VoiceModMatrix::updateLfoRates (SamplePlayState& playState1, SamplePlayStat
 }
 
 //==============================================================================
+void VoiceModMatrix::readCallValues() noexcept
+{
+    const auto& gv = *globalVoice;
+    callValues.pressure = gv.pressure.load();
+    callValues.modWheel = gv.getControllerValue (1);
+    callValues.pitchBend = gv.pitchWheel.load();
+
+    for (size_t n = 0; n < callValues.globalLfo.size(); ++n)
+        callValues.globalLfo[n] = gv.globalLfoValues[n].load();
+}
+
 void VoiceModMatrix::updateLevels()
 {
     const bool link = globalVoice->envelopeLink.load();
@@ -216,9 +234,9 @@ void VoiceModMatrix::updateLevels()
 
     auto& s = sourceValues;
     s[ModSource::constant] = 1.0;
-    s[ModSource::aftertouch] = globalVoice->pressure.load();
-    s[ModSource::modWheel] = globalVoice->getControllerValue (1);
-    s[ModSource::pitchBend] = globalVoice->pitchWheel.load();
+    s[ModSource::aftertouch] = callValues.pressure;
+    s[ModSource::modWheel] = callValues.modWheel;
+    s[ModSource::pitchBend] = callValues.pitchBend;
     s[ModSource::noise] = (double) noiseDistribution (RandomSources::generator (RandomSources::Kind::modulation));
 
     s[ModSource::filterEnvelope] = (double) filterEnvelope().getNextSample() * (double) filterVelocityGain;
@@ -226,7 +244,7 @@ void VoiceModMatrix::updateLevels()
     for (int n = 0; n < 4; ++n)
     {
         s[(size_t) (ModSource::lfo1 + n)] = globalVoice->lfoMono[(size_t) n].load()
-                                                ? globalVoice->globalLfoValues[(size_t) n].load()
+                                                ? callValues.globalLfo[(size_t) n]
                                                 : (double) lfo (n).getNextSample();
     }
 
@@ -234,19 +252,39 @@ void VoiceModMatrix::updateLevels()
     s[ModSource::envelope4] = (double) envelope4().getNextSample();
 }
 
-void VoiceModMatrix::sumSources()
+void VoiceModMatrix::updateRoutes() noexcept
 {
     const auto lists = globalVoice->readModMatrixLists();
     const auto& gv = *globalVoice;
 
+    routes.clear();
+    destinationRoutes.clear();
+
+    // Within the reserved capacity: clear and push_back never allocate here.
     for (const int d : lists->activeDestinations)
+    {
+        const int first = (int) routes.size();
+
+        for (const int s : lists->activeSources)
+            if (const double amount = gv.getAmount (s, d); amount != 0.0)
+                routes.push_back ({ s, amount });
+
+        destinationRoutes.push_back ({ d, first, (int) routes.size() });
+    }
+}
+
+void VoiceModMatrix::sumSources()
+{
+    const auto* route = routes.data();
+
+    for (const auto& destination : destinationRoutes)
     {
         double sum = 0.0;
 
-        for (const int s : lists->activeSources)
-            sum = sum + sourceValues[(size_t) s] * sourceWeight (s) * gv.getAmount (s, d);
+        for (int r = destination.first; r < destination.end; ++r)
+            sum = sum + sourceValues[(size_t) route[r].source] * sourceWeight (route[r].source) * route[r].amount;
 
-        destinationSums[(size_t) d] = clamp (sum, -1.0, 1.0);
+        destinationSums[(size_t) destination.destination] = clamp (sum, -1.0, 1.0);
     }
 }
 

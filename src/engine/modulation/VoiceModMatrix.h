@@ -21,9 +21,15 @@ struct SamplePlayState;
 // values, and the smoothed values that feed the audio path. It owns the voice's LFOs and
 // envelopes (ZQ_VoiceModulators).
 //
-// Work by rate: startNote at note start; per render call updateLfoRates, then applyDestination
-// for every inactive destination; per sample updateLevels, then processBlock (which applies
+// Work by rate: startNote at note start; per render call updateLfoRates (which also reads the
+// performance values and rebuilds the route list), then applyDestination for every inactive
+// destination; per sample updateLevels, then processBlock (which sums the routes and applies
 // every active destination).
+//
+// The route list holds the non-zero terms of the sum (source, amount) for each active
+// destination, in the order the full sum adds them: leaving out the terms whose amount is 0
+// cannot change a sum that starts at +0, so the sums stay the same bit for bit. Amounts are
+// read when the list is rebuilt (note start, once per render call).
 //
 // Threads: everything but construction and prepare runs on the audio thread inside the voice's
 // note handling and render. It reads GlobalVoice's atomics and published lists and the
@@ -51,6 +57,13 @@ public:
 
     void sumSources();
     void applyDestinationB (int index);
+
+    // Rebuilds the route list from the current active lists and amounts; never allocates.
+    void updateRoutes() noexcept;
+
+    // Reads the performance values the synthesiser and the global modulators write between
+    // render calls (pressure, mod wheel, pitch bend, global LFO values), for updateLevels.
+    void readCallValues() noexcept;
 
     // Smoothed values the voice render advances (one getNextValue per sample).
     juce::SmoothedValue<float> satLevel; // destination SAT
@@ -118,6 +131,27 @@ private:
     };
     std::array<OscillatorValues, 2> oscillatorValues;
     std::array<const std::atomic<float>*, 3> lfoLevelValues; // LFO1_LEVEL, LFO3_LEVEL, LFO4_LEVEL
+
+    // The route list: destinationRoutes[i] sums routes[first, end) into destination.
+    struct Route
+    {
+        int source;
+        double amount;
+    };
+    struct DestinationRoutes
+    {
+        int destination, first, end;
+    };
+    std::vector<Route> routes; // capacity for every cell, reserved at construction
+    std::vector<DestinationRoutes> destinationRoutes; // capacity for every destination
+
+    // Fixed for a render call: written on the audio thread between calls (readCallValues).
+    struct CallValues
+    {
+        double pressure = 0.0, modWheel = 0.0, pitchBend = 0.0;
+        std::array<double, 4> globalLfo {};
+    };
+    CallValues callValues;
 
     std::vector<double> sourceValues; // 28
     std::vector<double> destinationSums; // 72, each -1 to 1

@@ -1,0 +1,297 @@
+#include "editor/QuarnelAudioProcessorEditor.h"
+#include "editor/layout/WindowLayout.h"
+#include "processor/Identifiers.h"
+#include "unit/ScopedTestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+using Editor = QuarnelAudioProcessorEditor;
+
+void pump (int milliseconds = 30)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+// A processor on a fresh data folder with its editor open.
+struct OpenEditor
+{
+    ScopedTestHome home;
+    QuarnelAudioProcessor processor;
+    std::unique_ptr<Editor> editor { static_cast<Editor*> (processor.createEditor()) };
+    juce::ValueTree custom { processor.getCustomData() };
+
+    ~OpenEditor()
+    {
+        editor.reset();
+        pump();
+    }
+
+    void set (const juce::Identifier& property, const juce::var& value) { custom.setProperty (property, value, nullptr); }
+
+    // Pressing a button as the mouse does: on, with a click.
+    static void press (juce::Button& button) { button.setToggleState (true, juce::sendNotification); }
+
+    int buttonsOn() const
+    {
+        int on = 0;
+        for (auto& b : editor->panelButtons)
+            on += b->getToggleState() ? 1 : 0;
+        return on;
+    }
+};
+
+using S = Editor::Section;
+const std::array<std::vector<S>, 7> panelSections { {
+    { S::mod2, S::mod1, S::delay, S::reverb, S::fxMaster },
+    { S::lfo1, S::lfo2, S::lfo3, S::lfo4, S::env3, S::env4 },
+    { S::settingsSection },
+    { S::sampleLoad1, S::sampleLoad2 },
+    { S::presets, S::themes },
+    { S::modMatrix },
+    {},
+} };
+} // namespace
+
+TEST (EditorView, EveryPanelButtonShowsItsPanelWithOneButtonOn)
+{
+    OpenEditor e;
+    auto& editor = *e.editor;
+
+    // One radio group among siblings: every button sits on the window and has a place.
+    for (auto& button : editor.panelButtons)
+    {
+        EXPECT_EQ (button->getParentComponent(), &editor);
+        EXPECT_TRUE (button->isVisible());
+        EXPECT_FALSE (button->getBounds().isEmpty());
+    }
+
+    for (int panel : { 5, 3, 1, 6, 2, 4, 7, 3 })
+    {
+        SCOPED_TRACE (panel);
+        e.press (*editor.panelButtons[(size_t) panel - 1]);
+        EXPECT_EQ ((int) e.custom[ids::CURRENT_PANEL], panel);
+        EXPECT_EQ (e.buttonsOn(), 1);
+        EXPECT_TRUE (editor.panelButtons[(size_t) panel - 1]->getToggleState());
+
+        for (size_t list = 0; list < panelSections.size(); ++list)
+            for (auto section : panelSections[list])
+                EXPECT_EQ (editor.getGroup (section).isVisible(), (int) list == panel - 1 || (panel == 5 && list == 6)) << "section " << (int) section;
+    }
+}
+
+TEST (EditorView, RestoredPanelValuesAndRepeatedPresses)
+{
+    OpenEditor e;
+    auto& editor = *e.editor;
+
+    e.press (*editor.panelButtons[0]);
+    // A stored 7 empties the lower part and leaves the buttons as they were.
+    e.set (ids::CURRENT_PANEL, 7);
+    for (const auto& list : panelSections)
+        for (auto section : list)
+            EXPECT_FALSE (editor.getGroup (section).isVisible());
+    EXPECT_TRUE (editor.panelButtons[0]->getToggleState());
+    EXPECT_EQ (e.buttonsOn(), 1);
+
+    // Out of range falls back to the effects panel.
+    e.set (ids::CURRENT_PANEL, 42);
+    EXPECT_TRUE (editor.getGroup (S::delay).isVisible());
+    EXPECT_TRUE (editor.panelButtons[0]->getToggleState());
+
+    // The button turned off by the radio group does not select its own panel.
+    e.set (ids::CURRENT_PANEL, 1);
+    int writes = 0;
+    struct Counter : juce::ValueTree::Listener
+    {
+        int& n;
+        explicit Counter (int& count)
+            : n (count) {}
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& p) override { n += p == juce::Identifier (ids::CURRENT_PANEL) ? 1 : 0; }
+    } counter (writes);
+    e.custom.addListener (&counter);
+    e.press (*editor.panelButtons[4]);
+    e.custom.removeListener (&counter);
+    EXPECT_EQ (writes, 1);
+    EXPECT_EQ ((int) e.custom[ids::CURRENT_PANEL], 5);
+}
+
+TEST (EditorView, WavePanelsAndTheirPlaces)
+{
+    OpenEditor e;
+    auto& editor = *e.editor;
+    editor.setSize (800, 888);
+    const WindowLayout layout (800, 888);
+
+    e.set (ids::ENVELOPE_LINK, false);
+    e.press (*editor.topBar.wavePanels[0]);
+    EXPECT_EQ (editor.getGroup (S::waveA).getBounds(), layout.group ("WAVE_A_", 1));
+    EXPECT_EQ (editor.getGroup (S::filter).getBounds(), juce::Rectangle<int> (408, 240, 384, 162));
+    EXPECT_FALSE (editor.getGroup (S::waveB).isVisible());
+
+    e.press (*editor.topBar.wavePanels[2]); // DUAL
+    EXPECT_EQ ((int) e.custom[ids::WAVE_PANEL], 3);
+    for (auto section : { S::waveB, S::oscB, S::env2 })
+    {
+        EXPECT_TRUE (editor.getGroup (section).isVisible()) << (int) section;
+        EXPECT_EQ (editor.getGroup (section).getX(), 408) << (int) section;
+    }
+    EXPECT_FALSE (editor.getGroup (S::master).isVisible());
+
+    // The link swaps the second envelope for the first at once.
+    e.press (*editor.topBar.wavePanels[1]);
+    e.set (ids::ENVELOPE_LINK, true);
+    EXPECT_TRUE (editor.getGroup (S::env1).isVisible());
+    EXPECT_FALSE (editor.getGroup (S::env2).isVisible());
+    e.set (ids::ENVELOPE_LINK, false);
+    EXPECT_FALSE (editor.getGroup (S::env1).isVisible());
+    EXPECT_TRUE (editor.getGroup (S::env2).isVisible());
+
+    // A stored wave panel leaves the button that was on as it was.
+    e.set (ids::WAVE_PANEL, 3);
+    EXPECT_TRUE (editor.topBar.wavePanels[1]->getToggleState());
+    EXPECT_TRUE (editor.getGroup (S::waveA).isVisible());
+}
+
+TEST (EditorView, ResizeIsStoredAndTheNextEditorOpensAtIt)
+{
+    OpenEditor e;
+    e.editor->setSize (1000, 900);
+    EXPECT_EQ ((int) e.processor.getSettings()[ids::GLOBAL_WIDTH], 1000);
+    EXPECT_EQ ((int) e.processor.getSettings()[ids::GLOBAL_HEIGHT], 900);
+    const WindowLayout layout (1000, 900);
+    EXPECT_EQ (e.editor->getGroup (S::filter).getBounds(), layout.group ("FILTER_", 1));
+
+    e.editor.reset();
+    std::unique_ptr<Editor> next (static_cast<Editor*> (e.processor.createEditor()));
+    EXPECT_EQ (next->getWidth(), 1000);
+    EXPECT_EQ (next->getHeight(), 900);
+    next.reset();
+    pump();
+}
+
+TEST (EditorView, ModeViewsShowHideAndDim)
+{
+    OpenEditor e;
+    auto& w = e.editor->wave1;
+
+    e.set (ids::WAV_MODE1, 9); // LOFI OSC
+    pump (60);
+    for (auto* hidden : { &w.autoMode, &w.reverse, &w.randomWave, &w.previous, &w.next })
+        EXPECT_FALSE ((*hidden)->isVisible());
+    EXPECT_TRUE (w.modFreq->isVisible());
+    EXPECT_FALSE (e.editor->getWaveform (1).isVisible());
+    e.set (ids::WAV_MODE1, 1); // POLY
+    pump (60);
+    for (auto* shown : { &w.autoMode, &w.reverse, &w.randomWave, &w.previous, &w.next })
+        EXPECT_TRUE ((*shown)->isVisible());
+    EXPECT_FALSE (w.modFreq->isVisible());
+    EXPECT_TRUE (e.editor->getWaveform (1).isVisible());
+    EXPECT_EQ (e.editor->getWaveform (1).getBounds(), WindowLayout (e.editor->getWidth(), e.editor->getHeight()).waveGroup().view);
+
+    // A chain mode without slices gives way to its split mode.
+    e.set (ids::WAV_MODE1, 4);
+    pump (80);
+    EXPECT_EQ ((int) e.custom[ids::WAV_MODE1], 6);
+    EXPECT_FALSE (w.waveMode->getCombo().isItemEnabled (4));
+    EXPECT_TRUE (w.sliceTotal->isVisible());
+
+    // Filter 2 alone dims filter 1, the mix and the link.
+    auto& f = e.editor->filterControls;
+    e.set (ids::FILTER_ROUTING, 5);
+    EXPECT_FALSE (f.cutoff1->getInnerSlider().isEnabled());
+    EXPECT_FALSE (f.cutoffLink->isEnabled());
+    EXPECT_TRUE (f.cutoff2->getInnerSlider().isEnabled());
+    e.set (ids::FILTER_ROUTING, 1);
+    EXPECT_TRUE (f.cutoff1->getInnerSlider().isEnabled());
+    EXPECT_TRUE (f.cutoffLink->isEnabled());
+}
+
+TEST (EditorView, ClosingRightAfterAModeChangeIsClean)
+{
+    OpenEditor e;
+    for (int mode : { 9, 4, 3, 8 })
+        e.set (ids::WAV_MODE1, mode);
+    e.set (ids::WAV_MODE2, 9);
+    e.set (ids::OPEN_COLOURS, 1);
+    e.editor.reset();
+    // The refreshes scheduled 2 ms later find no editor.
+    pump (100);
+    e.set (ids::WAV_MODE1, 1);
+    pump (50);
+}
+
+TEST (EditorView, ThemeWindowIsReplacedAndClosedWithTheEditor)
+{
+    OpenEditor e;
+    auto carrier = e.editor->getMessageCarrier();
+    carrier.setProperty (ids::OPEN_COLOURS, 1, nullptr);
+    carrier.setProperty (ids::OPEN_COLOURS, 2, nullptr);
+    pump();
+    int windows = 0;
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        windows += dynamic_cast<ThemeWindow*> (juce::Desktop::getInstance().getComponent (i)) != nullptr ? 1 : 0;
+    EXPECT_EQ (windows, 1);
+
+    e.editor.reset();
+    pump();
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        EXPECT_EQ (dynamic_cast<ThemeWindow*> (juce::Desktop::getInstance().getComponent (i)), nullptr);
+}
+
+TEST (EditorView, SliceParametersFromAnotherThreadWhileOpen)
+{
+    OpenEditor e;
+    auto* total = e.processor.getParameters()->getParameter ("IDX_SLICE_TOTAL1");
+    auto* index = e.processor.getParameters()->getParameter ("SLICE_INDEXB2");
+    ASSERT_NE (total, nullptr);
+    ASSERT_NE (index, nullptr);
+
+    std::atomic<bool> done { false };
+    std::thread automation ([&]
+                            {
+        for (int i = 0; i < 2000; ++i)
+        {
+            total->setValueNotifyingHost ((float) (i % 64) / 63.0f);
+            index->setValueNotifyingHost ((float) (i % 10) / 10.0f);
+        }
+        done = true; });
+    while (! done)
+        pump (5);
+    automation.join();
+
+    // SLICES at 8: the INDEX knob counts whole slices of 8.
+    total->setValueNotifyingHost (total->convertTo0to1 (8.0f));
+    auto* indexB1 = e.processor.getParameters()->getParameter ("SLICE_INDEXB1");
+    indexB1->setValueNotifyingHost (indexB1->convertTo0to1 (0.5f));
+    pump (450);
+    auto& knob = *e.editor->wave1.sliceIndexB;
+    knob.updateValueText();
+    EXPECT_EQ (knob.getValueLabel().getText(), juce::String (4));
+}
+
+TEST (EditorView, OpeningWritesTheWholeSettingsFile)
+{
+    OpenEditor e;
+    const auto file = e.processor.getSettingsFile();
+    // A learnt controller and a shortcut made before the next editor opens.
+    auto settings = e.processor.getSettings();
+    settings.getChildWithName (ids::MIDI_LEARN).getChild (7).setProperty ("CTRL_ID", "MASTER_VOL", nullptr);
+    e.editor.reset();
+    std::unique_ptr<Editor> next (static_cast<Editor*> (e.processor.createEditor()));
+
+    const auto written = juce::parseXML (file);
+    ASSERT_NE (written, nullptr);
+    const auto tree = juce::ValueTree::fromXml (*written);
+    EXPECT_EQ (tree.getChildWithName (ids::MIDI_LEARN).getNumChildren(), 128);
+    EXPECT_EQ (tree.getChildWithName (ids::MIDI_LEARN).getChild (7)["CTRL_ID"].toString(), "MASTER_VOL");
+    EXPECT_TRUE (tree.getChildWithName (ids::SHORTCUTS).isValid());
+    EXPECT_TRUE (tree.getChildWithName (ids::THEME).isValid());
+    // Written through a file beside it and moved into place: no temporary file is left.
+    EXPECT_EQ (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.tmp*").size(), 0);
+    next.reset();
+    pump();
+}

@@ -1,0 +1,281 @@
+// Golden renders: a fixed set of patches played through the whole processor offline, each
+// output compared by a hash of its bytes with the reference kept here. Any change to the
+// engine that is meant to keep the sound must keep every hash.
+//
+// Each render runs on a fresh thread: the random generators start from their seed on every
+// thread, so a render does not depend on what other tests drew before it.
+
+#include "engine/modulation/ModulationIndices.h"
+#include "processor/QuarnelAudioProcessor.h"
+#include "unit/ScopedTestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <functional>
+#include <thread>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
+constexpr int heldBlocks = 10;
+constexpr int releasedBlocks = 2;
+
+struct Setup
+{
+    QuarnelAudioProcessor& p;
+
+    void parameter (const juce::String& id, float realValue) const
+    {
+        auto* parameter = p.getParameters()->getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (realValue));
+    }
+
+    void property (const juce::Identifier& id, const juce::var& value) const { p.getCustomData().setProperty (id, value, nullptr); }
+
+    void amount (int source, int destination, float value) const
+    {
+        parameter ("MATRIX_" + juce::String (source) + "_" + juce::String (destination), value);
+    }
+
+    // Decimator, bit reduction, saturation and drive at work, so every voice-effect slot counts.
+    void voiceEffects() const
+    {
+        parameter (ids::DECIMATE_AMT, 0.5f);
+        parameter (ids::RED_MIX, 0.7f);
+        parameter (ids::RED_BIT, 0.5f);
+        parameter (ids::SATURATION, 0.6f);
+        parameter (ids::FIL_DRIVE, 0.5f);
+    }
+};
+
+std::uint64_t fnv1a (std::uint64_t hash, const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*> (data);
+
+    for (size_t i = 0; i < size; ++i)
+        hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+
+    return hash;
+}
+
+struct Render
+{
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    float peak = 0.0f;
+};
+
+// Four notes held for a few blocks, then released.
+Render render (const std::function<void (const Setup&)>& configure)
+{
+    QuarnelAudioProcessor p;
+    p.setPlayConfigDetails (0, 2, sampleRate, blockSize);
+    p.prepareToPlay (sampleRate, blockSize);
+    p.getCustomData().setProperty (ids::POLY_TOTAL, 8, nullptr);
+    p.rebuildVoices();
+
+    configure (Setup { p });
+
+    // What the message thread's timers would do after the changes, done now.
+    p.getOscillator (0)->rebuildPlayBuffer();
+    p.getOscillator (1)->rebuildPlayBuffer();
+    p.getGlobalVoice()->scanModMatrix();
+
+    Render result;
+
+    std::thread audio ([&]
+                       {
+                           juce::AudioBuffer<float> buffer (2, blockSize);
+                           juce::MidiBuffer midi;
+                           const int notes[] = { 48, 55, 60, 67 };
+
+                           for (int b = 0; b < heldBlocks + releasedBlocks; ++b)
+                           {
+                               midi.clear();
+
+                               for (size_t n = 0; n < std::size (notes); ++n)
+                               {
+                                   if (b == 0)
+                                       midi.addEvent (juce::MidiMessage::noteOn (1, notes[n], (juce::uint8) (70 + 15 * n)), (int) n * 3);
+                                   else if (b == heldBlocks)
+                                       midi.addEvent (juce::MidiMessage::noteOff (1, notes[n]), (int) n * 5);
+                               }
+
+                               buffer.clear();
+                               p.processBlock (buffer, midi);
+
+                               for (int ch = 0; ch < 2; ++ch)
+                               {
+                                   result.hash = fnv1a (result.hash, buffer.getReadPointer (ch), sizeof (float) * (size_t) blockSize);
+                                   result.peak = std::max (result.peak, buffer.getMagnitude (ch, 0, blockSize));
+                               }
+                           } });
+    audio.join();
+    return result;
+}
+
+struct GoldenCase
+{
+    const char* name;
+    std::function<void (const Setup&)> configure;
+};
+
+std::vector<GoldenCase> goldenCases()
+{
+    using namespace ModSource;
+    using namespace ModDestination;
+    std::vector<GoldenCase> cases;
+
+    cases.push_back ({ "defaultPreset", [] (const Setup&) {} });
+
+    // Both oscillators in POLY with unison 9, filters in series with modulated cutoffs, every
+    // voice effect, 20 matrix amounts.
+    cases.push_back ({ "heavyPatch", [] (const Setup& s)
+                       {
+                           s.property (ids::WAV_MODE1, "1");
+                           s.property (ids::WAV_MODE2, "1");
+                           s.parameter (ids::UNI_AMT1, 9.0f);
+                           s.parameter (ids::UNI_AMT2, 9.0f);
+                           s.property (ids::FILTER_ROUTING, "1");
+                           s.property (ids::VOICE_FX_ORDER, "1");
+                           s.voiceEffects();
+                           s.parameter (ids::NOISE_LEVEL1, 0.1f);
+                           s.parameter (ids::NOISE_LEVEL2, 0.1f);
+                           const std::pair<int, int> routes[] = { { lfo1, cut1 }, { lfo2, cut2 }, { filterEnvelope, cut1 }, { filterEnvelope, cut2 }, { velocity, volume }, { key, cut1 }, { modWheel, reso1 }, { lfo3, pitch1 }, { lfo4, pitch2 }, { envelope3, oscMix }, { envelope4, filterMix }, { noise, saturation }, { lfo1, bitReduction }, { lfo2, detune1 }, { lfo3, detune2 }, { aftertouch, start1 }, { lfo4, pulseWidth1 }, { envelope3, decimateAmount }, { lfo1, freqLfo3 }, { constant, levelLfo1 } };
+
+                           for (const auto& [source, destination] : routes)
+                               s.amount (source, destination, 0.4f);
+                       } });
+
+    for (int mode = 1; mode <= 9; ++mode)
+        cases.push_back ({ "waveMode", [mode] (const Setup& s)
+                           {
+                               s.property (ids::WAV_MODE1, juce::String (mode));
+                               s.property (ids::WAV_MODE2, juce::String (10 - mode));
+                               s.parameter (ids::UNI_AMT1, 3.0f);
+                           } });
+
+    cases.push_back ({ "lofiOscillatorWithFm", [] (const Setup& s)
+                       {
+                           s.property (ids::WAV_MODE1, "9");
+                           s.property (ids::WAV_MODE2, "9");
+                           s.parameter (ids::TRIOSC_FM_VOL1, 0.5f);
+                           s.parameter (ids::TRIOSC_FM_VOL2, 0.5f);
+                           s.parameter (ids::TRIOSC_FM_FREQ1, 0.3f);
+                           s.parameter (ids::TRIOSC_FM_FREQ2, 0.3f);
+                       } });
+
+    // Every routing, each with its own pair of filter types, so both filters meet every type.
+    const int types[] = { 1, 3, 4, 5, 6, 7 };
+
+    for (int routing = 1; routing <= 9; ++routing)
+        cases.push_back ({ "filterRouting", [routing, types] (const Setup& s)
+                           {
+                               s.property (ids::FILTER_ROUTING, juce::String (routing));
+                               s.property (ids::FIL_MODE1, types[routing % 6]);
+                               s.property (ids::FIL_MODE2, types[(routing + 3) % 6]);
+                               s.parameter (ids::FILTER_MIX, 0.3f);
+                               s.amount (lfo1, cut1, 0.3f);
+                               s.amount (filterEnvelope, cut2, -0.4f);
+                               s.voiceEffects();
+                           } });
+
+    for (int order = 1; order <= 20; ++order)
+        cases.push_back ({ "voiceEffectOrder", [order] (const Setup& s)
+                           {
+                               s.property (ids::VOICE_FX_ORDER, juce::String (order));
+                               s.voiceEffects();
+                           } });
+
+    cases.push_back ({ "matrixRoutes", [] (const Setup& s)
+                       {
+                           s.amount (lfo1, cut1, 0.5f);
+                           s.amount (lfo2, pitch1, -0.2f);
+                           s.amount (lfo3, oscMix, 0.7f);
+                           s.amount (lfo4, pulseWidth2, 0.3f);
+                           s.amount (envelope3, cut2, -0.6f);
+                           s.amount (envelope4, timeEnv1, 0.4f);
+                           s.amount (filterEnvelope, reso1, 0.8f);
+                           s.amount (velocity, volume, -0.5f);
+                           s.amount (velocity, saturation, 0.9f);
+                           s.amount (key, detune1, 0.25f);
+                       } });
+
+    return cases;
+}
+
+// The reference hashes, one per case in the order goldenCases makes them. The g++ release build
+// and the clang sanitizer build render the same bytes; should a compiler ever differ, keep its
+// references apart under its own predefined macro.
+constexpr std::uint64_t referenceHashes[] = {
+    0x7457217389b8dbdd,
+    0xebd6331f4027f9ff,
+    0x416de0cec6469361,
+    0xdb90d9388de22881,
+    0x2a0c17ef753c9f7d,
+    0x8bedb14144dc1d1,
+    0x8da846d160142811,
+    0x5fa83afa53f29b85,
+    0x4a2c8a73c6e0a7c1,
+    0xb26da1c8d1098b59,
+    0xb8bd417f502564d,
+    0x9dd52a0b90f35b5,
+    0x6258137ef50a674d,
+    0x77c5bed5714b3f21,
+    0x6170b696e0736e5d,
+    0xff607bf6a13e6205,
+    0x6810ebf9b9704bc1,
+    0x1732ec0b281006d5,
+    0x5199c9a725fe2fd9,
+    0x85586cf76cc75ee5,
+    0xa9f7f847c109e04d,
+    0x95e11f1d1631c491,
+    0x358f22488e8b84f5,
+    0x2569e571042bef49,
+    0xbeda36e50bfd36d,
+    0x1d3893c6a2440305,
+    0x69df28288bc564e5,
+    0x284b1ef467bce561,
+    0xb5a55a8052985c71,
+    0x600591d1c67e1fd,
+    0xccda9a4f1347ce85,
+    0xa50418e432f6cff9,
+    0x2b438cd24e5cf299,
+    0x43a4d5172577051d,
+    0x2505e4267228d975,
+    0xa273a3a39b904bc5,
+    0xbd9ced8b16c1c1d9,
+    0x9ae9dbbe7dfff409,
+    0xb12373895c7a943d,
+    0x8730be328e90ba71,
+    0x60235a489fb019a9,
+    0xfe84e17503a4dc59
+};
+} // namespace
+
+TEST (GoldenRender, everyPatchRendersItsReferenceBytes)
+{
+    // The system maths library picks its sin, pow and exp code by processor feature; the
+    // references were rendered with its FMA/AVX2 variants, which may differ in the last bit
+    // from the others.
+    __builtin_cpu_init();
+    if (! (__builtin_cpu_supports ("fma") && __builtin_cpu_supports ("avx2")))
+        GTEST_SKIP() << "the references were rendered on a processor with FMA and AVX2";
+
+    ScopedTestHome home;
+    const auto cases = goldenCases();
+    ASSERT_EQ (cases.size(), std::size (referenceHashes));
+
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto& c = cases[i];
+        const auto result = render (c.configure);
+
+        const auto expected = i < std::size (referenceHashes) ? referenceHashes[i] : 0;
+
+        EXPECT_GT (result.peak, 0.0f) << c.name << " (case " << i << ") is silent";
+        EXPECT_EQ (result.hash, expected) << c.name << " (case " << i << "): 0x" << std::hex << result.hash;
+    }
+}
