@@ -23,8 +23,8 @@ struct Shot
     } part;
 };
 
-// The window's upper part (top bar, wave and oscillator sections) ends where the strip of panel
-// buttons begins: the editor's own layout units for a window of this size.
+// The window's upper part (top bar, wave and oscillator sections) ends where the bar behind the
+// panel buttons begins: the editor's own layout units for a window of this size.
 int panelStripTop (int width, int height)
 {
     const float unit = (float) width * 0.9f / 13.3f;
@@ -33,7 +33,8 @@ int panelStripTop (int width, int height)
     const int gap = (int) ((float) height * 0.05f);
     const int upperTop = (int) ((float) margin + (float) width * 0.018f) + (int) ((float) width * 0.07f);
     const int upperPanels = gap + 2 * row;
-    return (int) ((float) (upperTop + upperPanels + gap) + (float) row * 1.92f);
+    const int strip = (int) ((float) (upperTop + upperPanels + gap) + (float) row * 1.92f);
+    return strip + (int) ((float) (int) ((float) row * 0.3f) * 0.6f);
 }
 
 void settle (int milliseconds)
