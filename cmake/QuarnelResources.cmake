@@ -2,7 +2,8 @@
 # binary data, together with the carried font (src/resources/fonts, licence beside it) and the
 # factory content the build makes: the generator in src/resources/generator synthesises the
 # factory samples, presets, default preset and themes with their art, and the samples, presets
-# and themes are zipped into "Samples.zip", "Presets.zip" and "Themes.zip".
+# and themes are zipped into "Samples.zip", "Presets.zip" and "Themes.zip"; the user's manual
+# "Quarnel Manual.pdf" is made from its HTML source in src/resources/manual by WeasyPrint.
 function(quarnel_add_resources target)
     set(generator_dir ${CMAKE_CURRENT_SOURCE_DIR}/src/resources/generator)
     set(content_dir ${CMAKE_CURRENT_BINARY_DIR}/resources/factory)
@@ -44,6 +45,28 @@ function(quarnel_add_resources target)
         DEPENDS quarnel_factory_content ${parameter_table}
         COMMENT "Making the factory samples, presets, themes and default preset"
         VERBATIM)
+
+    # The manual: HTML, style sheet and the committed pictures of the editor
+    # (scripts/manual-screenshots.sh retakes them).
+    find_program(QUARNEL_WEASYPRINT weasyprint)
+    if(NOT QUARNEL_WEASYPRINT)
+        message(FATAL_ERROR "weasyprint makes the user's manual: run scripts/setup.sh")
+    endif()
+    set(manual_dir ${CMAKE_CURRENT_SOURCE_DIR}/src/resources/manual)
+    set(manual_pdf "${CMAKE_CURRENT_BINARY_DIR}/resources/manual/Quarnel Manual.pdf")
+    file(GLOB manual_sources CONFIGURE_DEPENDS ${manual_dir}/*.html ${manual_dir}/*.css ${manual_dir}/images/*.png)
+    if(NOT EXISTS "${manual_pdf}")
+        file(WRITE "${manual_pdf}" "")
+    endif()
+    # A fixed date and identifier keep the PDF the same from build to build.
+    add_custom_command(OUTPUT "${manual_pdf}"
+        COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=1704067200
+                ${QUARNEL_WEASYPRINT} --quiet --pdf-identifier quarnel-manual
+                ${manual_dir}/manual.html "${manual_pdf}"
+        DEPENDS ${manual_sources}
+        COMMENT "Making the user's manual"
+        VERBATIM)
+    list(APPEND factory_outputs "${manual_pdf}")
 
     file(GLOB QUARNEL_EMBEDDED CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/resources/embedded/*)
     list(APPEND QUARNEL_EMBEDDED ${CMAKE_CURRENT_SOURCE_DIR}/src/resources/fonts/CarlitoBold.ttf)

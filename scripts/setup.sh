@@ -10,6 +10,7 @@ packages=(
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libxcursor-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdg-utils
+    weasyprint poppler-utils
     fonts-dejavu-core fonts-crosextra-carlito
     clang libclang-rt-14-dev
 )

@@ -215,15 +215,18 @@ TEST_F (RequestFixture, openingTheManualStartsTheLauncherWithItsPath)
     ASSERT_EQ (::chmod (launcher.getFullPathName().toRawUTF8(), 0700), 0);
     p.setDocumentLauncher (launcher.getFullPathName());
 
-    // No manual yet (the program carries none): nothing starts.
-    p.getManualFile().deleteFile();
-    countUp (requests, ids::OPEN_MANUAL);
-
-    ASSERT_TRUE (p.getManualFile().replaceWithText ("%PDF-1.4"));
+    // The first run installed the carried manual: the launcher gets its path.
+    ASSERT_TRUE (p.getManualFile().existsAsFile());
     countUp (requests, ids::OPEN_MANUAL);
 
     for (int i = 0; i < 500 && ! record.existsAsFile(); ++i)
         juce::Thread::sleep (10);
     juce::Thread::sleep (100);
+    EXPECT_EQ (record.loadFileAsString(), p.getManualFile().getFullPathName() + "\n");
+
+    // A manual the user removed: nothing starts.
+    ASSERT_TRUE (p.getManualFile().deleteFile());
+    countUp (requests, ids::OPEN_MANUAL);
+    juce::Thread::sleep (300);
     EXPECT_EQ (record.loadFileAsString(), p.getManualFile().getFullPathName() + "\n");
 }
