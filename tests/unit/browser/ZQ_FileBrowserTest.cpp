@@ -67,14 +67,19 @@ struct BrowserFixture : juce::ValueTree::Listener
     // Highlights the row of `file` as a click would.
     void highlight (const juce::File& file)
     {
+        // After a change in the folder the list may still be about to rescan: wait for the row.
         waitForList();
-        for (int i = 0; i < listBox().getModel()->getNumRows(); ++i)
-        {
-            listBox().selectRow (i);
-            if (list().getHighlightedFile() == file)
-                return;
-        }
-        ADD_FAILURE() << "no row for " << file.getFullPathName();
+        const bool found = waitUntil ([&]
+                                      {
+            for (int i = 0; i < listBox().getModel()->getNumRows(); ++i)
+            {
+                listBox().selectRow (i);
+                if (list().getHighlightedFile() == file)
+                    return true;
+            }
+            return false; });
+        if (! found)
+            ADD_FAILURE() << "no row for " << file.getFullPathName();
     }
 
     juce::String message() const { return browser->getMessageLine().getText(); }
