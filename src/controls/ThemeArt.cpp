@@ -3,6 +3,7 @@
 #include "processor/SafeXml.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace
@@ -98,6 +99,18 @@ bool hasLoopingUseChain (const juce::XmlElement& svg)
     return false;
 }
 
+static bool hasDrawableSize (juce::Rectangle<float> bounds)
+{
+    constexpr float largest = 1.0e6f, smallest = 1.0e-3f;
+    const float edges[] { bounds.getX(), bounds.getY(), bounds.getRight(), bounds.getBottom() };
+
+    for (auto edge : edges)
+        if (! std::isfinite (edge) || std::abs (edge) > largest)
+            return false;
+
+    return bounds.isEmpty() || (bounds.getWidth() >= smallest && bounds.getHeight() >= smallest);
+}
+
 std::unique_ptr<juce::Drawable> parseSvgText (const juce::String& text)
 {
     const auto xml = SafeXml::parse (text);
@@ -105,7 +118,14 @@ std::unique_ptr<juce::Drawable> parseSvgText (const juce::String& text)
     if (xml == nullptr || ! xml->hasTagNameIgnoringNamespace ("svg") || hasLoopingUseChain (*xml))
         return {};
 
-    return juce::Drawable::createFromSVG (*xml);
+    auto drawable = juce::Drawable::createFromSVG (*xml);
+
+    // Art is scaled to its control: shapes at absurd coordinates or of vanishing size would make
+    // that scale overflow the renderer's integer clip arithmetic.
+    if (drawable != nullptr && ! hasDrawableSize (drawable->getDrawableBounds()))
+        return {};
+
+    return drawable;
 }
 
 std::unique_ptr<juce::Drawable> parseSvgFile (const juce::File& file)
