@@ -6,6 +6,7 @@ if(QUARNEL_BUILD_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         message(FATAL_ERROR "The fuzz targets need clang (use the fuzz preset)")
     endif()
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+                        -fsanitize-ignorelist=${CMAKE_CURRENT_LIST_DIR}/ubsan-juce-graphics.txt)
     add_link_options(-fsanitize=address,undefined)
 endif()
