@@ -99,6 +99,27 @@ bool hasLoopingUseChain (const juce::XmlElement& svg)
     return false;
 }
 
+// Path data and point lists hold only numbers, separators and path commands; the framework's
+// path parser reads past the end of the text on other characters.
+static bool hasPlainPathData (const juce::XmlElement& element)
+{
+    static const juce::String allowed ("0123456789.,-+eE \t\r\nMmLlHhVvCcSsQqTtAaZz");
+
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+    {
+        const auto name = element.getAttributeName (i).fromLastOccurrenceOf (":", false, false);
+
+        if ((name == "d" || name == "points") && ! element.getAttributeValue (i).containsOnly (allowed))
+            return false;
+    }
+
+    for (const auto* child : element.getChildIterator())
+        if (! hasPlainPathData (*child))
+            return false;
+
+    return true;
+}
+
 static bool hasDrawableSize (juce::Rectangle<float> bounds)
 {
     constexpr float largest = 1.0e6f, smallest = 1.0e-3f;
@@ -115,7 +136,7 @@ std::unique_ptr<juce::Drawable> parseSvgText (const juce::String& text)
 {
     const auto xml = SafeXml::parse (text);
 
-    if (xml == nullptr || ! xml->hasTagNameIgnoringNamespace ("svg") || hasLoopingUseChain (*xml))
+    if (xml == nullptr || ! xml->hasTagNameIgnoringNamespace ("svg") || hasLoopingUseChain (*xml) || ! hasPlainPathData (*xml))
         return {};
 
     auto drawable = juce::Drawable::createFromSVG (*xml);
