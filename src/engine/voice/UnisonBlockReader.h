@@ -28,13 +28,19 @@ public:
         bool reverse = false;
         std::array<double, maxUnison> limit {}, jump {};
 
+        // Whether a member's stepped position stays where it is (inside its range, a number).
+        template <bool inReverse>
+        bool keeps (int member, double position) const noexcept
+        {
+            const double bound = limit[(std::size_t) member];
+            return inReverse ? (position >= bound && position <= std::numeric_limits<double>::max())
+                             : (position <= bound && position >= std::numeric_limits<double>::lowest());
+        }
+
         // A position beyond the limit, or not a number, jumps (dropping its fraction).
         void apply (int member, double& position) const noexcept
         {
-            const double bound = limit[(std::size_t) member];
-            const bool inside = reverse ? (position >= bound && position <= std::numeric_limits<double>::max())
-                                        : (position <= bound && position >= std::numeric_limits<double>::lowest());
-            if (! inside)
+            if (! (reverse ? keeps<true> (member, position) : keeps<false> (member, position)))
                 position = jump[(std::size_t) member];
         }
     };
