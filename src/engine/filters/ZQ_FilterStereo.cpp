@@ -91,12 +91,17 @@ void ZQ_FilterStereo::clearState() noexcept
     coefficientsCurrent = false;
 }
 
-void ZQ_FilterStereo::setCutoffAndResonance (double cutoff, double newResonance) noexcept
+void ZQ_FilterStereo::setResonance (double newResonance) noexcept
 {
-    applyPendingType();
-
-    const float frequency = globalVoice->getCutoffFrequency ((float) cutoff);
     resonance = newResonance;
+    fourthOrderGain = 4.0f - 2.9f * (float) newResonance;
+}
+
+void ZQ_FilterStereo::updateCoefficients (double cutoff, double newResonance) noexcept
+{
+    const float frequency = globalVoice->getCutoffFrequency ((float) cutoff);
+    setResonance (newResonance);
+    lastCutoff = cutoff;
 
     if (coefficientsCurrent && frequency == lastFrequency && newResonance == lastResonance)
         return;
@@ -110,11 +115,9 @@ void ZQ_FilterStereo::setCutoffAndResonance (double cutoff, double newResonance)
     {
         computeFourthOrder (frequency, newResonance);
     }
-    else
-    {
-        return;
-    }
 
+    // A pass type has no coefficients: its values are only kept so an unchanged cutoff skips
+    // the look-up.
     coefficientsCurrent = true;
     lastFrequency = frequency;
     lastResonance = newResonance;
@@ -189,53 +192,6 @@ void ZQ_FilterStereo::computeFourthOrder (float frequency, double res) noexcept
     a2Stage2 = (K2 + 1.0f - d2) / a0Stage2;
 
     inputGain = (0.5f / a0Stage1) * (1.0f / a0Stage2);
-}
-
-// The type is taken only before a cutoff update (setCutoffAndResonance), never between the
-// update and its sample, so a type change never leaves a sample without coefficients.
-void ZQ_FilterStereo::processSample (float& left, float& right) noexcept
-{
-    if (type >= lowPass && type <= notch)
-    {
-        const auto run = [this] (size_t ch, float x)
-        {
-            const float y = b0 * x + b1 * x1[ch] + b2 * x2[ch] - a1 * y1[ch] - a2 * y2[ch];
-            x2[ch] = x1[ch];
-            x1[ch] = x;
-            y2[ch] = y1[ch];
-            y1[ch] = y;
-            return 2.0f * y;
-        };
-
-        left = run (0, left);
-        right = run (1, right);
-    }
-    else if (type == lowPass24)
-    {
-        const auto run = [this] (size_t ch, float x)
-        {
-            const float w = inputGain * x - a1Stage1 * w1[ch] - a2Stage1 * w2[ch];
-            const float u = 2.0f * w1[ch] + w + w2[ch] - a1Stage2 * u1[ch] - a2Stage2 * u2[ch];
-            const float y = 2.0f * u1[ch] + u + u2[ch];
-            w2[ch] = w1[ch];
-            w1[ch] = w;
-            u2[ch] = u1[ch];
-            u1[ch] = u;
-            return y;
-        };
-
-        left = run (0, left);
-        right = run (1, right);
-
-        const float gain = 4.0f - 2.9f * (float) resonance;
-        left *= gain;
-        right *= gain;
-    }
-    else
-    {
-        left *= 2.0f;
-        right *= 2.0f;
-    }
 }
 
 void ZQ_FilterStereo::parameterChanged (const juce::String&, float) {}

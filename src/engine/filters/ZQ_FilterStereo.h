@@ -46,8 +46,39 @@ public:
     void setType (int newType) noexcept;
 
     // cutoff: normalised 0 to 1 (through GlobalVoice's cutoff table); resonance 0.025 to 1.
-    void setCutoffAndResonance (double cutoff, double newResonance) noexcept;
-    void processSample (float& left, float& right) noexcept;
+    // Called before every filtered sample: while cutoff and resonance stay as they were, the
+    // coefficients in force are kept without a look-up (the cutoff table changes only in
+    // prepareToPlay, after which every filter is prepared and recomputes).
+    void setCutoffAndResonance (double cutoff, double newResonance) noexcept
+    {
+        applyPendingType();
+
+        if (coefficientsCurrent && cutoff == lastCutoff && newResonance == lastResonance)
+            return;
+
+        updateCoefficients (cutoff, newResonance);
+    }
+
+    // The type is taken only before a cutoff update (setCutoffAndResonance), never between the
+    // update and its sample, so a type change never leaves a sample without coefficients.
+    void processSample (float& left, float& right) noexcept
+    {
+        if (type >= lowPass && type <= notch)
+        {
+            left = runBiquad (0, left);
+            right = runBiquad (1, right);
+        }
+        else if (type == lowPass24)
+        {
+            left = runFourthOrder (0, left) * fourthOrderGain;
+            right = runFourthOrder (1, right) * fourthOrderGain;
+        }
+        else
+        {
+            left *= 2.0f;
+            right *= 2.0f;
+        }
+    }
 
     int getType() const noexcept { return type; }
 
@@ -69,6 +100,30 @@ private:
             setType (newType);
     }
 
+    float runBiquad (size_t ch, float x) noexcept
+    {
+        const float y = b0 * x + b1 * x1[ch] + b2 * x2[ch] - a1 * y1[ch] - a2 * y2[ch];
+        x2[ch] = x1[ch];
+        x1[ch] = x;
+        y2[ch] = y1[ch];
+        y1[ch] = y;
+        return 2.0f * y;
+    }
+
+    float runFourthOrder (size_t ch, float x) noexcept
+    {
+        const float w = inputGain * x - a1Stage1 * w1[ch] - a2Stage1 * w2[ch];
+        const float u = 2.0f * w1[ch] + w + w2[ch] - a1Stage2 * u1[ch] - a2Stage2 * u2[ch];
+        const float y = 2.0f * u1[ch] + u + u2[ch];
+        w2[ch] = w1[ch];
+        w1[ch] = w;
+        u2[ch] = u1[ch];
+        u1[ch] = u;
+        return y;
+    }
+
+    void updateCoefficients (double cutoff, double newResonance) noexcept;
+    void setResonance (double newResonance) noexcept;
     void clearState() noexcept;
     void computeBiquad (float frequency, float q) noexcept;
     void computeFourthOrder (float frequency, double res) noexcept;
@@ -83,9 +138,12 @@ private:
     // Everything below belongs to the audio thread (and to prepare while no block runs).
     int type = bypass;
     double resonance = 0.0;
+    float fourthOrderGain = 4.0f; // 4 - 2.9 x resonance: the fourth-order type's output gain
 
-    // Change detector: the coefficients already match this frequency and resonance.
+    // Change detector: the coefficients already match this cutoff (and so this frequency) and
+    // this resonance. Cleared with the filter's memory (type change, prepare, reset).
     bool coefficientsCurrent = false;
+    double lastCutoff = -1.0;
     float lastFrequency = -1.0f;
     double lastResonance = -1.0;
 
