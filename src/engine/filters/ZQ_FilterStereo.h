@@ -61,7 +61,7 @@ public:
 
     // The type is taken only before a cutoff update (setCutoffAndResonance), never between the
     // update and its sample, so a type change never leaves a sample without coefficients.
-    void processSample (float& left, float& right) noexcept
+    forcedinline void processSample (float& left, float& right) noexcept
     {
         if (type >= lowPass && type <= notch)
         {
@@ -100,7 +100,7 @@ private:
             setType (newType);
     }
 
-    float runBiquad (size_t ch, float x) noexcept
+    forcedinline float runBiquad (size_t ch, float x) noexcept
     {
         const float y = b0 * x + b1 * x1[ch] + b2 * x2[ch] - a1 * y1[ch] - a2 * y2[ch];
         x2[ch] = x1[ch];
@@ -110,7 +110,7 @@ private:
         return 2.0f * y;
     }
 
-    float runFourthOrder (size_t ch, float x) noexcept
+    forcedinline float runFourthOrder (size_t ch, float x) noexcept
     {
         const float w = inputGain * x - a1Stage1 * w1[ch] - a2Stage1 * w2[ch];
         const float u = 2.0f * w1[ch] + w + w2[ch] - a1Stage2 * u1[ch] - a2Stage2 * u2[ch];
