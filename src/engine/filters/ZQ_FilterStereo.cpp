@@ -85,16 +85,16 @@ void ZQ_FilterStereo::setType (int newType) noexcept
 
 void ZQ_FilterStereo::clearState() noexcept
 {
-    b0 = b1 = b2 = a1 = a2 = 0.0f;
-    x1 = x2 = y1 = y2 = {};
-    w1 = w2 = u1 = u2 = {};
+    b0 = b1 = b2 = a1 = a2 = StereoPair::zero();
+    x1 = x2 = y1 = y2 = StereoPair::zero();
+    w1 = w2 = u1 = u2 = StereoPair::zero();
     coefficientsCurrent = false;
 }
 
 void ZQ_FilterStereo::setResonance (double newResonance) noexcept
 {
     resonance = newResonance;
-    fourthOrderGain = 4.0f - 2.9f * (float) newResonance;
+    fourthOrderGain = StereoPair::both (4.0f - 2.9f * (float) newResonance);
 }
 
 void ZQ_FilterStereo::updateCoefficients (double cutoff, double newResonance) noexcept
@@ -158,11 +158,11 @@ void ZQ_FilterStereo::computeBiquad (float frequency, float q) noexcept
     }
 
     const double d0 = 1.0 + alpha;
-    b0 = (float) (n0 / d0);
-    b1 = (float) (n1 / d0);
-    b2 = (float) (n2 / d0);
-    a1 = (float) (-2.0 * c / d0);
-    a2 = (float) ((1.0 - alpha) / d0);
+    b0 = StereoPair::both ((float) (n0 / d0));
+    b1 = StereoPair::both ((float) (n1 / d0));
+    b2 = StereoPair::both ((float) (n2 / d0));
+    a1 = StereoPair::both ((float) (-2.0 * c / d0));
+    a2 = StereoPair::both ((float) ((1.0 - alpha) / d0));
 }
 
 void ZQ_FilterStereo::computeFourthOrder (float frequency, double res) noexcept
@@ -184,14 +184,14 @@ void ZQ_FilterStereo::computeFourthOrder (float frequency, double res) noexcept
     const float d2 = (1.847759f / m) / W * twoSr;
 
     const float a0Stage1 = K2 + 1.0f + d1;
-    a1Stage1 = E / a0Stage1;
-    a2Stage1 = (K2 + 1.0f - d1) / a0Stage1;
+    a1Stage1 = StereoPair::both (E / a0Stage1);
+    a2Stage1 = StereoPair::both ((K2 + 1.0f - d1) / a0Stage1);
 
     const float a0Stage2 = K2 + 1.0f + d2;
-    a1Stage2 = E / a0Stage2;
-    a2Stage2 = (K2 + 1.0f - d2) / a0Stage2;
+    a1Stage2 = StereoPair::both (E / a0Stage2);
+    a2Stage2 = StereoPair::both ((K2 + 1.0f - d2) / a0Stage2);
 
-    inputGain = (0.5f / a0Stage1) * (1.0f / a0Stage2);
+    inputGain = StereoPair::both ((0.5f / a0Stage1) * (1.0f / a0Stage2));
 }
 
 void ZQ_FilterStereo::parameterChanged (const juce::String&, float) {}

@@ -2,6 +2,7 @@
 
 #include <JuceHeader.h>
 
+#include "engine/filters/StereoPair.h"
 #include "engine/support/PendingValues.h"
 
 #include <array>
@@ -61,23 +62,21 @@ public:
 
     // The type is taken only before a cutoff update (setCutoffAndResonance), never between the
     // update and its sample, so a type change never leaves a sample without coefficients.
+    // Both channels run side by side (StereoPair), each with its own memory.
     forcedinline void processSample (float& left, float& right) noexcept
     {
+        const auto x = StereoPair::of (left, right);
+        StereoPair y;
+
         if (type >= lowPass && type <= notch)
-        {
-            left = runBiquad (0, left);
-            right = runBiquad (1, right);
-        }
+            y = runBiquad (x);
         else if (type == lowPass24)
-        {
-            left = runFourthOrder (0, left) * fourthOrderGain;
-            right = runFourthOrder (1, right) * fourthOrderGain;
-        }
+            y = runFourthOrder (x) * fourthOrderGain;
         else
-        {
-            left *= 2.0f;
-            right *= 2.0f;
-        }
+            y = x * StereoPair::both (2.0f);
+
+        left = y.left();
+        right = y.right();
     }
 
     int getType() const noexcept { return type; }
@@ -100,25 +99,26 @@ private:
             setType (newType);
     }
 
-    forcedinline float runBiquad (size_t ch, float x) noexcept
+    forcedinline StereoPair runBiquad (StereoPair x) noexcept
     {
-        const float y = b0 * x + b1 * x1[ch] + b2 * x2[ch] - a1 * y1[ch] - a2 * y2[ch];
-        x2[ch] = x1[ch];
-        x1[ch] = x;
-        y2[ch] = y1[ch];
-        y1[ch] = y;
-        return 2.0f * y;
+        const auto y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return StereoPair::both (2.0f) * y;
     }
 
-    forcedinline float runFourthOrder (size_t ch, float x) noexcept
+    forcedinline StereoPair runFourthOrder (StereoPair x) noexcept
     {
-        const float w = inputGain * x - a1Stage1 * w1[ch] - a2Stage1 * w2[ch];
-        const float u = 2.0f * w1[ch] + w + w2[ch] - a1Stage2 * u1[ch] - a2Stage2 * u2[ch];
-        const float y = 2.0f * u1[ch] + u + u2[ch];
-        w2[ch] = w1[ch];
-        w1[ch] = w;
-        u2[ch] = u1[ch];
-        u1[ch] = u;
+        const auto two = StereoPair::both (2.0f);
+        const auto w = inputGain * x - a1Stage1 * w1 - a2Stage1 * w2;
+        const auto u = two * w1 + w + w2 - a1Stage2 * u1 - a2Stage2 * u2;
+        const auto y = two * u1 + u + u2;
+        w2 = w1;
+        w1 = w;
+        u2 = u1;
+        u1 = u;
         return y;
     }
 
@@ -138,7 +138,7 @@ private:
     // Everything below belongs to the audio thread (and to prepare while no block runs).
     int type = bypass;
     double resonance = 0.0;
-    float fourthOrderGain = 4.0f; // 4 - 2.9 x resonance: the fourth-order type's output gain
+    StereoPair fourthOrderGain = StereoPair::both (4.0f); // 4 - 2.9 x resonance: the fourth-order type's output gain
 
     // Change detector: the coefficients already match this cutoff (and so this frequency) and
     // this resonance. Cleared with the filter's memory (type change, prepare, reset).
@@ -147,9 +147,9 @@ private:
     float lastFrequency = -1.0f;
     double lastResonance = -1.0;
 
-    // Biquad section (types 3 to 6).
-    float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-    std::array<float, 2> x1 {}, x2 {}, y1 {}, y2 {};
+    // Biquad section (types 3 to 6): coefficients in both lanes, memory per channel.
+    StereoPair b0 = StereoPair::zero(), b1 = StereoPair::zero(), b2 = StereoPair::zero(), a1 = StereoPair::zero(), a2 = StereoPair::zero();
+    StereoPair x1 = StereoPair::zero(), x2 = StereoPair::zero(), y1 = StereoPair::zero(), y2 = StereoPair::zero();
     double biquadSampleRate = 44100.0;
     Response response = Response::lowPass;
     float maxBiquadFrequency = 22050.0f;
@@ -157,8 +157,8 @@ private:
 
     // Fourth-order section (type 7).
     float fourSrSquared = 0.0f, eightSrSquared = 0.0f, twoSr = 0.0f, piOverSr = 0.0f;
-    float a1Stage1 = 0.0f, a2Stage1 = 0.0f, a1Stage2 = 0.0f, a2Stage2 = 0.0f, inputGain = 0.0f;
-    std::array<float, 2> w1 {}, w2 {}, u1 {}, u2 {};
+    StereoPair a1Stage1 = StereoPair::zero(), a2Stage1 = StereoPair::zero(), a1Stage2 = StereoPair::zero(), a2Stage2 = StereoPair::zero(), inputGain = StereoPair::zero();
+    StereoPair w1 = StereoPair::zero(), w2 = StereoPair::zero(), u1 = StereoPair::zero(), u2 = StereoPair::zero();
     float minFourthOrderFrequency = 44.1f;
     float maxFourthOrderFrequency = 19845.0f;
 
