@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,18 @@ struct Decimator
     int holdCounter = 81;
     float heldValue = 0.0f;
 };
+
+// std::round for floats without the library call: halves away from zero, the sign of zero
+// kept, values from 2^23 on (and infinities, NaN) already whole. The same result for every
+// input.
+forcedinline float roundHalfAwayFromZero (float x) noexcept
+{
+    if (! (std::abs (x) < 8388608.0f))
+        return x;
+
+    const float whole = (float) (int) (x + std::copysign (0.49999997f, x)); // 0.5 less one ulp
+    return std::copysign (whole, x);
+}
 
 // The orders of the voice effects around the filters (VOICE_FX_ORDER), indexed by the order;
 // row 0 stands for every value outside 1 to 20. The stages named before the filters fill the
@@ -187,7 +200,7 @@ public:
 
         const auto reduce = [this] (float& x)
         {
-            const float q = std::round (x * 16.0f * bitSteps);
+            const float q = roundHalfAwayFromZero (x * 16.0f * bitSteps);
             x = (q / bitSteps) * 0.0625f * bitMix + x * bitDry;
         };
 
