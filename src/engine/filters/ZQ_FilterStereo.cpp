@@ -93,6 +93,9 @@ void ZQ_FilterStereo::clearState() noexcept
 
 void ZQ_FilterStereo::setResonance (double newResonance) noexcept
 {
+    if (newResonance == resonance)
+        return;
+
     resonance = newResonance;
     fourthOrderGain = StereoPair::both (4.0f - 2.9f * (float) newResonance);
 }
@@ -179,9 +182,16 @@ void ZQ_FilterStereo::computeFourthOrder (float frequency, double res) noexcept
     const float K2 = invW2 * fourSrSquared;
     const float E = 2.0f - invW2 * eightSrSquared;
 
-    const float m = 6.0f * (float) res + 1.0f;
-    const float d1 = (0.765367f / m) / W * twoSr;
-    const float d2 = (1.847759f / m) / W * twoSr;
+    if (! (res == dampingResonance))
+    {
+        const float m = 6.0f * (float) res + 1.0f;
+        damping1 = 0.765367f / m;
+        damping2 = 1.847759f / m;
+        dampingResonance = res;
+    }
+
+    const float d1 = damping1 / W * twoSr;
+    const float d2 = damping2 / W * twoSr;
 
     const float a0Stage1 = K2 + 1.0f + d1;
     a1Stage1 = StereoPair::both (E / a0Stage1);

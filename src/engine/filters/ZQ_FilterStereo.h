@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <memory>
 
 class GlobalVoice;
@@ -159,6 +160,8 @@ private:
     float fourSrSquared = 0.0f, eightSrSquared = 0.0f, twoSr = 0.0f, piOverSr = 0.0f;
     StereoPair a1Stage1 = StereoPair::zero(), a2Stage1 = StereoPair::zero(), a1Stage2 = StereoPair::zero(), a2Stage2 = StereoPair::zero(), inputGain = StereoPair::zero();
     StereoPair w1 = StereoPair::zero(), w2 = StereoPair::zero(), u1 = StereoPair::zero(), u2 = StereoPair::zero();
+    float damping1 = 0.0f, damping2 = 0.0f; // 0.765367 / m and 1.847759 / m, m = 6 x resonance + 1
+    double dampingResonance = std::numeric_limits<double>::quiet_NaN(); // the resonance they belong to
     float minFourthOrderFrequency = 44.1f;
     float maxFourthOrderFrequency = 19845.0f;
 
