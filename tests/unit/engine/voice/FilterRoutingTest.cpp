@@ -80,25 +80,22 @@ void referenceRoute (int routing, FilterRouting::Paths& p)
     switch (routing)
     {
         case 1: // PRE | 1 | 2 | POST
-        case 6: // PRE | 1 | POST | 2
-            p.filter1.processSample (p.al, p.ar);
-            sum();
-            if (routing == 1)
-                p.filter2.processSample (p.sl, p.sr);
-            post (p.sl, p.sr);
-            if (routing == 6)
-                p.filter2.processSample (p.sl, p.sr);
-            break;
         case 2: // PRE | 2 | 1 | POST
+        case 6: // PRE | 1 | POST | 2
         case 7: // PRE | 2 | POST | 1
-            p.filter2.processSample (p.bl, p.br);
+        {
+            // The first filter on its own path (filter 1 on A, filter 2 on B), the other on the sum.
+            const bool oneFirst = routing == 1 || routing == 6;
+            auto& second = oneFirst ? p.filter2 : p.filter1;
+            (oneFirst ? p.filter1 : p.filter2).processSample (oneFirst ? p.al : p.bl, oneFirst ? p.ar : p.br);
             sum();
-            if (routing == 2)
-                p.filter1.processSample (p.sl, p.sr);
+            if (routing <= 2)
+                second.processSample (p.sl, p.sr);
             post (p.sl, p.sr);
-            if (routing == 7)
-                p.filter1.processSample (p.sl, p.sr);
+            if (routing >= 6)
+                second.processSample (p.sl, p.sr);
             break;
+        }
         case 3: // PRE | PARA | POST
             p.filter1.processSample (p.al, p.ar);
             p.filter2.processSample (p.bl, p.br);
