@@ -1,5 +1,6 @@
 #include "engine/voice/VoiceEffectStages.h"
 
+#include "engine/modulation/ModulationIndices.h"
 #include "processor/RandomSources.h"
 
 #include <cmath>
