@@ -85,18 +85,26 @@ void ZQ_FilterStereo::setType (int newType) noexcept
 
 void ZQ_FilterStereo::clearState() noexcept
 {
-    b0 = b1 = b2 = a1 = a2 = 0.0f;
-    x1 = x2 = y1 = y2 = {};
-    w1 = w2 = u1 = u2 = {};
+    b0 = b1 = b2 = a1 = a2 = StereoPair::zero();
+    x1 = x2 = y1 = y2 = StereoPair::zero();
+    w1 = w2 = u1 = u2 = StereoPair::zero();
     coefficientsCurrent = false;
 }
 
-void ZQ_FilterStereo::setCutoffAndResonance (double cutoff, double newResonance) noexcept
+void ZQ_FilterStereo::setResonance (double newResonance) noexcept
 {
-    applyPendingType();
+    if (newResonance == resonance)
+        return;
 
-    const float frequency = globalVoice->getCutoffFrequency ((float) cutoff);
     resonance = newResonance;
+    fourthOrderGain = StereoPair::both (4.0f - 2.9f * (float) newResonance);
+}
+
+void ZQ_FilterStereo::updateCoefficients (double cutoff, double newResonance) noexcept
+{
+    const float frequency = globalVoice->getCutoffFrequency ((float) cutoff);
+    setResonance (newResonance);
+    lastCutoff = cutoff;
 
     if (coefficientsCurrent && frequency == lastFrequency && newResonance == lastResonance)
         return;
@@ -110,11 +118,9 @@ void ZQ_FilterStereo::setCutoffAndResonance (double cutoff, double newResonance)
     {
         computeFourthOrder (frequency, newResonance);
     }
-    else
-    {
-        return;
-    }
 
+    // A pass type has no coefficients: its values are only kept so an unchanged cutoff skips
+    // the look-up.
     coefficientsCurrent = true;
     lastFrequency = frequency;
     lastResonance = newResonance;
@@ -155,11 +161,11 @@ void ZQ_FilterStereo::computeBiquad (float frequency, float q) noexcept
     }
 
     const double d0 = 1.0 + alpha;
-    b0 = (float) (n0 / d0);
-    b1 = (float) (n1 / d0);
-    b2 = (float) (n2 / d0);
-    a1 = (float) (-2.0 * c / d0);
-    a2 = (float) ((1.0 - alpha) / d0);
+    b0 = StereoPair::both ((float) (n0 / d0));
+    b1 = StereoPair::both ((float) (n1 / d0));
+    b2 = StereoPair::both ((float) (n2 / d0));
+    a1 = StereoPair::both ((float) (-2.0 * c / d0));
+    a2 = StereoPair::both ((float) ((1.0 - alpha) / d0));
 }
 
 void ZQ_FilterStereo::computeFourthOrder (float frequency, double res) noexcept
@@ -176,66 +182,26 @@ void ZQ_FilterStereo::computeFourthOrder (float frequency, double res) noexcept
     const float K2 = invW2 * fourSrSquared;
     const float E = 2.0f - invW2 * eightSrSquared;
 
-    const float m = 6.0f * (float) res + 1.0f;
-    const float d1 = (0.765367f / m) / W * twoSr;
-    const float d2 = (1.847759f / m) / W * twoSr;
+    if (! (res == dampingResonance))
+    {
+        const float m = 6.0f * (float) res + 1.0f;
+        damping1 = 0.765367f / m;
+        damping2 = 1.847759f / m;
+        dampingResonance = res;
+    }
+
+    const float d1 = damping1 / W * twoSr;
+    const float d2 = damping2 / W * twoSr;
 
     const float a0Stage1 = K2 + 1.0f + d1;
-    a1Stage1 = E / a0Stage1;
-    a2Stage1 = (K2 + 1.0f - d1) / a0Stage1;
+    a1Stage1 = StereoPair::both (E / a0Stage1);
+    a2Stage1 = StereoPair::both ((K2 + 1.0f - d1) / a0Stage1);
 
     const float a0Stage2 = K2 + 1.0f + d2;
-    a1Stage2 = E / a0Stage2;
-    a2Stage2 = (K2 + 1.0f - d2) / a0Stage2;
+    a1Stage2 = StereoPair::both (E / a0Stage2);
+    a2Stage2 = StereoPair::both ((K2 + 1.0f - d2) / a0Stage2);
 
-    inputGain = (0.5f / a0Stage1) * (1.0f / a0Stage2);
-}
-
-// The type is taken only before a cutoff update (setCutoffAndResonance), never between the
-// update and its sample, so a type change never leaves a sample without coefficients.
-void ZQ_FilterStereo::processSample (float& left, float& right) noexcept
-{
-    if (type >= lowPass && type <= notch)
-    {
-        const auto run = [this] (size_t ch, float x)
-        {
-            const float y = b0 * x + b1 * x1[ch] + b2 * x2[ch] - a1 * y1[ch] - a2 * y2[ch];
-            x2[ch] = x1[ch];
-            x1[ch] = x;
-            y2[ch] = y1[ch];
-            y1[ch] = y;
-            return 2.0f * y;
-        };
-
-        left = run (0, left);
-        right = run (1, right);
-    }
-    else if (type == lowPass24)
-    {
-        const auto run = [this] (size_t ch, float x)
-        {
-            const float w = inputGain * x - a1Stage1 * w1[ch] - a2Stage1 * w2[ch];
-            const float u = 2.0f * w1[ch] + w + w2[ch] - a1Stage2 * u1[ch] - a2Stage2 * u2[ch];
-            const float y = 2.0f * u1[ch] + u + u2[ch];
-            w2[ch] = w1[ch];
-            w1[ch] = w;
-            u2[ch] = u1[ch];
-            u1[ch] = u;
-            return y;
-        };
-
-        left = run (0, left);
-        right = run (1, right);
-
-        const float gain = 4.0f - 2.9f * (float) resonance;
-        left *= gain;
-        right *= gain;
-    }
-    else
-    {
-        left *= 2.0f;
-        right *= 2.0f;
-    }
+    inputGain = StereoPair::both ((0.5f / a0Stage1) * (1.0f / a0Stage2));
 }
 
 void ZQ_FilterStereo::parameterChanged (const juce::String&, float) {}

@@ -2,10 +2,12 @@
 
 #include <JuceHeader.h>
 
+#include "engine/filters/StereoPair.h"
 #include "engine/support/PendingValues.h"
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <memory>
 
 class GlobalVoice;
@@ -46,8 +48,37 @@ public:
     void setType (int newType) noexcept;
 
     // cutoff: normalised 0 to 1 (through GlobalVoice's cutoff table); resonance 0.025 to 1.
-    void setCutoffAndResonance (double cutoff, double newResonance) noexcept;
-    void processSample (float& left, float& right) noexcept;
+    // Called before every filtered sample: while cutoff and resonance stay as they were, the
+    // coefficients in force are kept without a look-up (the cutoff table changes only in
+    // prepareToPlay, after which every filter is prepared and recomputes).
+    void setCutoffAndResonance (double cutoff, double newResonance) noexcept
+    {
+        applyPendingType();
+
+        if (coefficientsCurrent && cutoff == lastCutoff && newResonance == lastResonance)
+            return;
+
+        updateCoefficients (cutoff, newResonance);
+    }
+
+    // The type is taken only before a cutoff update (setCutoffAndResonance), never between the
+    // update and its sample, so a type change never leaves a sample without coefficients.
+    // Both channels run side by side (StereoPair), each with its own memory.
+    forcedinline void processSample (float& left, float& right) noexcept
+    {
+        const auto x = StereoPair::of (left, right);
+        StereoPair y;
+
+        if (type >= lowPass && type <= notch)
+            y = runBiquad (x);
+        else if (type == lowPass24)
+            y = runFourthOrder (x) * fourthOrderGain;
+        else
+            y = x * StereoPair::both (2.0f);
+
+        left = y.left();
+        right = y.right();
+    }
 
     int getType() const noexcept { return type; }
 
@@ -69,6 +100,31 @@ private:
             setType (newType);
     }
 
+    forcedinline StereoPair runBiquad (StereoPair x) noexcept
+    {
+        const auto y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return StereoPair::both (2.0f) * y;
+    }
+
+    forcedinline StereoPair runFourthOrder (StereoPair x) noexcept
+    {
+        const auto two = StereoPair::both (2.0f);
+        const auto w = inputGain * x - a1Stage1 * w1 - a2Stage1 * w2;
+        const auto u = two * w1 + w + w2 - a1Stage2 * u1 - a2Stage2 * u2;
+        const auto y = two * u1 + u + u2;
+        w2 = w1;
+        w1 = w;
+        u2 = u1;
+        u1 = u;
+        return y;
+    }
+
+    void updateCoefficients (double cutoff, double newResonance) noexcept;
+    void setResonance (double newResonance) noexcept;
     void clearState() noexcept;
     void computeBiquad (float frequency, float q) noexcept;
     void computeFourthOrder (float frequency, double res) noexcept;
@@ -83,15 +139,18 @@ private:
     // Everything below belongs to the audio thread (and to prepare while no block runs).
     int type = bypass;
     double resonance = 0.0;
+    StereoPair fourthOrderGain = StereoPair::both (4.0f); // 4 - 2.9 x resonance: the fourth-order type's output gain
 
-    // Change detector: the coefficients already match this frequency and resonance.
+    // Change detector: the coefficients already match this cutoff (and so this frequency) and
+    // this resonance. Cleared with the filter's memory (type change, prepare, reset).
     bool coefficientsCurrent = false;
+    double lastCutoff = -1.0;
     float lastFrequency = -1.0f;
     double lastResonance = -1.0;
 
-    // Biquad section (types 3 to 6).
-    float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-    std::array<float, 2> x1 {}, x2 {}, y1 {}, y2 {};
+    // Biquad section (types 3 to 6): coefficients in both lanes, memory per channel.
+    StereoPair b0 = StereoPair::zero(), b1 = StereoPair::zero(), b2 = StereoPair::zero(), a1 = StereoPair::zero(), a2 = StereoPair::zero();
+    StereoPair x1 = StereoPair::zero(), x2 = StereoPair::zero(), y1 = StereoPair::zero(), y2 = StereoPair::zero();
     double biquadSampleRate = 44100.0;
     Response response = Response::lowPass;
     float maxBiquadFrequency = 22050.0f;
@@ -99,8 +158,10 @@ private:
 
     // Fourth-order section (type 7).
     float fourSrSquared = 0.0f, eightSrSquared = 0.0f, twoSr = 0.0f, piOverSr = 0.0f;
-    float a1Stage1 = 0.0f, a2Stage1 = 0.0f, a1Stage2 = 0.0f, a2Stage2 = 0.0f, inputGain = 0.0f;
-    std::array<float, 2> w1 {}, w2 {}, u1 {}, u2 {};
+    StereoPair a1Stage1 = StereoPair::zero(), a2Stage1 = StereoPair::zero(), a1Stage2 = StereoPair::zero(), a2Stage2 = StereoPair::zero(), inputGain = StereoPair::zero();
+    StereoPair w1 = StereoPair::zero(), w2 = StereoPair::zero(), u1 = StereoPair::zero(), u2 = StereoPair::zero();
+    float damping1 = 0.0f, damping2 = 0.0f; // 0.765367 / m and 1.847759 / m, m = 6 x resonance + 1
+    double dampingResonance = std::numeric_limits<double>::quiet_NaN(); // the resonance they belong to
     float minFourthOrderFrequency = 44.1f;
     float maxFourthOrderFrequency = 19845.0f;
 

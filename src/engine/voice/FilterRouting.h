@@ -4,11 +4,14 @@
 #include "engine/voice/VoiceEffectStages.h"
 
 #include <array>
+#include <utility>
 
 /*  The nine filter routings of the voice (FILTER_ROUTING 1 to 9): where the two filters and the
     voice effects' pre- and post-filter slots run on the two filter paths A and B and on their
-    sum S. Each routing is one row of steps; the rows are stamped out at compile time, so a
-    routing costs one indirect call per sample. Audio thread only.
+    sum S. Each routing is one row of steps, stamped out at compile time together with each
+    voice-effect order's stage chains and the filters' sample steps: the render picks the
+    straight code for its (routing, order) once per call, so a sample costs one indirect call.
+    Audio thread only.
 */
 class FilterRouting
 {
@@ -34,39 +37,42 @@ public:
         filter1OnSum,
         filter2OnSum,
         preOnSum,
-        postOnSum
+        postOnSum,
+        none
     };
 
     using Route = void (*) (Paths&) noexcept;
 
-    // The row for a FILTER_ROUTING value; any other value routes to silence.
-    static Route forRouting (int routing) noexcept
-    {
-        using S = Step;
+    static constexpr int numRoutings = 9;
 
-        static constexpr std::array<Route, 9> routes {
-            route<S::preOnPaths, S::weights, S::filter1OnA, S::sum, S::filter2OnSum, S::postOnSum>, // 1 "PRE | 1 | 2 | POST"
-            route<S::preOnPaths, S::weights, S::filter2OnB, S::sum, S::filter1OnSum, S::postOnSum>, // 2 "PRE | 2 | 1 | POST"
-            route<S::preOnPaths, S::weights, S::filter1OnA, S::filter2OnB, S::sum, S::postOnSum>, // 3 "PRE | PARA | POST"
-            route<S::preOnPaths, S::sum, S::filter1OnSum, S::postOnSum>, // 4 "PRE | 1 | POST" (no weights)
-            route<S::preOnPaths, S::sum, S::filter2OnSum, S::postOnSum>, // 5 "PRE | 2 | POST" (no weights)
-            route<S::preOnPaths, S::weights, S::filter1OnA, S::sum, S::postOnSum, S::filter2OnSum>, // 6 "PRE | 1 | POST | 2"
-            route<S::preOnPaths, S::weights, S::filter2OnB, S::sum, S::postOnSum, S::filter1OnSum>, // 7 "PRE | 2 | POST | 1"
-            route<S::weights, S::filter1OnA, S::sum, S::preOnSum, S::filter2OnSum, S::postOnSum>, // 8 "1 | PRE | 2 | POST"
-            route<S::weights, S::filter2OnB, S::sum, S::preOnSum, S::filter1OnSum, S::postOnSum>, // 9 "2 | PRE | 1 | POST"
-        };
-
-        return (routing >= 1 && routing <= (int) routes.size()) ? routes[(size_t) (routing - 1)] : silent;
-    }
+    // The code for a FILTER_ROUTING value with a VOICE_FX_ORDER value (the order in force);
+    // any other routing routes to silence, any other order runs no voice effect.
+    static Route forRouting (int routing, int voiceFxOrder) noexcept;
 
 private:
-    template <Step step>
-    static void run (Paths& p) noexcept
+    static constexpr int maxSteps = 6;
+    using Row = std::array<Step, maxSteps>;
+
+    // The steps of each routing; a shorter row ends in `none`.
+    static constexpr std::array<Row, numRoutings> rows { {
+        { Step::preOnPaths, Step::weights, Step::filter1OnA, Step::sum, Step::filter2OnSum, Step::postOnSum }, // 1 "PRE | 1 | 2 | POST"
+        { Step::preOnPaths, Step::weights, Step::filter2OnB, Step::sum, Step::filter1OnSum, Step::postOnSum }, // 2 "PRE | 2 | 1 | POST"
+        { Step::preOnPaths, Step::weights, Step::filter1OnA, Step::filter2OnB, Step::sum, Step::postOnSum }, // 3 "PRE | PARA | POST"
+        { Step::preOnPaths, Step::sum, Step::filter1OnSum, Step::postOnSum, Step::none, Step::none }, // 4 "PRE | 1 | POST" (no weights)
+        { Step::preOnPaths, Step::sum, Step::filter2OnSum, Step::postOnSum, Step::none, Step::none }, // 5 "PRE | 2 | POST" (no weights)
+        { Step::preOnPaths, Step::weights, Step::filter1OnA, Step::sum, Step::postOnSum, Step::filter2OnSum }, // 6 "PRE | 1 | POST | 2"
+        { Step::preOnPaths, Step::weights, Step::filter2OnB, Step::sum, Step::postOnSum, Step::filter1OnSum }, // 7 "PRE | 2 | POST | 1"
+        { Step::weights, Step::filter1OnA, Step::sum, Step::preOnSum, Step::filter2OnSum, Step::postOnSum }, // 8 "1 | PRE | 2 | POST"
+        { Step::weights, Step::filter2OnB, Step::sum, Step::preOnSum, Step::filter1OnSum, Step::postOnSum }, // 9 "2 | PRE | 1 | POST"
+    } };
+
+    template <Step step, int order>
+    forcedinline static void run (Paths& p) noexcept
     {
         if constexpr (step == Step::preOnPaths)
         {
-            p.stages.runPreStages (p.al, p.ar);
-            p.stages.runPreStages (p.bl, p.br);
+            p.stages.runPreChain<order> (p.al, p.ar);
+            p.stages.runPreChain<order> (p.bl, p.br);
         }
         else if constexpr (step == Step::weights)
         {
@@ -87,22 +93,54 @@ private:
         else if constexpr (step == Step::filter2OnSum)
             p.filter2.processSample (p.sl, p.sr);
         else if constexpr (step == Step::preOnSum)
-            p.stages.runPreStages (p.sl, p.sr);
+            p.stages.runPreChain<order> (p.sl, p.sr);
         else if constexpr (step == Step::postOnSum)
-            p.stages.runPostStages (p.sl, p.sr);
+            p.stages.runPostChain<order> (p.sl, p.sr);
     }
 
-    template <Step... steps>
+    template <int routing, int order, size_t... step>
+    forcedinline static void runSteps (Paths& p, std::index_sequence<step...>) noexcept
+    {
+        (run<rows[(size_t) routing][step], order> (p), ...);
+    }
+
+    // routing: a row of `rows` (FILTER_ROUTING - 1); order: a row of the voice-effect order
+    // table (VoiceEffectStages::orderRow).
+    template <int routing, int order>
     static void route (Paths& p) noexcept
     {
-        (run<steps> (p), ...);
+        runSteps<routing, order> (p, std::make_index_sequence<maxSteps> {});
     }
 
     static void silent (Paths& p) noexcept { p.sl = p.sr = 0.0f; }
 
-    static void weigh (float& l, float& r, double w) noexcept
+    forcedinline static void weigh (float& l, float& r, double w) noexcept
     {
         l = (float) ((double) l * w);
         r = (float) ((double) r * w);
     }
+
+    template <int routing, int... orders>
+    static constexpr std::array<Route, sizeof...(orders)> routesFor (std::integer_sequence<int, orders...>) noexcept
+    {
+        return { { &route<routing, orders>... } };
+    }
+
+    using RouteTable = std::array<std::array<Route, VoiceEffectStages::numOrders + 1>, numRoutings>;
+
+    template <int... routings>
+    static constexpr RouteTable makeRouteTable (std::integer_sequence<int, routings...>) noexcept
+    {
+        using Orders = std::make_integer_sequence<int, VoiceEffectStages::numOrders + 1>;
+        return { { routesFor<routings> (Orders {})... } };
+    }
 };
+
+inline FilterRouting::Route FilterRouting::forRouting (int routing, int voiceFxOrder) noexcept
+{
+    if (routing < 1 || routing > numRoutings)
+        return silent;
+
+    static constexpr auto table = makeRouteTable (std::make_integer_sequence<int, numRoutings> {});
+    return table[(size_t) (routing - 1)][(size_t) VoiceEffectStages::orderRow (voiceFxOrder)];
+}

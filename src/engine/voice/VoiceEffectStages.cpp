@@ -12,57 +12,25 @@ void Decimator::prepare (double rate) noexcept
     feedback = (float) ((rate * 0.5 * 0.5) / rate);
 }
 
-float Decimator::decimateSample (float x, float amount) noexcept
-{
-    const int c = holdCounter;
-    holdCounter = c + 1;
-
-    if (c > holdLength)
-    {
-        heldValue = heldValue * feedback + x;
-        holdCounter = 0;
-    }
-
-    holdLength = (int) ((float) (amount * maxRate / sampleRate) * 50.0f + 2.0f);
-    return heldValue;
-}
-
 namespace
 {
 using VFX = VoiceEffectStages;
-using Row = std::array<VFX::Stage, 2 * VFX::numSlots>; // pre 1..3, post 1..3
+using Chain = VFX::Stage;
 
-constexpr VFX::Stage by = &VFX::bypassStage;
-constexpr VFX::Stage dec = &VFX::decimateStage;
-constexpr VFX::Stage bd = &VFX::bitReduceStage;
-constexpr VFX::Stage sat = &VFX::saturateStage;
+template <int... rows>
+constexpr std::array<Chain, sizeof...(rows)> preChains (std::integer_sequence<int, rows...>)
+{
+    return { { &VFX::runPreChain<rows>... } };
+}
 
-// Indexed by VOICE_FX_ORDER; row 0 stands for every value outside 1 to 20. The stages
-// named before the filters fill the pre slots from the first; those named after them fill
-// the post slots so that the last one sits in the third.
-constexpr std::array<Row, VFX::numOrders + 1> orderTable { {
-    { by, by, by, by, by, by },
-    { dec, bd, sat, by, by, by }, //  1 DEC BD SAT F
-    { dec, bd, by, by, by, sat }, //  2 DEC BD F SAT
-    { dec, by, by, by, bd, sat }, //  3 DEC F BD SAT
-    { by, by, by, dec, bd, sat }, //  4 F DEC BD SAT
-    { dec, sat, bd, by, by, by }, //  5 DEC SAT BD F
-    { dec, sat, by, by, by, bd }, //  6 DEC SAT F BD
-    { dec, by, by, by, sat, bd }, //  7 DEC F SAT BD
-    { by, by, by, dec, sat, bd }, //  8 F DEC SAT BD
-    { sat, bd, dec, by, by, by }, //  9 SAT BD DEC F
-    { sat, bd, by, by, by, dec }, // 10 SAT BD F DEC
-    { sat, by, by, by, dec, bd }, // 11 SAT F DEC BD
-    { by, by, by, sat, dec, bd }, // 12 F SAT DEC BD
-    { bd, dec, sat, by, by, by }, // 13 BD DEC SAT F
-    { bd, dec, by, by, by, sat }, // 14 BD DEC F SAT
-    { bd, by, by, by, dec, sat }, // 15 BD F DEC SAT
-    { by, by, by, bd, dec, sat }, // 16 F BD DEC SAT
-    { bd, sat, dec, by, by, by }, // 17 BD SAT DEC F
-    { bd, sat, by, by, by, dec }, // 18 BD SAT F DEC
-    { bd, by, by, by, sat, dec }, // 19 BD F SAT DEC
-    { by, by, by, bd, sat, dec }, // 20 F BD SAT DEC
-} };
+template <int... rows>
+constexpr std::array<Chain, sizeof...(rows)> postChains (std::integer_sequence<int, rows...>)
+{
+    return { { &VFX::runPostChain<rows>... } };
+}
+
+constexpr auto preChainTable = preChains (std::make_integer_sequence<int, VFX::numOrders + 1> {});
+constexpr auto postChainTable = postChains (std::make_integer_sequence<int, VFX::numOrders + 1> {});
 
 // The smallest bit depth the parameter offers (0.01) gives the fewest quantisation steps;
 // a depth below it (0 in a voice whose destinations have not been set yet) would give no
@@ -76,9 +44,9 @@ VoiceEffectStages::VoiceEffectStages (std::shared_ptr<const std::vector<double>>
 {
     jassert (destinations != nullptr && (int) destinations->size() > ModDestination::decimateFreq);
 
-    preStages.fill (by);
-    postStages.fill (by);
-    noiseSlots.fill (&VoiceEffectStages::bypassNoise);
+    preChain = preChainTable[0];
+    postChain = postChainTable[0];
+    setBitMix (bitMix);
     setBitDepth (0.5f);
     updateVoiceFxOrder();
 }
@@ -108,24 +76,14 @@ void VoiceEffectStages::updateVoiceFxOrder() noexcept
         return;
 
     orderInForce = order;
-    const auto& row = orderTable[(order >= 1 && order <= numOrders) ? (size_t) order : 0];
-
-    for (size_t i = 0; i < (size_t) numSlots; ++i)
-    {
-        preStages[i] = row[i];
-        postStages[i] = row[i + (size_t) numSlots];
-    }
+    preChain = preChainTable[(size_t) orderRow (order)];
+    postChain = postChainTable[(size_t) orderRow (order)];
 }
 
 void VoiceEffectStages::updateNoiseSlots (double noiseLevel1, double noiseLevel2) noexcept
 {
-    const auto slotFor = [] (double level) -> NoiseStage
-    {
-        return std::abs (level) > 1.0e-6 ? &VoiceEffectStages::applyNoise : &VoiceEffectStages::bypassNoise;
-    };
-
-    noiseSlots[0] = slotFor (noiseLevel1);
-    noiseSlots[1] = slotFor (noiseLevel2);
+    noiseOn[0] = std::abs (noiseLevel1) > 1.0e-6;
+    noiseOn[1] = std::abs (noiseLevel2) > 1.0e-6;
 }
 
 void VoiceEffectStages::setSaturation (float amount) noexcept
@@ -159,37 +117,6 @@ void VoiceEffectStages::saturateStage (float& left, float& right) noexcept
     right = std::tanh (saturationDrive * right) * saturationGain;
 }
 
-void VoiceEffectStages::bitReduceStage (float& left, float& right) noexcept
-{
-    if ((double) bitMix < 1.0e-5)
-        return;
-
-    const auto reduce = [this] (float& x)
-    {
-        const float q = std::round (x * 16.0f * bitSteps);
-        x = (q / bitSteps) * 0.0625f * bitMix + x * (1.0f - bitMix);
-    };
-
-    reduce (left);
-    reduce (right);
-}
-
-void VoiceEffectStages::decimateStage (float& left, float& right) noexcept
-{
-    const auto& values = *destinations;
-    const double m = values[(size_t) ModDestination::decimateAmount];
-
-    if (! (m > (double) 1.0e-6f))
-        return;
-
-    const float h = (float) values[(size_t) ModDestination::decimateFreq];
-    const float dl = decimators[0].decimateSample (left, h);
-    const float dr = decimators[1].decimateSample (right, h);
-
-    left = (float) ((1.0 - m) * left + m * dl);
-    right = (float) ((1.0 - m) * right + m * dr);
-}
-
 void VoiceEffectStages::applyNoise (float amount, float& left, float& right) noexcept
 {
     if (amount < -1.0e-6f)
@@ -209,3 +136,20 @@ void VoiceEffectStages::applyNoise (float amount, float& left, float& right) noe
 }
 
 void VoiceEffectStages::bypassNoise (float, float&, float&) noexcept {}
+
+VoiceEffectStages::Stage VoiceEffectStages::stageFunction (StageKind kind) noexcept
+{
+    switch (kind)
+    {
+        case StageKind::decimate:
+            return &VoiceEffectStages::decimateStage;
+        case StageKind::bitReduce:
+            return &VoiceEffectStages::bitReduceStage;
+        case StageKind::saturate:
+            return &VoiceEffectStages::saturateStage;
+        case StageKind::bypass:
+            break;
+    }
+
+    return &VoiceEffectStages::bypassStage;
+}

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <JuceHeader.h>
+
+#include "engine/modulation/ModulationIndices.h"
+
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -11,7 +15,21 @@
 struct Decimator
 {
     void prepare (double rate) noexcept;
-    float decimateSample (float x, float amount) noexcept;
+
+    forcedinline float decimateSample (float x, float amount) noexcept
+    {
+        const int c = holdCounter;
+        holdCounter = c + 1;
+
+        if (c > holdLength)
+        {
+            heldValue = heldValue * feedback + x;
+            holdCounter = 0;
+        }
+
+        holdLength = (int) ((float) (amount * maxRate / sampleRate) * 50.0f + 2.0f);
+        return heldValue;
+    }
 
     float feedback = 0.25f;
     double sampleRate = 44100.0;
@@ -21,22 +39,95 @@ struct Decimator
     float heldValue = 0.0f;
 };
 
+// std::round for floats without the library call: halves away from zero, the sign of zero
+// kept, values from 2^23 on (and infinities, NaN) already whole. The same result for every
+// input.
+forcedinline float roundHalfAwayFromZero (float x) noexcept
+{
+    if (! (std::abs (x) < 8388608.0f))
+        return x;
+
+    const float whole = (float) (int) (x + std::copysign (0.49999997f, x)); // 0.5 less one ulp
+    return std::copysign (whole, x);
+}
+
+// The orders of the voice effects around the filters (VOICE_FX_ORDER), indexed by the order;
+// row 0 stands for every value outside 1 to 20. The stages named before the filters fill the
+// pre slots from the first; those named after them fill the post slots so that the last one
+// sits in the third.
+namespace VoiceEffectOrders
+{
+enum class StageKind
+{
+    bypass,
+    decimate,
+    bitReduce,
+    saturate
+};
+
+constexpr int numSlots = 3;
+constexpr int numOrders = 20;
+using Row = std::array<StageKind, 2 * numSlots>; // pre 1..3, post 1..3
+
+namespace detail
+{
+    constexpr auto by = StageKind::bypass;
+    constexpr auto dec = StageKind::decimate;
+    constexpr auto bd = StageKind::bitReduce;
+    constexpr auto sat = StageKind::saturate;
+} // namespace detail
+
+constexpr std::array<Row, numOrders + 1> table { {
+    { detail::by, detail::by, detail::by, detail::by, detail::by, detail::by },
+    { detail::dec, detail::bd, detail::sat, detail::by, detail::by, detail::by }, //  1 DEC BD SAT F
+    { detail::dec, detail::bd, detail::by, detail::by, detail::by, detail::sat }, //  2 DEC BD F SAT
+    { detail::dec, detail::by, detail::by, detail::by, detail::bd, detail::sat }, //  3 DEC F BD SAT
+    { detail::by, detail::by, detail::by, detail::dec, detail::bd, detail::sat }, //  4 F DEC BD SAT
+    { detail::dec, detail::sat, detail::bd, detail::by, detail::by, detail::by }, //  5 DEC SAT BD F
+    { detail::dec, detail::sat, detail::by, detail::by, detail::by, detail::bd }, //  6 DEC SAT F BD
+    { detail::dec, detail::by, detail::by, detail::by, detail::sat, detail::bd }, //  7 DEC F SAT BD
+    { detail::by, detail::by, detail::by, detail::dec, detail::sat, detail::bd }, //  8 F DEC SAT BD
+    { detail::sat, detail::bd, detail::dec, detail::by, detail::by, detail::by }, //  9 SAT BD DEC F
+    { detail::sat, detail::bd, detail::by, detail::by, detail::by, detail::dec }, // 10 SAT BD F DEC
+    { detail::sat, detail::by, detail::by, detail::by, detail::dec, detail::bd }, // 11 SAT F DEC BD
+    { detail::by, detail::by, detail::by, detail::sat, detail::dec, detail::bd }, // 12 F SAT DEC BD
+    { detail::bd, detail::dec, detail::sat, detail::by, detail::by, detail::by }, // 13 BD DEC SAT F
+    { detail::bd, detail::dec, detail::by, detail::by, detail::by, detail::sat }, // 14 BD DEC F SAT
+    { detail::bd, detail::by, detail::by, detail::by, detail::dec, detail::sat }, // 15 BD F DEC SAT
+    { detail::by, detail::by, detail::by, detail::bd, detail::dec, detail::sat }, // 16 F BD DEC SAT
+    { detail::bd, detail::sat, detail::dec, detail::by, detail::by, detail::by }, // 17 BD SAT DEC F
+    { detail::bd, detail::sat, detail::by, detail::by, detail::by, detail::dec }, // 18 BD SAT F DEC
+    { detail::bd, detail::by, detail::by, detail::by, detail::sat, detail::dec }, // 19 BD F SAT DEC
+    { detail::by, detail::by, detail::by, detail::bd, detail::sat, detail::dec }, // 20 F BD SAT DEC
+} };
+} // namespace VoiceEffectOrders
+
 // The voice's sound-shaping stages on one stereo sample: decimation (DEC), bit reduction (BD),
 // saturation (SAT) and the per-oscillator noise. The order of the three stages around the
-// filters is a table of member-operation references: three slots before the filters and three
-// after, a slot that does nothing holding bypassStage, never a null.
+// filters (VOICE_FX_ORDER) is a constant table: three slots before the filters and three after,
+// a slot that does nothing holding a bypass. Each order's two chains are compiled as straight
+// code (runPreChain / runPostChain); the filter routing picks its instantiation once per
+// render call, so a sample makes no call through a slot.
 //
 // Threads: the order is requested from any thread (requestOrder stores an atomic index); the
-// slots and every other field change only on the audio thread (updateVoiceFxOrder,
-// updateNoiseSlots and the per-sample setters), so a render never sees a slot being written.
+// order in force and every other field change only on the audio thread (updateVoiceFxOrder,
+// updateNoiseSlots and the setters), so a render never sees an order being changed.
 class VoiceEffectStages
 {
 public:
     using Stage = void (VoiceEffectStages::*) (float& left, float& right);
     using NoiseStage = void (VoiceEffectStages::*) (float amount, float& left, float& right);
 
-    static constexpr int numSlots = 3;
-    static constexpr int numOrders = 20;
+    static constexpr int numSlots = VoiceEffectOrders::numSlots;
+    static constexpr int numOrders = VoiceEffectOrders::numOrders;
+    using StageKind = VoiceEffectOrders::StageKind;
+
+    // The row of the order table for a VOICE_FX_ORDER value: the value itself from 1 to 20,
+    // 0 (every slot bypassed) for any other.
+    static constexpr int orderRow (int voiceFxOrder) noexcept { return (voiceFxOrder >= 1 && voiceFxOrder <= numOrders) ? voiceFxOrder : 0; }
+
+    // What a row's slot holds: slots 0 to 2 run before the filters, 3 to 5 after them.
+    static constexpr StageKind stageIn (int row, int slot) noexcept { return VoiceEffectOrders::table[(size_t) row][(size_t) slot]; }
 
     // destinationValues: the voice's modulation destination values (DECI AMT and DECI FREQ
     // are read from it); initialOrder: VOICE_FX_ORDER as the tree holds it at construction.
@@ -49,35 +140,49 @@ public:
     // updateVoiceFxOrder.
     void requestOrder (int voiceFxOrder) noexcept;
 
-    // Audio thread (note start and start of every render call): fills the six slots from the
-    // order last requested when it differs from the one in force.
+    // Audio thread (note start and start of every render call): puts the order last requested
+    // in force.
     void updateVoiceFxOrder() noexcept;
 
-    // Audio thread, once per render call: an oscillator's slot runs applyNoise only while its
-    // plain NOISE_LEVEL lies outside +-1e-6.
+    // Audio thread, once per render call: an oscillator's noise runs only while its plain
+    // NOISE_LEVEL lies outside +-1e-6.
     void updateNoiseSlots (double noiseLevel1, double noiseLevel2) noexcept;
 
-    // Audio thread, per sample: the values the stages use.
-    void setSaturation (float amount) noexcept; // destination SAT (smoothed)
-    void setBitDepth (float depth) noexcept; // destination BIT RED
-    void setBitMix (float mix) noexcept { bitMix = mix; } // RED_MIX, once per render call
-
-    void runPreStages (float& left, float& right) noexcept
+    // Audio thread: the values the stages use.
+    void setSaturation (float amount) noexcept; // destination SAT (smoothed), per sample
+    void setBitDepth (float depth) noexcept; // destination BIT RED, per sample
+    void setBitMix (float mix) noexcept // RED_MIX, once per render call
     {
-        for (auto stage : preStages)
-            (this->*stage) (left, right);
+        bitMix = mix;
+        bitDry = 1.0f - mix;
+        bitReductionOff = (double) mix < 1.0e-5;
     }
 
-    void runPostStages (float& left, float& right) noexcept
+    // The chains of the order in force (any order's straight code: runPreChain / runPostChain).
+    void runPreStages (float& left, float& right) noexcept { (this->*preChain) (left, right); }
+    void runPostStages (float& left, float& right) noexcept { (this->*postChain) (left, right); }
+
+    template <int row>
+    forcedinline void runPreChain (float& left, float& right) noexcept
     {
-        for (auto stage : postStages)
-            (this->*stage) (left, right);
+        runStage<stageIn (row, 0)> (left, right);
+        runStage<stageIn (row, 1)> (left, right);
+        runStage<stageIn (row, 2)> (left, right);
+    }
+
+    template <int row>
+    forcedinline void runPostChain (float& left, float& right) noexcept
+    {
+        runStage<stageIn (row, 3)> (left, right);
+        runStage<stageIn (row, 4)> (left, right);
+        runStage<stageIn (row, 5)> (left, right);
     }
 
     // oscillator: 0 or 1
     void runNoise (int oscillator, float amount, float& left, float& right) noexcept
     {
-        (this->*noiseSlots[(size_t) oscillator]) (amount, left, right);
+        if (noiseOn[(size_t) oscillator])
+            applyNoise (amount, left, right);
     }
 
     // Audio thread: forgets the decimators' held values (the voice calls it when a value that
@@ -87,32 +192,77 @@ public:
     // The stages themselves.
     void bypassStage (float& left, float& right) noexcept;
     void saturateStage (float& left, float& right) noexcept;
-    void bitReduceStage (float& left, float& right) noexcept;
-    void decimateStage (float& left, float& right) noexcept;
+
+    forcedinline void bitReduceStage (float& left, float& right) noexcept
+    {
+        if (bitReductionOff)
+            return;
+
+        const auto reduce = [this] (float& x)
+        {
+            const float q = roundHalfAwayFromZero (x * 16.0f * bitSteps);
+            x = (q / bitSteps) * 0.0625f * bitMix + x * bitDry;
+        };
+
+        reduce (left);
+        reduce (right);
+    }
+
+    forcedinline void decimateStage (float& left, float& right) noexcept
+    {
+        const auto& values = *destinations;
+        const double m = values[(size_t) ModDestination::decimateAmount];
+
+        if (! (m > (double) 1.0e-6f))
+            return;
+
+        const float h = (float) values[(size_t) ModDestination::decimateFreq];
+        const float dl = decimators[0].decimateSample (left, h);
+        const float dr = decimators[1].decimateSample (right, h);
+
+        left = (float) ((1.0 - m) * left + m * dl);
+        right = (float) ((1.0 - m) * right + m * dr);
+    }
+
     void applyNoise (float amount, float& left, float& right) noexcept;
     void bypassNoise (float amount, float& left, float& right) noexcept;
 
-    Stage getPreStage (int slot) const noexcept { return preStages[(size_t) slot]; }
-    Stage getPostStage (int slot) const noexcept { return postStages[(size_t) slot]; }
-    NoiseStage getNoiseSlot (int oscillator) const noexcept { return noiseSlots[(size_t) oscillator]; }
+    Stage getPreStage (int slot) const noexcept { return stageFunction (stageIn (orderRow (orderInForce), slot)); }
+    Stage getPostStage (int slot) const noexcept { return stageFunction (stageIn (orderRow (orderInForce), slot + numSlots)); }
+    NoiseStage getNoiseSlot (int oscillator) const noexcept { return noiseOn[(size_t) oscillator] ? &VoiceEffectStages::applyNoise : &VoiceEffectStages::bypassNoise; }
     int getOrderInForce() const noexcept { return orderInForce; }
     const Decimator& getDecimator (int channel) const noexcept { return decimators[(size_t) channel]; }
 
 private:
+    template <StageKind kind>
+    forcedinline void runStage (float& left, float& right) noexcept
+    {
+        if constexpr (kind == StageKind::decimate)
+            decimateStage (left, right);
+        else if constexpr (kind == StageKind::bitReduce)
+            bitReduceStage (left, right);
+        else if constexpr (kind == StageKind::saturate)
+            saturateStage (left, right);
+    }
+
+    static Stage stageFunction (StageKind kind) noexcept;
+
     std::shared_ptr<const std::vector<double>> destinations; // written and read on the audio thread
 
     std::atomic<int> requestedOrder; // written by any thread, read by the audio thread
     int orderInForce = -1; // audio thread
+    Stage preChain = nullptr;
+    Stage postChain = nullptr;
 
-    std::array<Stage, numSlots> preStages;
-    std::array<Stage, numSlots> postStages;
-    std::array<NoiseStage, 2> noiseSlots;
+    std::array<bool, 2> noiseOn { { false, false } };
 
     float saturationDrive = 1.0f;
     float saturationGain = 1.0f;
     float bitDepth = -1.0f; // set to 0.5 by the constructor
     float bitSteps = 0.0f; // 2^bitDepth - 1, recomputed when the depth changes
     float bitMix = 1.0f;
+    float bitDry = 0.0f; // 1 - bitMix
+    bool bitReductionOff = false; // bitMix below 1e-5
     std::array<Decimator, 2> decimators; // left, right
 
     JUCE_DECLARE_NON_COPYABLE (VoiceEffectStages)

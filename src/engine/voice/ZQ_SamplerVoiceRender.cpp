@@ -353,7 +353,7 @@ void ZQ_SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
     for (const int d : lists->inactiveDestinations)
         matrix.applyDestination (d);
 
-    call.route = FilterRouting::forRouting (gv.filterRouting.load());
+    call.route = FilterRouting::forRouting (gv.filterRouting.load(), stages.getOrderInForce());
     call.filterMix = gv.filterMix.load();
     call.moduleLevels = { { osc1.getCache().triOscMaster.load(), osc2.getCache().triOscMaster.load() } };
     call.noiseLevel2 = (float) noiseLevel2;

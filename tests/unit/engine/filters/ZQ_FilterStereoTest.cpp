@@ -262,3 +262,53 @@ TEST_F (FilterStereoFixture, aBiquadIsSilentAfterResetUntilItsNextCutoff)
     f->processSample (l, r);
     EXPECT_NE (l, 0.0f);
 }
+
+// Unchanged cutoff and resonance keep the coefficients in force; a new type (from a pass type
+// too) or a new sample rate must still recompute them from the same values.
+TEST_F (FilterStereoFixture, unchangedCutoffAndResonanceFollowATypeOrRateChange)
+{
+    const auto step = [] (ZQ_FilterStereo& f, float x)
+    {
+        float l = x, r = -x;
+        f.setCutoffAndResonance (0.45, 0.6);
+        f.processSample (l, r);
+        return std::make_pair (l, r);
+    };
+
+    struct Case
+    {
+        int from, to;
+    };
+
+    for (auto c : { Case { 1, 3 }, Case { 0, 7 }, Case { 3, 7 }, Case { 7, 5 }, Case { 4, 6 } })
+    {
+        SCOPED_TRACE (testing::Message() << c.from << " -> " << c.to);
+        customData.setProperty (mode1, c.from, nullptr);
+        auto f = make (c.from);
+
+        for (int i = 0; i < 50; ++i)
+            step (*f, 0.7f);
+
+        customData.setProperty (mode1, c.to, nullptr);
+        auto fresh = make (c.to);
+
+        for (int i = 0; i < 20; ++i)
+            ASSERT_EQ (step (*f, 0.3f * (float) i), step (*fresh, 0.3f * (float) i)) << "sample " << i;
+    }
+
+    // A new rate rebuilds the cutoff table and prepares every filter (prepareToPlay).
+    const double newRate = 96000.0;
+    auto f = make (ZQ_FilterStereo::lowPass24);
+    for (int i = 0; i < 50; ++i)
+        step (*f, 0.7f);
+
+    globalVoice->rebuildCutoffTable (newRate);
+    f->prepare (newRate);
+
+    ZQ_FilterStereo fresh (parameters, newRate, globalVoice, customData, mode1);
+    fresh.prepare (newRate);
+    fresh.setType (ZQ_FilterStereo::lowPass24);
+
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ (step (*f, 0.3f * (float) i), step (fresh, 0.3f * (float) i)) << "sample " << i;
+}

@@ -3,6 +3,8 @@
 #include "processor/RandomSources.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -348,4 +350,34 @@ TEST_F (VoiceEffectsFixture, noiseSlotsFollowThePlainNoiseLevels)
     fx->updateNoiseSlots (-1.0e-6, -0.2);
     EXPECT_TRUE (fx->getNoiseSlot (0) == &VoiceEffectStages::bypassNoise);
     EXPECT_TRUE (fx->getNoiseSlot (1) == &VoiceEffectStages::applyNoise);
+}
+
+// Bit reduction rounds without the library call; it must give std::round's result bit for bit.
+TEST (RoundHalfAwayFromZero, equalsStdRoundEverywhere)
+{
+    const auto same = [] (float x)
+    {
+        const float expected = std::round (x), actual = roundHalfAwayFromZero (x);
+        return std::memcmp (&expected, &actual, sizeof (float)) == 0 || (std::isnan (expected) && std::isnan (actual));
+    };
+
+    // A sweep over every 61st bit pattern: all signs, magnitudes, denormals, infinities, NaN.
+    for (std::uint64_t bits = 0; bits <= 0xffffffffull; bits += 61)
+    {
+        float x;
+        const auto b = (std::uint32_t) bits;
+        std::memcpy (&x, &b, sizeof (float));
+        ASSERT_TRUE (same (x)) << "bits 0x" << std::hex << b;
+    }
+
+    // Halves and their neighbours, where rounding decides, up to where floats are whole.
+    for (float k = 0.0f; k < 8388608.0f; k = k < 64.0f ? k + 1.0f : std::floor (k * 1.37f))
+    {
+        for (float sign : { 1.0f, -1.0f })
+        {
+            const float half = sign * (k + 0.5f);
+            for (float x : { half, std::nextafter (half, 0.0f), std::nextafter (half, 2.0f * half), sign * k, sign * 0.49999997f })
+                ASSERT_TRUE (same (x)) << x;
+        }
+    }
 }
