@@ -103,11 +103,17 @@ void EnvelopeGenerator::goToNextState() noexcept
 
 float EnvelopeGenerator::getNextSample() noexcept
 {
+    if (state == idle)
+        return 0.0f;
+
+    advance();
+    return shapedLevel();
+}
+
+void EnvelopeGenerator::advance() noexcept
+{
     switch (state)
     {
-        case idle:
-            return 0.0f;
-
         case attack:
             if (loop && minimumTime > attackTime)
             {
@@ -156,10 +162,8 @@ float EnvelopeGenerator::getNextSample() noexcept
             break;
 
         default:
-            break;
+            break; // idle: nothing moves
     }
-
-    return shapedLevel();
 }
 
 float EnvelopeGenerator::shapedLevel() noexcept

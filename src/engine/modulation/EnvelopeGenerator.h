@@ -44,6 +44,10 @@ public:
     // The next output: level ^ shape power (0 when idle).
     float getNextSample() noexcept;
 
+    // The step getNextSample takes, without the output: for an envelope nobody listens to,
+    // which must still move through its stages as it would with a listener.
+    void advance() noexcept;
+
     void start() noexcept;
     void noteOff() noexcept;
     void quickRelease() noexcept;

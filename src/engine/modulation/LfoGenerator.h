@@ -35,6 +35,10 @@ public:
     // The value at the current phase times the level, then one step on.
     float getNextSample() noexcept;
 
+    // One step on without the value: the same state afterwards as getNextSample leaves (phase,
+    // fade, random draws), for an LFO whose value nobody reads.
+    void advance() noexcept;
+
     // Empties `values` (keeping its storage) and appends n values, each (v + 1) * 0.5 * scale
     // of the next sample v. Appending past the vector's capacity allocates: owners that call it
     // on the audio thread reserve the largest block first.
