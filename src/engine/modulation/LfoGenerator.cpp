@@ -156,56 +156,6 @@ float LfoGenerator::getNextSample() noexcept
     return (float) ((double) level * v);
 }
 
-void LfoGenerator::advance() noexcept
-{
-    // getNextSample's steps that leave a trace: the random draws at a cycle start, the glide
-    // count, the fade and the phase. The shape's value itself is not computed.
-    if (stopped)
-        return;
-
-    const double p = phase;
-
-    if (shape == random)
-    {
-        if (p < increment)
-            currentRandom = RandomSources::drawLfo (-1.0f, 1.0f);
-    }
-    else if (shape == meander)
-    {
-        if (p < increment)
-        {
-            currentRandom = nextRandom;
-            nextRandom = RandomSources::drawLfo (-1.0f, 1.0f);
-            glideCount = 0;
-            glideLength = computeGlideLength();
-        }
-
-        if (glideCount < glideLength)
-            ++glideCount;
-    }
-
-    if (retrig)
-    {
-        if (fadeAmount > 0.0)
-        {
-            if (fadeGain < 1.0)
-                fadeGain += fadeIncrement;
-        }
-        else if (fadeAmount < 0.0)
-        {
-            if (fadeGain > 0.0)
-                fadeGain -= fadeIncrement;
-            else
-                stopped = true;
-        }
-    }
-
-    phase += increment;
-
-    if (phase >= 1.0)
-        phase -= 1.0;
-}
-
 void LfoGenerator::fillBuffer (std::vector<float>& values, int n, double scale)
 {
     values.clear();

@@ -316,8 +316,8 @@ void VoiceModMatrix::updateRoutes() noexcept
 
         DestinationRoutes destination {};
         destination.destination = d;
-        destination.first = first;
-        destination.end = (int) routes.size();
+        destination.first = routes.data() + first; // never moves: the capacity holds every cell
+        destination.end = routes.data() + routes.size();
         resolveDestination (destination);
         destinationRoutes.push_back (destination);
     }
@@ -483,75 +483,76 @@ void VoiceModMatrix::resolveDestination (DestinationRoutes& r) noexcept
     }
 }
 
+double VoiceModMatrix::sumRoutes (const DestinationRoutes& destination) const noexcept
+{
+    const auto* source = sourceValues.data();
+    double sum = 0.0;
+
+    for (const auto* route = destination.first; route != destination.end; ++route)
+        sum = sum + source[route->source] * route->weight * route->amount;
+
+    return clamp (sum, -1.0, 1.0);
+}
+
 void VoiceModMatrix::sumSources()
 {
-    const auto* route = routes.data();
-    const auto* source = sourceValues.data();
-
     for (const auto& destination : destinationRoutes)
-    {
-        double sum = 0.0;
-
-        for (int r = destination.first; r < destination.end; ++r)
-            sum = sum + source[route[r].source] * route[r].weight * route[r].amount;
-
-        destinationSums[(size_t) destination.destination] = clamp (sum, -1.0, 1.0);
-    }
+        destinationSums[(size_t) destination.destination] = sumRoutes (destination);
 }
 
 void VoiceModMatrix::processBlock()
 {
     warbleOffset = (double) warbleLfo().getNextSample() * 10.0 * callValues.warble;
 
-    sumSources();
-
     const float e1 = ampEnvelope1().getNextSample();
     ampEnvelopeValue1.setTargetValue (e1);
     const float e2 = ampEnvelope2().getNextSample();
     ampEnvelopeValue2.setTargetValue (callValues.envelopeLink ? e1 : e2);
 
-    for (const auto& destination : destinationRoutes)
-        applyRoutedDestination (destination);
-}
+    // Each destination's sum, then its use: no use changes a source, so summing all first
+    // would give the same sums.
+    auto& values = *destinationValues;
 
-void VoiceModMatrix::applyRoutedDestination (const DestinationRoutes& r) noexcept
-{
-    auto& v = (*destinationValues)[(size_t) r.destination];
-    const double m = destinationSums[(size_t) r.destination];
-
-    switch (r.apply)
+    for (const auto& r : destinationRoutes)
     {
-        case Apply::clamped:
-            v = clamp (r.base + m, r.lo, r.hi);
-            break;
-        case Apply::clampedSmoothed:
-            v = clamp (r.base + m, r.lo, r.hi);
-            r.smoother->setTargetValue ((float) v);
-            break;
-        case Apply::clampedLfoLevel:
-            v = clamp (m + r.base, r.lo, r.hi);
-            r.lfo->level = (float) v;
-            break;
-        case Apply::bitReduction:
-            v = clamp (r.base + 16.0 * m, 1.0, 16.0);
-            break;
-        case Apply::pitch:
-            v = 36.0 * m;
-            break;
-        case Apply::oscMix:
+        const double m = sumRoutes (r);
+        destinationSums[(size_t) r.destination] = m;
+        auto& v = values[(size_t) r.destination];
+
+        switch (r.apply)
         {
-            const auto& gv = *globalVoice;
-            oscMixLevel1.setTargetValue (gv.getEqualPowerGain ((float) clamp (r.base - m, 0.0, 1.0)));
-            oscMixLevel2.setTargetValue (gv.getEqualPowerGain ((float) clamp (r.base2 + m, 0.0, 1.0)));
-            break;
+            case Apply::clamped:
+                v = clamp (r.base + m, r.lo, r.hi);
+                break;
+            case Apply::clampedSmoothed:
+                v = clamp (r.base + m, r.lo, r.hi);
+                r.smoother->setTargetValue ((float) v);
+                break;
+            case Apply::clampedLfoLevel:
+                v = clamp (m + r.base, r.lo, r.hi);
+                r.lfo->level = (float) v;
+                break;
+            case Apply::bitReduction:
+                v = clamp (r.base + 16.0 * m, 1.0, 16.0);
+                break;
+            case Apply::pitch:
+                v = 36.0 * m;
+                break;
+            case Apply::oscMix:
+            {
+                const auto& gv = *globalVoice;
+                oscMixLevel1.setTargetValue (gv.getEqualPowerGain ((float) clamp (r.base - m, 0.0, 1.0)));
+                oscMixLevel2.setTargetValue (gv.getEqualPowerGain ((float) clamp (r.base2 + m, 0.0, 1.0)));
+                break;
+            }
+            case Apply::envelopeTime:
+                v = 1.0 - clamp (m, 0.0, 1.0);
+                r.envelope->setTimeFactor ((float) (4.0 * v));
+                break;
+            case Apply::nothing:
+            default:
+                break;
         }
-        case Apply::envelopeTime:
-            v = 1.0 - clamp (m, 0.0, 1.0);
-            r.envelope->setTimeFactor ((float) (4.0 * v));
-            break;
-        case Apply::nothing:
-        default:
-            break;
     }
 }
 

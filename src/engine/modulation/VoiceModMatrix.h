@@ -152,8 +152,8 @@ private:
         nothing // FIL MIX, START, INDEX and the unnamed columns
     };
 
-    // The route list: destinationRoutes[i] sums routes[first, end) into destination and applies
-    // the sum as its `apply` says.
+    // The route list: destinationRoutes[i] sums [first, end) of routes into destination and
+    // applies the sum as its `apply` says.
     struct Route
     {
         int source;
@@ -162,7 +162,9 @@ private:
     };
     struct DestinationRoutes
     {
-        int destination, first, end;
+        int destination;
+        const Route* first;
+        const Route* end;
         Apply apply;
         double base, base2, lo, hi;
         juce::SmoothedValue<float>* smoother;
@@ -188,7 +190,7 @@ private:
     CallValues callValues;
 
     void resolveDestination (DestinationRoutes& destination) noexcept;
-    void applyRoutedDestination (const DestinationRoutes& destination) noexcept;
+    double sumRoutes (const DestinationRoutes& destination) const noexcept; // limited to -1..1
 
     std::vector<double> sourceValues; // 28
     std::vector<double> destinationSums; // 72, each -1 to 1
