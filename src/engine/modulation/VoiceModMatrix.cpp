@@ -321,6 +321,26 @@ void VoiceModMatrix::updateRoutes() noexcept
         resolveDestination (destination);
         destinationRoutes.push_back (destination);
     }
+
+    // Grouped by what applying does (in list order within a group), so that the per-sample
+    // work runs one loop per kind: the uses of different destinations touch different state,
+    // so their order does not matter. An insertion sort: the list is short and nothing may
+    // allocate here.
+    for (size_t i = 1; i < destinationRoutes.size(); ++i)
+        for (size_t j = i; j > 0 && destinationRoutes[j - 1].apply > destinationRoutes[j].apply; --j)
+            std::swap (destinationRoutes[j - 1], destinationRoutes[j]);
+
+    size_t next = 0;
+
+    for (size_t kind = 0; kind <= (size_t) Apply::nothing; ++kind)
+    {
+        applyGroups[kind] = destinationRoutes.data() + next;
+
+        while (next < destinationRoutes.size() && (size_t) destinationRoutes[next].apply == kind)
+            ++next;
+    }
+
+    applyGroups.back() = destinationRoutes.data() + next;
 }
 
 void VoiceModMatrix::resolveDestination (DestinationRoutes& r) noexcept
@@ -509,51 +529,56 @@ void VoiceModMatrix::processBlock()
     const float e2 = ampEnvelope2().getNextSample();
     ampEnvelopeValue2.setTargetValue (callValues.envelopeLink ? e1 : e2);
 
+    if (destinationRoutes.empty())
+        return;
+
     // Each destination's sum, then its use: no use changes a source, so summing all first
     // would give the same sums.
     auto& values = *destinationValues;
 
-    for (const auto& r : destinationRoutes)
+    const auto forEach = [this, &values] (Apply kind, auto&& use)
     {
-        const double m = sumRoutes (r);
-        destinationSums[(size_t) r.destination] = m;
-        auto& v = values[(size_t) r.destination];
+        const auto* end = applyGroups[(size_t) kind + 1];
 
-        switch (r.apply)
+        for (const auto* r = applyGroups[(size_t) kind]; r != end; ++r)
         {
-            case Apply::clamped:
-                v = clamp (r.base + m, r.lo, r.hi);
-                break;
-            case Apply::clampedSmoothed:
-                v = clamp (r.base + m, r.lo, r.hi);
-                r.smoother->setTargetValue ((float) v);
-                break;
-            case Apply::clampedLfoLevel:
-                v = clamp (m + r.base, r.lo, r.hi);
-                r.lfo->level = (float) v;
-                break;
-            case Apply::bitReduction:
-                v = clamp (r.base + 16.0 * m, 1.0, 16.0);
-                break;
-            case Apply::pitch:
-                v = 36.0 * m;
-                break;
-            case Apply::oscMix:
-            {
-                const auto& gv = *globalVoice;
-                oscMixLevel1.setTargetValue (gv.getEqualPowerGain ((float) clamp (r.base - m, 0.0, 1.0)));
-                oscMixLevel2.setTargetValue (gv.getEqualPowerGain ((float) clamp (r.base2 + m, 0.0, 1.0)));
-                break;
-            }
-            case Apply::envelopeTime:
-                v = 1.0 - clamp (m, 0.0, 1.0);
-                r.envelope->setTimeFactor ((float) (4.0 * v));
-                break;
-            case Apply::nothing:
-            default:
-                break;
+            const double m = sumRoutes (*r);
+            destinationSums[(size_t) r->destination] = m;
+            use (*r, values[(size_t) r->destination], m);
         }
-    }
+    };
+
+    forEach (Apply::clamped, [] (const DestinationRoutes& r, double& v, double m)
+             { v = clamp (r.base + m, r.lo, r.hi); });
+
+    forEach (Apply::clampedSmoothed, [] (const DestinationRoutes& r, double& v, double m)
+             {
+                 v = clamp (r.base + m, r.lo, r.hi);
+                 r.smoother->setTargetValue ((float) v); });
+
+    forEach (Apply::clampedLfoLevel, [] (const DestinationRoutes& r, double& v, double m)
+             {
+                 v = clamp (m + r.base, r.lo, r.hi);
+                 r.lfo->level = (float) v; });
+
+    forEach (Apply::bitReduction, [] (const DestinationRoutes& r, double& v, double m)
+             { v = clamp (r.base + 16.0 * m, 1.0, 16.0); });
+
+    forEach (Apply::pitch, [] (const DestinationRoutes&, double& v, double m)
+             { v = 36.0 * m; });
+
+    forEach (Apply::oscMix, [this] (const DestinationRoutes& r, double&, double m)
+             {
+                 const auto& gv = *globalVoice;
+                 oscMixLevel1.setTargetValue (gv.getEqualPowerGain ((float) clamp (r.base - m, 0.0, 1.0)));
+                 oscMixLevel2.setTargetValue (gv.getEqualPowerGain ((float) clamp (r.base2 + m, 0.0, 1.0))); });
+
+    forEach (Apply::envelopeTime, [] (const DestinationRoutes& r, double& v, double m)
+             {
+                 v = 1.0 - clamp (m, 0.0, 1.0);
+                 r.envelope->setTimeFactor ((float) (4.0 * v)); });
+
+    forEach (Apply::nothing, [] (const DestinationRoutes&, double&, double) {});
 }
 
 //==============================================================================

@@ -152,8 +152,8 @@ private:
         nothing // FIL MIX, START, INDEX and the unnamed columns
     };
 
-    // The route list: destinationRoutes[i] sums [first, end) of routes into destination and
-    // applies the sum as its `apply` says.
+    // The route list: each entry of destinationRoutes sums [first, end) of routes into
+    // destination and applies the sum as its `apply` says.
     struct Route
     {
         int source;
@@ -173,6 +173,9 @@ private:
     };
     std::vector<Route> routes; // capacity for every cell, reserved at construction
     std::vector<DestinationRoutes> destinationRoutes; // capacity for every destination
+
+    // destinationRoutes sorted by `apply`: group k is [applyGroups[k], applyGroups[k + 1]).
+    std::array<const DestinationRoutes*, (size_t) Apply::nothing + 2> applyGroups {};
 
     // Whether a route reads the source (per route list).
     std::array<bool, numModSources> sourceRead {};
