@@ -10,6 +10,7 @@
 #include "engine/synth/Synthesiser.h"
 #include "engine/voice/FilterRouting.h"
 #include "engine/voice/SamplePlayState.h"
+#include "engine/voice/UnisonBlockReader.h"
 #include "engine/voice/VoiceEffectStages.h"
 #include "engine/voice/VoiceParameterFanOut.h"
 #include "processor/OscillatorIds.h"
@@ -125,11 +126,14 @@ private:
     void applyPendingChanges();
     void takeModuleParameters() noexcept;
     void applySliceRefresh (int oscillator, int request);
+    struct CallSettings;
     void takeUnisonSettings (int oscillator);
-    void readSample (const float* left, const float* right, int length, float& outLeft, float& outRight, SamplePlayState& playState, const ZQ_SampleOscillator& sampleOscillator, int oscillator);
+    void takePlaySettings (int oscillator, CallSettings& call);
+    void readSample (const CallSettings& call, int oscillator, float& outLeft, float& outRight);
     void updatePitch (int rootNoteNumber, double& pitchOut, double& rateRatioOut, const ZQ_SampleOscillator& sampleOscillator, const SamplePlayState& playState, double pitchModulation, double warble) const;
     void updatePlayHead (playHeadData& record, const SamplePlayState& playState, const ZQ_SampleOscillator& sampleOscillator, float level) const;
-    void wrapPositions (const ZQ_SampleOscillator& sampleOscillator, SamplePlayState& playState) const;
+    static void wrapPositions (const UnisonBlockReader::Wrap& wrap, int members, SamplePlayState& playState) noexcept;
+    void finishPositions() noexcept;
     void clearSignalState() noexcept;
 
     // What one render call fixes for all its samples.
@@ -145,12 +149,14 @@ private:
         double filterMix = 0.5;
         float noiseLevel2 = 0.0f;
         FilterRouting::Route route = nullptr;
+        std::array<bool, numOscillators> readInBlocks {}; // the members are read a block at a time (see unisonReaders)
+        std::array<bool, numOscillators> pulseCut {}; // the pulse width cuts the read (CYCLE, WAVE SCAN)
     };
 
     // The per-sample stages of the render, in signal order (audio thread). Defined beside the
     // render and inlined into its sample loop.
     forcedinline void stepModulation (const CallSettings& call) noexcept;
-    forcedinline void readOscillators (const CallSettings& call, std::array<float, numOscillators>& left, std::array<float, numOscillators>& right) noexcept;
+    forcedinline void readOscillators (const CallSettings& call, int samplesLeft, std::array<float, numOscillators>& left, std::array<float, numOscillators>& right) noexcept;
     forcedinline FilterRouting::Paths spreadIntoFilterPaths (const CallSettings& call, const std::array<float, numOscillators>& left, const std::array<float, numOscillators>& right) noexcept;
     forcedinline void blockDc (float& left, float& right) noexcept;
     forcedinline void advancePositions (const CallSettings& call) noexcept;
@@ -197,6 +203,10 @@ private:
     std::array<int, numOscillators> unisonCount { { 1, 1 } };
     std::array<std::array<double, SamplePlayState::maxUnison>, numOscillators> memberLeftGains {};
     std::array<std::array<double, SamplePlayState::maxUnison>, numOscillators> memberRightGains {};
+
+    // Audio thread: each oscillator's members read and their positions stepped a block at a
+    // time once the start fade is over.
+    std::array<UnisonBlockReader, numOscillators> unisonReaders;
 
     // Audio thread: DC blocker.
     float dcCoefficient = 0.0f;

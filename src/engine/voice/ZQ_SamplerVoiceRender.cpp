@@ -13,35 +13,6 @@
 
 namespace
 {
-// A frame of a channel; frames outside the buffer hold no audio.
-inline float frameAt (const float* data, int length, int frame) noexcept
-{
-    return (frame >= 0 && frame < length) ? data[frame] : 0.0f;
-}
-
-// Linear read at a fractional position; positions outside the buffer (and NaN) read 0.
-inline void readFrame (const float* left, const float* right, int length, double position, float& outLeft, float& outRight) noexcept
-{
-    if (! (position > -1.0 && position < (double) length))
-    {
-        outLeft = outRight = 0.0f;
-        return;
-    }
-
-    const int i = position < 0.0 ? -1 : (int) position;
-    const float f = (float) (position - (double) i);
-
-    if (i >= 0 && i + 1 < length)
-    {
-        outLeft = f * left[i + 1] + (1.0f - f) * left[i];
-        outRight = f * right[i + 1] + (1.0f - f) * right[i];
-        return;
-    }
-
-    outLeft = f * frameAt (left, length, i + 1) + (1.0f - f) * frameAt (left, length, i);
-    outRight = f * frameAt (right, length, i + 1) + (1.0f - f) * frameAt (right, length, i);
-}
-
 inline float sanitise (float x) noexcept
 {
     if (std::isnan (x) || std::isinf (x))
@@ -62,6 +33,55 @@ void ZQ_SamplerVoice::takeUnisonSettings (int oscillator)
         memberLeftGains[n][(size_t) m] = sampleOscillator.getLeftGain (m);
         memberRightGains[n][(size_t) m] = sampleOscillator.getRightGain (m);
     }
+}
+
+void ZQ_SamplerVoice::takePlaySettings (int oscillator, CallSettings& call)
+{
+    takeUnisonSettings (oscillator);
+
+    const auto n = (size_t) oscillator;
+    const auto& sampleOscillator = *sampleOscillators[n];
+    const auto& state = playStates[n];
+    const int members = unisonCount[n];
+    const int mode = sampleOscillator.getWaveMode();
+    call.members[n] = members;
+    call.waveModes[n] = mode;
+    call.enabled[n] = globalVoice->oscEnable[n].load();
+    call.pulseCut[n] = mode == ZQ_SampleOscillator::waveScan || mode == ZQ_SampleOscillator::cycle;
+
+    // Where each member's position jumps when it leaves its range.
+    const auto& cache = sampleOscillator.getCache();
+    const bool stacked = mode == ZQ_SampleOscillator::waveScan && cache.wavescanStack.load();
+    const bool looped = mode == ZQ_SampleOscillator::cycle || mode == ZQ_SampleOscillator::waveScan || cache.enableLoop.load();
+    UnisonBlockReader::Wrap wrap;
+    wrap.reverse = globalVoice->pitchRate.load() < 0.0;
+
+    for (int m = 0; m < members; ++m)
+    {
+        const auto i = (size_t) m;
+
+        if (stacked || looped)
+        {
+            // Loops jump to the other end of the region.
+            const int startFrame = stacked ? sampleOscillator.getWavescanFrameStart (m) : state.regionStart;
+            const int endFrame = stacked ? sampleOscillator.getWavescanFrameEnd (m) : state.regionEnd;
+            const double start = (double) (float) startFrame;
+            const double end = (double) (float) endFrame;
+            wrap.limit[i] = wrap.reverse ? start : end;
+            wrap.jump[i] = wrap.reverse ? end : start;
+        }
+        else
+        {
+            // Without a loop the position stays at the end it reached.
+            wrap.limit[i] = wrap.jump[i] = wrap.reverse ? 0.0 : (double) state.sampleEnd;
+        }
+    }
+
+    // Once the start fade is over the members are read a block at a time; an oscillator that
+    // is off only moves its positions. LOFI OSC positions move without wrapping.
+    const bool lofi = mode == ZQ_SampleOscillator::lofiOsc;
+    call.readInBlocks[n] = ! lofi && (! call.enabled[n] || state.sampleCounter >= startFadeEnd);
+    unisonReaders[n].begin ({ call.sourceLeft[n], call.sourceRight[n], call.sourceLength[n] }, wrap, members, memberLeftGains[n].data(), memberRightGains[n].data(), call.enabled[n]);
 }
 
 void ZQ_SamplerVoice::applySliceRefresh (int oscillator, int request)
@@ -153,20 +173,35 @@ void ZQ_SamplerVoice::stepModulation (const CallSettings& call) noexcept
     }
 }
 
-void ZQ_SamplerVoice::readOscillators (const CallSettings& call, std::array<float, numOscillators>& left, std::array<float, numOscillators>& right) noexcept
+void ZQ_SamplerVoice::readOscillators (const CallSettings& call, int samplesLeft, std::array<float, numOscillators>& left, std::array<float, numOscillators>& right) noexcept
 {
     auto& matrix = *modMatrix;
     const auto& destinations = *matrix.getDestinationValues();
 
     for (size_t n = 0; n < numOscillators; ++n)
     {
+        if (call.readInBlocks[n])
+            unisonReaders[n].prepareNext (playStates[n], samplesLeft);
+
         if (! call.enabled[n])
             continue;
 
         if (call.waveModes[n] == ZQ_SampleOscillator::lofiOsc)
+        {
             oscModules[n]->renderSample (playStates[n], left[n], right[n]);
+        }
+        else if (call.readInBlocks[n])
+        {
+            // Past the pulse width's cut the oscillator is silent.
+            const auto& reader = unisonReaders[n];
+            const bool cut = call.pulseCut[n] && reader.getFirstPosition() > playStates[n].pulseEnd;
+            left[n] = cut ? 0.0f : reader.getLeft();
+            right[n] = cut ? 0.0f : reader.getRight();
+        }
         else
-            readSample (call.sourceLeft[n], call.sourceRight[n], call.sourceLength[n], left[n], right[n], playStates[n], *sampleOscillators[n], (int) n);
+        {
+            readSample (call, (int) n, left[n], right[n]);
+        }
 
         const float noiseAmount = n == 0 ? (float) destinations[ModDestination::noise1] : call.noiseLevel2;
         effectStages->runNoise ((int) n, noiseAmount, left[n], right[n]);
@@ -229,13 +264,25 @@ void ZQ_SamplerVoice::advancePositions (const CallSettings& call) noexcept
 {
     for (size_t n = 0; n < numOscillators; ++n)
     {
+        if (call.readInBlocks[n])
+        {
+            unisonReaders[n].advance();
+            continue;
+        }
+
         auto& state = playStates[n];
         for (int m = 0; m < call.members[n]; ++m)
             state.positions[(size_t) m] += state.ratios[(size_t) m];
 
         if (call.waveModes[n] != ZQ_SampleOscillator::lofiOsc)
-            wrapPositions (*sampleOscillators[n], state);
+            wrapPositions (unisonReaders[n].getWrap(), call.members[n], state);
     }
+}
+
+void ZQ_SamplerVoice::finishPositions() noexcept
+{
+    for (size_t n = 0; n < numOscillators; ++n)
+        unisonReaders[n].finish (playStates[n]);
 }
 
 //==============================================================================
@@ -299,12 +346,7 @@ void ZQ_SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
     osc2.computeUnisonRatios ((float) pitch[1], (float) rateRatio[1], playStates[1], destinations[ModDestination::detune2]);
 
     for (size_t n = 0; n < numOscillators; ++n)
-    {
-        takeUnisonSettings ((int) n);
-        call.members[n] = unisonCount[n];
-        call.waveModes[n] = sampleOscillators[n]->getWaveMode();
-        call.enabled[n] = gv.oscEnable[n].load();
-    }
+        takePlaySettings ((int) n, call);
 
     if (call.enabled[0] && call.enabled[1])
     {
@@ -338,7 +380,7 @@ void ZQ_SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
         stepModulation (call);
 
         std::array<float, numOscillators> left {}, right {};
-        readOscillators (call, left, right);
+        readOscillators (call, numSamples - s, left, right);
 
         auto paths = spreadIntoFilterPaths (call, left, right);
         call.route (paths);
@@ -364,29 +406,34 @@ void ZQ_SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
 
         if (ampEnvelope1.state == EnvelopeGenerator::idle && (envelopeLink || ampEnvelope2.state == EnvelopeGenerator::idle))
         {
+            finishPositions();
             stopNote (0.0f, false);
             return;
         }
     }
+
+    finishPositions();
 }
 
 //==============================================================================
-void ZQ_SamplerVoice::readSample (const float* left, const float* right, int length, float& outLeft, float& outRight, SamplePlayState& playState, const ZQ_SampleOscillator& sampleOscillator, int oscillator)
+void ZQ_SamplerVoice::readSample (const CallSettings& call, int oscillator, float& outLeft, float& outRight)
 {
     outLeft = outRight = 0.0f;
 
-    const int mode = sampleOscillator.getWaveMode();
-    if ((mode == ZQ_SampleOscillator::waveScan || mode == ZQ_SampleOscillator::cycle) && playState.positions[0] > playState.pulseEnd)
+    const auto n = (size_t) oscillator;
+    auto& playState = playStates[n];
+
+    if (call.pulseCut[n] && playState.positions[0] > playState.pulseEnd)
         return;
 
-    const auto n = (size_t) oscillator;
-    const int members = unisonCount[n];
+    const UnisonBlockReader::Source source { call.sourceLeft[n], call.sourceRight[n], call.sourceLength[n] };
+    const int members = call.members[n];
     const int c = playState.sampleCounter;
 
     for (int m = 0; m < members; ++m)
     {
         float sampleLeft = 0.0f, sampleRight = 0.0f;
-        readFrame (left, right, length, playState.positions[(size_t) m], sampleLeft, sampleRight);
+        UnisonBlockReader::readFrame (source, playState.positions[(size_t) m], sampleLeft, sampleRight);
 
         const double gainLeft = memberLeftGains[n][(size_t) m];
         const double gainRight = memberRightGains[n][(size_t) m];
@@ -447,44 +494,8 @@ void ZQ_SamplerVoice::updatePlayHead (playHeadData& record, const SamplePlayStat
     record.level = level;
 }
 
-void ZQ_SamplerVoice::wrapPositions (const ZQ_SampleOscillator& sampleOscillator, SamplePlayState& playState) const
+void ZQ_SamplerVoice::wrapPositions (const UnisonBlockReader::Wrap& wrap, int members, SamplePlayState& playState) noexcept
 {
-    const bool reverse = globalVoice->pitchRate.load() < 0.0;
-    const int mode = sampleOscillator.getWaveMode();
-    const auto& cache = sampleOscillator.getCache();
-    const bool stacked = mode == ZQ_SampleOscillator::waveScan && cache.wavescanStack.load();
-    const bool looped = mode == ZQ_SampleOscillator::cycle || mode == ZQ_SampleOscillator::waveScan || cache.enableLoop.load();
-    const int members = sampleOscillator.getUnisonCount();
-
     for (int m = 0; m < members; ++m)
-    {
-        double& p = playState.positions[(size_t) m];
-
-        if (stacked || looped)
-        {
-            const int startFrame = stacked ? sampleOscillator.getWavescanFrameStart (m) : playState.regionStart;
-            const int endFrame = stacked ? sampleOscillator.getWavescanFrameEnd (m) : playState.regionEnd;
-            const double start = (double) (float) startFrame;
-            const double end = (double) (float) endFrame;
-
-            // The jump drops the fraction of the position.
-            if (! reverse && ! (p <= end))
-                p = start;
-            else if (reverse && ! (p >= start))
-                p = end;
-            else if (! std::isfinite (p))
-                p = reverse ? end : start;
-        }
-        else
-        {
-            const double sampleEnd = (double) playState.sampleEnd;
-
-            if (! reverse && ! (p <= sampleEnd))
-                p = sampleEnd;
-            else if (reverse && ! (p >= 0.0))
-                p = 0.0;
-            else if (! std::isfinite (p))
-                p = reverse ? 0.0 : sampleEnd;
-        }
-    }
+        wrap.apply (m, playState.positions[(size_t) m]);
 }

@@ -57,7 +57,6 @@ TriOscUnit::TriOscUnit (const SamplePlayState& state,
     sub.level = 0.5f;
     modulator.level = 1.0f;
 
-    sourceTable = { &TriOscUnit::silentSource, &TriOscUnit::triangleSource, &TriOscUnit::sawSource, &TriOscUnit::squareSource, &TriOscUnit::subSource };
     setterTable = { &TriOscUnit::noFrequency, &TriOscUnit::triangleFrequency, &TriOscUnit::sawFrequency, &TriOscUnit::squareFrequency, &TriOscUnit::subFrequency };
 
     setMode (1);
@@ -71,7 +70,7 @@ void TriOscUnit::setMode (int mode) noexcept
 
     for (size_t i = 0; i < 4; ++i)
     {
-        heardSlots[i] = sourceTable[(size_t) row[i]];
+        heardSlots[i] = row[i];
         frequencySlots[i] = setterTable[(size_t) row[i]];
     }
 }
@@ -205,6 +204,23 @@ void TriOscUnit::updateFrequencies() noexcept
     (this->*frequencySlots[3]) (f / 2.0);
 }
 
+inline float TriOscUnit::heardSample (int source) noexcept
+{
+    switch (source)
+    {
+        case 1:
+            return (float) (destination (triangleGain) * triangle.getNextSample());
+        case 2:
+            return (float) (destination (sawGain) * saw.getNextSample());
+        case 3:
+            return (float) (destination (squareGain) * square.getNextSample());
+        case 4:
+            return (float) (destination (subGain) * sub.getNextSample());
+        default:
+            return 0.0f;
+    }
+}
+
 double TriOscUnit::renderSample() noexcept
 {
     const double width = 0.5 * playState->pulseEnd;
@@ -215,10 +231,10 @@ double TriOscUnit::renderSample() noexcept
     if (fmMode < 2 || fmMode > 18)
     {
         double sum = 0.0;
-        sum += (double) (this->*heardSlots[0])();
-        sum += (double) (this->*heardSlots[1])();
-        sum += (double) (this->*heardSlots[2])();
-        sum += (double) (this->*heardSlots[3])();
+        sum += (double) heardSample (heardSlots[0]);
+        sum += (double) heardSample (heardSlots[1]);
+        sum += (double) heardSample (heardSlots[2]);
+        sum += (double) heardSample (heardSlots[3]);
         return sum;
     }
 
@@ -226,10 +242,10 @@ double TriOscUnit::renderSample() noexcept
     const double m = modulatorValue;
     const double g = pure ? m : 1.0 + destination (fmLevel) * m;
 
-    const double s1 = (double) (this->*heardSlots[0])();
-    const double s2 = (double) (this->*heardSlots[1])();
-    const double s3 = (double) (this->*heardSlots[2])();
-    const double s4 = (double) (this->*heardSlots[3])();
+    const double s1 = (double) heardSample (heardSlots[0]);
+    const double s2 = (double) heardSample (heardSlots[1]);
+    const double s3 = (double) heardSample (heardSlots[2]);
+    const double s4 = (double) heardSample (heardSlots[3]);
 
     // Weights of slots 1 to 4. The square (slot 3) is scaled by the ring factor only in the
     // modes that ring all four, and never by the sync scale.
@@ -295,12 +311,6 @@ void TriOscUnit::resetPhases() noexcept
     modulator.phase = modulator.startPhase;
     modulator.output = 0.0;
 }
-
-float TriOscUnit::silentSource() { return 0.0f; }
-float TriOscUnit::triangleSource() { return (float) (destination (triangleGain) * triangle.getNextSample()); }
-float TriOscUnit::sawSource() { return (float) (destination (sawGain) * saw.getNextSample()); }
-float TriOscUnit::squareSource() { return (float) (destination (squareGain) * square.getNextSample()); }
-float TriOscUnit::subSource() { return (float) (destination (subGain) * sub.getNextSample()); }
 
 void TriOscUnit::noFrequency (double) {}
 void TriOscUnit::triangleFrequency (double f) { triangle.setFrequency (f); }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/voice/SamplePlayState.h"
 #include "engine/oscillators/classic/WaveformTemplates.h"
+#include "engine/voice/SamplePlayState.h"
 #include "processor/OscillatorIds.h"
 
 #include <array>
@@ -57,14 +57,10 @@ public:
     KTV::Oscillators::Templates::Sine modulator;
 
 private:
-    using Source = float (TriOscUnit::*)();
     using Setter = void (TriOscUnit::*) (double);
 
-    float silentSource();
-    float triangleSource();
-    float sawSource();
-    float squareSource();
-    float subSource();
+    // The next sample of a heard slot's waveform (0 silent, 1 triangle, 2 saw, 3 square, 4 sub).
+    float heardSample (int source) noexcept;
 
     void noFrequency (double);
     void triangleFrequency (double f);
@@ -76,10 +72,9 @@ private:
     double destination (int slot) const noexcept { return (*destinationValues)[(size_t) destinationIndices[(size_t) slot]]; }
     double memberFrequency() const noexcept { return playState->ratios[(size_t) memberIndex]; }
 
-    // Table entry 0 is the silent source / the setter that does nothing, then triangle, saw,
-    // square, sub. The heard slots and the frequency slots mirror each other.
-    std::array<Source, 4> heardSlots {};
-    std::array<Source, 5> sourceTable {};
+    // Entry 0 is the silent source / the setter that does nothing, then triangle, saw, square,
+    // sub. The heard slots and the frequency slots mirror each other.
+    std::array<int, 4> heardSlots {};
     std::array<Setter, 4> frequencySlots {};
     std::array<Setter, 5> setterTable {};
 

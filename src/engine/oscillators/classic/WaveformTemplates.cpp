@@ -11,18 +11,6 @@ namespace Oscillators
         namespace
         {
             constexpr double twoPi = 6.283185307179586;
-
-            // One correction at most: a phase further out than one period stays out of range.
-            double wrapCycles (double p) noexcept
-            {
-                if (p < 0.0)
-                    return p + 1.0;
-
-                if (p > 1.0)
-                    return p - 1.0;
-
-                return p;
-            }
         } // namespace
 
         double Sine::getNextSample()
@@ -35,40 +23,6 @@ namespace Oscillators
                 phase -= twoPi;
 
             output = std::sin (phase) * (double) level;
-            return output;
-        }
-
-        double Triangle::getNextSample()
-        {
-            const double p = wrapCycles (increment + phase);
-            phase = p;
-            output = (double) level * (p < 0.5 ? 4.0 * p - 1.0 : 1.0 - 4.0 * (p - 0.5));
-            return output;
-        }
-
-        double Saw::getNextSample()
-        {
-            const double p = wrapCycles (incrementMultiplier * increment + phase);
-            phase = p;
-            output = (2.0 * p - 1.0) * (double) level;
-            return output;
-        }
-
-        double SquarePulse::getNextSample()
-        {
-            double p = increment + phase;
-
-            if (p < 0.0)
-                p += 1.0;
-            else if (p >= 1.0)
-                p -= 1.0;
-
-            phase = p;
-
-            const double w = pulseWidth;
-            const float high = p < w ? level : 0.0f;
-            const float low = (p >= 0.5 && p < w + 0.5) ? level : 0.0f;
-            output = (double) (high - low);
             return output;
         }
     } // namespace Templates

@@ -147,8 +147,16 @@ public:
     int getWavescanFrameStart (int member) const noexcept;
     int getWavescanFrameEnd (int member) const noexcept;
 
-    double getLeftGain (int member) const noexcept;
-    double getRightGain (int member) const noexcept;
+    // Read per sample by the classic-waveform modules, so defined here to be inlined.
+    double getLeftGain (int member) const noexcept
+    {
+        return juce::isPositiveAndBelow (member, maxUnison) ? leftGains[(size_t) member].load (std::memory_order_relaxed) : 0.0;
+    }
+
+    double getRightGain (int member) const noexcept
+    {
+        return juce::isPositiveAndBelow (member, maxUnison) ? rightGains[(size_t) member].load (std::memory_order_relaxed) : 0.0;
+    }
 
     // The end of the equal-division slices (the last "value" of IDX_SLICES), 0 when there are none.
     int getIndexSlicesEnd() const noexcept { return indexSlicesEnd.load(); }

@@ -32,16 +32,6 @@ int ZQ_SampleOscillator::getWavescanFrameEnd (int member) const noexcept
     return juce::isPositiveAndBelow (member, maxUnison) ? wavescanFrameEnds[(size_t) member].load() : 0;
 }
 
-double ZQ_SampleOscillator::getLeftGain (int member) const noexcept
-{
-    return juce::isPositiveAndBelow (member, maxUnison) ? leftGains[(size_t) member].load (std::memory_order_relaxed) : 0.0;
-}
-
-double ZQ_SampleOscillator::getRightGain (int member) const noexcept
-{
-    return juce::isPositiveAndBelow (member, maxUnison) ? rightGains[(size_t) member].load (std::memory_order_relaxed) : 0.0;
-}
-
 //==============================================================================
 void ZQ_SampleOscillator::setSliceBounds (SamplePlayState& state, const std::vector<int>& table, int index) const noexcept
 {

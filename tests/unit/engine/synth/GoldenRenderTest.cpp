@@ -203,6 +203,38 @@ std::vector<GoldenCase> goldenCases()
                            s.amount (key, detune1, 0.25f);
                        } });
 
+    // Play positions in every wrap: backwards through the loop, to the sample's end and its
+    // start without a loop, and wave-scan members each in its own frame or all in one.
+    cases.push_back ({ "reversePlay", [] (const Setup& s)
+                       {
+                           s.property (ids::WAV_MODE2, "8");
+                           s.parameter (ids::UNI_AMT1, 5.0f);
+                           s.parameter (ids::UNI_AMT2, 4.0f);
+                           s.parameter (ids::PITCH_RATE, -3.0f);
+                       } });
+
+    for (const float rate : { 12.0f, -12.0f })
+        cases.push_back ({ "unloopedPlay", [rate] (const Setup& s)
+                           {
+                               s.parameter (ids::ENABLE_LOOP1, 0.0f);
+                               s.parameter (ids::ENABLE_LOOP2, 0.0f);
+                               s.parameter (ids::UNI_AMT1, 3.0f);
+                               s.parameter (ids::PITCH_RATE, rate);
+                           } });
+
+    for (const float stack : { 1.0f, 0.0f })
+        cases.push_back ({ "waveScanStack", [stack] (const Setup& s)
+                           {
+                               s.property (ids::WAV_MODE1, "8");
+                               s.property (ids::WAV_MODE2, "8");
+                               s.parameter (ids::WAVESCAN_STACK1, stack);
+                               s.parameter (ids::WAVESCAN_STACK2, stack);
+                               s.parameter (ids::UNI_AMT1, 7.0f);
+                               s.parameter (ids::UNI_AMT2, 2.0f);
+                               s.parameter (ids::PITCH_RATE, 5.0f);
+                               s.amount (ModSource::lfo1, pulseWidth1, 0.6f);
+                           } });
+
     return cases;
 }
 
@@ -251,7 +283,12 @@ constexpr std::uint64_t referenceHashes[] = {
     0xb12373895c7a943d,
     0x8730be328e90ba71,
     0x60235a489fb019a9,
-    0xfe84e17503a4dc59
+    0xfe84e17503a4dc59,
+    0x22baddb76c9ce719,
+    0x2f7061c0d34234ad,
+    0x4388c23c2e114791,
+    0xa52d228fe361b673,
+    0x7a16378f1eeb3407
 };
 } // namespace
 

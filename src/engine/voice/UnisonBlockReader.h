@@ -1,0 +1,126 @@
+#pragma once
+
+#include "engine/voice/SamplePlayState.h"
+
+#include <array>
+#include <cstddef>
+#include <limits>
+
+/*  Reads one sample oscillator's unison members a short block at a time for a voice (audio
+    thread): each member's play positions are stepped and wrapped over the block, its frames
+    read and added into the block's sum, member after member, so the sum of every sample keeps
+    the order and arithmetic of a per-sample read.
+
+    The play state's positions run ahead to the end of the filled block while it is used;
+    finish() sets them to where the samples actually taken have left them (a render call may
+    skip samples or end its voice early). Member 0's position is kept per sample for the pulse
+    cut, whose limit moves with the modulation.
+*/
+class UnisonBlockReader
+{
+public:
+    static constexpr int blockLength = 32;
+    static constexpr int maxUnison = SamplePlayState::maxUnison;
+
+    // Where the members' positions jump when they leave their range: fixed for a render call.
+    struct Wrap
+    {
+        bool reverse = false;
+        std::array<double, maxUnison> limit {}, jump {};
+
+        // Whether a member's stepped position stays where it is (inside its range, a number).
+        template <bool inReverse>
+        bool keeps (int member, double position) const noexcept
+        {
+            const double bound = limit[(std::size_t) member];
+            return inReverse ? (position >= bound && position <= std::numeric_limits<double>::max())
+                             : (position <= bound && position >= std::numeric_limits<double>::lowest());
+        }
+
+        // A position beyond the limit, or not a number, jumps (dropping its fraction).
+        void apply (int member, double& position) const noexcept
+        {
+            if (! (reverse ? keeps<true> (member, position) : keeps<false> (member, position)))
+                position = jump[(std::size_t) member];
+        }
+    };
+
+    // The playback buffer a render call reads.
+    struct Source
+    {
+        const float* left = nullptr;
+        const float* right = nullptr;
+        int length = 0;
+    };
+
+    // Linear read at a fractional position; positions outside the buffer (and NaN) read 0.
+    static void readFrame (const Source& source, double position, float& outLeft, float& outRight) noexcept
+    {
+        const int length = source.length;
+
+        // Inside the buffer with a following frame: the common case.
+        if (position >= 0.0 && position < (double) (length - 1))
+        {
+            const int i = (int) position;
+            const float f = (float) (position - (double) i);
+            outLeft = f * source.left[i + 1] + (1.0f - f) * source.left[i];
+            outRight = f * source.right[i + 1] + (1.0f - f) * source.right[i];
+            return;
+        }
+
+        if (! (position > -1.0 && position < (double) length))
+        {
+            outLeft = outRight = 0.0f;
+            return;
+        }
+
+        const int i = position < 0.0 ? -1 : (int) position;
+        const float f = (float) (position - (double) i);
+        outLeft = f * frameAt (source.left, length, i + 1) + (1.0f - f) * frameAt (source.left, length, i);
+        outRight = f * frameAt (source.right, length, i + 1) + (1.0f - f) * frameAt (source.right, length, i);
+    }
+
+    //==============================================================================
+    // Once per render call. Without reading, only the positions move.
+    void begin (const Source& newSource, const Wrap& newWrap, int newMembers, const double* newLeftGains, const double* newRightGains, bool newReading) noexcept;
+
+    // Per sample: the sum of the next sample is ready after this (samplesLeft: the samples the
+    // call may still take, at least 1).
+    void prepareNext (SamplePlayState& state, int samplesLeft) noexcept
+    {
+        if (used == filled)
+            fill (state, samplesLeft);
+    }
+
+    float getLeft() const noexcept { return sumLeft[(std::size_t) used]; }
+    float getRight() const noexcept { return sumRight[(std::size_t) used]; }
+    double getFirstPosition() const noexcept { return firstPositions[(std::size_t) used]; }
+
+    // The sample is taken: its positions have advanced.
+    void advance() noexcept { ++used; }
+
+    // End of the call (or of the voice): the positions after the samples taken.
+    void finish (SamplePlayState& state) noexcept;
+
+    const Wrap& getWrap() const noexcept { return wrap; }
+
+private:
+    static float frameAt (const float* data, int length, int frame) noexcept
+    {
+        return (frame >= 0 && frame < length) ? data[frame] : 0.0f;
+    }
+
+    void fill (SamplePlayState& state, int samplesLeft) noexcept;
+
+    Source source;
+    Wrap wrap;
+    int members = 1;
+    std::array<double, maxUnison> leftGains {}, rightGains {};
+    bool reading = true;
+
+    int filled = 0, used = 0;
+    std::array<double, maxUnison> startPositions {};
+    std::array<double, blockLength> firstPositions {}, memberPositions {};
+    std::array<float, blockLength> frameLeft {}, frameRight {};
+    std::array<float, blockLength> sumLeft {}, sumRight {};
+};
