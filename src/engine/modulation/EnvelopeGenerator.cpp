@@ -101,87 +101,11 @@ void EnvelopeGenerator::goToNextState() noexcept
     }
 }
 
-float EnvelopeGenerator::getNextSample() noexcept
+void EnvelopeGenerator::computeShapedLevel() noexcept
 {
-    switch (state)
-    {
-        case idle:
-            return 0.0f;
-
-        case attack:
-            if (loop && minimumTime > attackTime)
-            {
-                level = 1.0f;
-                goToNextState();
-            }
-            else
-            {
-                level += attackRate;
-
-                if (level >= 1.0f)
-                {
-                    level = 1.0f;
-                    goToNextState();
-                }
-            }
-            break;
-
-        case decay:
-            if (loop && minimumTime > decayTime && attackTime > minimumTime)
-            {
-                level = sustainLevel;
-                goToNextState();
-            }
-            else
-            {
-                level -= decayRate;
-
-                if (sustainLevel >= level)
-                {
-                    level = sustainLevel;
-                    goToNextState();
-                }
-            }
-            break;
-
-        case sustain:
-            level = sustainLevel;
-            break;
-
-        case release:
-            level -= releaseRate;
-
-            if (level <= 0.0f)
-                goToNextState();
-            break;
-
-        default:
-            break;
-    }
-
-    return shapedLevel();
-}
-
-float EnvelopeGenerator::shapedLevel() noexcept
-{
-    // The power is recomputed only when the level or the shape moved (sustain, idle stretches):
-    // the inputs are compared by their bits, so the result is the one pow gives for them.
-    if (! sameBits (level, shapedFromLevel) || ! sameBits (shapePower, shapedWithPower))
-    {
-        shapedFromLevel = level;
-        shapedWithPower = shapePower;
-        shaped = std::pow (level, shapePower);
-    }
-
-    return shaped;
-}
-
-bool EnvelopeGenerator::sameBits (float a, float b) noexcept
-{
-    std::uint32_t x, y;
-    std::memcpy (&x, &a, sizeof (x));
-    std::memcpy (&y, &b, sizeof (y));
-    return x == y;
+    shapedFromLevel = level;
+    shapedWithPower = shapePower;
+    shaped = std::pow (level, shapePower);
 }
 
 void EnvelopeGenerator::start() noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 // One voice envelope: attack, decay, sustain, release. Attack and decay are timed in 32nd
@@ -44,6 +45,10 @@ public:
     // The next output: level ^ shape power (0 when idle).
     float getNextSample() noexcept;
 
+    // The step getNextSample takes, without the output: for an envelope nobody listens to,
+    // which must still move through its stages as it would with a listener.
+    void advance() noexcept;
+
     void start() noexcept;
     void noteOff() noexcept;
     void quickRelease() noexcept;
@@ -71,6 +76,7 @@ public:
 
 private:
     float shapedLevel() noexcept;
+    void computeShapedLevel() noexcept; // level ^ shape power, and the inputs it came from
     static bool sameBits (float a, float b) noexcept;
 
     // The last level ^ shape power and its inputs (NaN: nothing computed yet).
@@ -78,3 +84,86 @@ private:
     float shapedWithPower = std::numeric_limits<float>::quiet_NaN();
     float shaped = 0.0f;
 };
+
+inline float EnvelopeGenerator::getNextSample() noexcept
+{
+    if (state == idle)
+        return 0.0f;
+
+    advance();
+    return shapedLevel();
+}
+
+inline void EnvelopeGenerator::advance() noexcept
+{
+    switch (state)
+    {
+        case attack:
+            if (loop && minimumTime > attackTime)
+            {
+                level = 1.0f;
+                goToNextState();
+            }
+            else
+            {
+                level += attackRate;
+
+                if (level >= 1.0f)
+                {
+                    level = 1.0f;
+                    goToNextState();
+                }
+            }
+            break;
+
+        case decay:
+            if (loop && minimumTime > decayTime && attackTime > minimumTime)
+            {
+                level = sustainLevel;
+                goToNextState();
+            }
+            else
+            {
+                level -= decayRate;
+
+                if (sustainLevel >= level)
+                {
+                    level = sustainLevel;
+                    goToNextState();
+                }
+            }
+            break;
+
+        case sustain:
+            level = sustainLevel;
+            break;
+
+        case release:
+            level -= releaseRate;
+
+            if (level <= 0.0f)
+                goToNextState();
+            break;
+
+        default:
+            break; // idle: nothing moves
+    }
+}
+
+inline float EnvelopeGenerator::shapedLevel() noexcept
+{
+    // The power is recomputed only when the level or the shape moved (sustain, idle stretches):
+    // the inputs are compared by their bits, so the result is the one pow gives for them.
+    if (! sameBits (level, shapedFromLevel) || ! sameBits (shapePower, shapedWithPower))
+        computeShapedLevel();
+
+    return shaped;
+}
+
+inline bool EnvelopeGenerator::sameBits (float a, float b) noexcept
+{
+    std::uint32_t x, y;
+    std::memcpy (&x, &a, sizeof (x));
+    std::memcpy (&y, &b, sizeof (y));
+    return x == y;
+}

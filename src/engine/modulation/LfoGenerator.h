@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/RandomSources.h"
+
 #include <vector>
 
 // The instrument's low-frequency oscillator: one value per call from a phase that advances by
@@ -35,6 +37,10 @@ public:
     // The value at the current phase times the level, then one step on.
     float getNextSample() noexcept;
 
+    // One step on without the value: the same state afterwards as getNextSample leaves (phase,
+    // fade, random draws), for an LFO whose value nobody reads.
+    void advance() noexcept;
+
     // Empties `values` (keeping its storage) and appends n values, each (v + 1) * 0.5 * scale
     // of the next sample v. Appending past the vector's capacity allocates: owners that call it
     // on the audio thread reserve the largest block first.
@@ -62,3 +68,53 @@ public:
     float level = 1.0f;
     bool stopped = false; // a fade-out has run out: yields 0 until retrigger()
 };
+
+inline void LfoGenerator::advance() noexcept
+{
+    // getNextSample's steps that leave a trace: the random draws at a cycle start, the glide
+    // count, the fade and the phase. The shape's value itself is not computed.
+    if (stopped)
+        return;
+
+    const double p = phase;
+
+    if (shape == random)
+    {
+        if (p < increment)
+            currentRandom = RandomSources::drawLfo (-1.0f, 1.0f);
+    }
+    else if (shape == meander)
+    {
+        if (p < increment)
+        {
+            currentRandom = nextRandom;
+            nextRandom = RandomSources::drawLfo (-1.0f, 1.0f);
+            glideCount = 0;
+            glideLength = computeGlideLength();
+        }
+
+        if (glideCount < glideLength)
+            ++glideCount;
+    }
+
+    if (retrig)
+    {
+        if (fadeAmount > 0.0)
+        {
+            if (fadeGain < 1.0)
+                fadeGain += fadeIncrement;
+        }
+        else if (fadeAmount < 0.0)
+        {
+            if (fadeGain > 0.0)
+                fadeGain -= fadeIncrement;
+            else
+                stopped = true;
+        }
+    }
+
+    phase += increment;
+
+    if (phase >= 1.0)
+        phase -= 1.0;
+}

@@ -118,6 +118,7 @@ void VoiceModMatrix::startNote (SamplePlayState& playState1, SamplePlayState& pl
     levelBase (2) = load (lfoLevelValues[1]);
     levelBase (3) = load (lfoLevelValues[2]);
 
+    updateRoutes();
     readCallValues();
     updateLevels();
 
@@ -143,7 +144,6 @@ void VoiceModMatrix::startNote (SamplePlayState& playState1, SamplePlayState& pl
         e->recalculateRates();
     }
 
-    updateRoutes();
     sumSources();
 
     playState1.startModulation = clamp (destinationSums[ModDestination::start1], 0.0, 1.0);
@@ -222,34 +222,73 @@ void VoiceModMatrix::readCallValues() noexcept
     callValues.pitchBend = gv.pitchWheel.load();
 
     for (size_t n = 0; n < callValues.globalLfo.size(); ++n)
+    {
         callValues.globalLfo[n] = gv.globalLfoValues[n].load();
-}
+        callValues.lfoMono[n] = gv.lfoMono[n].load();
+    }
 
-void VoiceModMatrix::updateLevels()
-{
-    const bool link = globalVoice->envelopeLink.load();
+    callValues.envelopeLink = gv.envelopeLink.load();
+    callValues.warble = gv.warble.load();
+    callValues.noiseGenerator = &RandomSources::generator (RandomSources::Kind::modulation);
+
     velocityGain1 = velocityLevel (oscillatorValues[0].velocity->load(), velocity);
-    velocityGain2 = link ? velocityGain1 : velocityLevel (oscillatorValues[1].velocity->load(), velocity);
-    filterVelocityGain = velocityLevel (globalVoice->velocityFilter.load(), velocity);
+    velocityGain2 = callValues.envelopeLink ? velocityGain1 : velocityLevel (oscillatorValues[1].velocity->load(), velocity);
+    filterVelocityGain = velocityLevel (gv.velocityFilter.load(), velocity);
 
+    // The sources that hold still for the call.
     auto& s = sourceValues;
     s[ModSource::constant] = 1.0;
     s[ModSource::aftertouch] = callValues.pressure;
     s[ModSource::modWheel] = callValues.modWheel;
     s[ModSource::pitchBend] = callValues.pitchBend;
-    s[ModSource::noise] = (double) noiseDistribution (RandomSources::generator (RandomSources::Kind::modulation));
 
-    s[ModSource::filterEnvelope] = (double) filterEnvelope().getNextSample() * (double) filterVelocityGain;
+    for (size_t n = 0; n < callValues.globalLfo.size(); ++n)
+        if (callValues.lfoMono[n])
+            s[ModSource::lfo1 + n] = callValues.globalLfo[n];
+}
+
+void VoiceModMatrix::updateLevels()
+{
+    auto& s = sourceValues;
+    const auto& read = sourceRead;
+
+    // The shared generator draws once per sample whether or not a route reads the noise (one
+    // draw of the float distribution is one output of the generator).
+    if (callValues.noiseGenerator == nullptr)
+        callValues.noiseGenerator = &RandomSources::generator (RandomSources::Kind::modulation);
+
+    auto& noiseGenerator = *callValues.noiseGenerator;
+
+    if (read[ModSource::noise])
+        s[ModSource::noise] = (double) noiseDistribution (noiseGenerator);
+    else
+        noiseGenerator();
+
+    if (read[ModSource::filterEnvelope])
+        s[ModSource::filterEnvelope] = (double) filterEnvelope().getNextSample() * (double) filterVelocityGain;
+    else
+        filterEnvelope().advance();
 
     for (int n = 0; n < 4; ++n)
     {
-        s[(size_t) (ModSource::lfo1 + n)] = globalVoice->lfoMono[(size_t) n].load()
-                                                ? callValues.globalLfo[(size_t) n]
-                                                : (double) lfo (n).getNextSample();
+        if (callValues.lfoMono[(size_t) n])
+            continue; // the call's global value
+
+        if (read[(size_t) (ModSource::lfo1 + n)])
+            s[(size_t) (ModSource::lfo1 + n)] = (double) lfo (n).getNextSample();
+        else
+            lfo (n).advance();
     }
 
-    s[ModSource::envelope3] = (double) envelope3().getNextSample();
-    s[ModSource::envelope4] = (double) envelope4().getNextSample();
+    if (read[ModSource::envelope3])
+        s[ModSource::envelope3] = (double) envelope3().getNextSample();
+    else
+        envelope3().advance();
+
+    if (read[ModSource::envelope4])
+        s[ModSource::envelope4] = (double) envelope4().getNextSample();
+    else
+        envelope4().advance();
 }
 
 void VoiceModMatrix::updateRoutes() noexcept
@@ -259,6 +298,7 @@ void VoiceModMatrix::updateRoutes() noexcept
 
     routes.clear();
     destinationRoutes.clear();
+    sourceRead.fill (false);
 
     // Within the reserved capacity: clear and push_back never allocate here.
     for (const int d : lists->activeDestinations)
@@ -266,43 +306,279 @@ void VoiceModMatrix::updateRoutes() noexcept
         const int first = (int) routes.size();
 
         for (const int s : lists->activeSources)
+        {
             if (const double amount = gv.getAmount (s, d); amount != 0.0)
-                routes.push_back ({ s, amount });
+            {
+                routes.push_back ({ s, sourceWeight (s), amount });
+                sourceRead[(size_t) s] = true;
+            }
+        }
 
-        destinationRoutes.push_back ({ d, first, (int) routes.size() });
+        DestinationRoutes destination {};
+        destination.destination = d;
+        destination.first = routes.data() + first; // never moves: the capacity holds every cell
+        destination.end = routes.data() + routes.size();
+        resolveDestination (destination);
+        destinationRoutes.push_back (destination);
     }
+
+    // Grouped by what applying does (in list order within a group), so that the per-sample
+    // work runs one loop per kind: the uses of different destinations touch different state,
+    // so their order does not matter. An insertion sort: the list is short and nothing may
+    // allocate here.
+    for (size_t i = 1; i < destinationRoutes.size(); ++i)
+        for (size_t j = i; j > 0 && destinationRoutes[j - 1].apply > destinationRoutes[j].apply; --j)
+            std::swap (destinationRoutes[j - 1], destinationRoutes[j]);
+
+    size_t next = 0;
+
+    for (size_t kind = 0; kind <= (size_t) Apply::nothing; ++kind)
+    {
+        applyGroups[kind] = destinationRoutes.data() + next;
+
+        while (next < destinationRoutes.size() && (size_t) destinationRoutes[next].apply == kind)
+            ++next;
+    }
+
+    applyGroups.back() = destinationRoutes.data() + next;
+}
+
+void VoiceModMatrix::resolveDestination (DestinationRoutes& r) noexcept
+{
+    const auto& gv = *globalVoice;
+    namespace D = ModDestination;
+
+    const auto clamped = [&r] (double base, double lo, double hi)
+    {
+        r.apply = Apply::clamped;
+        r.base = base;
+        r.lo = lo;
+        r.hi = hi;
+    };
+
+    const auto smoothed = [&r] (double base, double lo, double hi, juce::SmoothedValue<float>& smoother)
+    {
+        r.apply = Apply::clampedSmoothed;
+        r.base = base;
+        r.lo = lo;
+        r.hi = hi;
+        r.smoother = &smoother;
+    };
+
+    const auto lfoLevel = [&r] (double base, LfoGenerator& target)
+    {
+        r.apply = Apply::clampedLfoLevel;
+        r.base = base;
+        r.lo = 0.0;
+        r.hi = 1.0;
+        r.lfo = &target;
+    };
+
+    r.apply = Apply::nothing;
+
+    switch (r.destination)
+    {
+        case D::cut1:
+            smoothed (gv.filterCutoff[0].load(), 0.0, 1.0, cutoff1);
+            break;
+        case D::cut2:
+            smoothed (gv.cutoffLink.load() ? gv.filterCutoff[0].load() - 0.5 + gv.filterCutoff[1].load() : gv.filterCutoff[1].load(), 0.0, 1.0, cutoff2);
+            break;
+        case D::reso1:
+            smoothed (gv.filterResonance[0].load(), 0.1, 1.0, resonance1);
+            break;
+        case D::reso2:
+            smoothed (gv.filterResonance[1].load(), 0.1, 1.0, resonance2);
+            break;
+        case D::volume:
+            smoothed (gv.oscMaster.load(), -1.0, 1.0, outputLevel);
+            break;
+        case D::oscMix:
+            r.apply = Apply::oscMix;
+            r.base = gv.oscMix.load();
+            r.base2 = 1.0 - r.base;
+            break;
+        case D::noise1:
+            clamped (gv.noiseLevel[0].load(), -1.0, 1.0);
+            break;
+        case D::saturation:
+            smoothed (gv.saturation.load(), 0.0, 1.0, satLevel);
+            break;
+        case D::bitReduction:
+            r.apply = Apply::bitReduction;
+            r.base = gv.reduceBits.load();
+            break;
+        case D::pitch1:
+        case D::pitch2:
+            r.apply = Apply::pitch;
+            break;
+        case D::detune1:
+            clamped (load (oscillatorValues[0].detune), 0.0, 1.0);
+            break;
+        case D::detune2:
+            clamped (load (oscillatorValues[1].detune), 0.0, 1.0);
+            break;
+        case D::pulseWidth1:
+            clamped (load (oscillatorValues[0].pulseWidth), 0.0, 1.0);
+            break;
+        case D::pulseWidth2:
+            clamped (load (oscillatorValues[1].pulseWidth), 0.0, 1.0);
+            break;
+        case D::filterMix1:
+            clamped (gv.filterMixes[0].load(), 0.0, 1.0);
+            break;
+        case D::filterMix2:
+            clamped (gv.filterMixes[1].load(), 0.0, 1.0);
+            break;
+        case D::freqLfo3:
+            clamped (gv.lfoFrequency[2].load(), 0.0, 1.0);
+            break;
+        case D::freqLfo4:
+            clamped (gv.lfoFrequency[3].load(), 0.0, 1.0);
+            break;
+        case D::freqLfo1:
+            clamped (gv.lfoFrequency[0].load(), 0.0, 1.0);
+            break;
+        case D::timeEnv1:
+        case D::timeEnv2:
+        case D::timeFilterEnv:
+        case D::timeEnv3:
+        case D::timeEnv4:
+            r.apply = Apply::envelopeTime;
+            r.envelope = &envelopeForTime (r.destination);
+            break;
+        case D::levelLfo1:
+            lfoLevel (levelBase (0), lfo (0));
+            break;
+        case D::levelLfo3:
+            lfoLevel (levelBase (2), lfo (2));
+            break;
+        case D::levelLfo4:
+            lfoLevel (levelBase (3), lfo (3));
+            break;
+        case D::decimateAmount:
+            clamped (gv.decimateAmount.load(), 0.0, 1.0);
+            break;
+        case D::decimateFreq:
+            clamped (gv.decimateFrequency.load(), 0.0, 1.0);
+            break;
+        case D::tri1:
+            clamped (load (oscillatorValues[0].tri), 0.0, 1.0);
+            break;
+        case D::saw1:
+            clamped (load (oscillatorValues[0].saw), 0.0, 1.0);
+            break;
+        case D::square1:
+            clamped (load (oscillatorValues[0].square), 0.0, 1.0);
+            break;
+        case D::sub1:
+            clamped (load (oscillatorValues[0].sub), 0.0, 1.0);
+            break;
+        case D::tri2:
+            clamped (load (oscillatorValues[1].tri), 0.0, 1.0);
+            break;
+        case D::saw2:
+            clamped (load (oscillatorValues[1].saw), 0.0, 1.0);
+            break;
+        case D::square2:
+            clamped (load (oscillatorValues[1].square), 0.0, 1.0);
+            break;
+        case D::sub2:
+            clamped (load (oscillatorValues[1].sub), 0.0, 1.0);
+            break;
+        case D::fmLevel1:
+            clamped (load (oscillatorValues[0].fmLevel), 0.0, 1.0);
+            break;
+        case D::fmLevel2:
+            clamped (load (oscillatorValues[1].fmLevel), 0.0, 1.0);
+            break;
+        case D::fmFreq1:
+            clamped (load (oscillatorValues[0].fmFreq), 0.0, 1.0);
+            break;
+        case D::fmFreq2:
+            clamped (load (oscillatorValues[1].fmFreq), 0.0, 1.0);
+            break;
+        default:
+            break; // FIL MIX, START, INDEX and the unnamed columns
+    }
+}
+
+double VoiceModMatrix::sumRoutes (const DestinationRoutes& destination) const noexcept
+{
+    const auto* source = sourceValues.data();
+    double sum = 0.0;
+
+    for (const auto* route = destination.first; route != destination.end; ++route)
+        sum = sum + source[route->source] * route->weight * route->amount;
+
+    return clamp (sum, -1.0, 1.0);
 }
 
 void VoiceModMatrix::sumSources()
 {
-    const auto* route = routes.data();
-
     for (const auto& destination : destinationRoutes)
-    {
-        double sum = 0.0;
-
-        for (int r = destination.first; r < destination.end; ++r)
-            sum = sum + sourceValues[(size_t) route[r].source] * sourceWeight (route[r].source) * route[r].amount;
-
-        destinationSums[(size_t) destination.destination] = clamp (sum, -1.0, 1.0);
-    }
+        destinationSums[(size_t) destination.destination] = sumRoutes (destination);
 }
 
 void VoiceModMatrix::processBlock()
 {
-    const auto lists = globalVoice->readModMatrixLists(); // the same lists for the sums and their use
-
-    warbleOffset = (double) warbleLfo().getNextSample() * 10.0 * globalVoice->warble.load();
-
-    sumSources();
+    warbleOffset = (double) warbleLfo().getNextSample() * 10.0 * callValues.warble;
 
     const float e1 = ampEnvelope1().getNextSample();
     ampEnvelopeValue1.setTargetValue (e1);
     const float e2 = ampEnvelope2().getNextSample();
-    ampEnvelopeValue2.setTargetValue (globalVoice->envelopeLink.load() ? e1 : e2);
+    ampEnvelopeValue2.setTargetValue (callValues.envelopeLink ? e1 : e2);
 
-    for (const int d : lists->activeDestinations)
-        applyDestinationB (d);
+    if (destinationRoutes.empty())
+        return;
+
+    // Each destination's sum, then its use: no use changes a source, so summing all first
+    // would give the same sums.
+    auto& values = *destinationValues;
+
+    const auto forEach = [this, &values] (Apply kind, auto&& use)
+    {
+        const auto* end = applyGroups[(size_t) kind + 1];
+
+        for (const auto* r = applyGroups[(size_t) kind]; r != end; ++r)
+        {
+            const double m = sumRoutes (*r);
+            destinationSums[(size_t) r->destination] = m;
+            use (*r, values[(size_t) r->destination], m);
+        }
+    };
+
+    forEach (Apply::clamped, [] (const DestinationRoutes& r, double& v, double m)
+             { v = clamp (r.base + m, r.lo, r.hi); });
+
+    forEach (Apply::clampedSmoothed, [] (const DestinationRoutes& r, double& v, double m)
+             {
+                 v = clamp (r.base + m, r.lo, r.hi);
+                 r.smoother->setTargetValue ((float) v); });
+
+    forEach (Apply::clampedLfoLevel, [] (const DestinationRoutes& r, double& v, double m)
+             {
+                 v = clamp (m + r.base, r.lo, r.hi);
+                 r.lfo->level = (float) v; });
+
+    forEach (Apply::bitReduction, [] (const DestinationRoutes& r, double& v, double m)
+             { v = clamp (r.base + 16.0 * m, 1.0, 16.0); });
+
+    forEach (Apply::pitch, [] (const DestinationRoutes&, double& v, double m)
+             { v = 36.0 * m; });
+
+    forEach (Apply::oscMix, [this] (const DestinationRoutes& r, double&, double m)
+             {
+                 const auto& gv = *globalVoice;
+                 oscMixLevel1.setTargetValue (gv.getEqualPowerGain ((float) clamp (r.base - m, 0.0, 1.0)));
+                 oscMixLevel2.setTargetValue (gv.getEqualPowerGain ((float) clamp (r.base2 + m, 0.0, 1.0))); });
+
+    forEach (Apply::envelopeTime, [] (const DestinationRoutes& r, double& v, double m)
+             {
+                 v = 1.0 - clamp (m, 0.0, 1.0);
+                 r.envelope->setTimeFactor ((float) (4.0 * v)); });
+
+    forEach (Apply::nothing, [] (const DestinationRoutes&, double&, double) {});
 }
 
 //==============================================================================
@@ -439,154 +715,6 @@ void VoiceModMatrix::applyDestination (int index)
             break;
         case D::fmFreq2:
             v[D::fmFreq2] = load (oscillatorValues[1].fmFreq);
-            break;
-        default:
-            break; // FIL MIX, START, INDEX and the unnamed columns
-    }
-}
-
-void VoiceModMatrix::applyDestinationB (int index)
-{
-    auto& v = *destinationValues;
-    const auto& gv = *globalVoice;
-    const double m = destinationSums[(size_t) index];
-    namespace D = ModDestination;
-
-    const auto unitRange = [&v, index, m] (double base)
-    { v[(size_t) index] = clamp (base + m, 0.0, 1.0); };
-
-    switch (index)
-    {
-        case D::cut1:
-            v[D::cut1] = clamp (gv.filterCutoff[0].load() + m, 0.0, 1.0);
-            cutoff1.setTargetValue ((float) v[D::cut1]);
-            break;
-        case D::cut2:
-            v[D::cut2] = gv.cutoffLink.load() ? clamp (gv.filterCutoff[0].load() - 0.5 + gv.filterCutoff[1].load() + m, 0.0, 1.0)
-                                              : clamp (gv.filterCutoff[1].load() + m, 0.0, 1.0);
-            cutoff2.setTargetValue ((float) v[D::cut2]);
-            break;
-        case D::reso1:
-            v[D::reso1] = clamp (gv.filterResonance[0].load() + m, 0.1, 1.0);
-            resonance1.setTargetValue ((float) v[D::reso1]);
-            break;
-        case D::reso2:
-            v[D::reso2] = clamp (gv.filterResonance[1].load() + m, 0.1, 1.0);
-            resonance2.setTargetValue ((float) v[D::reso2]);
-            break;
-        case D::volume:
-            v[D::volume] = clamp (gv.oscMaster.load() + m, -1.0, 1.0);
-            outputLevel.setTargetValue ((float) v[D::volume]);
-            break;
-        case D::oscMix:
-        {
-            const double p = gv.oscMix.load();
-            oscMixLevel1.setTargetValue (gv.getEqualPowerGain ((float) clamp (p - m, 0.0, 1.0)));
-            oscMixLevel2.setTargetValue (gv.getEqualPowerGain ((float) clamp (1.0 - p + m, 0.0, 1.0)));
-            break;
-        }
-        case D::noise1:
-            v[D::noise1] = clamp (gv.noiseLevel[0].load() + m, -1.0, 1.0);
-            break;
-        case D::saturation:
-            v[D::saturation] = clamp (gv.saturation.load() + m, 0.0, 1.0);
-            satLevel.setTargetValue ((float) v[D::saturation]);
-            break;
-        case D::bitReduction:
-            v[D::bitReduction] = clamp (gv.reduceBits.load() + 16.0 * m, 1.0, 16.0);
-            break;
-        case D::pitch1:
-        case D::pitch2:
-            v[(size_t) index] = 36.0 * m;
-            break;
-        case D::detune1:
-            unitRange (load (oscillatorValues[0].detune));
-            break;
-        case D::detune2:
-            unitRange (load (oscillatorValues[1].detune));
-            break;
-        case D::pulseWidth1:
-            unitRange (load (oscillatorValues[0].pulseWidth));
-            break;
-        case D::pulseWidth2:
-            unitRange (load (oscillatorValues[1].pulseWidth));
-            break;
-        case D::filterMix1:
-            unitRange (gv.filterMixes[0].load());
-            break;
-        case D::filterMix2:
-            unitRange (gv.filterMixes[1].load());
-            break;
-        case D::freqLfo3:
-            unitRange (gv.lfoFrequency[2].load());
-            break;
-        case D::freqLfo4:
-            unitRange (gv.lfoFrequency[3].load());
-            break;
-        case D::freqLfo1:
-            unitRange (gv.lfoFrequency[0].load());
-            break;
-        case D::timeEnv1:
-        case D::timeEnv2:
-        case D::timeFilterEnv:
-        case D::timeEnv3:
-        case D::timeEnv4:
-            v[(size_t) index] = 1.0 - clamp (m, 0.0, 1.0);
-            envelopeForTime (index).setTimeFactor ((float) (4.0 * v[(size_t) index]));
-            break;
-        case D::levelLfo1:
-            v[D::levelLfo1] = clamp (m + levelBase (0), 0.0, 1.0);
-            lfo (0).level = (float) v[D::levelLfo1];
-            break;
-        case D::levelLfo3:
-            v[D::levelLfo3] = clamp (m + levelBase (2), 0.0, 1.0);
-            lfo (2).level = (float) v[D::levelLfo3];
-            break;
-        case D::levelLfo4:
-            v[D::levelLfo4] = clamp (m + levelBase (3), 0.0, 1.0);
-            lfo (3).level = (float) v[D::levelLfo4];
-            break;
-        case D::decimateAmount:
-            unitRange (gv.decimateAmount.load());
-            break;
-        case D::decimateFreq:
-            unitRange (gv.decimateFrequency.load());
-            break;
-        case D::tri1:
-            unitRange (load (oscillatorValues[0].tri));
-            break;
-        case D::saw1:
-            unitRange (load (oscillatorValues[0].saw));
-            break;
-        case D::square1:
-            unitRange (load (oscillatorValues[0].square));
-            break;
-        case D::sub1:
-            unitRange (load (oscillatorValues[0].sub));
-            break;
-        case D::tri2:
-            unitRange (load (oscillatorValues[1].tri));
-            break;
-        case D::saw2:
-            unitRange (load (oscillatorValues[1].saw));
-            break;
-        case D::square2:
-            unitRange (load (oscillatorValues[1].square));
-            break;
-        case D::sub2:
-            unitRange (load (oscillatorValues[1].sub));
-            break;
-        case D::fmLevel1:
-            unitRange (load (oscillatorValues[0].fmLevel));
-            break;
-        case D::fmLevel2:
-            unitRange (load (oscillatorValues[1].fmLevel));
-            break;
-        case D::fmFreq1:
-            unitRange (load (oscillatorValues[0].fmFreq));
-            break;
-        case D::fmFreq2:
-            unitRange (load (oscillatorValues[1].fmFreq));
             break;
         default:
             break; // FIL MIX, START, INDEX and the unnamed columns

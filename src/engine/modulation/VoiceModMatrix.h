@@ -4,6 +4,7 @@
 
 #include "engine/modulation/ModulationIndices.h"
 #include "processor/ModMatrixRow.h"
+#include "processor/RandomSources.h"
 
 #include <array>
 #include <memory>
@@ -22,14 +23,18 @@ struct SamplePlayState;
 // envelopes (ZQ_VoiceModulators).
 //
 // Work by rate: startNote at note start; per render call updateLfoRates (which also reads the
-// performance values and rebuilds the route list), then applyDestination for every inactive
-// destination; per sample updateLevels, then processBlock (which sums the routes and applies
-// every active destination).
+// performance values and the settings that stay fixed for the call, and rebuilds the route
+// list), then applyDestination for every inactive destination; per sample updateLevels, then
+// processBlock (which sums the routes and applies every active destination).
 //
-// The route list holds the non-zero terms of the sum (source, amount) for each active
+// The route list holds the non-zero terms of the sum (source, weight, amount) for each active
 // destination, in the order the full sum adds them: leaving out the terms whose amount is 0
 // cannot change a sum that starts at +0, so the sums stay the same bit for bit. Amounts are
-// read when the list is rebuilt (note start, once per render call).
+// read when the list is rebuilt (note start, once per render call). Beside it, each active
+// destination's base value and what applying it does are resolved once per call, and only the
+// sources a route reads compute their value per sample: the others still step (envelope
+// stages, LFO phases and random draws, the noise draw) so that they are where they would be
+// when a route starts reading them.
 //
 // Threads: everything but construction and prepare runs on the audio thread inside the voice's
 // note handling and render. It reads GlobalVoice's atomics and published lists and the
@@ -56,13 +61,14 @@ public:
     void processBlock();
 
     void sumSources();
-    void applyDestinationB (int index);
 
-    // Rebuilds the route list from the current active lists and amounts; never allocates.
+    // Rebuilds the route list from the current active lists and amounts, and what each active
+    // destination does with its sum; never allocates.
     void updateRoutes() noexcept;
 
-    // Reads the performance values the synthesiser and the global modulators write between
-    // render calls (pressure, mod wheel, pitch bend, global LFO values), for updateLevels.
+    // Reads the values that stay fixed for a render call (the performance values the
+    // synthesiser and the global modulators write between calls, velocity sensitivities,
+    // envelope link, LFO MONO switches, WARBLE), for updateLevels and processBlock.
     void readCallValues() noexcept;
 
     // Smoothed values the voice render advances (one getNextValue per sample).
@@ -132,26 +138,62 @@ private:
     std::array<OscillatorValues, 2> oscillatorValues;
     std::array<const std::atomic<float>*, 3> lfoLevelValues; // LFO1_LEVEL, LFO3_LEVEL, LFO4_LEVEL
 
-    // The route list: destinationRoutes[i] sums routes[first, end) into destination.
+    // What applying an active destination's sum m does, resolved once per render call:
+    // v = clamp (base + m, lo, hi) for the clamped kinds, then hand-on to a smoother or an LFO.
+    enum class Apply
+    {
+        clamped, // v only (unit ranges, NOISE 1)
+        clampedSmoothed, // v, then smoother's target (CUT, RESO, VOL, SAT)
+        clampedLfoLevel, // v, then the LFO's level (LEVEL L1, L3, L4)
+        bitReduction, // v = clamp (base + 16 m, 1, 16)
+        pitch, // v = 36 m
+        oscMix, // the two equal-power mix levels from base (OSC MIX p) and base2 (1 - p)
+        envelopeTime, // v = 1 - clamp (m, 0, 1), then the envelope's time factor
+        nothing // FIL MIX, START, INDEX and the unnamed columns
+    };
+
+    // The route list: each entry of destinationRoutes sums [first, end) of routes into
+    // destination and applies the sum as its `apply` says.
     struct Route
     {
         int source;
+        double weight; // sourceWeight (source)
         double amount;
     };
     struct DestinationRoutes
     {
-        int destination, first, end;
+        int destination;
+        const Route* first;
+        const Route* end;
+        Apply apply;
+        double base, base2, lo, hi;
+        juce::SmoothedValue<float>* smoother;
+        LfoGenerator* lfo;
+        EnvelopeGenerator* envelope;
     };
     std::vector<Route> routes; // capacity for every cell, reserved at construction
     std::vector<DestinationRoutes> destinationRoutes; // capacity for every destination
+
+    // destinationRoutes sorted by `apply`: group k is [applyGroups[k], applyGroups[k + 1]).
+    std::array<const DestinationRoutes*, (size_t) Apply::nothing + 2> applyGroups {};
+
+    // Whether a route reads the source (per route list).
+    std::array<bool, numModSources> sourceRead {};
 
     // Fixed for a render call: written on the audio thread between calls (readCallValues).
     struct CallValues
     {
         double pressure = 0.0, modWheel = 0.0, pitchBend = 0.0;
         std::array<double, 4> globalLfo {};
+        std::array<bool, 4> lfoMono {};
+        bool envelopeLink = true;
+        double warble = 0.0;
+        RandomSources::Mt19937* noiseGenerator = nullptr; // this thread's, for the noise source
     };
     CallValues callValues;
+
+    void resolveDestination (DestinationRoutes& destination) noexcept;
+    double sumRoutes (const DestinationRoutes& destination) const noexcept; // limited to -1..1
 
     std::vector<double> sourceValues; // 28
     std::vector<double> destinationSums; // 72, each -1 to 1

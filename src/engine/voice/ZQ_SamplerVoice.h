@@ -18,6 +18,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -186,6 +187,7 @@ private:
     std::array<double, numOscillators> pitch { { 0.0, 0.0 } };
     std::array<double, numOscillators> rateRatio { { 1.0, 1.0 } };
     std::array<double, numOscillators> lastPulseSum { { -1.0, -1.0 } };
+    float appliedSaturation = std::numeric_limits<float>::quiet_NaN(); // the effect stages' SAT amount
     std::array<int, numOscillators> rootNote { { 60, 60 } };
     const int startFadeSilent = 10;
     const int startFadeEnd = 20;

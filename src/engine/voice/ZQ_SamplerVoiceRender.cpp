@@ -148,14 +148,18 @@ void ZQ_SamplerVoice::stepModulation (const CallSettings& call) noexcept
     matrix.updateLevels();
     matrix.processBlock();
 
-    effectStages->setSaturation (matrix.satLevel.getNextValue());
+    // The saturation's gain is a 64th power: worked out again only when the amount moved.
+    const float saturation = matrix.satLevel.getNextValue();
+    if (saturation != appliedSaturation)
+    {
+        effectStages->setSaturation (saturation);
+        appliedSaturation = saturation;
+    }
+
     effectStages->setBitDepth ((float) destinations[ModDestination::bitReduction]);
 
     for (size_t n = 0; n < numOscillators; ++n)
     {
-        if (call.enabled[n])
-            oscModules[n]->setOutputLevel (call.moduleLevels[n]);
-
         const int mode = call.waveModes[n];
         if (mode == ZQ_SampleOscillator::cycle || mode == ZQ_SampleOscillator::waveScan || mode == ZQ_SampleOscillator::lofiOsc)
         {
@@ -356,6 +360,11 @@ void ZQ_SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
     call.route = FilterRouting::forRouting (gv.filterRouting.load(), stages.getOrderInForce());
     call.filterMix = gv.filterMix.load();
     call.moduleLevels = { { osc1.getCache().triOscMaster.load(), osc2.getCache().triOscMaster.load() } };
+
+    for (size_t n = 0; n < numOscillators; ++n)
+        if (call.enabled[n])
+            oscModules[n]->setOutputLevel (call.moduleLevels[n]);
+
     call.noiseLevel2 = (float) noiseLevel2;
     const auto& ampEnvelope1 = matrix.ampEnvelope1();
     const auto& ampEnvelope2 = matrix.ampEnvelope2();

@@ -256,3 +256,51 @@ TEST (EnvelopeGenerator, resetAndRestartKeepTheLevel)
     EXPECT_EQ (env.state, EnvelopeGenerator::idle);
     EXPECT_EQ (env.level, 0.0f);
 }
+
+// An envelope nobody reads only advances: it must pass through the same stages and levels as
+// one that gives every value, looped or not, through release and a time factor change.
+TEST (EnvelopeGenerator, advanceMovesThroughTheStagesLikeGetNextSample)
+{
+    const struct
+    {
+        float attack, decay, sustain, release;
+        bool loop;
+    } cases[] = {
+        { 0.5f, 1.0f, 0.5f, 0.2f, false },
+        { 0.5f, 1.0f, 0.3f, 0.2f, true },
+        { 0.0f, 0.0f, 0.7f, 0.0f, false },
+        { 1.0e-6f, 1.0e-6f, 0.3f, 0.2f, true },
+        { 0.5f, 0.5f, 1.0f, 0.3f, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "attack " << c.attack << " loop " << c.loop);
+        auto read = makeEnvelope (1000.0, 120.0, c.attack, c.decay, c.sustain, c.release, 1.0f, 2.0f, c.loop);
+        auto advanced = read;
+        read.start();
+        advanced.start();
+
+        for (int i = 0; i < 2000; ++i)
+        {
+            if (i == 300)
+            {
+                read.setTimeFactor (0.25f);
+                advanced.setTimeFactor (0.25f);
+            }
+
+            if (i == 900)
+            {
+                read.noteOff();
+                advanced.noteOff();
+            }
+
+            read.getNextSample();
+            advanced.advance();
+            ASSERT_EQ (advanced.state, read.state) << "sample " << i;
+            ASSERT_EQ (advanced.level, read.level) << "sample " << i;
+        }
+
+        EXPECT_EQ (advanced.getNextSample(), read.getNextSample());
+    }
+}

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -393,4 +395,59 @@ TEST (LfoGenerator, fillBufferMapsToZeroToScaleAndKeepsStorage)
 
     lfo.fillBuffer (values, 0, 1.0);
     EXPECT_TRUE (values.empty());
+}
+
+// An LFO nobody reads only advances: afterwards it must be exactly where one that gave every
+// value is, in every shape and fade, across cycle starts (random draws) and a run-out fade.
+// Each run takes place on a fresh thread, so both see the same random numbers.
+TEST (LfoGenerator, advanceLeavesTheStateThatGetNextSampleLeaves)
+{
+    struct Run
+    {
+        LfoGenerator lfo;
+        std::vector<float> after;
+    };
+
+    const auto run = [] (int shape, double fade, bool retrig, bool read)
+    {
+        Run r;
+        std::thread ([&]
+                     {
+                         r.lfo = makeLfo (shape, 37.0, 1000.0);
+                         r.lfo.retrig = retrig;
+                         r.lfo.rateBase = 0.1;
+                         r.lfo.setFade (fade);
+                         r.lfo.retrigger();
+                         r.lfo.level = 0.75f;
+
+                         for (int i = 0; i < 300; ++i)
+                             read ? (void) r.lfo.getNextSample() : r.lfo.advance();
+
+                         for (int i = 0; i < 100; ++i)
+                             r.after.push_back (r.lfo.getNextSample()); })
+            .join();
+        return r;
+    };
+
+    for (int shape = 0; shape <= 8; ++shape)
+    {
+        for (const double fade : { 0.0, 0.5, -0.5, -3.0 })
+        {
+            for (const bool retrig : { true, false })
+            {
+                SCOPED_TRACE (testing::Message() << "shape " << shape << " fade " << fade << " retrig " << retrig);
+                const auto read = run (shape, fade, retrig, true);
+                const auto advanced = run (shape, fade, retrig, false);
+
+                EXPECT_EQ (advanced.lfo.phase, read.lfo.phase);
+                EXPECT_EQ (advanced.lfo.fadeGain, read.lfo.fadeGain);
+                EXPECT_EQ (advanced.lfo.stopped, read.lfo.stopped);
+                EXPECT_EQ (advanced.lfo.currentRandom, read.lfo.currentRandom);
+                EXPECT_EQ (advanced.lfo.nextRandom, read.lfo.nextRandom);
+                EXPECT_EQ (advanced.lfo.glideCount, read.lfo.glideCount);
+                EXPECT_EQ (advanced.lfo.glideLength, read.lfo.glideLength);
+                EXPECT_EQ (advanced.after, read.after);
+            }
+        }
+    }
 }

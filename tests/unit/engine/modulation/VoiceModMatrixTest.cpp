@@ -1,16 +1,19 @@
 #include "engine/modulation/VoiceModMatrix.h"
 #include "engine/modulation/EnvelopeGenerator.h"
-#include "engine/voice/GlobalVoice.h"
 #include "engine/modulation/LfoGenerator.h"
 #include "engine/modulation/ModulationIndices.h"
-#include "engine/voice/SamplePlayState.h"
 #include "engine/modulation/ZQ_VoiceModulators.h"
+#include "engine/voice/GlobalVoice.h"
+#include "engine/voice/SamplePlayState.h"
 #include "processor/Identifiers.h"
 #include "processor/ParameterLayout.h"
+#include "processor/RandomSources.h"
 #include "unit/NullAudioProcessor.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace
 {
@@ -333,7 +336,9 @@ TEST_F (VoiceModMatrixFixture, velocityGainsFollowTheSensitivitiesAndTheEnvelope
     EXPECT_FLOAT_EQ (matrix->getVelocityGain2(), 0.75f);
     EXPECT_FLOAT_EQ (matrix->getFilterVelocityGain(), 1.0f);
 
+    // The link is read once per render call.
     customData.setProperty (ids::ENVELOPE_LINK, true, nullptr);
+    block();
     sample();
     EXPECT_FLOAT_EQ (matrix->getVelocityGain2(), 0.25f);
 }
@@ -435,4 +440,98 @@ TEST_F (VoiceModMatrixFixture, smoothedValuesAtNoteStart)
         matrix->ampEnvelopeValue1.getNextValue();
     EXPECT_LT (matrix->ampEnvelopeValue1.getCurrentValue(), target);
     EXPECT_EQ (matrix->ampEnvelopeValue1.getNextValue(), target);
+}
+
+// Sources no route reads only step; a route added between render calls must find them where
+// they would be had it been there from the note start, and each call takes the destinations'
+// base values anew.
+TEST (VoiceModMatrixRoutes, aRouteAddedMidNoteFindsItsSourcesWhereTheyWouldBe)
+{
+    const auto configure = [] (MatrixRig& f)
+    {
+        f.set (ids::LFO1_MONO, 0.0f);
+        f.set (ids::LFO1_FREQ, 1.0f);
+        f.set (ids::LFO1_MULTI, 64.0f);
+        f.set (ids::ENV3_ATTACK, 0.3f);
+        f.set (ids::ENV3_SUSTAIN, 0.4f);
+        f.set (ids::FIL_ATTACK, 0.2f);
+        f.set (ids::VELO_FIL1, 1.0f);
+    };
+
+    const std::pair<int, int> routes[] = { { S::lfo1, D::pitch1 }, { S::envelope3, D::cut1 }, { S::filterEnvelope, D::levelLfo3 } };
+
+    MatrixRig fromStart, later;
+    configure (fromStart);
+    configure (later);
+
+    for (const auto& [source, destination] : routes)
+        fromStart.amount (source, destination, 0.5f);
+
+    fromStart.play (60, 0.6);
+    later.play (60, 0.6);
+
+    for (int b = 0; b < 20; ++b)
+    {
+        if (b == 7)
+        {
+            for (const auto& [source, destination] : routes)
+                later.amount (source, destination, 0.5f);
+            later.globalVoice->scanModMatrix();
+        }
+
+        if (b == 12)
+        {
+            fromStart.set (ids::FIL_CUTOFF1, 0.3f);
+            later.set (ids::FIL_CUTOFF1, 0.3f);
+        }
+
+        fromStart.block();
+        later.block();
+
+        for (int i = 0; i < 64; ++i)
+        {
+            fromStart.sample();
+            later.sample();
+        }
+
+        if (b < 7)
+            continue;
+
+        for (const auto& [source, destination] : routes)
+        {
+            ASSERT_EQ (later.matrix->getSourceValue (source), fromStart.matrix->getSourceValue (source)) << "block " << b;
+            ASSERT_EQ (later.value (destination), fromStart.value (destination)) << "block " << b;
+        }
+
+        const double base = later.globalVoice->filterCutoff[0].load();
+        if (b >= 12)
+        {
+            ASSERT_NEAR (base, 0.3, 1.0e-6);
+        }
+
+        EXPECT_EQ (later.value (D::cut1), std::clamp (base + later.matrix->getDestinationSum (D::cut1), 0.0, 1.0)) << "block " << b;
+    }
+}
+
+// The noise source takes one output of the shared generator per sample, read or not, so the
+// voices after it draw the same numbers either way.
+TEST (VoiceModMatrixRoutes, theNoiseSourceDrawsOncePerSampleWhetherReadOrNot)
+{
+    const auto nextDrawAfterSamples = [] (bool routed)
+    {
+        std::uint32_t next = 0;
+        std::thread ([&]
+                     {
+                         MatrixRig f;
+                         if (routed)
+                             f.amount (S::noise, D::pitch1, 1.0f);
+                         f.play (60, 1.0);
+                         for (int i = 0; i < 100; ++i)
+                             f.sample();
+                         next = RandomSources::generator (RandomSources::Kind::modulation)(); })
+            .join();
+        return next;
+    };
+
+    EXPECT_EQ (nextDrawAfterSamples (false), nextDrawAfterSamples (true));
 }
