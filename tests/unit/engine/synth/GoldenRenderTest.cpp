@@ -2,6 +2,12 @@
 // output compared by a hash of its bytes with the reference kept here. Any change to the
 // engine that is meant to keep the sound must keep every hash.
 //
+// Beside the hashes, every 8th frame of each output is kept in GoldenRenderReference.f32
+// (float32, little-endian, left and right interleaved, the cases one after another), rendered
+// by the exact engine. Faster elementary functions change the last bits of the sound, and so
+// every hash; the output must still stay within a small distance of that reference. Setting
+// QUARNEL_WRITE_GOLDEN to a file path writes the present renders to that file instead.
+//
 // Each render runs on a fresh thread: the random generators start from their seed on every
 // thread, so a render does not depend on what other tests drew before it.
 
@@ -12,6 +18,10 @@
 #include <gtest/gtest.h>
 
 #include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -21,6 +31,8 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
 constexpr int heldBlocks = 10;
 constexpr int releasedBlocks = 2;
+constexpr int referenceStep = 8;
+constexpr size_t referenceValuesPerCase = 2 * (heldBlocks + releasedBlocks) * blockSize / referenceStep;
 
 struct Setup
 {
@@ -65,6 +77,7 @@ struct Render
 {
     std::uint64_t hash = 0xcbf29ce484222325ull;
     float peak = 0.0f;
+    std::vector<float> frames; // every referenceStep-th frame, left and right interleaved
 };
 
 // Four notes held for a few blocks, then released.
@@ -84,6 +97,7 @@ Render render (const std::function<void (const Setup&)>& configure)
     p.getGlobalVoice()->scanModMatrix();
 
     Render result;
+    result.frames.reserve (referenceValuesPerCase);
 
     std::thread audio ([&]
                        {
@@ -111,6 +125,10 @@ Render render (const std::function<void (const Setup&)>& configure)
                                    result.hash = fnv1a (result.hash, buffer.getReadPointer (ch), sizeof (float) * (size_t) blockSize);
                                    result.peak = std::max (result.peak, buffer.getMagnitude (ch, 0, blockSize));
                                }
+
+                               for (int i = 0; i < blockSize; i += referenceStep)
+                                   for (int ch = 0; ch < 2; ++ch)
+                                       result.frames.push_back (buffer.getSample (ch, i));
                            } });
     audio.join();
     return result;
@@ -277,5 +295,64 @@ TEST (GoldenRender, everyPatchRendersItsReferenceBytes)
 
         EXPECT_GT (result.peak, 0.0f) << c.name << " (case " << i << ") is silent";
         EXPECT_EQ (result.hash, expected) << c.name << " (case " << i << "): 0x" << std::hex << result.hash;
+    }
+}
+
+namespace
+{
+// The largest distance any output value may have from the exact engine's reference render.
+constexpr float referenceBound = 1.0e-4f;
+
+juce::File referenceFile() { return juce::File (QUARNEL_TEST_SOURCE_DIR).getChildFile ("unit/engine/synth/GoldenRenderReference.f32"); }
+
+void writeReferences (const juce::File& file, const std::vector<Render>& renders)
+{
+    juce::MemoryBlock data;
+
+    for (const auto& r : renders)
+        data.append (r.frames.data(), sizeof (float) * r.frames.size());
+
+    ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize())) << file.getFullPathName();
+}
+} // namespace
+
+TEST (GoldenRender, everyPatchStaysNearItsReferenceRender)
+{
+    ASSERT_FALSE (juce::ByteOrder::isBigEndian()) << "the reference file holds little-endian floats";
+
+    ScopedTestHome home;
+    const auto cases = goldenCases();
+    std::vector<Render> renders;
+
+    for (const auto& c : cases)
+        renders.push_back (render (c.configure));
+
+    if (const char* target = std::getenv ("QUARNEL_WRITE_GOLDEN"))
+    {
+        writeReferences (juce::File (juce::String (target)), renders);
+        GTEST_SKIP() << "reference renders written to " << target;
+    }
+
+    juce::MemoryBlock data;
+    ASSERT_TRUE (referenceFile().loadFileAsData (data)) << referenceFile().getFullPathName();
+    ASSERT_EQ (data.getSize(), sizeof (float) * referenceValuesPerCase * cases.size());
+
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto& frames = renders[i].frames;
+        ASSERT_EQ (frames.size(), referenceValuesPerCase);
+
+        float largest = 0.0f;
+
+        for (size_t v = 0; v < referenceValuesPerCase; ++v)
+        {
+            float reference;
+            std::memcpy (&reference, static_cast<const char*> (data.getData()) + sizeof (float) * (i * referenceValuesPerCase + v), sizeof (float));
+            const auto difference = std::abs (frames[v] - reference);
+            largest = std::isnan (difference) ? INFINITY : std::max (largest, difference);
+        }
+
+        std::printf ("%-22s case %2zu  peak %.3f  largest difference %.3g\n", cases[i].name, i, (double) renders[i].peak, (double) largest);
+        EXPECT_LE (largest, referenceBound) << cases[i].name << " (case " << i << ")";
     }
 }
