@@ -1,5 +1,6 @@
 #include "engine/filters/ZQ_FilterStereo.h"
 
+#include "engine/support/FastMath.h"
 #include "engine/voice/GlobalVoice.h"
 
 #include <cmath>
@@ -171,7 +172,7 @@ void ZQ_FilterStereo::computeFourthOrder (float frequency, double res) noexcept
     else
         f = std::min (f, maxFourthOrderFrequency);
 
-    const float W = std::tan (f * piOverSr) * twoSr;
+    const float W = zq::fastmath::tan (f * piOverSr) * twoSr;
     const float invW2 = 1.0f / (W * W);
     const float K2 = invW2 * fourSrSquared;
     const float E = 2.0f - invW2 * eightSrSquared;

@@ -1,6 +1,7 @@
 #include "engine/voice/VoiceEffectStages.h"
 
 #include "engine/modulation/ModulationIndices.h"
+#include "engine/support/FastMath.h"
 #include "processor/RandomSources.h"
 
 #include <cmath>
@@ -155,8 +156,8 @@ void VoiceEffectStages::bypassStage (float&, float&) noexcept {}
 
 void VoiceEffectStages::saturateStage (float& left, float& right) noexcept
 {
-    left = std::tanh (saturationDrive * left) * saturationGain;
-    right = std::tanh (saturationDrive * right) * saturationGain;
+    left = zq::fastmath::tanh (saturationDrive * left) * saturationGain;
+    right = zq::fastmath::tanh (saturationDrive * right) * saturationGain;
 }
 
 void VoiceEffectStages::bitReduceStage (float& left, float& right) noexcept

@@ -228,48 +228,48 @@ std::vector<GoldenCase> goldenCases()
 // and the clang sanitizer build render the same bytes; should a compiler ever differ, keep its
 // references apart under its own predefined macro.
 constexpr std::uint64_t referenceHashes[] = {
-    0x7457217389b8dbdd,
-    0xebd6331f4027f9ff,
-    0x416de0cec6469361,
-    0xdb90d9388de22881,
-    0x2a0c17ef753c9f7d,
-    0x8bedb14144dc1d1,
-    0x8da846d160142811,
-    0x5fa83afa53f29b85,
-    0x4a2c8a73c6e0a7c1,
-    0xb26da1c8d1098b59,
-    0xb8bd417f502564d,
-    0x9dd52a0b90f35b5,
-    0x6258137ef50a674d,
-    0x77c5bed5714b3f21,
-    0x6170b696e0736e5d,
-    0xff607bf6a13e6205,
-    0x6810ebf9b9704bc1,
-    0x1732ec0b281006d5,
-    0x5199c9a725fe2fd9,
-    0x85586cf76cc75ee5,
-    0xa9f7f847c109e04d,
-    0x95e11f1d1631c491,
-    0x358f22488e8b84f5,
-    0x2569e571042bef49,
-    0xbeda36e50bfd36d,
-    0x1d3893c6a2440305,
-    0x69df28288bc564e5,
-    0x284b1ef467bce561,
-    0xb5a55a8052985c71,
-    0x600591d1c67e1fd,
-    0xccda9a4f1347ce85,
-    0xa50418e432f6cff9,
-    0x2b438cd24e5cf299,
-    0x43a4d5172577051d,
-    0x2505e4267228d975,
-    0xa273a3a39b904bc5,
-    0xbd9ced8b16c1c1d9,
-    0x9ae9dbbe7dfff409,
-    0xb12373895c7a943d,
-    0x8730be328e90ba71,
-    0x60235a489fb019a9,
-    0xfe84e17503a4dc59
+    0xf8fe396bc35af8b1,
+    0xdced6b47c34e978d,
+    0x4561b19a8c182725,
+    0xb785f0fbf363e539,
+    0x4eba6782aae99fbd,
+    0xbd1ef1c4667e0711,
+    0xd65c1e37ea74abc5,
+    0xf2263f07993e6ab1,
+    0xe274ea47dbe7a9d5,
+    0xc44f004276b5bb49,
+    0xd7627e9f38ca4579,
+    0x134f27ae797f69a1,
+    0x59925a30267800a5,
+    0x1fe7e0dbea5d18e9,
+    0x1e02e0ec5a4a29d9,
+    0x230af5d37787c9f5,
+    0x27ce3b3f3f5e4129,
+    0xc401b40818125a01,
+    0x8347777c684857f5,
+    0x7a1f34acaafb0d55,
+    0xb3d253eb820a8fc1,
+    0x451451ff364ba24d,
+    0x5b27a009ce72a9e9,
+    0xe18a3ee1225099c5,
+    0x54e49d269c16a85,
+    0xcd324f556e5d4b59,
+    0xc6e24e14b12cb489,
+    0xb58cc2e0c615fa9,
+    0x9b3ec9ad40c2beed,
+    0x554b2e684284bee1,
+    0x3726fd8b3ad040ed,
+    0x5757668aae1d309d,
+    0x3ef03f89161e30d9,
+    0xa85f0399e4287cd5,
+    0x369ffdb6cec431a9,
+    0xc6528a7653fb00c5,
+    0xed086f0e20495fa1,
+    0x58c5d284f7f920e1,
+    0x7402ba3359b05215,
+    0xbdce94b7a50f48d9,
+    0x2c3e1fea4766b679,
+    0x6dcf2b8f538802a5
 };
 } // namespace
 
@@ -301,7 +301,11 @@ TEST (GoldenRender, everyPatchRendersItsReferenceBytes)
 namespace
 {
 // The largest distance any output value may have from the exact engine's reference render.
-constexpr float referenceBound = 1.0e-4f;
+// The fast elementary functions stay within 1e-6 of the standard ones (most far closer); the
+// voice's gains, resonant filters, the sum of voices and the effects after them carry that to
+// at most 6.9e-6 in these patches. 3e-5 (-90 dB of full scale) leaves room for that, while a
+// wrong coefficient or a lost stage fails.
+constexpr float referenceBound = 3.0e-5f;
 
 juce::File referenceFile() { return juce::File (QUARNEL_TEST_SOURCE_DIR).getChildFile ("unit/engine/synth/GoldenRenderReference.f32"); }
 
