@@ -125,8 +125,8 @@ void ZQ_FilterStereo::computeBiquad (float frequency, float q) noexcept
 {
     const double f = std::min (maxBiquadFrequency, frequency);
     const double w = f * 2.0 * pi / biquadSampleRate;
-    const double s = std::sin (w);
-    const double c = std::cos (w);
+    const double s = zq::fastmath::sin (w);
+    const double c = zq::fastmath::cos (w);
     const double alpha = s / (2.0 * (double) q);
 
     double n0 = 0.0, n1 = 0.0, n2 = 0.0;

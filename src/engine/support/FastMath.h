@@ -18,8 +18,6 @@ namespace detail
     // through as NaN instead of being undefined.
     constexpr double roundingShift = 6755399441055744.0;
 
-    constexpr double twoPi = 6.283185307179586476925286766559;
-
     // sin x = x (1 + s1 x^2 + s2 x^4 + ... + s7 x^14), the Taylor series to degree 15; on
     // |x| <= pi/2 the omitted terms are below (pi/2)^17 / 17! = 6.0e-12.
     constexpr double s1 = -1.0 / 6.0;
@@ -30,8 +28,8 @@ namespace detail
     constexpr double s6 = 1.0 / 6227020800.0;
     constexpr double s7 = -1.0 / 1307674368000.0;
 
-    // cos x = 1 + c1 x^2 + ... + c7 x^14, the Taylor series to degree 14; on |x| <= 1.5 the
-    // omitted terms are below 1.5^16 / 16! = 3.1e-11.
+    // cos x = 1 + c1 x^2 + ... + c8 x^16, the Taylor series to degree 16; on |x| <= pi/2 the
+    // omitted terms are below (pi/2)^18 / 18! = 5.3e-13.
     constexpr double c1 = -1.0 / 2.0;
     constexpr double c2 = 1.0 / 24.0;
     constexpr double c3 = -1.0 / 720.0;
@@ -39,6 +37,11 @@ namespace detail
     constexpr double c5 = -1.0 / 3628800.0;
     constexpr double c6 = 1.0 / 479001600.0;
     constexpr double c7 = -1.0 / 87178291200.0;
+    constexpr double c8 = 1.0 / 20922789888000.0;
+
+    constexpr double pi = 3.1415926535897932384626433832795;
+    constexpr double halfPi = 1.5707963267948966192313216916398;
+    constexpr double twoPi = 6.283185307179586476925286766559;
 
     inline double sinSeries (double x) noexcept
     {
@@ -49,7 +52,7 @@ namespace detail
     inline double cosSeries (double x) noexcept
     {
         const double x2 = x * x;
-        return 1.0 + x2 * (c1 + x2 * (c2 + x2 * (c3 + x2 * (c4 + x2 * (c5 + x2 * (c6 + x2 * c7))))));
+        return 1.0 + x2 * (c1 + x2 * (c2 + x2 * (c3 + x2 * (c4 + x2 * (c5 + x2 * (c6 + x2 * (c7 + x2 * c8)))))));
     }
 
     // e^g = 1 + g + g^2/2 + ... + g^6/6!, the Taylor series to degree 6; on |g| <= ln(2)/2 the
@@ -69,6 +72,24 @@ inline double sinOfCycle (double p) noexcept
     const double a = std::abs (q);
     const double r = std::min (a, 0.5 - a); // sin (2 pi a) = sin (2 pi (0.5 - a)); r in [0, 0.25]
     return std::copysign (sinSeries (twoPi * r), q);
+}
+
+// sin and cos for -pi <= x <= pi (biquad coefficients: x = 2 pi f / sampleRate with f up to
+// 0.45 of the sample rate), by the series on [0, pi/2] and the reflection about pi/2 beyond;
+// absolute error below 1e-10. cos keeps its precision near x = 0, where a low-pass takes
+// 1 - cos x.
+inline double sin (double x) noexcept
+{
+    using namespace detail;
+    const double a = std::abs (x);
+    return std::copysign (sinSeries (a > halfPi ? pi - a : a), x);
+}
+
+inline double cos (double x) noexcept
+{
+    using namespace detail;
+    const double a = std::abs (x);
+    return a > halfPi ? -cosSeries (pi - a) : cosSeries (a);
 }
 
 // tanh for every float: odd, 1 beyond |x| = 9.5 (where the float result is 1 anyway), NaN

@@ -74,6 +74,50 @@ TEST (FastMath, sinOfCycleFollowsSinOverTheWholeCycle)
     EXPECT_TRUE (std::isnan (zq::fastmath::sinOfCycle (std::numeric_limits<double>::quiet_NaN())));
 }
 
+TEST (FastMath, sinAndCosFollowTheStandardOnesFromMinusPiToPi)
+{
+    constexpr double pi = 3.1415926535897932384626433832795;
+
+    struct Case
+    {
+        const char* name;
+        double (*fast) (double);
+        double (*standard) (double);
+    };
+
+    const Case cases[] = {
+        { "sin", zq::fastmath::sin, [] (double x)
+          { return std::sin (x); } },
+        { "cos", zq::fastmath::cos, [] (double x)
+          { return std::cos (x); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        Largest largest;
+        const auto check = [&] (double x)
+        {
+            largest.take (std::abs (c.fast (x) - c.standard (x)), x);
+            largest.take (std::abs (c.fast (-x) - c.standard (-x)), -x);
+        };
+
+        constexpr int steps = 1 << 23;
+
+        for (int i = 0; i < steps; ++i)
+            check (pi * (i + 0.37) / steps);
+
+        for (const double x : { 0.0, 1.0e-300, pi / 2.0, std::nextafter (pi / 2.0, 0.0), std::nextafter (pi / 2.0, 4.0), 0.9 * pi, std::nextafter (pi, 0.0), pi })
+            check (x);
+
+        std::printf ("%s: largest error %.3g at %.17g\n", c.name, largest.error, largest.at);
+        EXPECT_LE (largest.error, 1.0e-10) << c.name << " at " << largest.at;
+    }
+
+    // A low-pass at a low cutoff takes 1 - cos x: it keeps its relative precision.
+    for (const double x : { 1.0e-5, 3.0e-4, 2.6e-3, 0.05 })
+        EXPECT_NEAR ((1.0 - zq::fastmath::cos (x)) / (1.0 - std::cos (x)), 1.0, 1.0e-9) << x;
+}
+
 TEST (FastMath, floatFunctionsFollowTheStandardOnesOverTheirRange)
 {
     struct Case
