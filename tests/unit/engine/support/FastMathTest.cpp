@@ -69,7 +69,7 @@ TEST (FastMath, sinOfCycleFollowsSinOverTheWholeCycle)
         check (p);
 
     std::printf ("sinOfCycle: largest error %.3g at phase %.17g\n", largest.error, largest.at);
-    EXPECT_LE (largest.error, 1.0e-10) << "at phase " << largest.at;
+    EXPECT_LE (largest.error, 1.0e-12) << "at phase " << largest.at;
 
     EXPECT_TRUE (std::isnan (zq::fastmath::sinOfCycle (std::numeric_limits<double>::quiet_NaN())));
 }
@@ -110,7 +110,7 @@ TEST (FastMath, sinAndCosFollowTheStandardOnesFromMinusPiToPi)
             check (x);
 
         std::printf ("%s: largest error %.3g at %.17g\n", c.name, largest.error, largest.at);
-        EXPECT_LE (largest.error, 1.0e-10) << c.name << " at " << largest.at;
+        EXPECT_LE (largest.error, 1.0e-12) << c.name << " at " << largest.at;
     }
 
     // A low-pass at a low cutoff takes 1 - cos x: it keeps its relative precision.
