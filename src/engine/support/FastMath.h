@@ -64,8 +64,9 @@ namespace detail
     }
 } // namespace detail
 
-// sin (2 pi p) for a phase p counted in cycles: the phase is reduced to the nearest quarter
-// cycle around zero first, so any finite phase works; absolute error below 1e-13.
+// sin (2 pi p) for a phase p counted in cycles: the phase is reduced to [-1/2, 1/2] and folded
+// onto the quarter cycle [0, 1/4] first, so any phase below 2^51 cycles works, also one past
+// the cycle's end; absolute error below 1e-13.
 inline double sinOfCycle (double p) noexcept
 {
     using namespace detail;
