@@ -1,5 +1,6 @@
 #include "engine/filters/ZQ_FilterStereo.h"
 
+#include "engine/support/FastMath.h"
 #include "engine/voice/GlobalVoice.h"
 
 #include <cmath>
@@ -130,8 +131,8 @@ void ZQ_FilterStereo::computeBiquad (float frequency, float q) noexcept
 {
     const double f = std::min (maxBiquadFrequency, frequency);
     const double w = f * 2.0 * pi / biquadSampleRate;
-    const double s = std::sin (w);
-    const double c = std::cos (w);
+    const double s = zq::fastmath::sin (w);
+    const double c = zq::fastmath::cos (w);
     const double alpha = s / (2.0 * (double) q);
 
     double n0 = 0.0, n1 = 0.0, n2 = 0.0;
@@ -177,7 +178,7 @@ void ZQ_FilterStereo::computeFourthOrder (float frequency, double res) noexcept
     else
         f = std::min (f, maxFourthOrderFrequency);
 
-    const float W = std::tan (f * piOverSr) * twoSr;
+    const float W = zq::fastmath::tan (f * piOverSr) * twoSr;
     const float invW2 = 1.0f / (W * W);
     const float K2 = invW2 * fourSrSquared;
     const float E = 2.0f - invW2 * eightSrSquared;

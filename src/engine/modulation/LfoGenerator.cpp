@@ -1,14 +1,10 @@
 #include "engine/modulation/LfoGenerator.h"
 
+#include "engine/support/FastMath.h"
 #include "processor/RandomSources.h"
 
 #include <climits>
 #include <cmath>
-
-namespace
-{
-constexpr double twoPi = 6.283185307179586476925286766559;
-}
 
 LfoGenerator::LfoGenerator()
 {
@@ -72,7 +68,7 @@ float LfoGenerator::getNextSample() noexcept
     switch (shape)
     {
         case sine:
-            v = std::sin (twoPi * p);
+            v = zq::fastmath::sinOfCycle (p);
             break;
 
         case triangle:

@@ -1,6 +1,7 @@
 #include "engine/voice/VoiceEffectStages.h"
 
 #include "engine/modulation/ModulationIndices.h"
+#include "engine/support/FastMath.h"
 #include "processor/RandomSources.h"
 
 #include <cmath>
@@ -113,8 +114,8 @@ void VoiceEffectStages::bypassStage (float&, float&) noexcept {}
 
 void VoiceEffectStages::saturateStage (float& left, float& right) noexcept
 {
-    left = std::tanh (saturationDrive * left) * saturationGain;
-    right = std::tanh (saturationDrive * right) * saturationGain;
+    left = zq::fastmath::tanh (saturationDrive * left) * saturationGain;
+    right = zq::fastmath::tanh (saturationDrive * right) * saturationGain;
 }
 
 void VoiceEffectStages::applyNoise (float amount, float& left, float& right) noexcept

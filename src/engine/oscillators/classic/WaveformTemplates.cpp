@@ -1,5 +1,7 @@
 #include "engine/oscillators/classic/WaveformTemplates.h"
 
+#include "engine/support/FastMath.h"
+
 #include <cmath>
 
 namespace KTV
@@ -22,7 +24,7 @@ namespace Oscillators
             else if (phase >= twoPi)
                 phase -= twoPi;
 
-            output = std::sin (phase) * (double) level;
+            output = zq::fastmath::sinOfCycle (phase * (1.0 / twoPi)) * (double) level;
             return output;
         }
     } // namespace Templates

@@ -2,6 +2,15 @@
 // output compared by a hash of its bytes with the reference kept here. Any change to the
 // engine that is meant to keep the sound must keep every hash.
 //
+// Beside the hashes, every 8th frame of each output is kept in GoldenRenderReference.f32
+// (float32, little-endian, left and right interleaved, the cases one after another), rendered
+// with the standard library's elementary functions. Faster elementary functions change the
+// last bits of the sound, and so every hash; the output must still stay within a small
+// distance of that reference. Setting QUARNEL_WRITE_GOLDEN to a file path writes the present
+// renders to that file instead. Cases added to the end of the list after the file was written
+// have no reference render until it is written again by an engine with the standard functions
+// (the file's first commit); they are listed and guarded by their hash alone.
+//
 // Each render runs on a fresh thread: the random generators start from their seed on every
 // thread, so a render does not depend on what other tests drew before it.
 
@@ -12,6 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -21,6 +34,8 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
 constexpr int heldBlocks = 10;
 constexpr int releasedBlocks = 2;
+constexpr int referenceStep = 8;
+constexpr size_t referenceValuesPerCase = 2 * (heldBlocks + releasedBlocks) * blockSize / referenceStep;
 
 struct Setup
 {
@@ -65,6 +80,7 @@ struct Render
 {
     std::uint64_t hash = 0xcbf29ce484222325ull;
     float peak = 0.0f;
+    std::vector<float> frames; // every referenceStep-th frame, left and right interleaved
 };
 
 // Four notes held for a few blocks, then released.
@@ -84,6 +100,7 @@ Render render (const std::function<void (const Setup&)>& configure)
     p.getGlobalVoice()->scanModMatrix();
 
     Render result;
+    result.frames.reserve (referenceValuesPerCase);
 
     std::thread audio ([&]
                        {
@@ -111,6 +128,10 @@ Render render (const std::function<void (const Setup&)>& configure)
                                    result.hash = fnv1a (result.hash, buffer.getReadPointer (ch), sizeof (float) * (size_t) blockSize);
                                    result.peak = std::max (result.peak, buffer.getMagnitude (ch, 0, blockSize));
                                }
+
+                               for (int i = 0; i < blockSize; i += referenceStep)
+                                   for (int ch = 0; ch < 2; ++ch)
+                                       result.frames.push_back (buffer.getSample (ch, i));
                            } });
     audio.join();
     return result;
@@ -242,53 +263,53 @@ std::vector<GoldenCase> goldenCases()
 // and the clang sanitizer build render the same bytes; should a compiler ever differ, keep its
 // references apart under its own predefined macro.
 constexpr std::uint64_t referenceHashes[] = {
-    0x7457217389b8dbdd,
-    0xebd6331f4027f9ff,
-    0x416de0cec6469361,
-    0xdb90d9388de22881,
-    0x2a0c17ef753c9f7d,
-    0x8bedb14144dc1d1,
-    0x8da846d160142811,
-    0x5fa83afa53f29b85,
-    0x4a2c8a73c6e0a7c1,
-    0xb26da1c8d1098b59,
-    0xb8bd417f502564d,
-    0x9dd52a0b90f35b5,
-    0x6258137ef50a674d,
-    0x77c5bed5714b3f21,
-    0x6170b696e0736e5d,
-    0xff607bf6a13e6205,
-    0x6810ebf9b9704bc1,
-    0x1732ec0b281006d5,
-    0x5199c9a725fe2fd9,
-    0x85586cf76cc75ee5,
-    0xa9f7f847c109e04d,
-    0x95e11f1d1631c491,
-    0x358f22488e8b84f5,
-    0x2569e571042bef49,
-    0xbeda36e50bfd36d,
-    0x1d3893c6a2440305,
-    0x69df28288bc564e5,
-    0x284b1ef467bce561,
-    0xb5a55a8052985c71,
-    0x600591d1c67e1fd,
-    0xccda9a4f1347ce85,
-    0xa50418e432f6cff9,
-    0x2b438cd24e5cf299,
-    0x43a4d5172577051d,
-    0x2505e4267228d975,
-    0xa273a3a39b904bc5,
-    0xbd9ced8b16c1c1d9,
-    0x9ae9dbbe7dfff409,
-    0xb12373895c7a943d,
-    0x8730be328e90ba71,
-    0x60235a489fb019a9,
-    0xfe84e17503a4dc59,
-    0x22baddb76c9ce719,
-    0x2f7061c0d34234ad,
-    0x4388c23c2e114791,
-    0xa52d228fe361b673,
-    0x7a16378f1eeb3407
+    0xf8fe396bc35af8b1,
+    0xdced6b47c34e978d,
+    0x4561b19a8c182725,
+    0xb785f0fbf363e539,
+    0x4eba6782aae99fbd,
+    0xbd1ef1c4667e0711,
+    0xd65c1e37ea74abc5,
+    0xf2263f07993e6ab1,
+    0xe274ea47dbe7a9d5,
+    0xc44f004276b5bb49,
+    0xd7627e9f38ca4579,
+    0x134f27ae797f69a1,
+    0x59925a30267800a5,
+    0x1fe7e0dbea5d18e9,
+    0x1e02e0ec5a4a29d9,
+    0x230af5d37787c9f5,
+    0x27ce3b3f3f5e4129,
+    0xc401b40818125a01,
+    0x8347777c684857f5,
+    0x7a1f34acaafb0d55,
+    0xb3d253eb820a8fc1,
+    0x451451ff364ba24d,
+    0x5b27a009ce72a9e9,
+    0xe18a3ee1225099c5,
+    0x54e49d269c16a85,
+    0xcd324f556e5d4b59,
+    0xc6e24e14b12cb489,
+    0xb58cc2e0c615fa9,
+    0x9b3ec9ad40c2beed,
+    0x554b2e684284bee1,
+    0x3726fd8b3ad040ed,
+    0x5757668aae1d309d,
+    0x3ef03f89161e30d9,
+    0xa85f0399e4287cd5,
+    0x369ffdb6cec431a9,
+    0xc6528a7653fb00c5,
+    0xed086f0e20495fa1,
+    0x58c5d284f7f920e1,
+    0x7402ba3359b05215,
+    0xbdce94b7a50f48d9,
+    0x2c3e1fea4766b679,
+    0x6dcf2b8f538802a5,
+    0xea3cc69cd405f055,
+    0x73be644a0dbfd151,
+    0xaccabf577e017ecd,
+    0xc2df002f15295f96,
+    0x4ff6154ba51e0483
 };
 } // namespace
 
@@ -314,5 +335,77 @@ TEST (GoldenRender, everyPatchRendersItsReferenceBytes)
 
         EXPECT_GT (result.peak, 0.0f) << c.name << " (case " << i << ") is silent";
         EXPECT_EQ (result.hash, expected) << c.name << " (case " << i << "): 0x" << std::hex << result.hash;
+    }
+}
+
+namespace
+{
+// The largest distance any output value may have from the exact engine's reference render.
+// The fast elementary functions stay within 1e-6 of the standard ones (most far closer); the
+// voice's gains, resonant filters, the sum of voices and the effects after them carry that to
+// at most 6.9e-6 in these patches. 3e-5 (-90 dB of full scale) leaves room for that, while a
+// wrong coefficient or a lost stage fails.
+constexpr float referenceBound = 3.0e-5f;
+
+juce::File referenceFile() { return juce::File (QUARNEL_TEST_SOURCE_DIR).getChildFile ("unit/engine/synth/GoldenRenderReference.f32"); }
+
+void writeReferences (const juce::File& file, const std::vector<Render>& renders)
+{
+    juce::MemoryBlock data;
+
+    for (const auto& r : renders)
+        data.append (r.frames.data(), sizeof (float) * r.frames.size());
+
+    ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize())) << file.getFullPathName();
+}
+} // namespace
+
+TEST (GoldenRender, everyPatchStaysNearItsReferenceRender)
+{
+    ASSERT_FALSE (juce::ByteOrder::isBigEndian()) << "the reference file holds little-endian floats";
+
+    ScopedTestHome home;
+    const auto cases = goldenCases();
+    std::vector<Render> renders;
+
+    for (const auto& c : cases)
+        renders.push_back (render (c.configure));
+
+    if (const char* target = std::getenv ("QUARNEL_WRITE_GOLDEN"))
+    {
+        writeReferences (juce::File (juce::String (target)), renders);
+        GTEST_SKIP() << "reference renders written to " << target;
+    }
+
+    juce::MemoryBlock data;
+    ASSERT_TRUE (referenceFile().loadFileAsData (data)) << referenceFile().getFullPathName();
+    constexpr auto caseBytes = sizeof (float) * referenceValuesPerCase;
+    ASSERT_EQ (data.getSize() % caseBytes, 0u);
+    const auto referenceCases = data.getSize() / caseBytes;
+    ASSERT_LE (referenceCases, cases.size()) << "the reference file holds more cases than the list";
+
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto& frames = renders[i].frames;
+        ASSERT_EQ (frames.size(), referenceValuesPerCase);
+
+        if (i >= referenceCases)
+        {
+            std::printf ("%-22s case %2zu  no reference render: guarded by its hash alone\n", cases[i].name, i);
+            continue;
+        }
+
+        float largest = 0.0f;
+
+        for (size_t v = 0; v < referenceValuesPerCase; ++v)
+        {
+            float reference;
+            std::memcpy (&reference, static_cast<const char*> (data.getData()) + sizeof (float) * (i * referenceValuesPerCase + v), sizeof (float));
+            const auto difference = std::abs (frames[v] - reference);
+            largest = std::isnan (difference) ? INFINITY : std::max (largest, difference);
+        }
+
+        std::printf ("%-22s case %2zu  peak %.3f  largest difference %.3g\n", cases[i].name, i, (double) renders[i].peak, (double) largest);
+        EXPECT_LE (largest, referenceBound) << cases[i].name << " (case " << i << ")";
     }
 }

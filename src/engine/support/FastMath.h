@@ -1,0 +1,129 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+// Elementary functions for the per-sample paths, each within 1e-6 (absolute) of the standard
+// function over the inputs it is given there, in plain double arithmetic: no tables, no state,
+// no processor-specific code, so they are real-time safe and give the same result on every
+// x86-64 processor. tests/unit/engine/support/FastMathTest.cpp measures each error.
+namespace zq::fastmath
+{
+namespace detail
+{
+    // Adding and subtracting 1.5 * 2^52 rounds a double below 2^51 in magnitude to the nearest
+    // integer (ties to even) with no conversion to an integer type, so NaN and infinity pass
+    // through as NaN instead of being undefined.
+    constexpr double roundingShift = 6755399441055744.0;
+
+    // sin x = x (1 + s1 x^2 + s2 x^4 + ... + s8 x^16), the Taylor series to degree 17; on
+    // |x| <= pi/2 the omitted terms are below (pi/2)^19 / 19! = 4.4e-14.
+    constexpr double s1 = -1.0 / 6.0;
+    constexpr double s2 = 1.0 / 120.0;
+    constexpr double s3 = -1.0 / 5040.0;
+    constexpr double s4 = 1.0 / 362880.0;
+    constexpr double s5 = -1.0 / 39916800.0;
+    constexpr double s6 = 1.0 / 6227020800.0;
+    constexpr double s7 = -1.0 / 1307674368000.0;
+    constexpr double s8 = 1.0 / 355687428096000.0;
+
+    // cos x = 1 + c1 x^2 + ... + c8 x^16, the Taylor series to degree 16; on |x| <= pi/2 the
+    // omitted terms are below (pi/2)^18 / 18! = 5.3e-13.
+    constexpr double c1 = -1.0 / 2.0;
+    constexpr double c2 = 1.0 / 24.0;
+    constexpr double c3 = -1.0 / 720.0;
+    constexpr double c4 = 1.0 / 40320.0;
+    constexpr double c5 = -1.0 / 3628800.0;
+    constexpr double c6 = 1.0 / 479001600.0;
+    constexpr double c7 = -1.0 / 87178291200.0;
+    constexpr double c8 = 1.0 / 20922789888000.0;
+
+    constexpr double pi = 3.1415926535897932384626433832795;
+    constexpr double halfPi = 1.5707963267948966192313216916398;
+    constexpr double twoPi = 6.283185307179586476925286766559;
+
+    inline double sinSeries (double x) noexcept
+    {
+        const double x2 = x * x;
+        return x + x * x2 * (s1 + x2 * (s2 + x2 * (s3 + x2 * (s4 + x2 * (s5 + x2 * (s6 + x2 * (s7 + x2 * s8)))))));
+    }
+
+    inline double cosSeries (double x) noexcept
+    {
+        const double x2 = x * x;
+        return 1.0 + x2 * (c1 + x2 * (c2 + x2 * (c3 + x2 * (c4 + x2 * (c5 + x2 * (c6 + x2 * (c7 + x2 * c8)))))));
+    }
+
+    // e^g = 1 + g + g^2/2 + ... + g^6/6!, the Taylor series to degree 6; on |g| <= ln(2)/2 the
+    // omitted terms are below 1.2e-7 relative.
+    inline double expSeries (double g) noexcept
+    {
+        return 1.0 + g * (1.0 + g * (1.0 / 2.0 + g * (1.0 / 6.0 + g * (1.0 / 24.0 + g * (1.0 / 120.0 + g * (1.0 / 720.0))))));
+    }
+} // namespace detail
+
+// sin (2 pi p) for a phase p counted in cycles: the phase is reduced to [-1/2, 1/2] and folded
+// onto the quarter cycle [0, 1/4] first, so any phase below 2^51 cycles works, also one past
+// the cycle's end; absolute error below 1e-13.
+inline double sinOfCycle (double p) noexcept
+{
+    using namespace detail;
+    const double q = p - ((p + roundingShift) - roundingShift); // [-0.5, 0.5]
+    const double a = std::abs (q);
+    const double r = std::min (a, 0.5 - a); // sin (2 pi a) = sin (2 pi (0.5 - a)); r in [0, 0.25]
+    return std::copysign (sinSeries (twoPi * r), q);
+}
+
+// sin and cos for -pi <= x <= pi (biquad coefficients: x = 2 pi f / sampleRate with f up to
+// 0.45 of the sample rate), by the series on [0, pi/2] and the reflection about pi/2 beyond;
+// absolute error below 1e-12. cos keeps its precision near x = 0, where a low-pass takes
+// 1 - cos x.
+inline double sin (double x) noexcept
+{
+    using namespace detail;
+    const double a = std::abs (x);
+    return std::copysign (sinSeries (a > halfPi ? pi - a : a), x);
+}
+
+inline double cos (double x) noexcept
+{
+    using namespace detail;
+    const double a = std::abs (x);
+    return a > halfPi ? -cosSeries (pi - a) : cosSeries (a);
+}
+
+// tanh for every float: odd, 1 beyond |x| = 9.5 (where the float result is 1 anyway), NaN
+// for NaN. Computed as (e - 1) / (e + 1) with e = e^(2|x|) = 2^k e^g; absolute error below
+// 1.5e-7 including the rounding to float.
+inline float tanh (float x) noexcept
+{
+    using namespace detail;
+    constexpr double twoOverLn2 = 2.8853900817779268147198493620037;
+    constexpr double ln2 = 0.69314718055994530941723212145818;
+
+    const double a = std::abs ((double) x);
+    const double t = a < 9.5 ? a : 9.5; // NaN also takes 9.5 here, and is given back below
+    const double y = t * twoOverLn2; // 2t / ln 2, in [0, 27.5]
+    const double k = (y + roundingShift) - roundingShift;
+    const double g = (y - k) * ln2; // |g| <= ln(2) / 2
+
+    const auto exponentBits = (std::uint64_t) (std::int64_t) (k + 1023.0) << 52;
+    double scale;
+    std::memcpy (&scale, &exponentBits, sizeof (scale));
+
+    const double e = expSeries (g) * scale;
+    const double result = std::copysign ((e - 1.0) / (e + 1.0), (double) x);
+    return x == x ? (float) result : x;
+}
+
+// tan for 0 <= x <= 1.42 (filter coefficients: x = pi f / sampleRate with f up to 0.45 of the
+// sample rate, i.e. x up to 1.414), as sin / cos in double: the result is the double tan
+// within 1e-8, rounded to float.
+inline float tan (float x) noexcept
+{
+    const double d = (double) x;
+    return (float) (detail::sinSeries (d) / detail::cosSeries (d));
+}
+} // namespace zq::fastmath

@@ -1,0 +1,193 @@
+#include "engine/support/FastMath.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <limits>
+
+// Each fast function is compared with the standard one over its whole input range: a dense
+// sweep (every few-hundredth float bit pattern, so every binade is covered evenly) and the
+// edge values. The engine's contract is 1e-6 absolute; each test also prints the largest
+// error it measured.
+
+namespace
+{
+constexpr double contractBound = 1.0e-6;
+
+float floatFromBits (std::uint32_t bits)
+{
+    float f;
+    std::memcpy (&f, &bits, sizeof (f));
+    return f;
+}
+
+std::uint32_t bitsOf (float f)
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &f, sizeof (bits));
+    return bits;
+}
+
+struct Largest
+{
+    double error = 0.0;
+    double at = 0.0;
+
+    void take (double e, double x)
+    {
+        if (! (e <= error)) // a NaN error counts as the largest
+        {
+            error = e;
+            at = x;
+        }
+    }
+};
+} // namespace
+
+TEST (FastMath, sinOfCycleFollowsSinOverTheWholeCycle)
+{
+    constexpr double twoPi = 6.283185307179586476925286766559;
+    Largest largest;
+
+    const auto check = [&] (double p)
+    { largest.take (std::abs (zq::fastmath::sinOfCycle (p) - std::sin (twoPi * p)), p); };
+
+    constexpr int steps = 1 << 24;
+
+    for (int i = 0; i < steps; ++i)
+        check ((i + 0.37) / steps);
+
+    for (const double p : { 0.0, 0.125, 0.25, 0.5, 0.75, std::nextafter (1.0, 0.0), 1.0e-300, 0.25 + 1.0e-12, 0.5 - 1.0e-12 })
+        check (p);
+
+    // A phase outside the cycle (more than one increment past its end) is still its sine.
+    for (const double p : { 1.0, 1.3, 2.75, 17.6, -0.2, -3.9 })
+        check (p);
+
+    std::printf ("sinOfCycle: largest error %.3g at phase %.17g\n", largest.error, largest.at);
+    EXPECT_LE (largest.error, 1.0e-12) << "at phase " << largest.at;
+
+    EXPECT_TRUE (std::isnan (zq::fastmath::sinOfCycle (std::numeric_limits<double>::quiet_NaN())));
+}
+
+TEST (FastMath, sinAndCosFollowTheStandardOnesFromMinusPiToPi)
+{
+    constexpr double pi = 3.1415926535897932384626433832795;
+
+    struct Case
+    {
+        const char* name;
+        double (*fast) (double);
+        double (*standard) (double);
+    };
+
+    const Case cases[] = {
+        { "sin", zq::fastmath::sin, [] (double x)
+          { return std::sin (x); } },
+        { "cos", zq::fastmath::cos, [] (double x)
+          { return std::cos (x); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        Largest largest;
+        const auto check = [&] (double x)
+        {
+            largest.take (std::abs (c.fast (x) - c.standard (x)), x);
+            largest.take (std::abs (c.fast (-x) - c.standard (-x)), -x);
+        };
+
+        constexpr int steps = 1 << 23;
+
+        for (int i = 0; i < steps; ++i)
+            check (pi * (i + 0.37) / steps);
+
+        for (const double x : { 0.0, 1.0e-300, pi / 2.0, std::nextafter (pi / 2.0, 0.0), std::nextafter (pi / 2.0, 4.0), 0.9 * pi, std::nextafter (pi, 0.0), pi })
+            check (x);
+
+        std::printf ("%s: largest error %.3g at %.17g\n", c.name, largest.error, largest.at);
+        EXPECT_LE (largest.error, 1.0e-12) << c.name << " at " << largest.at;
+    }
+
+    // A low-pass at a low cutoff takes 1 - cos x: it keeps its relative precision.
+    for (const double x : { 1.0e-5, 3.0e-4, 2.6e-3, 0.05 })
+        EXPECT_NEAR ((1.0 - zq::fastmath::cos (x)) / (1.0 - std::cos (x)), 1.0, 1.0e-9) << x;
+}
+
+TEST (FastMath, floatFunctionsFollowTheStandardOnesOverTheirRange)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<float (float)> fast;
+        std::function<float (float)> standard;
+        float from, to; // the non-negative part of the range; the functions are odd or take x >= 0
+        bool odd;
+        std::uint32_t stride;
+    };
+
+    const Case cases[] = {
+        // Every finite float: the saturation's input is anything the voice produced.
+        { "tanh", [] (float x)
+          { return zq::fastmath::tanh (x); },
+          [] (float x)
+          { return std::tanh (x); },
+          0.0f,
+          std::numeric_limits<float>::max(),
+          true,
+          127 },
+        // The fourth-order filter's pi f / sampleRate for f up to 0.45 of the sample rate, with
+        // room to spare.
+        { "tan", [] (float x)
+          { return zq::fastmath::tan (x); },
+          [] (float x)
+          { return std::tan (x); },
+          0.0f,
+          1.42f,
+          false,
+          61 },
+    };
+
+    for (const auto& c : cases)
+    {
+        Largest largest;
+
+        const auto check = [&] (float x)
+        {
+            largest.take (std::abs ((double) c.fast (x) - (double) c.standard (x)), x);
+
+            if (c.odd)
+                largest.take (std::abs ((double) c.fast (-x) - (double) c.standard (-x)), -x);
+        };
+
+        for (std::uint32_t bits = bitsOf (c.from); bits <= bitsOf (c.to) - c.stride; bits += c.stride)
+            check (floatFromBits (bits));
+
+        for (const float x : { c.from, std::nextafter (c.from, c.to), std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(), 1.0e-20f, 1.0e-4f, 0.5f, 1.0f, 1.4137167f, c.to })
+            if (x >= c.from && x <= c.to)
+                check (x);
+
+        std::printf ("%s: largest error %.3g at %.9g\n", c.name, largest.error, largest.at);
+        EXPECT_LE (largest.error, contractBound) << c.name << " at " << largest.at;
+    }
+}
+
+TEST (FastMath, tanhAtTheEdges)
+{
+    constexpr auto infinity = std::numeric_limits<float>::infinity();
+
+    for (const float x : { 0.0f, -0.0f, 9.5f, 9.6f, -9.6f, 1.0e30f, infinity, -infinity })
+    {
+        const auto result = zq::fastmath::tanh (x);
+        EXPECT_EQ (result, std::tanh (x)) << x;
+        EXPECT_EQ (std::signbit (result), std::signbit (x)) << x;
+    }
+
+    // The render's later clean-up relies on NaN staying NaN.
+    EXPECT_TRUE (std::isnan (zq::fastmath::tanh (std::numeric_limits<float>::quiet_NaN())));
+    EXPECT_TRUE (std::isnan (zq::fastmath::tanh (-std::numeric_limits<float>::quiet_NaN())));
+}
