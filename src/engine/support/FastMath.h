@@ -5,10 +5,15 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
+
 // Elementary functions for the per-sample paths, each within 1e-6 (absolute) of the standard
 // function over the inputs it is given there, in plain double arithmetic: no tables, no state,
-// no processor-specific code, so they are real-time safe and give the same result on every
-// x86-64 processor. tests/unit/engine/support/FastMathTest.cpp measures each error.
+// nothing beyond the x86-64 baseline (SSE2 for the side-by-side tanh), so they are real-time
+// safe and give the same result on every x86-64 processor.
+// tests/unit/engine/support/FastMathTest.cpp measures each error.
 namespace zq::fastmath
 {
 namespace detail
@@ -117,6 +122,69 @@ inline float tanh (float x) noexcept
     const double result = std::copysign ((e - 1.0) / (e + 1.0), (double) x);
     return x == x ? (float) result : x;
 }
+
+#if defined(__SSE2__)
+namespace detail
+{
+    // tanh of the two floats d holds as doubles: the double operations of tanh above, in the
+    // same order, lane by lane; the results rounded to float in the low two lanes (NaN inputs
+    // are put back by the callers).
+    inline __m128 tanhOfPair (__m128d d) noexcept
+    {
+        constexpr double twoOverLn2 = 2.8853900817779268147198493620037;
+        constexpr double ln2 = 0.69314718055994530941723212145818;
+        const __m128d signBit = _mm_set1_pd (-0.0);
+        const __m128d shift = _mm_set1_pd (roundingShift);
+        const __m128d one = _mm_set1_pd (1.0);
+
+        const __m128d a = _mm_andnot_pd (signBit, d);
+        const __m128d t = _mm_min_pd (a, _mm_set1_pd (9.5)); // a < 9.5 ? a : 9.5, so 9.5 for NaN
+        const __m128d y = _mm_mul_pd (t, _mm_set1_pd (twoOverLn2));
+        const __m128d k = _mm_sub_pd (_mm_add_pd (y, shift), shift);
+        const __m128d g = _mm_mul_pd (_mm_sub_pd (y, k), _mm_set1_pd (ln2));
+
+        // k + 1023 is a whole number below 2^11: added to 1.5 * 2^52 it lands in the low bits
+        // of the mantissa, from where a shift by 52 moves it (alone) into the exponent field.
+        const __m128d biased = _mm_add_pd (_mm_add_pd (k, _mm_set1_pd (1023.0)), shift);
+        const __m128d scale = _mm_castsi128_pd (_mm_slli_epi64 (_mm_castpd_si128 (biased), 52));
+
+        const auto step = [&g] (double c, __m128d inner) noexcept
+        { return _mm_add_pd (_mm_set1_pd (c), _mm_mul_pd (g, inner)); };
+        __m128d series = _mm_set1_pd (1.0 / 720.0);
+        series = step (1.0 / 120.0, series);
+        series = step (1.0 / 24.0, series);
+        series = step (1.0 / 6.0, series);
+        series = step (1.0 / 2.0, series);
+        series = step (1.0, series);
+        series = step (1.0, series);
+
+        const __m128d e = _mm_mul_pd (series, scale);
+        const __m128d q = _mm_div_pd (_mm_sub_pd (e, one), _mm_add_pd (e, one));
+        return _mm_cvtpd_ps (_mm_or_pd (_mm_andnot_pd (signBit, q), _mm_and_pd (signBit, d)));
+    }
+
+    inline __m128 keepNaNs (__m128 x, __m128 result) noexcept
+    {
+        const __m128 isNumber = _mm_cmpord_ps (x, x);
+        return _mm_or_ps (_mm_and_ps (isNumber, result), _mm_andnot_ps (isNumber, x));
+    }
+} // namespace detail
+
+// tanh of four floats side by side, each lane the very bits of tanh above.
+inline __m128 tanh (__m128 x) noexcept
+{
+    const __m128 low = detail::tanhOfPair (_mm_cvtps_pd (x));
+    const __m128 high = detail::tanhOfPair (_mm_cvtps_pd (_mm_movehl_ps (x, x)));
+    return detail::keepNaNs (x, _mm_movelh_ps (low, high));
+}
+
+// tanh of the low two lanes of x, each the very bits of tanh above; the high two lanes of the
+// result are zero.
+inline __m128 tanhOfLowPair (__m128 x) noexcept
+{
+    return detail::keepNaNs (_mm_movelh_ps (x, _mm_setzero_ps()), detail::tanhOfPair (_mm_cvtps_pd (x)));
+}
+#endif
 
 // tan for 0 <= x <= 1.42 (filter coefficients: x = pi f / sampleRate with f up to 0.45 of the
 // sample rate, i.e. x up to 1.414), as sin / cos in double: the result is the double tan

@@ -29,7 +29,7 @@ public:
 
     enum class Step
     {
-        preOnPaths, // the pre-filter slots on A, then on B
+        preOnPaths, // the pre-filter slots on A and on B (A before B in each slot)
         weights, // A weighed by 1 - filter mix, B by the filter mix
         filter1OnA,
         filter2OnB,
@@ -71,8 +71,7 @@ private:
     {
         if constexpr (step == Step::preOnPaths)
         {
-            p.stages.runPreChain<order> (p.al, p.ar);
-            p.stages.runPreChain<order> (p.bl, p.br);
+            p.stages.runPreChainOnPaths<order> (p.al, p.ar, p.bl, p.br);
         }
         else if constexpr (step == Step::weights)
         {

@@ -1,7 +1,6 @@
 #include "engine/voice/VoiceEffectStages.h"
 
 #include "engine/modulation/ModulationIndices.h"
-#include "engine/support/FastMath.h"
 #include "processor/RandomSources.h"
 
 #include <cmath>
@@ -111,12 +110,6 @@ void VoiceEffectStages::setBitDepth (float depth) noexcept
 }
 
 void VoiceEffectStages::bypassStage (float&, float&) noexcept {}
-
-void VoiceEffectStages::saturateStage (float& left, float& right) noexcept
-{
-    left = zq::fastmath::tanh (saturationDrive * left) * saturationGain;
-    right = zq::fastmath::tanh (saturationDrive * right) * saturationGain;
-}
 
 void VoiceEffectStages::applyNoise (float amount, float& left, float& right) noexcept
 {

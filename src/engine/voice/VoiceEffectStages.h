@@ -3,6 +3,7 @@
 #include <JuceHeader.h>
 
 #include "engine/modulation/ModulationIndices.h"
+#include "engine/support/FastMath.h"
 
 #include <array>
 #include <atomic>
@@ -170,6 +171,17 @@ public:
         runStage<stageIn (row, 2)> (left, right);
     }
 
+    // The pre chain on the two filter paths A and B: each slot runs on A, then on B, before the
+    // next slot (the same as A's whole chain before B's: only the decimators keep state, and
+    // they still see A before B); saturation runs on all four samples side by side.
+    template <int row>
+    forcedinline void runPreChainOnPaths (float& al, float& ar, float& bl, float& br) noexcept
+    {
+        runStageOnPaths<stageIn (row, 0)> (al, ar, bl, br);
+        runStageOnPaths<stageIn (row, 1)> (al, ar, bl, br);
+        runStageOnPaths<stageIn (row, 2)> (al, ar, bl, br);
+    }
+
     template <int row>
     forcedinline void runPostChain (float& left, float& right) noexcept
     {
@@ -191,7 +203,37 @@ public:
 
     // The stages themselves.
     void bypassStage (float& left, float& right) noexcept;
-    void saturateStage (float& left, float& right) noexcept;
+
+    forcedinline void saturateStage (float& left, float& right) noexcept
+    {
+#if defined(__SSE2__)
+        const __m128 x = _mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right));
+        const __m128 y = _mm_mul_ps (zq::fastmath::tanhOfLowPair (_mm_mul_ps (_mm_set1_ps (saturationDrive), x)), _mm_set1_ps (saturationGain));
+        left = _mm_cvtss_f32 (y);
+        right = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+#else
+        left = zq::fastmath::tanh (saturationDrive * left) * saturationGain;
+        right = zq::fastmath::tanh (saturationDrive * right) * saturationGain;
+#endif
+    }
+
+    // The saturation of four samples (two stereo pairs) at once, each as saturateStage's.
+    forcedinline void saturateStage (float& al, float& ar, float& bl, float& br) noexcept
+    {
+#if defined(__SSE2__)
+        const __m128 x = _mm_setr_ps (al, ar, bl, br);
+        const __m128 y = _mm_mul_ps (zq::fastmath::tanh (_mm_mul_ps (_mm_set1_ps (saturationDrive), x)), _mm_set1_ps (saturationGain));
+        alignas (16) float out[4];
+        _mm_store_ps (out, y);
+        al = out[0];
+        ar = out[1];
+        bl = out[2];
+        br = out[3];
+#else
+        saturateStage (al, ar);
+        saturateStage (bl, br);
+#endif
+    }
 
     forcedinline void bitReduceStage (float& left, float& right) noexcept
     {
@@ -243,6 +285,20 @@ private:
             bitReduceStage (left, right);
         else if constexpr (kind == StageKind::saturate)
             saturateStage (left, right);
+    }
+
+    template <StageKind kind>
+    forcedinline void runStageOnPaths (float& al, float& ar, float& bl, float& br) noexcept
+    {
+        if constexpr (kind == StageKind::saturate)
+        {
+            saturateStage (al, ar, bl, br);
+        }
+        else
+        {
+            runStage<kind> (al, ar);
+            runStage<kind> (bl, br);
+        }
     }
 
     static Stage stageFunction (StageKind kind) noexcept;

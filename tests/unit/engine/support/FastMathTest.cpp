@@ -191,3 +191,45 @@ TEST (FastMath, tanhAtTheEdges)
     EXPECT_TRUE (std::isnan (zq::fastmath::tanh (std::numeric_limits<float>::quiet_NaN())));
     EXPECT_TRUE (std::isnan (zq::fastmath::tanh (-std::numeric_limits<float>::quiet_NaN())));
 }
+
+#if defined(__SSE2__)
+// The side-by-side tanh must give each lane the very bits of the one-at-a-time tanh, for every
+// kind of float (denormals, infinities, NaNs with their payloads) and also with denormals
+// flushed, as the render runs.
+TEST (FastMath, tanhSideBySideGivesTheBitsOfTanhInEveryLane)
+{
+    const auto sweep = [] (const char* mode)
+    {
+        int mismatches = 0;
+        alignas (16) float in[4], four[4], pair[4];
+
+        for (std::uint64_t bits = 0; bits <= 0xffffffffu; bits += 4 * 251)
+        {
+            for (std::uint32_t lane = 0; lane < 4; ++lane)
+                in[lane] = floatFromBits ((std::uint32_t) bits + lane * 251);
+
+            const __m128 x = _mm_load_ps (in);
+            _mm_store_ps (four, zq::fastmath::tanh (x));
+            _mm_store_ps (pair, zq::fastmath::tanhOfLowPair (x));
+
+            for (size_t lane = 0; lane < 4; ++lane)
+            {
+                const auto expected = bitsOf (zq::fastmath::tanh (in[lane]));
+                const bool pairLaneWrong = lane < 2 ? bitsOf (pair[lane]) != expected : bitsOf (pair[lane]) != 0;
+
+                if ((bitsOf (four[lane]) != expected || pairLaneWrong) && ++mismatches <= 5)
+                    ADD_FAILURE() << mode << ": lane " << lane << " input bits 0x" << std::hex << bitsOf (in[lane]);
+            }
+        }
+
+        EXPECT_EQ (mismatches, 0) << mode;
+    };
+
+    sweep ("default");
+
+    const auto savedControl = _mm_getcsr();
+    _mm_setcsr (savedControl | 0x8040); // flush to zero, denormals are zero
+    sweep ("denormals flushed");
+    _mm_setcsr (savedControl);
+}
+#endif
