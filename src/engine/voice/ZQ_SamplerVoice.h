@@ -139,6 +139,7 @@ private:
     // What one render call fixes for all its samples.
     struct CallSettings
     {
+        const std::vector<double>* destinations = nullptr; // the matrix's destination values, written in place
         std::array<const float*, numOscillators> sourceLeft {}, sourceRight {};
         std::array<int, numOscillators> sourceLength {};
         std::array<int, numOscillators> members {};

@@ -143,7 +143,7 @@ void ZQ_SamplerVoice::clearSignalState() noexcept
 void ZQ_SamplerVoice::stepModulation (const CallSettings& call) noexcept
 {
     auto& matrix = *modMatrix;
-    const auto& destinations = *matrix.getDestinationValues();
+    const auto& destinations = *call.destinations;
 
     matrix.updateLevels();
     matrix.processBlock();
@@ -176,7 +176,7 @@ void ZQ_SamplerVoice::stepModulation (const CallSettings& call) noexcept
 void ZQ_SamplerVoice::readOscillators (const CallSettings& call, int samplesLeft, std::array<float, numOscillators>& left, std::array<float, numOscillators>& right) noexcept
 {
     auto& matrix = *modMatrix;
-    const auto& destinations = *matrix.getDestinationValues();
+    const auto& destinations = *call.destinations;
 
     for (size_t n = 0; n < numOscillators; ++n)
     {
@@ -219,7 +219,7 @@ void ZQ_SamplerVoice::readOscillators (const CallSettings& call, int samplesLeft
 FilterRouting::Paths ZQ_SamplerVoice::spreadIntoFilterPaths (const CallSettings& call, const std::array<float, numOscillators>& left, const std::array<float, numOscillators>& right) noexcept
 {
     auto& matrix = *modMatrix;
-    const auto& destinations = *matrix.getDestinationValues();
+    const auto& destinations = *call.destinations;
     const double t = call.spreadOwnSide, u = call.spreadOtherSide;
 
     // Stereo spread: oscillator 1 keeps its left side, oscillator 2 its right.
@@ -317,7 +317,9 @@ void ZQ_SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
     applyPendingChanges();
 
     auto& matrix = *modMatrix;
-    const auto& destinations = *matrix.getDestinationValues();
+    const auto destinationValues = matrix.getDestinationValues(); // held for the call
+    const auto& destinations = *destinationValues;
+    call.destinations = &destinations;
     auto& stages = *effectStages;
     auto& gv = *globalVoice;
     auto& osc1 = *sampleOscillators[0];
