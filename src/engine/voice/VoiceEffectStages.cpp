@@ -97,11 +97,8 @@ void VoiceEffectStages::setSaturation (float amount) noexcept
     saturationGain = (float) p * 0.99f + 0.01f;
 }
 
-void VoiceEffectStages::setBitDepth (float depth) noexcept
+void VoiceEffectStages::applyBitDepth (float depth) noexcept
 {
-    if (depth == bitDepth)
-        return;
-
     bitDepth = depth;
     bitSteps = (float) (std::pow (2.0, (double) depth) - 1.0);
 

@@ -151,7 +151,11 @@ public:
 
     // Audio thread: the values the stages use.
     void setSaturation (float amount) noexcept; // destination SAT (smoothed), per sample
-    void setBitDepth (float depth) noexcept; // destination BIT RED, per sample
+    void setBitDepth (float depth) noexcept // destination BIT RED, per sample
+    {
+        if (depth != bitDepth)
+            applyBitDepth (depth);
+    }
     void setBitMix (float mix) noexcept // RED_MIX, once per render call
     {
         bitMix = mix;
@@ -301,6 +305,7 @@ private:
         }
     }
 
+    void applyBitDepth (float depth) noexcept;
     static Stage stageFunction (StageKind kind) noexcept;
 
     std::shared_ptr<const std::vector<double>> destinations; // written and read on the audio thread

@@ -152,6 +152,7 @@ private:
         FilterRouting::Route route = nullptr;
         std::array<bool, numOscillators> readInBlocks {}; // the members are read a block at a time (see unisonReaders)
         std::array<bool, numOscillators> pulseCut {}; // the pulse width cuts the read (CYCLE, WAVE SCAN)
+        std::array<bool, numOscillators> pulseWidthModes {}; // the pulse width is followed per sample (CYCLE, WAVE SCAN, LOFI OSC)
     };
 
     // The per-sample stages of the render, in signal order (audio thread). Defined beside the

@@ -9,15 +9,17 @@
 #include "engine/voice/FilterRouting.h"
 #include "engine/voice/GlobalVoice.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
+// Limits to +-0.99; NaN and infinities give 0 (written without branches: the same result).
 inline float sanitise (float x) noexcept
 {
-    if (std::isnan (x) || std::isinf (x))
-        return 0.0f;
-    return juce::jlimit (-0.99f, 0.99f, x);
+    const float limited = std::min (std::max (x, -0.99f), 0.99f);
+    return std::abs (x) <= std::numeric_limits<float>::max() ? limited : 0.0f;
 }
 } // namespace
 
@@ -48,6 +50,7 @@ void ZQ_SamplerVoice::takePlaySettings (int oscillator, CallSettings& call)
     call.waveModes[n] = mode;
     call.enabled[n] = globalVoice->oscEnable[n].load();
     call.pulseCut[n] = mode == ZQ_SampleOscillator::waveScan || mode == ZQ_SampleOscillator::cycle;
+    call.pulseWidthModes[n] = call.pulseCut[n] || mode == ZQ_SampleOscillator::lofiOsc;
 
     // Where each member's position jumps when it leaves its range.
     const auto& cache = sampleOscillator.getCache();
@@ -160,8 +163,7 @@ void ZQ_SamplerVoice::stepModulation (const CallSettings& call) noexcept
 
     for (size_t n = 0; n < numOscillators; ++n)
     {
-        const int mode = call.waveModes[n];
-        if (mode == ZQ_SampleOscillator::cycle || mode == ZQ_SampleOscillator::waveScan || mode == ZQ_SampleOscillator::lofiOsc)
+        if (call.pulseWidthModes[n])
         {
             const double width = destinations[n == 0 ? ModDestination::pulseWidth1 : ModDestination::pulseWidth2];
             if (playStates[n].pulseEnd + width != lastPulseSum[n])
@@ -371,18 +373,18 @@ void ZQ_SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
     const auto& ampEnvelope1 = matrix.ampEnvelope1();
     const auto& ampEnvelope2 = matrix.ampEnvelope2();
 
+    // While a playback buffer is being replaced the voice does nothing. The replacement holds
+    // the synthesiser's lock, as the render does, so this holds for the whole call.
+    const int samplesToRender = osc1.isReplacingBuffer() || osc2.isReplacingBuffer() ? 0 : numSamples;
+
     // The signal, sample by sample: modulation, oscillators, stereo spread and filter paths,
     // filter routing with the voice effects, DC blocker, output level, play positions.
-    for (int s = 0; s < numSamples; ++s)
+    for (int s = 0; s < samplesToRender; ++s)
     {
-        // While a playback buffer is being replaced the voice does nothing for this sample.
-        if (osc1.isReplacingBuffer() || osc2.isReplacingBuffer())
-            continue;
-
         stepModulation (call);
 
         std::array<float, numOscillators> left {}, right {};
-        readOscillators (call, numSamples - s, left, right);
+        readOscillators (call, samplesToRender - s, left, right);
 
         auto paths = spreadIntoFilterPaths (call, left, right);
         call.route (paths);
