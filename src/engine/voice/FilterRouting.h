@@ -6,6 +6,10 @@
 #include <array>
 #include <utility>
 
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
+
 /*  The nine filter routings of the voice (FILTER_ROUTING 1 to 9): where the two filters and the
     voice effects' pre- and post-filter slots run on the two filter paths A and B and on their
     sum S. Each routing is one row of steps, stamped out at compile time together with each
@@ -74,10 +78,7 @@ private:
             p.stages.runPreChainOnPaths<order> (p.al, p.ar, p.bl, p.br);
         }
         else if constexpr (step == Step::weights)
-        {
-            weigh (p.al, p.ar, 1.0 - p.filterMix);
-            weigh (p.bl, p.br, p.filterMix);
-        }
+            weighPaths (p);
         else if constexpr (step == Step::filter1OnA)
             p.filter1.processSample (p.al, p.ar);
         else if constexpr (step == Step::filter2OnB)
@@ -113,10 +114,32 @@ private:
 
     static void silent (Paths& p) noexcept { p.sl = p.sr = 0.0f; }
 
-    forcedinline static void weigh (float& l, float& r, double w) noexcept
+    // A weighed by 1 - filter mix, B by the filter mix, each sample in double.
+    forcedinline static void weighPaths (Paths& p) noexcept
     {
-        l = (float) ((double) l * w);
-        r = (float) ((double) r * w);
+#if defined(__SSE2__)
+        const auto weigh = [] (float l, float r, double w) noexcept
+        {
+            const __m128d x = _mm_cvtps_pd (_mm_unpacklo_ps (_mm_set_ss (l), _mm_set_ss (r)));
+            return _mm_cvtpd_ps (_mm_mul_pd (x, _mm_set1_pd (w)));
+        };
+
+        alignas (16) float out[4];
+        _mm_store_ps (out, _mm_movelh_ps (weigh (p.al, p.ar, 1.0 - p.filterMix), weigh (p.bl, p.br, p.filterMix)));
+        p.al = out[0];
+        p.ar = out[1];
+        p.bl = out[2];
+        p.br = out[3];
+#else
+        const auto weigh = [] (float& l, float& r, double w) noexcept
+        {
+            l = (float) ((double) l * w);
+            r = (float) ((double) r * w);
+        };
+
+        weigh (p.al, p.ar, 1.0 - p.filterMix);
+        weigh (p.bl, p.br, p.filterMix);
+#endif
     }
 
     template <int routing, int... orders>

@@ -13,6 +13,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
+
 namespace
 {
 // Limits to +-0.99; NaN and infinities give 0 (written without branches: the same result).
@@ -224,25 +228,44 @@ FilterRouting::Paths ZQ_SamplerVoice::spreadIntoFilterPaths (const CallSettings&
     const auto& destinations = *call.destinations;
     const double t = call.spreadOwnSide, u = call.spreadOtherSide;
 
-    // Stereo spread: oscillator 1 keeps its left side, oscillator 2 its right.
-    const float o1l = (float) ((double) left[0] * t), o1r = (float) ((double) right[0] * u);
-    const float o2l = (float) ((double) left[1] * u), o2r = (float) ((double) right[1] * t);
-
     filters[0]->setCutoffAndResonance (matrix.cutoff1.getNextValue(), matrix.resonance1.getNextValue());
     filters[1]->setCutoffAndResonance (matrix.cutoff2.getNextValue(), matrix.resonance2.getNextValue());
 
-    // Path A takes FILTER_MIX1 of oscillator 1 and FILTER_MIX2 of oscillator 2, path B the rest.
+    // Stereo spread: oscillator 1 keeps its left side, oscillator 2 its right. Then path A takes
+    // FILTER_MIX1 of oscillator 1 and FILTER_MIX2 of oscillator 2, path B the rest.
     const double m1 = destinations[ModDestination::filterMix1];
     const double m2 = destinations[ModDestination::filterMix2];
+    FilterRouting::Paths paths { *effectStages, *filters[0], *filters[1], call.filterMix, 0.0f, 0.0f, 0.0f, 0.0f };
 
-    return { *effectStages,
-             *filters[0],
-             *filters[1],
-             call.filterMix,
-             (float) (m1 * o1l + m2 * o2l),
-             (float) (m1 * o1r + m2 * o2r),
-             (float) ((1.0 - m2) * o2l + (1.0 - m1) * o1l),
-             (float) ((1.0 - m2) * o2r + (1.0 - m1) * o1r) };
+#if defined(__SSE2__)
+    // Left and right side by side, each lane the double arithmetic of its channel.
+    const auto pairOf = [] (float l, float r) noexcept
+    { return _mm_cvtps_pd (_mm_unpacklo_ps (_mm_set_ss (l), _mm_set_ss (r))); };
+    const auto rounded = [] (__m128d x) noexcept
+    { return _mm_cvtps_pd (_mm_cvtpd_ps (x)); };
+
+    const __m128d o1 = rounded (_mm_mul_pd (pairOf (left[0], right[0]), _mm_setr_pd (t, u)));
+    const __m128d o2 = rounded (_mm_mul_pd (pairOf (left[1], right[1]), _mm_setr_pd (u, t)));
+    const __m128d a = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (m1), o1), _mm_mul_pd (_mm_set1_pd (m2), o2));
+    const __m128d b = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (1.0 - m2), o2), _mm_mul_pd (_mm_set1_pd (1.0 - m1), o1));
+
+    alignas (16) float out[4];
+    _mm_store_ps (out, _mm_movelh_ps (_mm_cvtpd_ps (a), _mm_cvtpd_ps (b)));
+    paths.al = out[0];
+    paths.ar = out[1];
+    paths.bl = out[2];
+    paths.br = out[3];
+#else
+    const float o1l = (float) ((double) left[0] * t), o1r = (float) ((double) right[0] * u);
+    const float o2l = (float) ((double) left[1] * u), o2r = (float) ((double) right[1] * t);
+
+    paths.al = (float) (m1 * o1l + m2 * o2l);
+    paths.ar = (float) (m1 * o1r + m2 * o2r);
+    paths.bl = (float) ((1.0 - m2) * o2l + (1.0 - m1) * o1l);
+    paths.br = (float) ((1.0 - m2) * o2r + (1.0 - m1) * o1r);
+#endif
+
+    return paths;
 }
 
 void ZQ_SamplerVoice::blockDc (float& sl, float& sr) noexcept
