@@ -244,14 +244,33 @@ public:
         if (bitReductionOff)
             return;
 
-        const auto reduce = [this] (float& x)
-        {
-            const float q = roundHalfAwayFromZero (x * 16.0f * bitSteps);
-            x = (q / bitSteps) * 0.0625f * bitMix + x * bitDry;
-        };
+#if defined(__SSE2__)
+        const __m128 y = bitReduce (_mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right)));
+        left = _mm_cvtss_f32 (y);
+        right = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+#else
+        left = bitReduce (left);
+        right = bitReduce (right);
+#endif
+    }
 
-        reduce (left);
-        reduce (right);
+    // The bit reduction of four samples (two stereo pairs) at once, each as bitReduceStage's.
+    forcedinline void bitReduceStage (float& al, float& ar, float& bl, float& br) noexcept
+    {
+        if (bitReductionOff)
+            return;
+
+#if defined(__SSE2__)
+        alignas (16) float out[4];
+        _mm_store_ps (out, bitReduce (_mm_setr_ps (al, ar, bl, br)));
+        al = out[0];
+        ar = out[1];
+        bl = out[2];
+        br = out[3];
+#else
+        bitReduceStage (al, ar);
+        bitReduceStage (bl, br);
+#endif
     }
 
     forcedinline void decimateStage (float& left, float& right) noexcept
@@ -291,12 +310,40 @@ private:
             saturateStage (left, right);
     }
 
+    forcedinline float bitReduce (float x) const noexcept
+    {
+        const float q = roundHalfAwayFromZero (x * 16.0f * bitSteps);
+        return (q / bitSteps) * 0.0625f * bitMix + x * bitDry;
+    }
+
+#if defined(__SSE2__)
+    // bitReduce lane by lane, roundHalfAwayFromZero included, with the same float operations.
+    forcedinline __m128 bitReduce (__m128 x) const noexcept
+    {
+        const __m128 signBit = _mm_set1_ps (-0.0f);
+        const __m128 v = _mm_mul_ps (_mm_mul_ps (x, _mm_set1_ps (16.0f)), _mm_set1_ps (bitSteps));
+
+        const __m128 half = _mm_or_ps (_mm_set1_ps (0.49999997f), _mm_and_ps (signBit, v));
+        const __m128 whole = _mm_cvtepi32_ps (_mm_cvttps_epi32 (_mm_add_ps (v, half)));
+        const __m128 rounded = _mm_or_ps (_mm_andnot_ps (signBit, whole), _mm_and_ps (signBit, v));
+        const __m128 inRange = _mm_cmplt_ps (_mm_andnot_ps (signBit, v), _mm_set1_ps (8388608.0f)); // false for NaN
+        const __m128 q = _mm_or_ps (_mm_and_ps (inRange, rounded), _mm_andnot_ps (inRange, v));
+
+        const __m128 reduced = _mm_mul_ps (_mm_mul_ps (_mm_div_ps (q, _mm_set1_ps (bitSteps)), _mm_set1_ps (0.0625f)), _mm_set1_ps (bitMix));
+        return _mm_add_ps (reduced, _mm_mul_ps (x, _mm_set1_ps (bitDry)));
+    }
+#endif
+
     template <StageKind kind>
     forcedinline void runStageOnPaths (float& al, float& ar, float& bl, float& br) noexcept
     {
         if constexpr (kind == StageKind::saturate)
         {
             saturateStage (al, ar, bl, br);
+        }
+        else if constexpr (kind == StageKind::bitReduce)
+        {
+            bitReduceStage (al, ar, bl, br);
         }
         else
         {

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -378,6 +380,54 @@ TEST (RoundHalfAwayFromZero, equalsStdRoundEverywhere)
             const float half = sign * (k + 0.5f);
             for (float x : { half, std::nextafter (half, 0.0f), std::nextafter (half, 2.0f * half), sign * k, sign * 0.49999997f })
                 ASSERT_TRUE (same (x)) << x;
+        }
+    }
+}
+
+// The stereo and the four-sample bit reduction give, sample by sample, the bits of the
+// reduction written out per value (round half away from zero), also where the rounding has
+// nothing to do (from 2^23 on, infinities, NaN) and at the halves, where it must round away.
+TEST_F (VoiceEffectsFixture, bitReductionSideBySideMatchesItsScalarFormulaBitForBit)
+{
+    const auto bits = [] (float x)
+    {
+        std::uint32_t b;
+        std::memcpy (&b, &x, sizeof (b));
+        return b;
+    };
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+
+    for (const float depth : { 1.0f, 3.0f, 16.0f, 40.0f })
+    {
+        auto fx = make (1);
+        fx->setBitDepth (depth);
+        fx->setBitMix (0.7f);
+        const float steps = (float) (std::pow (2.0, (double) depth) - 1.0);
+
+        const auto expected = [steps] (float x)
+        {
+            const float q = roundHalfAwayFromZero (x * 16.0f * steps);
+            return (q / steps) * 0.0625f * 0.7f + x * 0.3f;
+        };
+
+        std::vector<float> inputs { 0.0f, -0.0f, 1.0e30f, -1.0e30f, infinity, -infinity, nan, 1.0e-40f, -1.0e-40f };
+        for (int k = -40; k <= 40; ++k)
+        {
+            inputs.push_back (((float) k + 0.5f) / (16.0f * steps)); // halves (as near as floats get)
+            inputs.push_back (std::sin ((float) k * 0.77f) * 1.3f);
+        }
+
+        for (size_t i = 0; i + 3 < inputs.size(); ++i)
+        {
+            float al = inputs[i], ar = inputs[i + 1], bl = inputs[i + 2], br = inputs[i + 3];
+            fx->bitReduceStage (al, ar, bl, br);
+            float l = inputs[i], r = inputs[i + 1];
+            fx->bitReduceStage (l, r);
+
+            const float got[] = { al, ar, bl, br, l, r };
+            for (size_t lane = 0; lane < 6; ++lane)
+                EXPECT_EQ (bits (got[lane]), bits (expected (inputs[i + lane % 4]))) << "depth " << depth << " input " << inputs[i + lane % 4] << " lane " << lane;
         }
     }
 }
