@@ -15,7 +15,7 @@
 # layer per note loses no voice to stealing.
 #
 # With an argument (our default preset's ns per voice-sample with 64 notes, as scripts/bench.sh
-# passes it) the ratio is printed too. Installs fluidsynth through apt if it is missing.
+# passes it) the ratio is printed too. Installs fluidsynth through scripts/setup.sh if it is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,18 +27,9 @@ ours="${1:-}"
 
 # Debian's default General MIDI font is what the default-GM.sf2 alternative points to
 # (timgm6mb-soundfont, which libfluidsynth3 depends on, unless a larger font is installed).
-missing=()
-command -v fluidsynth > /dev/null || missing+=(fluidsynth)
-[ -e "$soundfont" ] || missing+=(timgm6mb-soundfont)
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo_cmd=()
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo_cmd=(sudo)
-    fi
-    echo "Installing: ${missing[*]}"
-    "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+extra=(fluidsynth)
+[ -e "$soundfont" ] || extra+=(timgm6mb-soundfont)
+scripts/setup.sh "${extra[@]}"
 
 work="$(mktemp -d /tmp/quarnel-fluidsynth-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
