@@ -1,10 +1,11 @@
-# Link-time optimisation (QUARNEL_LTO, on in the bench preset): the voice's stages, the
-# modulation matrix and the filters sit in files of their own, so only the linker can inline the
-# calls between them. The output stays the same bit for bit (the golden renders pass with it).
-# The release build (the one the tests run in) leaves it off: it makes a clean build about a
-# fifth slower, and the compiler's flow-based warnings (array bounds, overflowing copies, ...)
-# would come from the link instead of the compile, as plain warnings outside -Werror. The
-# instrumented builds (sanitizers, fuzzing) never use it.
+# Link-time optimisation (QUARNEL_LTO, off in every preset; -DQUARNEL_LTO=ON turns it on): the
+# voice's stages, the modulation matrix and the filters sit in files of their own, so only the
+# linker can inline the calls between them. The output stays the same bit for bit (the golden
+# renders pass with it). Measured on the voice render it saves 1 to 3 % of the instructions,
+# while a clean build takes about a fifth longer and the compiler's flow-based warnings (array
+# bounds, overflowing copies, ...) come from the link instead of the compile, as plain warnings
+# outside -Werror; so the release and bench builds (what ships and what is measured) leave it
+# off. The instrumented builds (sanitizers, fuzzing) never use it.
 #
 # Objects carry a plain -flto, so their cache entries do not depend on the machine; the
 # parallelism belongs to the optimising link alone: QUARNEL_LTO_JOBS (-flto=<n>; scripts/build.sh

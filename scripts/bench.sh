@@ -20,7 +20,12 @@ sed -n '/^| case/,$p' "$log"
 echo
 echo "| memory and start-up | |"
 echo "|---|---:|"
-build/bench/bench/quarnel_memory
+# The memory report builds editor controls: it needs a display (a virtual one if there is none).
+if [ -z "${DISPLAY:-}" ]; then
+    xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench/quarnel_memory
+else
+    build/bench/bench/quarnel_memory
+fi
 build/bench/bench/quarnel_restore_bench
 
 if [ "${QUARNEL_BENCH_FLUIDSYNTH:-0}" = "1" ]; then
