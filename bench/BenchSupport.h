@@ -39,8 +39,10 @@ public:
     // its attack, and returns the number of voices then sounding.
     int holdNotes (int count);
 
-    // One block, as the host's callback renders it.
-    void renderBlock();
+    // One block, as the host's callback renders it. Kept a call of its own even when the linker
+    // inlines across files, so a profiler can collect exactly the blocks the loop measures
+    // (callgrind's --toggle-collect='benchsupport::Rig::renderBlock()').
+    [[gnu::noinline]] void renderBlock();
 
     int getBlockSize() const noexcept { return blockSize; }
 

@@ -3,7 +3,9 @@
 # 256- and 512-sample blocks (medians of QUARNEL_BENCH_REPETITIONS, default 5), then memory
 # and construction time, the long-run memory with the delay on and the lock waits of a state
 # restore while playing. Extra arguments go to the benchmark program
-# (e.g. --benchmark_filter=heavy).
+# (e.g. --benchmark_filter=heavy). With QUARNEL_BENCH_FLUIDSYNTH=1, FluidSynth renders the same
+# 64 held notes afterwards as a yardstick (bench/fluidsynth-compare.sh) and the ratio to our
+# default preset of this run is printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,5 +20,16 @@ sed -n '/^| case/,$p' "$log"
 echo
 echo "| memory and start-up | |"
 echo "|---|---:|"
-build/bench/bench/quarnel_memory
+# The memory report builds editor controls: it needs a display (a virtual one if there is none).
+if [ -z "${DISPLAY:-}" ]; then
+    xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench/quarnel_memory
+else
+    build/bench/bench/quarnel_memory
+fi
 build/bench/bench/quarnel_restore_bench
+
+if [ "${QUARNEL_BENCH_FLUIDSYNTH:-0}" = "1" ]; then
+    echo
+    ours=$(awk -F'|' '$2 ~ /^ defaultPreset\/block:256\/notes:64 $/ { gsub(/[^0-9.]/, "", $5); print $5 }' "$log")
+    bench/fluidsynth-compare.sh ${ours:+"$ours"}
+fi

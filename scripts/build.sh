@@ -10,5 +10,6 @@ targets=()
 for t in "$@"; do targets+=(--target "$t"); done
 jobs="${QUARNEL_JOBS:-$(nproc)}"
 
-cmake --preset "$preset" > /dev/null
+# The job count also bounds the parallel link-time optimisation (bench preset).
+cmake --preset "$preset" -DQUARNEL_LTO_JOBS="$jobs" > /dev/null
 cmake --build --preset "$preset" -j "$jobs" "${targets[@]}"

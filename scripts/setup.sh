@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine needs to build and test Quarnel (root or sudo).
+# Arguments name further packages an optional step needs (bench/fluidsynth-compare.sh).
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,7 @@ packages=(
     weasyprint poppler-utils
     fonts-dejavu-core fonts-crosextra-carlito
     clang libclang-rt-14-dev
+    "$@"
 )
 
 missing=()
