@@ -22,6 +22,20 @@ struct StereoPair
     friend StereoPair operator+ (StereoPair a, StereoPair b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
     friend StereoPair operator- (StereoPair a, StereoPair b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
     friend StereoPair operator* (StereoPair a, StereoPair b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
+
+    // Two stereo pairs (a and b) in the four lanes of one register: a left, a right, b left,
+    // b right.
+    static __m128 fourOf (float al, float ar, float bl, float br) noexcept { return _mm_setr_ps (al, ar, bl, br); }
+
+    static void takeFour (__m128 four, float& al, float& ar, float& bl, float& br) noexcept
+    {
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, four);
+        al = lanes[0];
+        ar = lanes[1];
+        bl = lanes[2];
+        br = lanes[3];
+    }
 #else
     float l, r;
 

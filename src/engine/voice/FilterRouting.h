@@ -119,17 +119,9 @@ private:
     {
 #if defined(__SSE2__)
         const auto weigh = [] (float l, float r, double w) noexcept
-        {
-            const __m128d x = _mm_cvtps_pd (_mm_unpacklo_ps (_mm_set_ss (l), _mm_set_ss (r)));
-            return _mm_cvtpd_ps (_mm_mul_pd (x, _mm_set1_pd (w)));
-        };
+        { return _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (StereoPair::of (l, r).v), _mm_set1_pd (w))); };
 
-        alignas (16) float out[4];
-        _mm_store_ps (out, _mm_movelh_ps (weigh (p.al, p.ar, 1.0 - p.filterMix), weigh (p.bl, p.br, p.filterMix)));
-        p.al = out[0];
-        p.ar = out[1];
-        p.bl = out[2];
-        p.br = out[3];
+        StereoPair::takeFour (_mm_movelh_ps (weigh (p.al, p.ar, 1.0 - p.filterMix), weigh (p.bl, p.br, p.filterMix)), p.al, p.ar, p.bl, p.br);
 #else
         const auto weigh = [] (float& l, float& r, double w) noexcept
         {

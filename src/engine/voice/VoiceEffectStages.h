@@ -2,6 +2,7 @@
 
 #include <JuceHeader.h>
 
+#include "engine/filters/StereoPair.h"
 #include "engine/modulation/ModulationIndices.h"
 #include "engine/support/FastMath.h"
 
@@ -211,10 +212,10 @@ public:
     forcedinline void saturateStage (float& left, float& right) noexcept
     {
 #if defined(__SSE2__)
-        const __m128 x = _mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right));
-        const __m128 y = _mm_mul_ps (zq::fastmath::tanhOfLowPair (_mm_mul_ps (_mm_set1_ps (saturationDrive), x)), _mm_set1_ps (saturationGain));
-        left = _mm_cvtss_f32 (y);
-        right = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+        const __m128 x = StereoPair::of (left, right).v;
+        const StereoPair y { _mm_mul_ps (zq::fastmath::tanhOfLowPair (_mm_mul_ps (_mm_set1_ps (saturationDrive), x)), _mm_set1_ps (saturationGain)) };
+        left = y.left();
+        right = y.right();
 #else
         left = zq::fastmath::tanh (saturationDrive * left) * saturationGain;
         right = zq::fastmath::tanh (saturationDrive * right) * saturationGain;
@@ -225,14 +226,8 @@ public:
     forcedinline void saturateStage (float& al, float& ar, float& bl, float& br) noexcept
     {
 #if defined(__SSE2__)
-        const __m128 x = _mm_setr_ps (al, ar, bl, br);
-        const __m128 y = _mm_mul_ps (zq::fastmath::tanh (_mm_mul_ps (_mm_set1_ps (saturationDrive), x)), _mm_set1_ps (saturationGain));
-        alignas (16) float out[4];
-        _mm_store_ps (out, y);
-        al = out[0];
-        ar = out[1];
-        bl = out[2];
-        br = out[3];
+        const __m128 x = StereoPair::fourOf (al, ar, bl, br);
+        StereoPair::takeFour (_mm_mul_ps (zq::fastmath::tanh (_mm_mul_ps (_mm_set1_ps (saturationDrive), x)), _mm_set1_ps (saturationGain)), al, ar, bl, br);
 #else
         saturateStage (al, ar);
         saturateStage (bl, br);
@@ -245,9 +240,9 @@ public:
             return;
 
 #if defined(__SSE2__)
-        const __m128 y = bitReduce (_mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right)));
-        left = _mm_cvtss_f32 (y);
-        right = _mm_cvtss_f32 (_mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+        const StereoPair y { bitReduce (StereoPair::of (left, right).v) };
+        left = y.left();
+        right = y.right();
 #else
         left = bitReduce (left);
         right = bitReduce (right);
@@ -261,12 +256,7 @@ public:
             return;
 
 #if defined(__SSE2__)
-        alignas (16) float out[4];
-        _mm_store_ps (out, bitReduce (_mm_setr_ps (al, ar, bl, br)));
-        al = out[0];
-        ar = out[1];
-        bl = out[2];
-        br = out[3];
+        StereoPair::takeFour (bitReduce (StereoPair::fourOf (al, ar, bl, br)), al, ar, bl, br);
 #else
         bitReduceStage (al, ar);
         bitReduceStage (bl, br);

@@ -240,7 +240,7 @@ FilterRouting::Paths ZQ_SamplerVoice::spreadIntoFilterPaths (const CallSettings&
 #if defined(__SSE2__)
     // Left and right side by side, each lane the double arithmetic of its channel.
     const auto pairOf = [] (float l, float r) noexcept
-    { return _mm_cvtps_pd (_mm_unpacklo_ps (_mm_set_ss (l), _mm_set_ss (r))); };
+    { return _mm_cvtps_pd (StereoPair::of (l, r).v); };
     const auto rounded = [] (__m128d x) noexcept
     { return _mm_cvtps_pd (_mm_cvtpd_ps (x)); };
 
@@ -249,12 +249,7 @@ FilterRouting::Paths ZQ_SamplerVoice::spreadIntoFilterPaths (const CallSettings&
     const __m128d a = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (m1), o1), _mm_mul_pd (_mm_set1_pd (m2), o2));
     const __m128d b = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (1.0 - m2), o2), _mm_mul_pd (_mm_set1_pd (1.0 - m1), o1));
 
-    alignas (16) float out[4];
-    _mm_store_ps (out, _mm_movelh_ps (_mm_cvtpd_ps (a), _mm_cvtpd_ps (b)));
-    paths.al = out[0];
-    paths.ar = out[1];
-    paths.bl = out[2];
-    paths.br = out[3];
+    StereoPair::takeFour (_mm_movelh_ps (_mm_cvtpd_ps (a), _mm_cvtpd_ps (b)), paths.al, paths.ar, paths.bl, paths.br);
 #else
     const float o1l = (float) ((double) left[0] * t), o1r = (float) ((double) right[0] * u);
     const float o2l = (float) ((double) left[1] * u), o2r = (float) ((double) right[1] * t);
