@@ -245,6 +245,28 @@ void VoiceModMatrix::readCallValues() noexcept
     for (size_t n = 0; n < callValues.globalLfo.size(); ++n)
         if (callValues.lfoMono[n])
             s[ModSource::lfo1 + n] = callValues.globalLfo[n];
+
+    planLfoSteps();
+}
+
+void VoiceModMatrix::planLfoSteps() noexcept
+{
+    // An LFO in MONO gives the call's global value and does not step. One that nobody reads and
+    // whose step moves only its phase keeps doing so for the call: nothing writes its settings
+    // before the next plan (the pending settings and rates are taken before this).
+    auto& plan = lfoSteps;
+    plan.numPhaseOnly = plan.numFull = 0;
+
+    for (int n = 0; n < 4; ++n)
+    {
+        if (callValues.lfoMono[(size_t) n])
+            continue;
+
+        if (! sourceRead[(size_t) (ModSource::lfo1 + n)] && lfo (n).onlyPhaseMoves())
+            plan.phaseOnly[(size_t) plan.numPhaseOnly++] = &lfo (n);
+        else
+            plan.full[(size_t) plan.numFull++] = n;
+    }
 }
 
 void VoiceModMatrix::updateLevels()
@@ -262,17 +284,20 @@ void VoiceModMatrix::updateLevels()
     if (read[ModSource::noise])
         s[ModSource::noise] = (double) noiseDistribution (noiseGenerator);
     else
-        noiseGenerator();
+        noiseGenerator.discard();
 
     if (read[ModSource::filterEnvelope])
         s[ModSource::filterEnvelope] = (double) filterEnvelope().getNextSample() * (double) filterVelocityGain;
     else
         filterEnvelope().advance();
 
-    for (int n = 0; n < 4; ++n)
+    // The phase-only steps change no shared state: their place among the others does not matter.
+    for (int k = 0; k < lfoSteps.numPhaseOnly; ++k)
+        lfoSteps.phaseOnly[(size_t) k]->stepPhase();
+
+    for (int k = 0; k < lfoSteps.numFull; ++k)
     {
-        if (callValues.lfoMono[(size_t) n])
-            continue; // the call's global value
+        const int n = lfoSteps.full[(size_t) k];
 
         if (read[(size_t) (ModSource::lfo1 + n)])
             s[(size_t) (ModSource::lfo1 + n)] = (double) lfo (n).getNextSample();

@@ -192,6 +192,17 @@ private:
     };
     CallValues callValues;
 
+    // How updateLevels steps LFO 1 to 4 during the call (planned by readCallValues): the LFOs
+    // whose step moves only the phase, then the others (read or advanced) in their order.
+    struct LfoSteps
+    {
+        std::array<LfoGenerator*, 4> phaseOnly {};
+        std::array<int, 4> full {}; // LFO index 0 to 3
+        int numPhaseOnly = 0, numFull = 0;
+    };
+    LfoSteps lfoSteps;
+    void planLfoSteps() noexcept;
+
     void resolveDestination (DestinationRoutes& destination) noexcept;
     double sumRoutes (const DestinationRoutes& destination) const noexcept; // limited to -1..1
 
