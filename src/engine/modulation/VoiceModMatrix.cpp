@@ -8,6 +8,10 @@
 #include "processor/Identifiers.h"
 #include "processor/RandomSources.h"
 
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
+
 namespace
 {
 double clamp (double x, double lo, double hi) noexcept
@@ -47,6 +51,9 @@ VoiceModMatrix::VoiceModMatrix (std::shared_ptr<juce::AudioProcessorValueTreeSta
 
     routes.reserve ((size_t) (numModSources * numModDestinations));
     destinationRoutes.reserve ((size_t) numModDestinations);
+    termPairs.reserve ((size_t) (numModSources * numModDestinations));
+    sumPairs.reserve ((size_t) numModDestinations / 2 + 1);
+    routeSums.resize ((size_t) numModDestinations + 1, 0.0);
 
     prepare (sampleRate);
 }
@@ -366,6 +373,80 @@ void VoiceModMatrix::updateRoutes() noexcept
     }
 
     applyGroups.back() = destinationRoutes.data() + next;
+
+    pairRoutes();
+}
+
+void VoiceModMatrix::pairRoutes() noexcept
+{
+    termPairs.clear();
+    sumPairs.clear();
+
+    for (size_t i = 0; i < destinationRoutes.size(); ++i)
+        destinationRoutes[i].sum = routeSums.data() + i; // never moves: sized at construction
+
+    // A pair has as many terms as the longer of its two lists: at most every cell in all.
+    for (size_t i = 0; i < destinationRoutes.size(); i += 2)
+    {
+        const DestinationRoutes* lanes[2] = { &destinationRoutes[i], i + 1 < destinationRoutes.size() ? &destinationRoutes[i + 1] : nullptr };
+        const auto count = [] (const DestinationRoutes* d)
+        { return d != nullptr ? (size_t) (d->end - d->first) : (size_t) 0; };
+        const size_t terms = std::max (count (lanes[0]), count (lanes[1]));
+        const size_t first = termPairs.size();
+
+        for (size_t t = 0; t < terms; ++t)
+        {
+            TermPair pair {};
+
+            for (size_t lane = 0; lane < 2; ++lane)
+            {
+                if (t < count (lanes[lane]))
+                {
+                    const auto& route = lanes[lane]->first[t];
+                    pair.source[lane] = sourceValues.data() + route.source;
+                    pair.weight[lane] = route.weight;
+                    pair.amount[lane] = route.amount;
+                }
+                else
+                {
+                    pair.source[lane] = &paddingSource; // +0 * 1 * 0 = +0
+                    pair.weight[lane] = 1.0;
+                    pair.amount[lane] = 0.0;
+                }
+            }
+
+            termPairs.push_back (pair);
+        }
+
+        sumPairs.push_back ({ termPairs.data() + first, termPairs.data() + termPairs.size() });
+    }
+}
+
+void VoiceModMatrix::sumRoutePairs() noexcept
+{
+#if defined(__SSE2__)
+    const __m128d lo = _mm_set1_pd (-1.0), hi = _mm_set1_pd (1.0);
+    double* out = routeSums.data();
+
+    for (const auto& pair : sumPairs)
+    {
+        __m128d sum = _mm_setzero_pd();
+
+        for (const auto* t = pair.first; t != pair.end; ++t)
+        {
+            const __m128d x = _mm_set_pd (*t->source[1], *t->source[0]);
+            sum = _mm_add_pd (sum, _mm_mul_pd (_mm_mul_pd (x, _mm_loadu_pd (t->weight.data())), _mm_loadu_pd (t->amount.data())));
+        }
+
+        // clamp: min (hi, x) is hi < x ? hi : x, then max (lo, y) is lo > y ? lo : y per lane,
+        // which is x < lo ? lo : (hi < x ? hi : x), NaN included.
+        _mm_storeu_pd (out, _mm_max_pd (lo, _mm_min_pd (hi, sum)));
+        out += 2;
+    }
+#else
+    for (size_t i = 0; i < destinationRoutes.size(); ++i)
+        routeSums[i] = sumRoutes (destinationRoutes[i]);
+#endif
 }
 
 void VoiceModMatrix::resolveDestination (DestinationRoutes& r) noexcept
@@ -557,8 +638,9 @@ void VoiceModMatrix::processBlock()
     if (destinationRoutes.empty())
         return;
 
-    // Each destination's sum, then its use: no use changes a source, so summing all first
-    // would give the same sums.
+    // All sums first, then their uses: no use changes a source.
+    sumRoutePairs();
+
     auto& values = *destinationValues;
 
     const auto forEach = [this, &values] (Apply kind, auto&& use)
@@ -567,7 +649,7 @@ void VoiceModMatrix::processBlock()
 
         for (const auto* r = applyGroups[(size_t) kind]; r != end; ++r)
         {
-            const double m = sumRoutes (*r);
+            const double m = *r->sum;
             destinationSums[(size_t) r->destination] = m;
             use (*r, values[(size_t) r->destination], m);
         }

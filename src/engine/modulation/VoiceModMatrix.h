@@ -170,12 +170,35 @@ private:
         juce::SmoothedValue<float>* smoother;
         LfoGenerator* lfo;
         EnvelopeGenerator* envelope;
+        const double* sum; // its place in routeSums
     };
     std::vector<Route> routes; // capacity for every cell, reserved at construction
     std::vector<DestinationRoutes> destinationRoutes; // capacity for every destination
 
     // destinationRoutes sorted by `apply`: group k is [applyGroups[k], applyGroups[k + 1]).
     std::array<const DestinationRoutes*, (size_t) Apply::nothing + 2> applyGroups {};
+
+    // The same sums two destinations at a time (entries 2k and 2k + 1 of destinationRoutes in
+    // the two lanes of one SSE2 register): each lane adds its own destination's terms in their
+    // order. The shorter list of a pair is padded with terms that give +0, and adding +0
+    // changes no sum (a sum that starts at +0 is never -0), so every lane gives the bits of
+    // sumRoutes. An odd last entry is paired with a destination of padding only.
+    struct TermPair
+    {
+        std::array<const double*, 2> source;
+        std::array<double, 2> weight, amount;
+    };
+    struct SumPair
+    {
+        const TermPair* first;
+        const TermPair* end;
+    };
+    std::vector<TermPair> termPairs; // capacity for every cell plus padding
+    std::vector<SumPair> sumPairs; // capacity for every destination
+    std::vector<double> routeSums; // per entry of destinationRoutes, limited to -1..1 (+1 spare)
+    static constexpr double paddingSource = 0.0;
+    void pairRoutes() noexcept;
+    void sumRoutePairs() noexcept;
 
     // Whether a route reads the source (per route list).
     std::array<bool, numModSources> sourceRead {};
