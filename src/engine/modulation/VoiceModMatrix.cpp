@@ -254,6 +254,13 @@ void VoiceModMatrix::readCallValues() noexcept
             s[ModSource::lfo1 + n] = callValues.globalLfo[n];
 
     planLfoSteps();
+
+    // Idle or held envelopes stay so until a note event or their settings move them, which
+    // happen between calls, before the next plan (startNote plans while all are idle, before
+    // it starts them, and steps them no further).
+    envelopeStill = { ! sourceRead[ModSource::filterEnvelope] && filterEnvelope().stepChangesNothing(),
+                      ! sourceRead[ModSource::envelope3] && envelope3().stepChangesNothing(),
+                      ! sourceRead[ModSource::envelope4] && envelope4().stepChangesNothing() };
 }
 
 void VoiceModMatrix::planLfoSteps() noexcept
@@ -295,7 +302,7 @@ void VoiceModMatrix::updateLevels()
 
     if (read[ModSource::filterEnvelope])
         s[ModSource::filterEnvelope] = (double) filterEnvelope().getNextSample() * (double) filterVelocityGain;
-    else
+    else if (! envelopeStill[0])
         filterEnvelope().advance();
 
     // The phase-only steps change no shared state: their place among the others does not matter.
@@ -314,12 +321,12 @@ void VoiceModMatrix::updateLevels()
 
     if (read[ModSource::envelope3])
         s[ModSource::envelope3] = (double) envelope3().getNextSample();
-    else
+    else if (! envelopeStill[1])
         envelope3().advance();
 
     if (read[ModSource::envelope4])
         s[ModSource::envelope4] = (double) envelope4().getNextSample();
-    else
+    else if (! envelopeStill[2])
         envelope4().advance();
 }
 

@@ -226,6 +226,10 @@ private:
     LfoSteps lfoSteps;
     void planLfoSteps() noexcept;
 
+    // Unread envelopes (filter envelope, 3, 4) whose step changes nothing for the call, and
+    // that updateLevels therefore leaves alone (planned by readCallValues).
+    std::array<bool, 3> envelopeStill {};
+
     void resolveDestination (DestinationRoutes& destination) noexcept;
     double sumRoutes (const DestinationRoutes& destination) const noexcept; // limited to -1..1
 

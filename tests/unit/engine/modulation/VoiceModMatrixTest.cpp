@@ -455,13 +455,16 @@ TEST (VoiceModMatrixRoutes, aRouteAddedMidNoteFindsItsSourcesWhereTheyWouldBe)
         f.set (ids::LFO1_MULTI, 64.0f);
         f.set (ids::LFO1_RESET, 1.0f);
         f.set (ids::LFO1_FADE, 1.0f); // a fade-in still running when the route arrives
+        f.set (ids::ENV4_ATTACK, 0.0f); // held early, a new sustain level (block 4), released (5)
+        f.set (ids::ENV4_DECAY, 0.0f);
+        f.set (ids::ENV4_SUSTAIN, 0.5f);
         f.set (ids::ENV3_ATTACK, 0.3f);
         f.set (ids::ENV3_SUSTAIN, 0.4f);
         f.set (ids::FIL_ATTACK, 0.2f);
         f.set (ids::VELO_FIL1, 1.0f);
     };
 
-    const std::pair<int, int> routes[] = { { S::lfo1, D::pitch1 }, { S::envelope3, D::cut1 }, { S::filterEnvelope, D::levelLfo3 } };
+    const std::pair<int, int> routes[] = { { S::lfo1, D::pitch1 }, { S::envelope3, D::cut1 }, { S::filterEnvelope, D::levelLfo3 }, { S::envelope4, D::tri1 } };
 
     MatrixRig fromStart, later;
     configure (fromStart);
@@ -480,6 +483,18 @@ TEST (VoiceModMatrixRoutes, aRouteAddedMidNoteFindsItsSourcesWhereTheyWouldBe)
             for (const auto& [source, destination] : routes)
                 later.amount (source, destination, 0.5f);
             later.globalVoice->scanModMatrix();
+        }
+
+        if (b == 4)
+        {
+            fromStart.set (ids::ENV4_SUSTAIN, 0.25f);
+            later.set (ids::ENV4_SUSTAIN, 0.25f);
+        }
+
+        if (b == 5)
+        {
+            fromStart.matrix->noteOff();
+            later.matrix->noteOff();
         }
 
         if (b == 12)
