@@ -15,28 +15,28 @@ Mt19937::Mt19937 (std::uint32_t seed) noexcept
 
 void Mt19937::twist() noexcept
 {
+    // Word i mixes words i and i + 1 with word i + m (indices modulo n), in place and in order
+    // of i: three runs so that no index needs a modulo.
     constexpr int m = 397;
 
-    for (int i = 0; i < n; ++i)
+    const auto mixed = [] (std::uint32_t upper, std::uint32_t lower, std::uint32_t far) noexcept
     {
-        const std::uint32_t y = (state[(size_t) i] & 0x80000000u) | (state[(size_t) ((i + 1) % n)] & 0x7fffffffu);
-        state[(size_t) i] = state[(size_t) ((i + m) % n)] ^ (y >> 1) ^ ((y & 1u) != 0 ? 0x9908b0dfu : 0u);
-    }
+        const std::uint32_t y = (upper & 0x80000000u) | (lower & 0x7fffffffu);
+        return far ^ (y >> 1) ^ ((0u - (y & 1u)) & 0x9908b0dfu);
+    };
+
+    auto* s = state.data();
+    int i = 0;
+
+    for (; i < n - m; ++i)
+        s[i] = mixed (s[i], s[i + 1], s[i + m]);
+
+    for (; i < n - 1; ++i)
+        s[i] = mixed (s[i], s[i + 1], s[i + m - n]);
+
+    s[n - 1] = mixed (s[n - 1], s[0], s[m - 1]);
 
     index = 0;
-}
-
-Mt19937::result_type Mt19937::operator()() noexcept
-{
-    if (index >= n)
-        twist();
-
-    std::uint32_t y = state[(size_t) index++];
-    y ^= y >> 11;
-    y ^= (y << 7) & 0x9d2c5680u;
-    y ^= (y << 15) & 0xefc60000u;
-    y ^= y >> 18;
-    return y;
 }
 
 namespace

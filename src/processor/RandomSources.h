@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 // The program's random sources: five Mersenne Twister generators with the standard seed,
@@ -39,15 +40,39 @@ public:
 
     static constexpr result_type min() noexcept { return 0; }
     static constexpr result_type max() noexcept { return 0xffffffffu; }
-    result_type operator()() noexcept;
+    inline result_type operator()() noexcept;
+
+    // Moves on by one output without computing it: the same state afterwards as operator().
+    inline void discard() noexcept;
 
 private:
     static constexpr int n = 624;
-    void twist() noexcept;
+    void twist() noexcept; // out of line: once per n outputs
 
     std::array<std::uint32_t, n> state {};
     int index = n;
 };
+
+inline Mt19937::result_type Mt19937::operator()() noexcept
+{
+    if (index >= n)
+        twist();
+
+    std::uint32_t y = state[(std::size_t) index++];
+    y ^= y >> 11;
+    y ^= (y << 7) & 0x9d2c5680u;
+    y ^= (y << 15) & 0xefc60000u;
+    y ^= y >> 18;
+    return y;
+}
+
+inline void Mt19937::discard() noexcept
+{
+    if (index >= n)
+        twist();
+
+    ++index;
+}
 
 Mt19937& generator (Kind kind) noexcept;
 

@@ -30,6 +30,22 @@ TEST (RandomSources, firstDrawsAreThoseOfTheStandardSeed)
         EXPECT_EQ (x, 4123659995u); });
 }
 
+TEST (RandomSources, discardMovesOnLikeADraw)
+{
+    // Across several twists: every third output skipped, the others as drawn in full.
+    RandomSources::Mt19937 drawn, skipping;
+
+    for (int i = 0; i < 3000; ++i)
+    {
+        const auto x = drawn();
+
+        if (i % 3 == 0)
+            skipping.discard();
+        else
+            ASSERT_EQ (skipping(), x) << i;
+    }
+}
+
 TEST (RandomSources, generatorsAdvanceIndependently)
 {
     onFreshThread ([]

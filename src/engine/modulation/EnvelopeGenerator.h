@@ -49,6 +49,10 @@ public:
     // which must still move through its stages as it would with a listener.
     void advance() noexcept;
 
+    // Whether a step changes nothing (idle, or held at the sustain level it already has), now
+    // and at every later step until a note event or a setting moves it.
+    bool stepChangesNothing() const noexcept { return state == idle || (state == sustain && sameBits (level, sustainLevel)); }
+
     void start() noexcept;
     void noteOff() noexcept;
     void quickRelease() noexcept;

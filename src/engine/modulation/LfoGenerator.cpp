@@ -1,6 +1,5 @@
 #include "engine/modulation/LfoGenerator.h"
 
-#include "engine/support/FastMath.h"
 #include "processor/RandomSources.h"
 
 #include <climits>
@@ -55,101 +54,6 @@ void LfoGenerator::retrigger() noexcept
     nextRandom = r;
     glideCount = 0;
     glideLength = computeGlideLength();
-}
-
-float LfoGenerator::getNextSample() noexcept
-{
-    if (stopped)
-        return 0.0f;
-
-    const double p = phase;
-    double v = 0.0;
-
-    switch (shape)
-    {
-        case sine:
-            v = zq::fastmath::sinOfCycle (p);
-            break;
-
-        case triangle:
-            // -1 at the cycle start, +1 half way, rising first.
-            v = 1.0 - 4.0 * std::abs (p - 0.5);
-            break;
-
-        case saw:
-            v = 2.0 * (p - std::floor (p + 0.5));
-            break;
-
-        case ramp:
-            v = -2.0 * (p - std::floor (p + 0.5));
-            break;
-
-        case square:
-            v = p < (double) pulseWidth ? 1.0 : -1.0;
-            break;
-
-        case random:
-            if (p < increment)
-                currentRandom = RandomSources::drawLfo (-1.0f, 1.0f);
-
-            v = currentRandom;
-            break;
-
-        case meander:
-        {
-            if (p < increment)
-            {
-                currentRandom = nextRandom;
-                nextRandom = RandomSources::drawLfo (-1.0f, 1.0f);
-                glideCount = 0;
-                glideLength = computeGlideLength();
-            }
-
-            const float t = (float) glideCount / (float) glideLength;
-
-            // When the rate drops mid-glide the cycle outlasts the glide: hold the target.
-            if (glideCount < glideLength)
-                ++glideCount;
-
-            v = (float) ((1.0f - t) * currentRandom + t * nextRandom);
-            break;
-        }
-
-        default:
-            break;
-    }
-
-    if (retrig)
-    {
-        if (fadeAmount > 0.0)
-        {
-            if (fadeGain < 1.0)
-            {
-                fadeGain += fadeIncrement;
-                v *= fadeGain;
-            }
-        }
-        else if (fadeAmount < 0.0)
-        {
-            if (fadeGain > 0.0)
-            {
-                fadeGain -= fadeIncrement;
-                v *= fadeGain;
-            }
-            else
-            {
-                stopped = true;
-                v = 0.0;
-            }
-        }
-    }
-
-    phase += increment;
-
-    if (phase >= 1.0)
-        phase -= 1.0;
-
-    return (float) ((double) level * v);
 }
 
 void LfoGenerator::fillBuffer (std::vector<float>& values, int n, double scale)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "engine/support/FastMath.h"
 #include "processor/RandomSources.h"
+
+#include <cmath>
 
 #include <vector>
 
@@ -40,6 +43,13 @@ public:
     // One step on without the value: the same state afterwards as getNextSample leaves (phase,
     // fade, random draws), for an LFO whose value nobody reads.
     void advance() noexcept;
+
+    // Whether a step moves nothing but the phase, now and at every later step until a field is
+    // written from outside: not stopped, no random draws, no fade running.
+    bool onlyPhaseMoves() const noexcept;
+
+    // The step advance() takes while onlyPhaseMoves() holds.
+    void stepPhase() noexcept;
 
     // Empties `values` (keeping its storage) and appends n values, each (v + 1) * 0.5 * scale
     // of the next sample v. Appending past the vector's capacity allocates: owners that call it
@@ -113,6 +123,115 @@ inline void LfoGenerator::advance() noexcept
         }
     }
 
+    phase += increment;
+
+    if (phase >= 1.0)
+        phase -= 1.0;
+}
+
+inline float LfoGenerator::getNextSample() noexcept
+{
+    if (stopped)
+        return 0.0f;
+
+    const double p = phase;
+    double v = 0.0;
+
+    switch (shape)
+    {
+        case sine:
+            v = zq::fastmath::sinOfCycle (p);
+            break;
+
+        case triangle:
+            // -1 at the cycle start, +1 half way, rising first.
+            v = 1.0 - 4.0 * std::abs (p - 0.5);
+            break;
+
+        case saw:
+            v = 2.0 * (p - std::floor (p + 0.5));
+            break;
+
+        case ramp:
+            v = -2.0 * (p - std::floor (p + 0.5));
+            break;
+
+        case square:
+            v = p < (double) pulseWidth ? 1.0 : -1.0;
+            break;
+
+        case random:
+            if (p < increment)
+                currentRandom = RandomSources::drawLfo (-1.0f, 1.0f);
+
+            v = currentRandom;
+            break;
+
+        case meander:
+        {
+            if (p < increment)
+            {
+                currentRandom = nextRandom;
+                nextRandom = RandomSources::drawLfo (-1.0f, 1.0f);
+                glideCount = 0;
+                glideLength = computeGlideLength();
+            }
+
+            const float t = (float) glideCount / (float) glideLength;
+
+            // When the rate drops mid-glide the cycle outlasts the glide: hold the target.
+            if (glideCount < glideLength)
+                ++glideCount;
+
+            v = (float) ((1.0f - t) * currentRandom + t * nextRandom);
+            break;
+        }
+
+        default:
+            break;
+    }
+
+    if (retrig)
+    {
+        if (fadeAmount > 0.0)
+        {
+            if (fadeGain < 1.0)
+            {
+                fadeGain += fadeIncrement;
+                v *= fadeGain;
+            }
+        }
+        else if (fadeAmount < 0.0)
+        {
+            if (fadeGain > 0.0)
+            {
+                fadeGain -= fadeIncrement;
+                v *= fadeGain;
+            }
+            else
+            {
+                stopped = true;
+                v = 0.0;
+            }
+        }
+    }
+
+    phase += increment;
+
+    if (phase >= 1.0)
+        phase -= 1.0;
+
+    return (float) ((double) level * v);
+}
+
+inline bool LfoGenerator::onlyPhaseMoves() const noexcept
+{
+    const bool fadeSettled = ! retrig || fadeAmount == 0.0 || (fadeAmount > 0.0 && ! (fadeGain < 1.0));
+    return ! stopped && shape != random && shape != meander && fadeSettled;
+}
+
+inline void LfoGenerator::stepPhase() noexcept
+{
     phase += increment;
 
     if (phase >= 1.0)

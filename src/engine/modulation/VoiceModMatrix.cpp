@@ -8,6 +8,10 @@
 #include "processor/Identifiers.h"
 #include "processor/RandomSources.h"
 
+#if defined(__SSE2__)
+    #include <emmintrin.h>
+#endif
+
 namespace
 {
 double clamp (double x, double lo, double hi) noexcept
@@ -47,6 +51,9 @@ VoiceModMatrix::VoiceModMatrix (std::shared_ptr<juce::AudioProcessorValueTreeSta
 
     routes.reserve ((size_t) (numModSources * numModDestinations));
     destinationRoutes.reserve ((size_t) numModDestinations);
+    termPairs.reserve ((size_t) (numModSources * numModDestinations));
+    sumPairs.reserve ((size_t) numModDestinations / 2 + 1);
+    routeSums.resize ((size_t) numModDestinations + 1, 0.0);
 
     prepare (sampleRate);
 }
@@ -245,6 +252,35 @@ void VoiceModMatrix::readCallValues() noexcept
     for (size_t n = 0; n < callValues.globalLfo.size(); ++n)
         if (callValues.lfoMono[n])
             s[ModSource::lfo1 + n] = callValues.globalLfo[n];
+
+    planLfoSteps();
+
+    // Idle or held envelopes stay so until a note event or their settings move them, which
+    // happen between calls, before the next plan (startNote plans while all are idle, before
+    // it starts them, and steps them no further).
+    envelopeStill = { ! sourceRead[ModSource::filterEnvelope] && filterEnvelope().stepChangesNothing(),
+                      ! sourceRead[ModSource::envelope3] && envelope3().stepChangesNothing(),
+                      ! sourceRead[ModSource::envelope4] && envelope4().stepChangesNothing() };
+}
+
+void VoiceModMatrix::planLfoSteps() noexcept
+{
+    // An LFO in MONO gives the call's global value and does not step. One that nobody reads and
+    // whose step moves only its phase keeps doing so for the call: nothing writes its settings
+    // before the next plan (the pending settings and rates are taken before this).
+    auto& plan = lfoSteps;
+    plan.numPhaseOnly = plan.numFull = 0;
+
+    for (int n = 0; n < 4; ++n)
+    {
+        if (callValues.lfoMono[(size_t) n])
+            continue;
+
+        if (! sourceRead[(size_t) (ModSource::lfo1 + n)] && lfo (n).onlyPhaseMoves())
+            plan.phaseOnly[(size_t) plan.numPhaseOnly++] = &lfo (n);
+        else
+            plan.full[(size_t) plan.numFull++] = n;
+    }
 }
 
 void VoiceModMatrix::updateLevels()
@@ -262,17 +298,20 @@ void VoiceModMatrix::updateLevels()
     if (read[ModSource::noise])
         s[ModSource::noise] = (double) noiseDistribution (noiseGenerator);
     else
-        noiseGenerator();
+        noiseGenerator.discard();
 
     if (read[ModSource::filterEnvelope])
         s[ModSource::filterEnvelope] = (double) filterEnvelope().getNextSample() * (double) filterVelocityGain;
-    else
+    else if (! envelopeStill[0])
         filterEnvelope().advance();
 
-    for (int n = 0; n < 4; ++n)
+    // The phase-only steps change no shared state: their place among the others does not matter.
+    for (int k = 0; k < lfoSteps.numPhaseOnly; ++k)
+        lfoSteps.phaseOnly[(size_t) k]->stepPhase();
+
+    for (int k = 0; k < lfoSteps.numFull; ++k)
     {
-        if (callValues.lfoMono[(size_t) n])
-            continue; // the call's global value
+        const int n = lfoSteps.full[(size_t) k];
 
         if (read[(size_t) (ModSource::lfo1 + n)])
             s[(size_t) (ModSource::lfo1 + n)] = (double) lfo (n).getNextSample();
@@ -282,12 +321,12 @@ void VoiceModMatrix::updateLevels()
 
     if (read[ModSource::envelope3])
         s[ModSource::envelope3] = (double) envelope3().getNextSample();
-    else
+    else if (! envelopeStill[1])
         envelope3().advance();
 
     if (read[ModSource::envelope4])
         s[ModSource::envelope4] = (double) envelope4().getNextSample();
-    else
+    else if (! envelopeStill[2])
         envelope4().advance();
 }
 
@@ -341,6 +380,80 @@ void VoiceModMatrix::updateRoutes() noexcept
     }
 
     applyGroups.back() = destinationRoutes.data() + next;
+
+    pairRoutes();
+}
+
+void VoiceModMatrix::pairRoutes() noexcept
+{
+    termPairs.clear();
+    sumPairs.clear();
+
+    for (size_t i = 0; i < destinationRoutes.size(); ++i)
+        destinationRoutes[i].sum = routeSums.data() + i; // never moves: sized at construction
+
+    // A pair has as many terms as the longer of its two lists: at most every cell in all.
+    for (size_t i = 0; i < destinationRoutes.size(); i += 2)
+    {
+        const DestinationRoutes* lanes[2] = { &destinationRoutes[i], i + 1 < destinationRoutes.size() ? &destinationRoutes[i + 1] : nullptr };
+        const auto count = [] (const DestinationRoutes* d)
+        { return d != nullptr ? (size_t) (d->end - d->first) : (size_t) 0; };
+        const size_t terms = std::max (count (lanes[0]), count (lanes[1]));
+        const size_t first = termPairs.size();
+
+        for (size_t t = 0; t < terms; ++t)
+        {
+            TermPair pair {};
+
+            for (size_t lane = 0; lane < 2; ++lane)
+            {
+                if (t < count (lanes[lane]))
+                {
+                    const auto& route = lanes[lane]->first[t];
+                    pair.source[lane] = sourceValues.data() + route.source;
+                    pair.weight[lane] = route.weight;
+                    pair.amount[lane] = route.amount;
+                }
+                else
+                {
+                    pair.source[lane] = &paddingSource; // +0 * 1 * 0 = +0
+                    pair.weight[lane] = 1.0;
+                    pair.amount[lane] = 0.0;
+                }
+            }
+
+            termPairs.push_back (pair);
+        }
+
+        sumPairs.push_back ({ termPairs.data() + first, termPairs.data() + termPairs.size() });
+    }
+}
+
+void VoiceModMatrix::sumRoutePairs() noexcept
+{
+#if defined(__SSE2__)
+    const __m128d lo = _mm_set1_pd (-1.0), hi = _mm_set1_pd (1.0);
+    double* out = routeSums.data();
+
+    for (const auto& pair : sumPairs)
+    {
+        __m128d sum = _mm_setzero_pd();
+
+        for (const auto* t = pair.first; t != pair.end; ++t)
+        {
+            const __m128d x = _mm_set_pd (*t->source[1], *t->source[0]);
+            sum = _mm_add_pd (sum, _mm_mul_pd (_mm_mul_pd (x, _mm_loadu_pd (t->weight.data())), _mm_loadu_pd (t->amount.data())));
+        }
+
+        // clamp: min (hi, x) is hi < x ? hi : x, then max (lo, y) is lo > y ? lo : y per lane,
+        // which is x < lo ? lo : (hi < x ? hi : x), NaN included.
+        _mm_storeu_pd (out, _mm_max_pd (lo, _mm_min_pd (hi, sum)));
+        out += 2;
+    }
+#else
+    for (size_t i = 0; i < destinationRoutes.size(); ++i)
+        routeSums[i] = sumRoutes (destinationRoutes[i]);
+#endif
 }
 
 void VoiceModMatrix::resolveDestination (DestinationRoutes& r) noexcept
@@ -532,8 +645,9 @@ void VoiceModMatrix::processBlock()
     if (destinationRoutes.empty())
         return;
 
-    // Each destination's sum, then its use: no use changes a source, so summing all first
-    // would give the same sums.
+    // All sums first, then their uses: no use changes a source.
+    sumRoutePairs();
+
     auto& values = *destinationValues;
 
     const auto forEach = [this, &values] (Apply kind, auto&& use)
@@ -542,7 +656,7 @@ void VoiceModMatrix::processBlock()
 
         for (const auto* r = applyGroups[(size_t) kind]; r != end; ++r)
         {
-            const double m = sumRoutes (*r);
+            const double m = *r->sum;
             destinationSums[(size_t) r->destination] = m;
             use (*r, values[(size_t) r->destination], m);
         }

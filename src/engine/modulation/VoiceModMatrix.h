@@ -170,12 +170,35 @@ private:
         juce::SmoothedValue<float>* smoother;
         LfoGenerator* lfo;
         EnvelopeGenerator* envelope;
+        const double* sum; // its place in routeSums
     };
     std::vector<Route> routes; // capacity for every cell, reserved at construction
     std::vector<DestinationRoutes> destinationRoutes; // capacity for every destination
 
     // destinationRoutes sorted by `apply`: group k is [applyGroups[k], applyGroups[k + 1]).
     std::array<const DestinationRoutes*, (size_t) Apply::nothing + 2> applyGroups {};
+
+    // The same sums two destinations at a time (entries 2k and 2k + 1 of destinationRoutes in
+    // the two lanes of one SSE2 register): each lane adds its own destination's terms in their
+    // order. The shorter list of a pair is padded with terms that give +0, and adding +0
+    // changes no sum (a sum that starts at +0 is never -0), so every lane gives the bits of
+    // sumRoutes. An odd last entry is paired with a destination of padding only.
+    struct TermPair
+    {
+        std::array<const double*, 2> source;
+        std::array<double, 2> weight, amount;
+    };
+    struct SumPair
+    {
+        const TermPair* first;
+        const TermPair* end;
+    };
+    std::vector<TermPair> termPairs; // capacity for every cell plus padding
+    std::vector<SumPair> sumPairs; // capacity for every destination
+    std::vector<double> routeSums; // per entry of destinationRoutes, limited to -1..1 (+1 spare)
+    static constexpr double paddingSource = 0.0;
+    void pairRoutes() noexcept;
+    void sumRoutePairs() noexcept;
 
     // Whether a route reads the source (per route list).
     std::array<bool, numModSources> sourceRead {};
@@ -191,6 +214,21 @@ private:
         RandomSources::Mt19937* noiseGenerator = nullptr; // this thread's, for the noise source
     };
     CallValues callValues;
+
+    // How updateLevels steps LFO 1 to 4 during the call (planned by readCallValues): the LFOs
+    // whose step moves only the phase, then the others (read or advanced) in their order.
+    struct LfoSteps
+    {
+        std::array<LfoGenerator*, 4> phaseOnly {};
+        std::array<int, 4> full {}; // LFO index 0 to 3
+        int numPhaseOnly = 0, numFull = 0;
+    };
+    LfoSteps lfoSteps;
+    void planLfoSteps() noexcept;
+
+    // Unread envelopes (filter envelope, 3, 4) whose step changes nothing for the call, and
+    // that updateLevels therefore leaves alone (planned by readCallValues).
+    std::array<bool, 3> envelopeStill {};
 
     void resolveDestination (DestinationRoutes& destination) noexcept;
     double sumRoutes (const DestinationRoutes& destination) const noexcept; // limited to -1..1

@@ -14,6 +14,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <thread>
+#include <tuple>
 
 namespace
 {
@@ -452,13 +453,18 @@ TEST (VoiceModMatrixRoutes, aRouteAddedMidNoteFindsItsSourcesWhereTheyWouldBe)
         f.set (ids::LFO1_MONO, 0.0f);
         f.set (ids::LFO1_FREQ, 1.0f);
         f.set (ids::LFO1_MULTI, 64.0f);
+        f.set (ids::LFO1_RESET, 1.0f);
+        f.set (ids::LFO1_FADE, 1.0f); // a fade-in still running when the route arrives
+        f.set (ids::ENV4_ATTACK, 0.0f); // held early, a new sustain level (block 4), released (5)
+        f.set (ids::ENV4_DECAY, 0.0f);
+        f.set (ids::ENV4_SUSTAIN, 0.5f);
         f.set (ids::ENV3_ATTACK, 0.3f);
         f.set (ids::ENV3_SUSTAIN, 0.4f);
         f.set (ids::FIL_ATTACK, 0.2f);
         f.set (ids::VELO_FIL1, 1.0f);
     };
 
-    const std::pair<int, int> routes[] = { { S::lfo1, D::pitch1 }, { S::envelope3, D::cut1 }, { S::filterEnvelope, D::levelLfo3 } };
+    const std::pair<int, int> routes[] = { { S::lfo1, D::pitch1 }, { S::envelope3, D::cut1 }, { S::filterEnvelope, D::levelLfo3 }, { S::envelope4, D::tri1 } };
 
     MatrixRig fromStart, later;
     configure (fromStart);
@@ -477,6 +483,18 @@ TEST (VoiceModMatrixRoutes, aRouteAddedMidNoteFindsItsSourcesWhereTheyWouldBe)
             for (const auto& [source, destination] : routes)
                 later.amount (source, destination, 0.5f);
             later.globalVoice->scanModMatrix();
+        }
+
+        if (b == 4)
+        {
+            fromStart.set (ids::ENV4_SUSTAIN, 0.25f);
+            later.set (ids::ENV4_SUSTAIN, 0.25f);
+        }
+
+        if (b == 5)
+        {
+            fromStart.matrix->noteOff();
+            later.matrix->noteOff();
         }
 
         if (b == 12)
@@ -510,6 +528,57 @@ TEST (VoiceModMatrixRoutes, aRouteAddedMidNoteFindsItsSourcesWhereTheyWouldBe)
         }
 
         EXPECT_EQ (later.value (D::cut1), std::clamp (base + later.matrix->getDestinationSum (D::cut1), 0.0, 1.0)) << "block " << b;
+    }
+}
+
+// Destinations with different numbers of routes (and an odd number of destinations) sum their
+// terms exactly as one sum per destination in source order would.
+TEST_F (VoiceModMatrixFixture, everyDestinationSumsItsTermsInSourceOrder)
+{
+    set (ids::LFO1_MONO, 0.0f);
+    set (ids::LFO2_MONO, 0.0f);
+    set (ids::LFO4_MONO, 0.0f);
+
+    const std::tuple<int, int, float> cells[] = {
+        { S::lfo1, D::cut1, 0.3f },
+        { S::filterEnvelope, D::cut1, -0.7f },
+        { S::key, D::cut1, 0.45f },
+        { S::lfo4, D::cut1, 0.9f },
+        { S::lfo2, D::reso2, 0.6f },
+        { S::envelope3, D::detune1, 0.35f },
+        { S::velocity, D::detune1, -0.2f },
+        { S::lfo4, D::tri2, -0.55f },
+        { S::noise, D::tri2, 0.15f },
+        { S::constant, D::tri2, 0.05f },
+        { S::lfo2, D::pitch1, 0.25f },
+    };
+
+    for (const auto& [source, destination, value] : cells)
+        amount (source, destination, value);
+
+    play (64, 0.8);
+
+    for (int b = 0; b < 4; ++b)
+    {
+        block();
+
+        for (int i = 0; i < 32; ++i)
+        {
+            sample();
+
+            const auto lists = globalVoice->readModMatrixLists();
+
+            for (const int d : lists->activeDestinations)
+            {
+                double sum = 0.0;
+
+                for (const int s : lists->activeSources)
+                    if (const double a = globalVoice->getAmount (s, d); a != 0.0)
+                        sum = sum + matrix->getSourceValue (s) * VoiceModMatrix::sourceWeight (s) * a;
+
+                ASSERT_EQ (matrix->getDestinationSum (d), std::clamp (sum, -1.0, 1.0)) << "destination " << d << ", block " << b << ", sample " << i;
+            }
+        }
     }
 }
 
