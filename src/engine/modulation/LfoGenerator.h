@@ -23,7 +23,7 @@ public:
         saw = 3,
         ramp = 4,
         square = 5,
-        random = 6, // sample and hold: a new value at the start of every cycle
+        sampleAndHold = 6, // sample and hold: a new value at the start of every cycle
         meander = 7 // smoothed random: glides to a new value over every cycle
     };
 
@@ -88,7 +88,7 @@ inline void LfoGenerator::advance() noexcept
 
     const double p = phase;
 
-    if (shape == random)
+    if (shape == sampleAndHold)
     {
         if (p < increment)
             currentRandom = RandomSources::drawLfo (-1.0f, 1.0f);
@@ -160,7 +160,7 @@ inline float LfoGenerator::getNextSample() noexcept
             v = p < (double) pulseWidth ? 1.0 : -1.0;
             break;
 
-        case random:
+        case sampleAndHold:
             if (p < increment)
                 currentRandom = RandomSources::drawLfo (-1.0f, 1.0f);
 
@@ -227,7 +227,7 @@ inline float LfoGenerator::getNextSample() noexcept
 inline bool LfoGenerator::onlyPhaseMoves() const noexcept
 {
     const bool fadeSettled = ! retrig || fadeAmount == 0.0 || (fadeAmount > 0.0 && ! (fadeGain < 1.0));
-    return ! stopped && shape != random && shape != meander && fadeSettled;
+    return ! stopped && shape != sampleAndHold && shape != meander && fadeSettled;
 }
 
 inline void LfoGenerator::stepPhase() noexcept

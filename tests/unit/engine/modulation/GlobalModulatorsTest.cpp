@@ -191,7 +191,7 @@ TEST_F (GlobalModulatorsTest, shapePropertyTakesEffectAtTheNextBlock)
     host.setShape (0, 7);
     host.setShape (0, 6); // two changes before a block: the later one holds
     modulators->process (120.0, 100);
-    EXPECT_EQ (modulators->lfos[0].shape, LfoGenerator::random);
+    EXPECT_EQ (modulators->lfos[0].shape, LfoGenerator::sampleAndHold);
 
     host.setShape (2, 0); // outside 1..7: that LFO yields 0
     modulators->process (120.0, 100);

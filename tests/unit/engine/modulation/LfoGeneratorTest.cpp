@@ -128,7 +128,7 @@ TEST (LfoGenerator, phaseWrapsOnceAndStaysBelowOne)
 
 TEST (LfoGenerator, sampleAndHoldChangesExactlyAtTheWrap)
 {
-    auto lfo = makeLfo (LfoGenerator::random, 2.0, 44100.0);
+    auto lfo = makeLfo (LfoGenerator::sampleAndHold, 2.0, 44100.0);
     float held = lfo.currentRandom;
     int changes = 0;
 

@@ -274,5 +274,5 @@ TEST_F (VoiceModulatorsTest, callbacksFromAnotherThreadOnlyStore)
     modulators->applyPendingChanges();
     EXPECT_EQ (env.attackTime, host.get (ids::FIL_ATTACK));
     EXPECT_EQ (modulators->lfos[1].level, 0.75f);
-    EXPECT_EQ (modulators->lfos[0].shape, LfoGenerator::random);
+    EXPECT_EQ (modulators->lfos[0].shape, LfoGenerator::sampleAndHold);
 }
