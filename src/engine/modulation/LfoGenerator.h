@@ -77,56 +77,79 @@ public:
     double fadeAmount = 1.0;
     float level = 1.0f;
     bool stopped = false; // a fade-out has run out: yields 0 until retrigger()
+
+private:
+    // The steps of one sample, in getNextSample's order: new random values at a cycle start,
+    // the meander's glide count, the fade (returns `value` faded, 0 once a fade-out has run
+    // out), then stepPhase.
+    void drawAtCycleStart (double p) noexcept;
+    void stepGlide() noexcept;
+    double stepFade (double value) noexcept;
 };
 
-inline void LfoGenerator::advance() noexcept
+inline void LfoGenerator::drawAtCycleStart (double p) noexcept
 {
-    // getNextSample's steps that leave a trace: the random draws at a cycle start, the glide
-    // count, the fade and the phase. The shape's value itself is not computed.
-    if (stopped)
+    if (! (p < increment))
         return;
-
-    const double p = phase;
 
     if (shape == sampleAndHold)
     {
-        if (p < increment)
-            currentRandom = RandomSources::drawLfo (-1.0f, 1.0f);
+        currentRandom = RandomSources::drawLfo (-1.0f, 1.0f);
     }
     else if (shape == meander)
     {
-        if (p < increment)
-        {
-            currentRandom = nextRandom;
-            nextRandom = RandomSources::drawLfo (-1.0f, 1.0f);
-            glideCount = 0;
-            glideLength = computeGlideLength();
-        }
-
-        if (glideCount < glideLength)
-            ++glideCount;
+        currentRandom = nextRandom;
+        nextRandom = RandomSources::drawLfo (-1.0f, 1.0f);
+        glideCount = 0;
+        glideLength = computeGlideLength();
     }
+}
 
-    if (retrig)
+inline void LfoGenerator::stepGlide() noexcept
+{
+    // When the rate drops mid-glide the cycle outlasts the glide: hold the target.
+    if (shape == meander && glideCount < glideLength)
+        ++glideCount;
+}
+
+inline double LfoGenerator::stepFade (double value) noexcept
+{
+    if (! retrig)
+        return value;
+
+    if (fadeAmount > 0.0)
     {
-        if (fadeAmount > 0.0)
+        if (fadeGain < 1.0)
         {
-            if (fadeGain < 1.0)
-                fadeGain += fadeIncrement;
-        }
-        else if (fadeAmount < 0.0)
-        {
-            if (fadeGain > 0.0)
-                fadeGain -= fadeIncrement;
-            else
-                stopped = true;
+            fadeGain += fadeIncrement;
+            return value * fadeGain;
         }
     }
+    else if (fadeAmount < 0.0)
+    {
+        if (fadeGain > 0.0)
+        {
+            fadeGain -= fadeIncrement;
+            return value * fadeGain;
+        }
 
-    phase += increment;
+        stopped = true;
+        return 0.0;
+    }
 
-    if (phase >= 1.0)
-        phase -= 1.0;
+    return value;
+}
+
+inline void LfoGenerator::advance() noexcept
+{
+    // getNextSample's steps that leave a trace; the shape's value itself is not computed.
+    if (stopped)
+        return;
+
+    drawAtCycleStart (phase);
+    stepGlide();
+    stepFade (0.0);
+    stepPhase();
 }
 
 inline float LfoGenerator::getNextSample() noexcept
@@ -135,6 +158,7 @@ inline float LfoGenerator::getNextSample() noexcept
         return 0.0f;
 
     const double p = phase;
+    drawAtCycleStart (p);
     double v = 0.0;
 
     switch (shape)
@@ -161,28 +185,12 @@ inline float LfoGenerator::getNextSample() noexcept
             break;
 
         case sampleAndHold:
-            if (p < increment)
-                currentRandom = RandomSources::drawLfo (-1.0f, 1.0f);
-
             v = currentRandom;
             break;
 
         case meander:
         {
-            if (p < increment)
-            {
-                currentRandom = nextRandom;
-                nextRandom = RandomSources::drawLfo (-1.0f, 1.0f);
-                glideCount = 0;
-                glideLength = computeGlideLength();
-            }
-
             const float t = (float) glideCount / (float) glideLength;
-
-            // When the rate drops mid-glide the cycle outlasts the glide: hold the target.
-            if (glideCount < glideLength)
-                ++glideCount;
-
             v = (float) ((1.0f - t) * currentRandom + t * nextRandom);
             break;
         }
@@ -191,35 +199,9 @@ inline float LfoGenerator::getNextSample() noexcept
             break;
     }
 
-    if (retrig)
-    {
-        if (fadeAmount > 0.0)
-        {
-            if (fadeGain < 1.0)
-            {
-                fadeGain += fadeIncrement;
-                v *= fadeGain;
-            }
-        }
-        else if (fadeAmount < 0.0)
-        {
-            if (fadeGain > 0.0)
-            {
-                fadeGain -= fadeIncrement;
-                v *= fadeGain;
-            }
-            else
-            {
-                stopped = true;
-                v = 0.0;
-            }
-        }
-    }
-
-    phase += increment;
-
-    if (phase >= 1.0)
-        phase -= 1.0;
+    stepGlide();
+    v = stepFade (v);
+    stepPhase();
 
     return (float) ((double) level * v);
 }
