@@ -53,6 +53,9 @@ public:
     // and at every later step until a note event or a setting moves it.
     bool stepChangesNothing() const noexcept { return state == idle || (state == sustain && sameBits (level, sustainLevel)); }
 
+    // What every getNextSample returns while stepChangesNothing() holds.
+    float stillOutput() noexcept { return state == idle ? 0.0f : shapedLevel(); }
+
     void start() noexcept;
     void noteOff() noexcept;
     void quickRelease() noexcept;

@@ -51,6 +51,16 @@ public:
     // The step advance() takes while onlyPhaseMoves() holds.
     void stepPhase() noexcept;
 
+    // getNextSample while onlyPhaseMoves() holds: the same value and state afterwards, without
+    // the tests for random draws, glide and fade, which change nothing then.
+    float getNextPlainSample() noexcept;
+
+    // For an LFO read only now and then: advance() that also keeps what the value of the step
+    // depends on, so that lastValue() gives what getNextSample would have returned for it
+    // (while nothing but the steps writes the fields).
+    void advanceKeepingValue() noexcept;
+    float lastValue() const noexcept;
+
     // Empties `values` (keeping its storage) and appends n values, each (v + 1) * 0.5 * scale
     // of the next sample v. Appending past the vector's capacity allocates: owners that call it
     // on the audio thread reserve the largest block first.
@@ -85,6 +95,22 @@ private:
     void drawAtCycleStart (double p) noexcept;
     void stepGlide() noexcept;
     double stepFade (double value) noexcept;
+
+    // The shape's value at phase p with the meander at glide step `glide`, before fade and level.
+    double shapeValue (double p, int glide) const noexcept;
+
+    // What advanceKeepingValue() kept of its step: how the value came out (stopped before the
+    // step: 0; faded out in it: level x 0; else level x value x gain) and its inputs.
+    enum class Kept
+    {
+        stopped,
+        fadedOut,
+        value
+    };
+    Kept keptKind = Kept::stopped;
+    double keptPhase = 0.0;
+    int keptGlide = 0;
+    double keptGain = 1.0;
 };
 
 inline void LfoGenerator::drawAtCycleStart (double p) noexcept
@@ -152,6 +178,40 @@ inline void LfoGenerator::advance() noexcept
     stepPhase();
 }
 
+inline double LfoGenerator::shapeValue (double p, int glide) const noexcept
+{
+    switch (shape)
+    {
+        case sine:
+            return zq::fastmath::sinOfCycle (p);
+
+        case triangle:
+            // -1 at the cycle start, +1 half way, rising first.
+            return 1.0 - 4.0 * std::abs (p - 0.5);
+
+        case saw:
+            return 2.0 * (p - std::floor (p + 0.5));
+
+        case ramp:
+            return -2.0 * (p - std::floor (p + 0.5));
+
+        case square:
+            return p < (double) pulseWidth ? 1.0 : -1.0;
+
+        case sampleAndHold:
+            return currentRandom;
+
+        case meander:
+        {
+            const float t = (float) glide / (float) glideLength;
+            return (float) ((1.0f - t) * currentRandom + t * nextRandom);
+        }
+
+        default:
+            return 0.0;
+    }
+}
+
 inline float LfoGenerator::getNextSample() noexcept
 {
     if (stopped)
@@ -159,51 +219,57 @@ inline float LfoGenerator::getNextSample() noexcept
 
     const double p = phase;
     drawAtCycleStart (p);
-    double v = 0.0;
-
-    switch (shape)
-    {
-        case sine:
-            v = zq::fastmath::sinOfCycle (p);
-            break;
-
-        case triangle:
-            // -1 at the cycle start, +1 half way, rising first.
-            v = 1.0 - 4.0 * std::abs (p - 0.5);
-            break;
-
-        case saw:
-            v = 2.0 * (p - std::floor (p + 0.5));
-            break;
-
-        case ramp:
-            v = -2.0 * (p - std::floor (p + 0.5));
-            break;
-
-        case square:
-            v = p < (double) pulseWidth ? 1.0 : -1.0;
-            break;
-
-        case sampleAndHold:
-            v = currentRandom;
-            break;
-
-        case meander:
-        {
-            const float t = (float) glideCount / (float) glideLength;
-            v = (float) ((1.0f - t) * currentRandom + t * nextRandom);
-            break;
-        }
-
-        default:
-            break;
-    }
+    double v = shapeValue (p, glideCount);
 
     stepGlide();
     v = stepFade (v);
     stepPhase();
 
     return (float) ((double) level * v);
+}
+
+inline float LfoGenerator::getNextPlainSample() noexcept
+{
+    const double v = shapeValue (phase, glideCount);
+    stepPhase();
+    return (float) ((double) level * v);
+}
+
+inline void LfoGenerator::advanceKeepingValue() noexcept
+{
+    if (stopped)
+    {
+        keptKind = Kept::stopped;
+        return;
+    }
+
+    keptPhase = phase;
+    drawAtCycleStart (keptPhase);
+    keptGlide = glideCount;
+    stepGlide();
+
+    // stepFade gives the value back, or the value times the new gain, or 0 once faded out:
+    // given 1 it returns the factor (the value times 1 is the value itself, bit for bit).
+    keptGain = stepFade (1.0);
+    keptKind = stopped ? Kept::fadedOut : Kept::value;
+    stepPhase();
+}
+
+inline float LfoGenerator::lastValue() const noexcept
+{
+    switch (keptKind)
+    {
+        case Kept::stopped:
+            return 0.0f;
+        case Kept::fadedOut:
+            return (float) ((double) level * 0.0);
+        case Kept::value:
+        default:
+            break;
+    }
+
+    const double v = shapeValue (keptPhase, keptGlide);
+    return (float) ((double) level * (v * keptGain));
 }
 
 inline bool LfoGenerator::onlyPhaseMoves() const noexcept

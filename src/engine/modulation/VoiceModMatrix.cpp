@@ -8,6 +8,8 @@
 #include "processor/Identifiers.h"
 #include "processor/RandomSources.h"
 
+#include <limits>
+
 #if defined(__SSE2__)
     #include <emmintrin.h>
 #endif
@@ -52,8 +54,7 @@ VoiceModMatrix::VoiceModMatrix (std::shared_ptr<juce::AudioProcessorValueTreeSta
     routes.reserve ((size_t) (numModSources * numModDestinations));
     destinationRoutes.reserve ((size_t) numModDestinations);
     termPairs.reserve ((size_t) (numModSources * numModDestinations));
-    sumPairs.reserve ((size_t) numModDestinations / 2 + 1);
-    routeSums.resize ((size_t) numModDestinations + 1, 0.0);
+    lanePairs.reserve ((size_t) numModDestinations / 2 + 1);
 
     prepare (sampleRate);
 }
@@ -111,6 +112,7 @@ void VoiceModMatrix::startNote (SamplePlayState& playState1, SamplePlayState& pl
     note = newNote;
     velocity = (float) newVelocity;
     warbleOffset = 0.0;
+    warbleStepped = false;
 
     reset();
 
@@ -157,6 +159,8 @@ void VoiceModMatrix::startNote (SamplePlayState& playState1, SamplePlayState& pl
     playState2.startModulation = clamp (destinationSums[ModDestination::start2], 0.0, 1.0);
     playState1.indexModulation = clamp (destinationSums[ModDestination::index1], 0.0, 1.0);
     playState2.indexModulation = clamp (destinationSums[ModDestination::index2], 0.0, 1.0);
+
+    planAmpSteps(); // the envelopes have started since readCallValues
 }
 
 void VoiceModMatrix::noteOff()
@@ -166,6 +170,7 @@ void VoiceModMatrix::noteOff()
     filterEnvelope().noteOff();
     envelope3().noteOff();
     envelope4().noteOff();
+    planAmpSteps();
 }
 
 void VoiceModMatrix::reset()
@@ -180,6 +185,8 @@ void VoiceModMatrix::reset()
 
     for (int n = 0; n < 4; ++n)
         lfo (n).retrigger();
+
+    planAmpSteps();
 }
 
 //==============================================================================
@@ -207,6 +214,8 @@ void VoiceModMatrix::setLfoRates (bool includingWarble) noexcept
 
 void VoiceModMatrix::updateLfoRates (SamplePlayState& playState1, SamplePlayState& playState2)
 {
+    settleWarble(); // with the warble amount of the call that stepped it
+
     // The settings that parameter and tree callbacks stored since the last block.
     modulators->applyPendingChanges();
 
@@ -254,6 +263,7 @@ void VoiceModMatrix::readCallValues() noexcept
             s[ModSource::lfo1 + n] = callValues.globalLfo[n];
 
     planLfoSteps();
+    planAmpSteps();
 
     // Idle or held envelopes stay so until a note event or their settings move them, which
     // happen between calls, before the next plan (startNote plans while all are idle, before
@@ -269,18 +279,53 @@ void VoiceModMatrix::planLfoSteps() noexcept
     // whose step moves only its phase keeps doing so for the call: nothing writes its settings
     // before the next plan (the pending settings and rates are taken before this).
     auto& plan = lfoSteps;
-    plan.numPhaseOnly = plan.numFull = 0;
+    plan.numPhaseOnly = plan.numPlainRead = plan.numFull = 0;
 
     for (int n = 0; n < 4; ++n)
     {
         if (callValues.lfoMono[(size_t) n])
             continue;
 
-        if (! sourceRead[(size_t) (ModSource::lfo1 + n)] && lfo (n).onlyPhaseMoves())
-            plan.phaseOnly[(size_t) plan.numPhaseOnly++] = &lfo (n);
-        else
+        const bool read = sourceRead[(size_t) (ModSource::lfo1 + n)];
+
+        if (! lfo (n).onlyPhaseMoves())
             plan.full[(size_t) plan.numFull++] = n;
+        else if (read)
+            plan.plainRead[(size_t) plan.numPlainRead++] = n;
+        else
+            plan.phaseOnly[(size_t) plan.numPhaseOnly++] = &lfo (n);
     }
+}
+
+void VoiceModMatrix::planAmpSteps() noexcept
+{
+    for (size_t k = 0; k < ampStill.size(); ++k)
+    {
+        auto& envelope = k == 0 ? ampEnvelope1() : ampEnvelope2();
+        ampStill[k] = envelope.stepChangesNothing() ? StillEnvelope { envelope.state, envelope.stillOutput() } : StillEnvelope {};
+    }
+}
+
+float VoiceModMatrix::ampEnvelopeStep (size_t index, EnvelopeGenerator& envelope) noexcept
+{
+    // A note event between plans changes the state, and the envelope steps again.
+    const auto& still = ampStill[index];
+    return envelope.state == still.state ? still.output : envelope.getNextSample();
+}
+
+void VoiceModMatrix::settleWarble() noexcept
+{
+    if (warbleStepped)
+    {
+        warbleOffset = (double) warbleLfo().lastValue() * 10.0 * callValues.warble;
+        warbleStepped = false;
+    }
+}
+
+double VoiceModMatrix::getWarbleOffset() noexcept
+{
+    settleWarble();
+    return warbleOffset;
 }
 
 void VoiceModMatrix::updateLevels()
@@ -305,9 +350,16 @@ void VoiceModMatrix::updateLevels()
     else if (! envelopeStill[0])
         filterEnvelope().advance();
 
-    // The phase-only steps change no shared state: their place among the others does not matter.
+    // The phase-only steps and the plain reads change no shared state (they draw no random
+    // values): their place among the others does not matter.
     for (int k = 0; k < lfoSteps.numPhaseOnly; ++k)
         lfoSteps.phaseOnly[(size_t) k]->stepPhase();
+
+    for (int k = 0; k < lfoSteps.numPlainRead; ++k)
+    {
+        const int n = lfoSteps.plainRead[(size_t) k];
+        s[(size_t) (ModSource::lfo1 + n)] = (double) lfo (n).getNextPlainSample();
+    }
 
     for (int k = 0; k < lfoSteps.numFull; ++k)
     {
@@ -361,36 +413,76 @@ void VoiceModMatrix::updateRoutes() noexcept
         destinationRoutes.push_back (destination);
     }
 
-    // Grouped by what applying does (in list order within a group), so that the per-sample
-    // work runs one loop per kind: the uses of different destinations touch different state,
-    // so their order does not matter. An insertion sort: the list is short and nothing may
-    // allocate here.
-    for (size_t i = 1; i < destinationRoutes.size(); ++i)
-        for (size_t j = i; j > 0 && destinationRoutes[j - 1].apply > destinationRoutes[j].apply; --j)
-            std::swap (destinationRoutes[j - 1], destinationRoutes[j]);
-
-    size_t next = 0;
-
-    for (size_t kind = 0; kind <= (size_t) Apply::nothing; ++kind)
-    {
-        applyGroups[kind] = destinationRoutes.data() + next;
-
-        while (next < destinationRoutes.size() && (size_t) destinationRoutes[next].apply == kind)
-            ++next;
-    }
-
-    applyGroups.back() = destinationRoutes.data() + next;
-
     pairRoutes();
 }
 
 void VoiceModMatrix::pairRoutes() noexcept
 {
     termPairs.clear();
-    sumPairs.clear();
+    lanePairs.clear();
+    handOns = {};
 
-    for (size_t i = 0; i < destinationRoutes.size(); ++i)
-        destinationRoutes[i].sum = routeSums.data() + i; // never moves: sized at construction
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    double* values = destinationValues->data();
+
+    // A lane's apply step and hand-on for one destination (nullptr: padding).
+    const auto setLane = [this, values] (LanePair& pair, size_t lane, const DestinationRoutes* r)
+    {
+        pair.base[lane] = 0.0;
+        pair.scale[lane] = 1.0;
+        pair.lo[lane] = -infinity;
+        pair.hi[lane] = infinity;
+        pair.value[lane] = &unused[lane];
+        pair.sum[lane] = &unused[lane];
+
+        if (r == nullptr)
+            return;
+
+        double* value = values + r->destination;
+        pair.sum[lane] = destinationSums.data() + r->destination;
+
+        const auto clampedInto = [&] (double base, double scale, double lo, double hi)
+        {
+            pair.base[lane] = base;
+            pair.scale[lane] = scale;
+            pair.lo[lane] = lo;
+            pair.hi[lane] = hi;
+            pair.value[lane] = value;
+        };
+
+        switch (r->apply)
+        {
+            case Apply::clamped:
+                clampedInto (r->base, 1.0, r->lo, r->hi);
+                break;
+            case Apply::clampedSmoothed:
+                clampedInto (r->base, 1.0, r->lo, r->hi);
+                handOns.smoothers[(size_t) handOns.numSmoothers++] = { r->smoother, value };
+                break;
+            case Apply::clampedLfoLevel:
+                clampedInto (r->base, 1.0, r->lo, r->hi);
+                handOns.levels[(size_t) handOns.numLevels++] = { &r->lfo->level, value };
+                break;
+            case Apply::bitReduction:
+                clampedInto (r->base, 16.0, 1.0, 16.0);
+                break;
+            case Apply::pitch:
+                clampedInto (0.0, 36.0, -infinity, infinity);
+                break;
+            case Apply::envelopeTime:
+                clampedInto (1.0, -1.0, 0.0, 1.0);
+                handOns.times[(size_t) handOns.numTimes++] = { r->envelope, value };
+                break;
+            case Apply::oscMix:
+                handOns.oscMixSum = pair.sum[lane];
+                handOns.oscMixBase = r->base;
+                handOns.oscMixBase2 = r->base2;
+                break;
+            case Apply::nothing:
+            default:
+                break;
+        }
+    };
 
     // A pair has as many terms as the longer of its two lists: at most every cell in all.
     for (size_t i = 0; i < destinationRoutes.size(); i += 2)
@@ -425,17 +517,23 @@ void VoiceModMatrix::pairRoutes() noexcept
             termPairs.push_back (pair);
         }
 
-        sumPairs.push_back ({ termPairs.data() + first, termPairs.data() + termPairs.size() });
+        LanePair pair {};
+        pair.first = termPairs.data() + first; // never moves: the capacity holds every cell
+        pair.end = termPairs.data() + termPairs.size();
+        setLane (pair, 0, lanes[0]);
+        setLane (pair, 1, lanes[1]);
+        lanePairs.push_back (pair);
     }
 }
 
-void VoiceModMatrix::sumRoutePairs() noexcept
+void VoiceModMatrix::sumAndApplyLanes() noexcept
 {
+    // clamp (x, lo, hi) = x < lo ? lo : (hi < x ? hi : x), NaN included: min (hi, x) is
+    // hi < x ? hi : x, then max (lo, y) is lo > y ? lo : y per lane.
 #if defined(__SSE2__)
-    const __m128d lo = _mm_set1_pd (-1.0), hi = _mm_set1_pd (1.0);
-    double* out = routeSums.data();
+    const __m128d minusOne = _mm_set1_pd (-1.0), one = _mm_set1_pd (1.0);
 
-    for (const auto& pair : sumPairs)
+    for (const auto& pair : lanePairs)
     {
         __m128d sum = _mm_setzero_pd();
 
@@ -445,15 +543,61 @@ void VoiceModMatrix::sumRoutePairs() noexcept
             sum = _mm_add_pd (sum, _mm_mul_pd (_mm_mul_pd (x, _mm_loadu_pd (t->weight.data())), _mm_loadu_pd (t->amount.data())));
         }
 
-        // clamp: min (hi, x) is hi < x ? hi : x, then max (lo, y) is lo > y ? lo : y per lane,
-        // which is x < lo ? lo : (hi < x ? hi : x), NaN included.
-        _mm_storeu_pd (out, _mm_max_pd (lo, _mm_min_pd (hi, sum)));
-        out += 2;
+        const __m128d m = _mm_max_pd (minusOne, _mm_min_pd (one, sum));
+        const __m128d shifted = _mm_add_pd (_mm_loadu_pd (pair.base.data()), _mm_mul_pd (_mm_loadu_pd (pair.scale.data()), m));
+        const __m128d v = _mm_max_pd (_mm_loadu_pd (pair.lo.data()), _mm_min_pd (_mm_loadu_pd (pair.hi.data()), shifted));
+
+        _mm_storel_pd (pair.sum[0], m);
+        _mm_storeh_pd (pair.sum[1], m);
+        _mm_storel_pd (pair.value[0], v);
+        _mm_storeh_pd (pair.value[1], v);
     }
 #else
-    for (size_t i = 0; i < destinationRoutes.size(); ++i)
-        routeSums[i] = sumRoutes (destinationRoutes[i]);
+    for (const auto& pair : lanePairs)
+    {
+        std::array<double, 2> sum { 0.0, 0.0 };
+
+        for (const auto* t = pair.first; t != pair.end; ++t)
+            for (size_t lane = 0; lane < 2; ++lane)
+                sum[lane] = sum[lane] + *t->source[lane] * t->weight[lane] * t->amount[lane];
+
+        for (size_t lane = 0; lane < 2; ++lane)
+        {
+            const double m = clamp (sum[lane], -1.0, 1.0);
+            *pair.sum[lane] = m;
+            *pair.value[lane] = clamp (pair.base[lane] + pair.scale[lane] * m, pair.lo[lane], pair.hi[lane]);
+        }
+    }
 #endif
+}
+
+void VoiceModMatrix::handOn() noexcept
+{
+    for (int k = 0; k < handOns.numSmoothers; ++k)
+    {
+        const auto& h = handOns.smoothers[(size_t) k];
+        h.smoother->setTargetValue ((float) *h.value);
+    }
+
+    for (int k = 0; k < handOns.numLevels; ++k)
+    {
+        const auto& h = handOns.levels[(size_t) k];
+        *h.level = (float) *h.value;
+    }
+
+    for (int k = 0; k < handOns.numTimes; ++k)
+    {
+        const auto& h = handOns.times[(size_t) k];
+        h.envelope->setTimeFactor ((float) (4.0 * *h.value));
+    }
+
+    if (handOns.oscMixSum != nullptr)
+    {
+        const double m = *handOns.oscMixSum;
+        const auto& gv = *globalVoice;
+        oscMixLevel1.setTargetValue (gv.getEqualPowerGain ((float) clamp (handOns.oscMixBase - m, 0.0, 1.0)));
+        oscMixLevel2.setTargetValue (gv.getEqualPowerGain ((float) clamp (handOns.oscMixBase2 + m, 0.0, 1.0)));
+    }
 }
 
 void VoiceModMatrix::resolveDestination (DestinationRoutes& r) noexcept
@@ -635,64 +779,17 @@ void VoiceModMatrix::sumSources()
 
 void VoiceModMatrix::processBlock()
 {
-    warbleOffset = (double) warbleLfo().getNextSample() * 10.0 * callValues.warble;
+    warbleLfo().advanceKeepingValue();
+    warbleStepped = true;
 
-    const float e1 = ampEnvelope1().getNextSample();
+    const float e1 = ampEnvelopeStep (0, ampEnvelope1());
     ampEnvelopeValue1.setTargetValue (e1);
-    const float e2 = ampEnvelope2().getNextSample();
+    const float e2 = ampEnvelopeStep (1, ampEnvelope2());
     ampEnvelopeValue2.setTargetValue (callValues.envelopeLink ? e1 : e2);
 
-    if (destinationRoutes.empty())
-        return;
-
-    // All sums first, then their uses: no use changes a source.
-    sumRoutePairs();
-
-    auto& values = *destinationValues;
-
-    const auto forEach = [this, &values] (Apply kind, auto&& use)
-    {
-        const auto* end = applyGroups[(size_t) kind + 1];
-
-        for (const auto* r = applyGroups[(size_t) kind]; r != end; ++r)
-        {
-            const double m = *r->sum;
-            destinationSums[(size_t) r->destination] = m;
-            use (*r, values[(size_t) r->destination], m);
-        }
-    };
-
-    forEach (Apply::clamped, [] (const DestinationRoutes& r, double& v, double m)
-             { v = clamp (r.base + m, r.lo, r.hi); });
-
-    forEach (Apply::clampedSmoothed, [] (const DestinationRoutes& r, double& v, double m)
-             {
-                 v = clamp (r.base + m, r.lo, r.hi);
-                 r.smoother->setTargetValue ((float) v); });
-
-    forEach (Apply::clampedLfoLevel, [] (const DestinationRoutes& r, double& v, double m)
-             {
-                 v = clamp (m + r.base, r.lo, r.hi);
-                 r.lfo->level = (float) v; });
-
-    forEach (Apply::bitReduction, [] (const DestinationRoutes& r, double& v, double m)
-             { v = clamp (r.base + 16.0 * m, 1.0, 16.0); });
-
-    forEach (Apply::pitch, [] (const DestinationRoutes&, double& v, double m)
-             { v = 36.0 * m; });
-
-    forEach (Apply::oscMix, [this] (const DestinationRoutes& r, double&, double m)
-             {
-                 const auto& gv = *globalVoice;
-                 oscMixLevel1.setTargetValue (gv.getEqualPowerGain ((float) clamp (r.base - m, 0.0, 1.0)));
-                 oscMixLevel2.setTargetValue (gv.getEqualPowerGain ((float) clamp (r.base2 + m, 0.0, 1.0))); });
-
-    forEach (Apply::envelopeTime, [] (const DestinationRoutes& r, double& v, double m)
-             {
-                 v = 1.0 - clamp (m, 0.0, 1.0);
-                 r.envelope->setTimeFactor ((float) (4.0 * v)); });
-
-    forEach (Apply::nothing, [] (const DestinationRoutes&, double&, double) {});
+    // All sums and values first, then their hand-ons: no hand-on changes a source.
+    sumAndApplyLanes();
+    handOn();
 }
 
 //==============================================================================

@@ -89,7 +89,8 @@ public:
     float getVelocityGain1() const noexcept { return velocityGain1; }
     float getVelocityGain2() const noexcept { return velocityGain2; }
     float getFilterVelocityGain() const noexcept { return filterVelocityGain; }
-    double getWarbleOffset() const noexcept { return warbleOffset; }
+    // The warble's pitch offset from the last processBlock (0 before the first after startNote).
+    double getWarbleOffset() noexcept;
     int getNote() const noexcept { return note; }
     float getVelocity() const noexcept { return velocity; }
 
@@ -170,35 +171,69 @@ private:
         juce::SmoothedValue<float>* smoother;
         LfoGenerator* lfo;
         EnvelopeGenerator* envelope;
-        const double* sum; // its place in routeSums
     };
     std::vector<Route> routes; // capacity for every cell, reserved at construction
     std::vector<DestinationRoutes> destinationRoutes; // capacity for every destination
 
-    // destinationRoutes sorted by `apply`: group k is [applyGroups[k], applyGroups[k + 1]).
-    std::array<const DestinationRoutes*, (size_t) Apply::nothing + 2> applyGroups {};
-
-    // The same sums two destinations at a time (entries 2k and 2k + 1 of destinationRoutes in
-    // the two lanes of one SSE2 register): each lane adds its own destination's terms in their
+    // The sums two destinations at a time (entries 2k and 2k + 1 of destinationRoutes in the
+    // two lanes of one SSE2 register): each lane adds its own destination's terms in their
     // order. The shorter list of a pair is padded with terms that give +0, and adding +0
     // changes no sum (a sum that starts at +0 is never -0), so every lane gives the bits of
-    // sumRoutes. An odd last entry is paired with a destination of padding only.
+    // sumRoutes. An odd last entry is paired with a lane of padding only.
     struct TermPair
     {
         std::array<const double*, 2> source;
         std::array<double, 2> weight, amount;
     };
-    struct SumPair
+
+    // Per lane, what applying the sum m does comes down to v = clamp (base + scale m, lo, hi)
+    // (scale 1 for the clamped kinds: 1 m is m; pitch: 0 + 36 m is 36 m, which is never -0
+    // because m is not; a TIME destination's 1 - clamp (m, 0, 1) is clamp (1 - m, 0, 1) for m in
+    // -1..1), stored with m; then the hand-ons below take v or m on.
+    struct LanePair
     {
         const TermPair* first;
         const TermPair* end;
+        std::array<double, 2> base, scale, lo, hi;
+        std::array<double*, 2> value; // the destination value, or `unused`
+        std::array<double*, 2> sum; // the destination sum, or `unused`
     };
     std::vector<TermPair> termPairs; // capacity for every cell plus padding
-    std::vector<SumPair> sumPairs; // capacity for every destination
-    std::vector<double> routeSums; // per entry of destinationRoutes, limited to -1..1 (+1 spare)
+    std::vector<LanePair> lanePairs; // capacity for every destination
+    std::array<double, 2> unused {}; // where the values nobody reads go
     static constexpr double paddingSource = 0.0;
     void pairRoutes() noexcept;
-    void sumRoutePairs() noexcept;
+    void sumAndApplyLanes() noexcept;
+
+    // What happens with the lanes' results beyond the stores, per active destination of the
+    // kinds that hand on (at most one per destination of each kind).
+    struct HandOns
+    {
+        struct Smoother
+        {
+            juce::SmoothedValue<float>* smoother;
+            const double* value;
+        };
+        struct Level
+        {
+            float* level;
+            const double* value;
+        };
+        struct Time
+        {
+            EnvelopeGenerator* envelope;
+            const double* value;
+        };
+        std::array<Smoother, 6> smoothers {};
+        std::array<Level, 3> levels {};
+        std::array<Time, 5> times {};
+        int numSmoothers = 0, numLevels = 0, numTimes = 0;
+
+        const double* oscMixSum = nullptr; // OSC MIX active: its sum
+        double oscMixBase = 0.0, oscMixBase2 = 0.0;
+    };
+    HandOns handOns;
+    void handOn() noexcept;
 
     // Whether a route reads the source (per route list).
     std::array<bool, numModSources> sourceRead {};
@@ -220,8 +255,9 @@ private:
     struct LfoSteps
     {
         std::array<LfoGenerator*, 4> phaseOnly {};
+        std::array<int, 4> plainRead {}; // read, and only the phase moves: LFO index 0 to 3
         std::array<int, 4> full {}; // LFO index 0 to 3
-        int numPhaseOnly = 0, numFull = 0;
+        int numPhaseOnly = 0, numPlainRead = 0, numFull = 0;
     };
     LfoSteps lfoSteps;
     void planLfoSteps() noexcept;
@@ -229,6 +265,23 @@ private:
     // Unread envelopes (filter envelope, 3, 4) whose step changes nothing for the call, and
     // that updateLevels therefore leaves alone (planned by readCallValues).
     std::array<bool, 3> envelopeStill {};
+
+    // The amplitude envelopes that hold still for the call (idle, or held at their sustain
+    // level): while an envelope is in the state planned here, its output is the one kept, as
+    // every getNextSample would give it. Planned by readCallValues and after every note event.
+    struct StillEnvelope
+    {
+        int state = -1; // none
+        float output = 0.0f;
+    };
+    std::array<StillEnvelope, 2> ampStill {};
+    void planAmpSteps() noexcept;
+    float ampEnvelopeStep (size_t index, EnvelopeGenerator& envelope) noexcept;
+
+    // The warble LFO steps per sample, but only its last value is read (for the next call's
+    // pitch): processBlock keeps the step's inputs, and the offset is worked out when read.
+    bool warbleStepped = false;
+    void settleWarble() noexcept;
 
     void resolveDestination (DestinationRoutes& destination) noexcept;
     double sumRoutes (const DestinationRoutes& destination) const noexcept; // limited to -1..1

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -450,4 +452,62 @@ TEST (LfoGenerator, advanceLeavesTheStateThatGetNextSampleLeaves)
             }
         }
     }
+}
+
+// The shortcuts give getNextSample's values bit for bit (sign of zero included): the value of a
+// step kept and worked out afterwards, and the plain step wherever only the phase moves.
+TEST (LfoGenerator, keptAndPlainStepsGiveTheValuesOfGetNextSample)
+{
+    enum class Mode
+    {
+        read,
+        kept,
+        plain
+    };
+
+    const auto run = [] (int shape, double fade, bool retrig, float level, Mode mode)
+    {
+        std::vector<std::uint32_t> bits;
+        std::thread ([&]
+                     {
+                         auto lfo = makeLfo (shape, 37.0, 1000.0);
+                         lfo.retrig = retrig;
+                         lfo.rateBase = 0.1;
+                         lfo.setFade (fade);
+                         lfo.retrigger();
+                         lfo.level = level;
+                         lfo.pulseWidth = 0.3f;
+
+                         for (int i = 0; i < 400; ++i)
+                         {
+                             float v = 0.0f;
+
+                             if (mode == Mode::kept)
+                             {
+                                 lfo.advanceKeepingValue();
+                                 v = lfo.lastValue();
+                             }
+                             else
+                             {
+                                 v = mode == Mode::plain && lfo.onlyPhaseMoves() ? lfo.getNextPlainSample() : lfo.getNextSample();
+                             }
+
+                             std::uint32_t b = 0;
+                             std::memcpy (&b, &v, sizeof (b));
+                             bits.push_back (b);
+                         } })
+            .join();
+        return bits;
+    };
+
+    for (int shape = 0; shape <= 8; ++shape)
+        for (const double fade : { 0.0, 0.5, -0.5, -3.0 })
+            for (const bool retrig : { true, false })
+                for (const float level : { 0.75f, -0.5f })
+                {
+                    SCOPED_TRACE (testing::Message() << "shape " << shape << " fade " << fade << " retrig " << retrig << " level " << level);
+                    const auto read = run (shape, fade, retrig, level, Mode::read);
+                    EXPECT_EQ (run (shape, fade, retrig, level, Mode::kept), read);
+                    EXPECT_EQ (run (shape, fade, retrig, level, Mode::plain), read);
+                }
 }
