@@ -61,6 +61,14 @@ public:
     void advanceKeepingValue() noexcept;
     float lastValue() const noexcept;
 
+    // advanceKeepingValue while the LFO runs and fadeSettled() holds (nothing writes the fields
+    // meanwhile): the fade then passes every value on unchanged.
+    void advanceSettledKeepingValue() noexcept;
+
+    // Whether the fade passes every value on unchanged, now and at every later step until a
+    // field is written from outside.
+    bool fadeSettled() const noexcept { return ! retrig || fadeAmount == 0.0 || (fadeAmount > 0.0 && ! (fadeGain < 1.0)); }
+
     // Empties `values` (keeping its storage) and appends n values, each (v + 1) * 0.5 * scale
     // of the next sample v. Appending past the vector's capacity allocates: owners that call it
     // on the audio thread reserve the largest block first.
@@ -255,6 +263,17 @@ inline void LfoGenerator::advanceKeepingValue() noexcept
     stepPhase();
 }
 
+inline void LfoGenerator::advanceSettledKeepingValue() noexcept
+{
+    keptKind = Kept::value;
+    keptGain = 1.0;
+    keptPhase = phase;
+    drawAtCycleStart (keptPhase);
+    keptGlide = glideCount;
+    stepGlide();
+    stepPhase();
+}
+
 inline float LfoGenerator::lastValue() const noexcept
 {
     switch (keptKind)
@@ -274,8 +293,7 @@ inline float LfoGenerator::lastValue() const noexcept
 
 inline bool LfoGenerator::onlyPhaseMoves() const noexcept
 {
-    const bool fadeSettled = ! retrig || fadeAmount == 0.0 || (fadeAmount > 0.0 && ! (fadeGain < 1.0));
-    return ! stopped && shape != sampleAndHold && shape != meander && fadeSettled;
+    return ! stopped && shape != sampleAndHold && shape != meander && fadeSettled();
 }
 
 inline void LfoGenerator::stepPhase() noexcept

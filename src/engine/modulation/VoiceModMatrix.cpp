@@ -50,6 +50,8 @@ VoiceModMatrix::VoiceModMatrix (std::shared_ptr<juce::AudioProcessorValueTreeSta
     oscillatorValues[0] = { rawValue (p, ids::VELO_VOL1), rawValue (p, ids::UNI_DETUNE1), rawValue (p, ids::PULSE_WIDTH1), rawValue (p, ids::TRIOSC_VOL_SIN1), rawValue (p, ids::TRIOSC_VOL_SAW1), rawValue (p, ids::TRIOSC_VOL_SQU1), rawValue (p, ids::TRIOSC_VOL_SUB1), rawValue (p, ids::TRIOSC_FM_VOL1), rawValue (p, ids::TRIOSC_FM_FREQ1) };
     oscillatorValues[1] = { rawValue (p, ids::VELO_VOL2), rawValue (p, ids::UNI_DETUNE2), rawValue (p, ids::PULSE_WIDTH2), rawValue (p, ids::TRIOSC_VOL_SIN2), rawValue (p, ids::TRIOSC_VOL_SAW2), rawValue (p, ids::TRIOSC_VOL_SQU2), rawValue (p, ids::TRIOSC_VOL_SUB2), rawValue (p, ids::TRIOSC_FM_VOL2), rawValue (p, ids::TRIOSC_FM_FREQ2) };
     lfoLevelValues = { rawValue (p, ids::LFO1_LEVEL), rawValue (p, ids::LFO3_LEVEL), rawValue (p, ids::LFO4_LEVEL) };
+    warble = &warbleLfo();
+    ampEnvelopes = { &ampEnvelope1(), &ampEnvelope2() };
 
     routes.reserve ((size_t) (numModSources * numModDestinations));
     destinationRoutes.reserve ((size_t) numModDestinations);
@@ -187,6 +189,7 @@ void VoiceModMatrix::reset()
         lfo (n).retrigger();
 
     planAmpSteps();
+    warbleSettled = false; // until the next plan: the warble's fade may have restarted
 }
 
 //==============================================================================
@@ -264,6 +267,7 @@ void VoiceModMatrix::readCallValues() noexcept
 
     planLfoSteps();
     planAmpSteps();
+    warbleSettled = ! warble->stopped && warble->fadeSettled();
 
     // Idle or held envelopes stay so until a note event or their settings move them, which
     // happen between calls, before the next plan (startNote plans while all are idle, before
@@ -301,16 +305,9 @@ void VoiceModMatrix::planAmpSteps() noexcept
 {
     for (size_t k = 0; k < ampStill.size(); ++k)
     {
-        auto& envelope = k == 0 ? ampEnvelope1() : ampEnvelope2();
+        auto& envelope = *ampEnvelopes[k];
         ampStill[k] = envelope.stepChangesNothing() ? StillEnvelope { envelope.state, envelope.stillOutput() } : StillEnvelope {};
     }
-}
-
-float VoiceModMatrix::ampEnvelopeStep (size_t index, EnvelopeGenerator& envelope) noexcept
-{
-    // A note event between plans changes the state, and the envelope steps again.
-    const auto& still = ampStill[index];
-    return envelope.state == still.state ? still.output : envelope.getNextSample();
 }
 
 void VoiceModMatrix::settleWarble() noexcept
@@ -777,16 +774,8 @@ void VoiceModMatrix::sumSources()
         destinationSums[(size_t) destination.destination] = sumRoutes (destination);
 }
 
-void VoiceModMatrix::processBlock()
+void VoiceModMatrix::applyLanes() noexcept
 {
-    warbleLfo().advanceKeepingValue();
-    warbleStepped = true;
-
-    const float e1 = ampEnvelopeStep (0, ampEnvelope1());
-    ampEnvelopeValue1.setTargetValue (e1);
-    const float e2 = ampEnvelopeStep (1, ampEnvelope2());
-    ampEnvelopeValue2.setTargetValue (callValues.envelopeLink ? e1 : e2);
-
     // All sums and values first, then their hand-ons: no hand-on changes a source.
     sumAndApplyLanes();
     handOn();

@@ -2,6 +2,8 @@
 
 #include <JuceHeader.h>
 
+#include "engine/modulation/EnvelopeGenerator.h"
+#include "engine/modulation/LfoGenerator.h"
 #include "engine/modulation/ModulationIndices.h"
 #include "processor/ModMatrixRow.h"
 #include "processor/RandomSources.h"
@@ -11,9 +13,7 @@
 #include <random>
 #include <vector>
 
-class EnvelopeGenerator;
 class GlobalVoice;
-class LfoGenerator;
 class ZQ_VoiceModulators;
 struct SamplePlayState;
 
@@ -123,6 +123,10 @@ private:
     juce::ValueTree customData;
     std::unique_ptr<ZQ_VoiceModulators> modulators;
 
+    // The modulators processBlock steps, found once (the modulators never move).
+    LfoGenerator* warble = nullptr;
+    std::array<EnvelopeGenerator*, 2> ampEnvelopes {};
+
     // Raw values of the parameters read at note start and per block, looked up once.
     struct OscillatorValues
     {
@@ -204,6 +208,7 @@ private:
     static constexpr double paddingSource = 0.0;
     void pairRoutes() noexcept;
     void sumAndApplyLanes() noexcept;
+    void applyLanes() noexcept; // sumAndApplyLanes, then handOn
 
     // What happens with the lanes' results beyond the stores, per active destination of the
     // kinds that hand on (at most one per destination of each kind).
@@ -276,11 +281,13 @@ private:
     };
     std::array<StillEnvelope, 2> ampStill {};
     void planAmpSteps() noexcept;
-    float ampEnvelopeStep (size_t index, EnvelopeGenerator& envelope) noexcept;
+    float ampEnvelopeStep (size_t index) noexcept;
 
     // The warble LFO steps per sample, but only its last value is read (for the next call's
     // pitch): processBlock keeps the step's inputs, and the offset is worked out when read.
+    // Its fade settled (planned by readCallValues), it takes the shorter step.
     bool warbleStepped = false;
+    bool warbleSettled = false;
     void settleWarble() noexcept;
 
     void resolveDestination (DestinationRoutes& destination) noexcept;
@@ -301,3 +308,32 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (VoiceModMatrix)
 };
+
+//==============================================================================
+// Per sample, inline in the voice's render.
+
+inline float VoiceModMatrix::ampEnvelopeStep (size_t index) noexcept
+{
+    // A note event between plans changes the state, and the envelope steps again.
+    auto& envelope = *ampEnvelopes[index];
+    const auto& still = ampStill[index];
+    return envelope.state == still.state ? still.output : envelope.getNextSample();
+}
+
+inline void VoiceModMatrix::processBlock()
+{
+    if (warbleSettled)
+        warble->advanceSettledKeepingValue();
+    else
+        warble->advanceKeepingValue();
+
+    warbleStepped = true;
+
+    const float e1 = ampEnvelopeStep (0);
+    ampEnvelopeValue1.setTargetValue (e1);
+    const float e2 = ampEnvelopeStep (1);
+    ampEnvelopeValue2.setTargetValue (callValues.envelopeLink ? e1 : e2);
+
+    if (! lanePairs.empty())
+        applyLanes();
+}

@@ -462,6 +462,7 @@ TEST (LfoGenerator, keptAndPlainStepsGiveTheValuesOfGetNextSample)
     {
         read,
         kept,
+        keptSettled, // the shorter kept step wherever the fade has settled
         plain
     };
 
@@ -482,9 +483,13 @@ TEST (LfoGenerator, keptAndPlainStepsGiveTheValuesOfGetNextSample)
                          {
                              float v = 0.0f;
 
-                             if (mode == Mode::kept)
+                             if (mode == Mode::kept || mode == Mode::keptSettled)
                              {
-                                 lfo.advanceKeepingValue();
+                                 if (mode == Mode::keptSettled && ! lfo.stopped && lfo.fadeSettled())
+                                     lfo.advanceSettledKeepingValue();
+                                 else
+                                     lfo.advanceKeepingValue();
+
                                  v = lfo.lastValue();
                              }
                              else
@@ -508,6 +513,7 @@ TEST (LfoGenerator, keptAndPlainStepsGiveTheValuesOfGetNextSample)
                     SCOPED_TRACE (testing::Message() << "shape " << shape << " fade " << fade << " retrig " << retrig << " level " << level);
                     const auto read = run (shape, fade, retrig, level, Mode::read);
                     EXPECT_EQ (run (shape, fade, retrig, level, Mode::kept), read);
+                    EXPECT_EQ (run (shape, fade, retrig, level, Mode::keptSettled), read);
                     EXPECT_EQ (run (shape, fade, retrig, level, Mode::plain), read);
                 }
 }
