@@ -66,6 +66,7 @@ VoiceModMatrix::~VoiceModMatrix() = default;
 //==============================================================================
 void VoiceModMatrix::prepare (double sampleRate)
 {
+    takePhaseSteps();
     modulators->setSampleRate (sampleRate);
 
     // Each reset also sets the current value to the target: no ramp is running afterwards.
@@ -111,6 +112,7 @@ double VoiceModMatrix::sourceWeight (int source) noexcept
 //==============================================================================
 void VoiceModMatrix::startNote (SamplePlayState& playState1, SamplePlayState& playState2, double newVelocity, int newNote)
 {
+    takePhaseSteps();
     note = newNote;
     velocity = (float) newVelocity;
     warbleOffset = 0.0;
@@ -177,6 +179,8 @@ void VoiceModMatrix::noteOff()
 
 void VoiceModMatrix::reset()
 {
+    takePhaseSteps();
+
     for (auto* e : { &ampEnvelope1(), &ampEnvelope2(), &filterEnvelope(), &envelope3(), &envelope4() })
         e->reset();
 
@@ -218,6 +222,7 @@ void VoiceModMatrix::setLfoRates (bool includingWarble) noexcept
 void VoiceModMatrix::updateLfoRates (SamplePlayState& playState1, SamplePlayState& playState2)
 {
     settleWarble(); // with the warble amount of the call that stepped it
+    takePhaseSteps(); // before the settings and rates move the LFOs
 
     // The settings that parameter and tree callbacks stored since the last block.
     modulators->applyPendingChanges();
@@ -235,6 +240,7 @@ void VoiceModMatrix::updateLfoRates (SamplePlayState& playState1, SamplePlayStat
 //==============================================================================
 void VoiceModMatrix::readCallValues() noexcept
 {
+    takePhaseSteps(); // before the plan changes
     const auto& gv = *globalVoice;
     callValues.pressure = gv.pressure.load();
     callValues.modWheel = gv.getControllerValue (1);
@@ -301,6 +307,57 @@ void VoiceModMatrix::planLfoSteps() noexcept
     }
 }
 
+void VoiceModMatrix::takePhaseSteps() noexcept
+{
+    const int steps = pendingPhaseSteps;
+    pendingPhaseSteps = 0;
+    const auto& plan = lfoSteps;
+
+    if (steps == 0 || plan.numPhaseOnly == 0)
+        return;
+
+    // Each step is stepPhase: phase += increment, then -= 1 from 1 on. Four lanes (unused
+    // ones stand at 0 and move by 0); subtracting 0 below 1 leaves the phase as it is.
+    alignas (16) std::array<double, 4> phase {}, increment {};
+
+    for (int k = 0; k < plan.numPhaseOnly; ++k)
+    {
+        phase[(size_t) k] = plan.phaseOnly[(size_t) k]->phase;
+        increment[(size_t) k] = plan.phaseOnly[(size_t) k]->increment;
+    }
+
+#if defined(__SSE2__)
+    const __m128d one = _mm_set1_pd (1.0);
+    const __m128d i0 = _mm_load_pd (increment.data()), i1 = _mm_load_pd (increment.data() + 2);
+    __m128d p0 = _mm_load_pd (phase.data()), p1 = _mm_load_pd (phase.data() + 2);
+
+    for (int n = 0; n < steps; ++n)
+    {
+        p0 = _mm_add_pd (p0, i0);
+        p1 = _mm_add_pd (p1, i1);
+        p0 = _mm_sub_pd (p0, _mm_and_pd (_mm_cmpge_pd (p0, one), one));
+        p1 = _mm_sub_pd (p1, _mm_and_pd (_mm_cmpge_pd (p1, one), one));
+    }
+
+    _mm_store_pd (phase.data(), p0);
+    _mm_store_pd (phase.data() + 2, p1);
+#else
+    for (int n = 0; n < steps; ++n)
+    {
+        for (size_t k = 0; k < phase.size(); ++k)
+        {
+            phase[k] += increment[k];
+
+            if (phase[k] >= 1.0)
+                phase[k] -= 1.0;
+        }
+    }
+#endif
+
+    for (int k = 0; k < plan.numPhaseOnly; ++k)
+        plan.phaseOnly[(size_t) k]->phase = phase[(size_t) k];
+}
+
 void VoiceModMatrix::planAmpSteps() noexcept
 {
     for (size_t k = 0; k < ampStill.size(); ++k)
@@ -349,13 +406,12 @@ void VoiceModMatrix::updateLevels()
 
     // The phase-only steps and the plain reads change no shared state (they draw no random
     // values): their place among the others does not matter.
-    for (int k = 0; k < lfoSteps.numPhaseOnly; ++k)
-        lfoSteps.phaseOnly[(size_t) k]->stepPhase();
+    ++pendingPhaseSteps;
 
     for (int k = 0; k < lfoSteps.numPlainRead; ++k)
     {
         const int n = lfoSteps.plainRead[(size_t) k];
-        s[(size_t) (ModSource::lfo1 + n)] = (double) lfo (n).getNextPlainSample();
+        s[(size_t) (ModSource::lfo1 + n)] = (double) lfoAt (n).getNextPlainSample();
     }
 
     for (int k = 0; k < lfoSteps.numFull; ++k)
@@ -363,9 +419,9 @@ void VoiceModMatrix::updateLevels()
         const int n = lfoSteps.full[(size_t) k];
 
         if (read[(size_t) (ModSource::lfo1 + n)])
-            s[(size_t) (ModSource::lfo1 + n)] = (double) lfo (n).getNextSample();
+            s[(size_t) (ModSource::lfo1 + n)] = (double) lfoAt (n).getNextSample();
         else
-            lfo (n).advance();
+            lfoAt (n).advance();
     }
 
     if (read[ModSource::envelope3])
@@ -928,7 +984,19 @@ EnvelopeGenerator& VoiceModMatrix::filterEnvelope() noexcept { return modulators
 EnvelopeGenerator& VoiceModMatrix::envelope3() noexcept { return modulators->envelopes[ZQ_VoiceModulators::envelope3]; }
 EnvelopeGenerator& VoiceModMatrix::envelope4() noexcept { return modulators->envelopes[ZQ_VoiceModulators::envelope4]; }
 LfoGenerator& VoiceModMatrix::warbleLfo() noexcept { return modulators->warbleLfo; }
-LfoGenerator& VoiceModMatrix::lfo (int n) noexcept { return modulators->lfos[(size_t) n]; }
+LfoGenerator& VoiceModMatrix::lfo (int n) noexcept
+{
+    takePhaseSteps();
+    return lfoAt (n);
+}
+
+LfoGenerator& VoiceModMatrix::lfoAt (int n) noexcept { return modulators->lfos[(size_t) n]; }
+
+ZQ_VoiceModulators& VoiceModMatrix::getModulators() noexcept
+{
+    takePhaseSteps();
+    return *modulators;
+}
 
 EnvelopeGenerator& VoiceModMatrix::envelopeForTime (int destination) noexcept
 {

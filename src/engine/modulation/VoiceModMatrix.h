@@ -94,7 +94,7 @@ public:
     int getNote() const noexcept { return note; }
     float getVelocity() const noexcept { return velocity; }
 
-    ZQ_VoiceModulators& getModulators() noexcept { return *modulators; }
+    ZQ_VoiceModulators& getModulators() noexcept;
 
     // The velocity factor for a sensitivity s (-1 to 1) and a velocity v (0 to 1): 1 at s = 0,
     // v at s = 1, 1 - v at s = -1.
@@ -110,13 +110,14 @@ public:
     EnvelopeGenerator& envelope3() noexcept;
     EnvelopeGenerator& envelope4() noexcept;
     LfoGenerator& warbleLfo() noexcept;
-    LfoGenerator& lfo (int n) noexcept; // LFO 1 to 4 as 0 to 3
+    LfoGenerator& lfo (int n) noexcept; // LFO 1 to 4 as 0 to 3, its phase up to date
 
 private:
     EnvelopeGenerator& envelopeForTime (int destination) noexcept; // TIME E1 .. TIME E4
     double& levelBase (int lfoIndex) noexcept; // LFO 1, 3 or 4 (index 0, 2, 3)
 
     void setLfoRates (bool includingWarble) noexcept;
+    LfoGenerator& lfoAt (int n) noexcept; // as lfo (n), without bringing the phases up to date
 
     std::shared_ptr<juce::AudioProcessorValueTreeState> parameters;
     std::shared_ptr<GlobalVoice> globalVoice;
@@ -266,6 +267,12 @@ private:
     };
     LfoSteps lfoSteps;
     void planLfoSteps() noexcept;
+
+    // The phase-only steps are not taken per sample: updateLevels counts them, and they are
+    // taken all at once, in the same order for each LFO, before anything else reads or writes
+    // those LFOs (the next plan, a note start or reset, the accessors).
+    int pendingPhaseSteps = 0;
+    void takePhaseSteps() noexcept;
 
     // Unread envelopes (filter envelope, 3, 4) whose step changes nothing for the call, and
     // that updateLevels therefore leaves alone (planned by readCallValues).

@@ -455,6 +455,10 @@ TEST (VoiceModMatrixRoutes, aRouteAddedMidNoteFindsItsSourcesWhereTheyWouldBe)
         f.set (ids::LFO1_MULTI, 64.0f);
         f.set (ids::LFO1_RESET, 1.0f);
         f.set (ids::LFO1_FADE, 1.0f); // a fade-in still running when the route arrives
+        f.set (ids::LFO2_MONO, 0.0f); // no fade: only its phase moves until the route arrives
+        f.set (ids::LFO2_FADE, 0.0f);
+        f.set (ids::LFO2_FREQ, 1.0f);
+        f.set (ids::LFO2_MULTI, 64.0f);
         f.set (ids::ENV4_ATTACK, 0.0f); // held early, a new sustain level (block 4), released (5)
         f.set (ids::ENV4_DECAY, 0.0f);
         f.set (ids::ENV4_SUSTAIN, 0.5f);
@@ -464,7 +468,7 @@ TEST (VoiceModMatrixRoutes, aRouteAddedMidNoteFindsItsSourcesWhereTheyWouldBe)
         f.set (ids::VELO_FIL1, 1.0f);
     };
 
-    const std::pair<int, int> routes[] = { { S::lfo1, D::pitch1 }, { S::envelope3, D::cut1 }, { S::filterEnvelope, D::levelLfo3 }, { S::envelope4, D::tri1 } };
+    const std::pair<int, int> routes[] = { { S::lfo1, D::pitch1 }, { S::lfo2, D::pitch2 }, { S::envelope3, D::cut1 }, { S::filterEnvelope, D::levelLfo3 }, { S::envelope4, D::tri1 } };
 
     MatrixRig fromStart, later;
     configure (fromStart);
