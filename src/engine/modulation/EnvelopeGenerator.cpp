@@ -57,6 +57,11 @@ void EnvelopeGenerator::recalculateRates() noexcept
     releaseRate = quickReleaseActive ? (float) quickReleaseRate
                                      : (float) (1.0 / (sampleRate * releaseScale * (double) releaseTime));
 
+    leaveStagesThatCannotRun();
+}
+
+void EnvelopeGenerator::leaveStagesThatCannotRun() noexcept
+{
     switch (state)
     {
         case attack:

@@ -40,6 +40,10 @@ public:
 
     // Rates from the current settings; a stage that can no longer run is left.
     void recalculateRates() noexcept;
+
+    // recalculateRates' stage tests alone: what it does while no setting, no note event and
+    // no time factor changed since it last ran (the rates it would set are the ones in force).
+    void leaveStagesThatCannotRun() noexcept;
     void goToNextState() noexcept;
 
     // The next output: level ^ shape power (0 when idle).

@@ -8,6 +8,7 @@
 #include "processor/Identifiers.h"
 #include "processor/RandomSources.h"
 
+#include <cstring>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -32,6 +33,12 @@ const std::atomic<float>* rawValue (juce::AudioProcessorValueTreeState& state, c
 }
 
 double load (const std::atomic<float>* value) noexcept { return (double) value->load (std::memory_order_relaxed); }
+
+template <typename T>
+bool sameBits (T a, T b) noexcept
+{
+    return std::memcmp (&a, &b, sizeof (T)) == 0;
+}
 } // namespace
 
 VoiceModMatrix::VoiceModMatrix (std::shared_ptr<juce::AudioProcessorValueTreeState> parameterState,
@@ -524,7 +531,7 @@ void VoiceModMatrix::pairRoutes() noexcept
                 break;
             case Apply::envelopeTime:
                 clampedInto (1.0, -1.0, 0.0, 1.0);
-                handOns.times[(size_t) handOns.numTimes++] = { r->envelope, value };
+                handOns.times[(size_t) handOns.numTimes++] = { r->envelope, value, false };
                 break;
             case Apply::oscMix:
                 handOns.oscMixSum = pair.sum[lane];
@@ -638,18 +645,35 @@ void VoiceModMatrix::handOn() noexcept
         *h.level = (float) *h.value;
     }
 
+    // Within a call only the time factor can change an envelope's rates (settings, tempo and
+    // note events come between calls, before the hand-ons are planned again): once they are
+    // set in this call, an unchanged factor would set the same rates again.
     for (int k = 0; k < handOns.numTimes; ++k)
     {
-        const auto& h = handOns.times[(size_t) k];
-        h.envelope->setTimeFactor ((float) (4.0 * *h.value));
+        auto& h = handOns.times[(size_t) k];
+        const auto factor = (float) (4.0 * *h.value);
+
+        if (h.ratesSet && sameBits (factor, h.envelope->timeFactor))
+        {
+            h.envelope->leaveStagesThatCannotRun();
+        }
+        else
+        {
+            h.envelope->setTimeFactor (factor);
+            h.ratesSet = true;
+        }
     }
 
-    if (handOns.oscMixSum != nullptr)
+    // The same sum gives the same targets, and setting a smoother's target again changes
+    // nothing (the gains come from a table of finite values).
+    if (handOns.oscMixSum != nullptr && ! (handOns.oscMixSet && sameBits (*handOns.oscMixSum, handOns.oscMixLastSum)))
     {
         const double m = *handOns.oscMixSum;
         const auto& gv = *globalVoice;
         oscMixLevel1.setTargetValue (gv.getEqualPowerGain ((float) clamp (handOns.oscMixBase - m, 0.0, 1.0)));
         oscMixLevel2.setTargetValue (gv.getEqualPowerGain ((float) clamp (handOns.oscMixBase2 + m, 0.0, 1.0)));
+        handOns.oscMixSet = true;
+        handOns.oscMixLastSum = m;
     }
 }
 

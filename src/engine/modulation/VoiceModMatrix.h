@@ -229,6 +229,7 @@ private:
         {
             EnvelopeGenerator* envelope;
             const double* value;
+            bool ratesSet; // setTimeFactor ran in this call
         };
         std::array<Smoother, 6> smoothers {};
         std::array<Level, 3> levels {};
@@ -237,6 +238,8 @@ private:
 
         const double* oscMixSum = nullptr; // OSC MIX active: its sum
         double oscMixBase = 0.0, oscMixBase2 = 0.0;
+        bool oscMixSet = false; // the mix levels' targets are those of oscMixLastSum
+        double oscMixLastSum = 0.0;
     };
     HandOns handOns;
     void handOn() noexcept;
