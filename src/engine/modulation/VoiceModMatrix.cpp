@@ -296,7 +296,7 @@ void VoiceModMatrix::planLfoSteps() noexcept
     // whose step moves only its phase keeps doing so for the call: nothing writes its settings
     // before the next plan (the pending settings and rates are taken before this).
     auto& plan = lfoSteps;
-    plan.numPhaseOnly = plan.numPlainRead = plan.numFull = 0;
+    plan.numPhaseOnly = plan.numPlainRead = plan.numFull = plan.numSinePairs = 0;
 
     for (int n = 0; n < 4; ++n)
     {
@@ -312,6 +312,17 @@ void VoiceModMatrix::planLfoSteps() noexcept
         else
             plan.phaseOnly[(size_t) plan.numPhaseOnly++] = &lfo (n);
     }
+
+#if defined(__SSE2__)
+    // The sines first, in pairs (the plain reads' order among themselves does not matter).
+    int sines = 0;
+
+    for (int k = 0; k < plan.numPlainRead; ++k)
+        if (lfo (plan.plainRead[(size_t) k]).shape == LfoGenerator::sine)
+            std::swap (plan.plainRead[(size_t) k], plan.plainRead[(size_t) sines++]);
+
+    plan.numSinePairs = sines / 2;
+#endif
 }
 
 void VoiceModMatrix::takePhaseSteps() noexcept
@@ -389,6 +400,34 @@ double VoiceModMatrix::getWarbleOffset() noexcept
     return warbleOffset;
 }
 
+void VoiceModMatrix::readPlainLfos() noexcept
+{
+    auto* s = sourceValues.data();
+
+#if defined(__SSE2__)
+    for (int k = 0; k < lfoSteps.numSinePairs; ++k)
+    {
+        const int n0 = lfoSteps.plainRead[(size_t) (2 * k)], n1 = lfoSteps.plainRead[(size_t) (2 * k + 1)];
+        auto& lfo0 = lfoAt (n0);
+        auto& lfo1 = lfoAt (n1);
+        alignas (16) double v[2];
+        _mm_store_pd (v, zq::fastmath::sinOfCycle (_mm_set_pd (lfo1.phase, lfo0.phase)));
+
+        // The rest of getNextPlainSample for each.
+        lfo0.stepPhase();
+        lfo1.stepPhase();
+        s[(size_t) (ModSource::lfo1 + n0)] = (double) (float) ((double) lfo0.level * v[0]);
+        s[(size_t) (ModSource::lfo1 + n1)] = (double) (float) ((double) lfo1.level * v[1]);
+    }
+#endif
+
+    for (int k = 2 * lfoSteps.numSinePairs; k < lfoSteps.numPlainRead; ++k)
+    {
+        const int n = lfoSteps.plainRead[(size_t) k];
+        s[(size_t) (ModSource::lfo1 + n)] = (double) lfoAt (n).getNextPlainSample();
+    }
+}
+
 void VoiceModMatrix::updateLevels()
 {
     auto& s = sourceValues;
@@ -415,11 +454,8 @@ void VoiceModMatrix::updateLevels()
     // values): their place among the others does not matter.
     ++pendingPhaseSteps;
 
-    for (int k = 0; k < lfoSteps.numPlainRead; ++k)
-    {
-        const int n = lfoSteps.plainRead[(size_t) k];
-        s[(size_t) (ModSource::lfo1 + n)] = (double) lfoAt (n).getNextPlainSample();
-    }
+    if (lfoSteps.numPlainRead > 0)
+        readPlainLfos();
 
     for (int k = 0; k < lfoSteps.numFull; ++k)
     {

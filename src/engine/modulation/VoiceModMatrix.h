@@ -267,6 +267,7 @@ private:
         std::array<int, 4> plainRead {}; // read, and only the phase moves: LFO index 0 to 3
         std::array<int, 4> full {}; // LFO index 0 to 3
         int numPhaseOnly = 0, numPlainRead = 0, numFull = 0;
+        int numSinePairs = 0; // plainRead starts with this many pairs of sines, read side by side
     };
     LfoSteps lfoSteps;
     void planLfoSteps() noexcept;
@@ -274,6 +275,7 @@ private:
     // The phase-only steps are not taken per sample: updateLevels counts them, and they are
     // taken all at once, in the same order for each LFO, before anything else reads or writes
     // those LFOs (the next plan, a note start or reset, the accessors).
+    void readPlainLfos() noexcept; // the plain reads of one sample
     int pendingPhaseSteps = 0;
     void takePhaseSteps() noexcept;
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <vector>
 
 // Each fast function is compared with the standard one over its whole input range: a dense
 // sweep (every few-hundredth float bit pattern, so every binade is covered evenly) and the
@@ -231,5 +232,45 @@ TEST (FastMath, tanhSideBySideGivesTheBitsOfTanhInEveryLane)
     _mm_setcsr (savedControl | 0x8040); // flush to zero, denormals are zero
     sweep ("denormals flushed");
     _mm_setcsr (savedControl);
+}
+#endif
+
+#if defined(__SSE2__)
+// The side-by-side sine of a cycle gives each lane the bits of the one-at-a-time one, for
+// phases in and far outside the cycle, signed zeros, infinities and NaNs.
+TEST (FastMath, sinOfCycleSideBySideGivesTheBitsOfSinOfCycleInEveryLane)
+{
+    const auto bitsOfDouble = [] (double d)
+    {
+        std::uint64_t b = 0;
+        std::memcpy (&b, &d, sizeof (b));
+        return b;
+    };
+
+    std::vector<double> phases { 0.0, -0.0, 0.25, 0.5, 0.75, 1.0, -0.25, 1.0e-300, 3.0e15, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() };
+
+    for (int i = 0; i < (1 << 20); ++i)
+        phases.push_back ((i + 0.37) / (1 << 20) * 3.0 - 1.0);
+
+    for (std::uint64_t bits = 0; bits < ~std::uint64_t { 0 } - ((std::uint64_t) 1 << 44); bits += (std::uint64_t) 1 << 44)
+    {
+        double p = 0.0;
+        std::memcpy (&p, &bits, sizeof (p));
+        phases.push_back (p);
+    }
+
+    int mismatches = 0;
+
+    for (size_t i = 0; i + 1 < phases.size(); ++i)
+    {
+        alignas (16) double out[2];
+        _mm_store_pd (out, zq::fastmath::sinOfCycle (_mm_set_pd (phases[i + 1], phases[i])));
+
+        for (size_t lane = 0; lane < 2; ++lane)
+            if (bitsOfDouble (out[lane]) != bitsOfDouble (zq::fastmath::sinOfCycle (phases[i + lane])) && ++mismatches <= 5)
+                ADD_FAILURE() << "lane " << lane << " phase " << phases[i + lane];
+    }
+
+    EXPECT_EQ (mismatches, 0);
 }
 #endif
