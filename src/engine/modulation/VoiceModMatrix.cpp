@@ -580,45 +580,49 @@ void VoiceModMatrix::pairRoutes() noexcept
         }
     };
 
-    // A pair has as many terms as the longer of its two lists: at most every cell in all.
+    // A pair has as many terms as the longer of its two lists (at least one): the first in
+    // the pair itself, the others in termPairs, which holds every cell.
     for (size_t i = 0; i < destinationRoutes.size(); i += 2)
     {
         const DestinationRoutes* lanes[2] = { &destinationRoutes[i], i + 1 < destinationRoutes.size() ? &destinationRoutes[i + 1] : nullptr };
         const auto count = [] (const DestinationRoutes* d)
         { return d != nullptr ? (size_t) (d->end - d->first) : (size_t) 0; };
-        const size_t terms = std::max (count (lanes[0]), count (lanes[1]));
+        const size_t terms = std::max ((size_t) 1, std::max (count (lanes[0]), count (lanes[1])));
         const size_t first = termPairs.size();
+        LanePair lanePair {};
 
         for (size_t t = 0; t < terms; ++t)
         {
-            TermPair pair {};
+            TermPair term {};
 
             for (size_t lane = 0; lane < 2; ++lane)
             {
                 if (t < count (lanes[lane]))
                 {
                     const auto& route = lanes[lane]->first[t];
-                    pair.source[lane] = sourceValues.data() + route.source;
-                    pair.weight[lane] = route.weight;
-                    pair.amount[lane] = route.amount;
+                    term.source[lane] = sourceValues.data() + route.source;
+                    term.weight[lane] = route.weight;
+                    term.amount[lane] = route.amount;
                 }
                 else
                 {
-                    pair.source[lane] = &paddingSource; // +0 * 1 * 0 = +0
-                    pair.weight[lane] = 1.0;
-                    pair.amount[lane] = 0.0;
+                    term.source[lane] = &paddingSource; // +0 * 1 * 0 = +0
+                    term.weight[lane] = 1.0;
+                    term.amount[lane] = 0.0;
                 }
             }
 
-            termPairs.push_back (pair);
+            if (t == 0)
+                lanePair.firstTerm = term;
+            else
+                termPairs.push_back (term);
         }
 
-        LanePair pair {};
-        pair.first = termPairs.data() + first; // never moves: the capacity holds every cell
-        pair.end = termPairs.data() + termPairs.size();
-        setLane (pair, 0, lanes[0]);
-        setLane (pair, 1, lanes[1]);
-        lanePairs.push_back (pair);
+        lanePair.first = termPairs.data() + first; // never moves: reserved for every cell
+        lanePair.end = termPairs.data() + termPairs.size();
+        setLane (lanePair, 0, lanes[0]);
+        setLane (lanePair, 1, lanes[1]);
+        lanePairs.push_back (lanePair);
     }
 }
 
@@ -631,13 +635,16 @@ void VoiceModMatrix::sumAndApplyLanes() noexcept
 
     for (const auto& pair : lanePairs)
     {
-        __m128d sum = _mm_setzero_pd();
+        const auto term = [] (const TermPair& t)
+        {
+            const __m128d x = _mm_set_pd (*t.source[1], *t.source[0]);
+            return _mm_mul_pd (_mm_mul_pd (x, _mm_loadu_pd (t.weight.data())), _mm_loadu_pd (t.amount.data()));
+        };
+
+        __m128d sum = _mm_add_pd (_mm_setzero_pd(), term (pair.firstTerm));
 
         for (const auto* t = pair.first; t != pair.end; ++t)
-        {
-            const __m128d x = _mm_set_pd (*t->source[1], *t->source[0]);
-            sum = _mm_add_pd (sum, _mm_mul_pd (_mm_mul_pd (x, _mm_loadu_pd (t->weight.data())), _mm_loadu_pd (t->amount.data())));
-        }
+            sum = _mm_add_pd (sum, term (*t));
 
         const __m128d m = _mm_max_pd (minusOne, _mm_min_pd (one, sum));
         const __m128d shifted = _mm_add_pd (_mm_loadu_pd (pair.base.data()), _mm_mul_pd (_mm_loadu_pd (pair.scale.data()), m));
@@ -652,6 +659,9 @@ void VoiceModMatrix::sumAndApplyLanes() noexcept
     for (const auto& pair : lanePairs)
     {
         std::array<double, 2> sum { 0.0, 0.0 };
+
+        for (size_t lane = 0; lane < 2; ++lane)
+            sum[lane] = sum[lane] + *pair.firstTerm.source[lane] * pair.firstTerm.weight[lane] * pair.firstTerm.amount[lane];
 
         for (const auto* t = pair.first; t != pair.end; ++t)
             for (size_t lane = 0; lane < 2; ++lane)

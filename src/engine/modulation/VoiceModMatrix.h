@@ -197,7 +197,8 @@ private:
     // -1..1), stored with m; then the hand-ons below take v or m on.
     struct LanePair
     {
-        const TermPair* first;
+        TermPair firstTerm; // padding for two empty lists (+0 + +0 is +0)
+        const TermPair* first; // the further terms
         const TermPair* end;
         std::array<double, 2> base, scale, lo, hi;
         std::array<double*, 2> value; // the destination value, or `unused`
