@@ -308,7 +308,7 @@ void VoiceModMatrix::planLfoSteps() noexcept
         if (! lfo (n).onlyPhaseMoves())
             plan.full[(size_t) plan.numFull++] = n;
         else if (read)
-            plan.plainRead[(size_t) plan.numPlainRead++] = n;
+            plan.plainRead[(size_t) plan.numPlainRead++] = { &lfo (n), sourceValues.data() + ModSource::lfo1 + n };
         else
             plan.phaseOnly[(size_t) plan.numPhaseOnly++] = &lfo (n);
     }
@@ -318,7 +318,7 @@ void VoiceModMatrix::planLfoSteps() noexcept
     int sines = 0;
 
     for (int k = 0; k < plan.numPlainRead; ++k)
-        if (lfo (plan.plainRead[(size_t) k]).shape == LfoGenerator::sine)
+        if (plan.plainRead[(size_t) k].lfo->shape == LfoGenerator::sine)
             std::swap (plan.plainRead[(size_t) k], plan.plainRead[(size_t) sines++]);
 
     plan.numSinePairs = sines / 2;
@@ -402,30 +402,26 @@ double VoiceModMatrix::getWarbleOffset() noexcept
 
 void VoiceModMatrix::readPlainLfos() noexcept
 {
-    auto* s = sourceValues.data();
+    const auto& reads = lfoSteps.plainRead;
 
 #if defined(__SSE2__)
-    for (int k = 0; k < lfoSteps.numSinePairs; ++k)
+    for (size_t k = 0; k < (size_t) lfoSteps.numSinePairs; ++k)
     {
-        const int n0 = lfoSteps.plainRead[(size_t) (2 * k)], n1 = lfoSteps.plainRead[(size_t) (2 * k + 1)];
-        auto& lfo0 = lfoAt (n0);
-        auto& lfo1 = lfoAt (n1);
+        auto& lfo0 = *reads[2 * k].lfo;
+        auto& lfo1 = *reads[2 * k + 1].lfo;
         alignas (16) double v[2];
         _mm_store_pd (v, zq::fastmath::sinOfCycle (_mm_set_pd (lfo1.phase, lfo0.phase)));
 
         // The rest of getNextPlainSample for each.
         lfo0.stepPhase();
         lfo1.stepPhase();
-        s[(size_t) (ModSource::lfo1 + n0)] = (double) (float) ((double) lfo0.level * v[0]);
-        s[(size_t) (ModSource::lfo1 + n1)] = (double) (float) ((double) lfo1.level * v[1]);
+        *reads[2 * k].value = (double) (float) ((double) lfo0.level * v[0]);
+        *reads[2 * k + 1].value = (double) (float) ((double) lfo1.level * v[1]);
     }
 #endif
 
-    for (int k = 2 * lfoSteps.numSinePairs; k < lfoSteps.numPlainRead; ++k)
-    {
-        const int n = lfoSteps.plainRead[(size_t) k];
-        s[(size_t) (ModSource::lfo1 + n)] = (double) lfoAt (n).getNextPlainSample();
-    }
+    for (size_t k = 2 * (size_t) lfoSteps.numSinePairs; k < (size_t) lfoSteps.numPlainRead; ++k)
+        *reads[k].value = (double) reads[k].lfo->getNextPlainSample();
 }
 
 void VoiceModMatrix::updateLevels()

@@ -265,7 +265,12 @@ private:
     struct LfoSteps
     {
         std::array<LfoGenerator*, 4> phaseOnly {};
-        std::array<int, 4> plainRead {}; // read, and only the phase moves: LFO index 0 to 3
+        struct PlainRead
+        {
+            LfoGenerator* lfo;
+            double* value; // its place in sourceValues
+        };
+        std::array<PlainRead, 4> plainRead {}; // read, and only the phase moves
         std::array<int, 4> full {}; // LFO index 0 to 3
         int numPhaseOnly = 0, numPlainRead = 0, numFull = 0;
         int numSinePairs = 0; // plainRead starts with this many pairs of sines, read side by side
