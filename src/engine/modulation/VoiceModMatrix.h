@@ -277,11 +277,11 @@ private:
     };
     LfoSteps lfoSteps;
     void planLfoSteps() noexcept;
+    void readPlainLfos() noexcept; // the plain reads of one sample
 
     // The phase-only steps are not taken per sample: updateLevels counts them, and they are
     // taken all at once, in the same order for each LFO, before anything else reads or writes
     // those LFOs (the next plan, a note start or reset, the accessors).
-    void readPlainLfos() noexcept; // the plain reads of one sample
     int pendingPhaseSteps = 0;
     void takePhaseSteps() noexcept;
 
