@@ -336,7 +336,7 @@ void VoiceModMatrix::takePhaseSteps() noexcept
 
     // Each step is stepPhase: phase += increment, then -= 1 from 1 on. Four lanes (unused
     // ones stand at 0 and move by 0); subtracting 0 below 1 leaves the phase as it is.
-    alignas (16) std::array<double, 4> phase {}, increment {};
+    std::array<double, 4> phase {}, increment {};
 
     for (int k = 0; k < plan.numPhaseOnly; ++k)
     {
@@ -346,8 +346,8 @@ void VoiceModMatrix::takePhaseSteps() noexcept
 
 #if defined(__SSE2__)
     const __m128d one = _mm_set1_pd (1.0);
-    const __m128d i0 = _mm_load_pd (increment.data()), i1 = _mm_load_pd (increment.data() + 2);
-    __m128d p0 = _mm_load_pd (phase.data()), p1 = _mm_load_pd (phase.data() + 2);
+    const __m128d i0 = _mm_loadu_pd (increment.data()), i1 = _mm_loadu_pd (increment.data() + 2);
+    __m128d p0 = _mm_loadu_pd (phase.data()), p1 = _mm_loadu_pd (phase.data() + 2);
 
     for (int n = 0; n < steps; ++n)
     {
@@ -357,8 +357,8 @@ void VoiceModMatrix::takePhaseSteps() noexcept
         p1 = _mm_sub_pd (p1, _mm_and_pd (_mm_cmpge_pd (p1, one), one));
     }
 
-    _mm_store_pd (phase.data(), p0);
-    _mm_store_pd (phase.data() + 2, p1);
+    _mm_storeu_pd (phase.data(), p0);
+    _mm_storeu_pd (phase.data() + 2, p1);
 #else
     for (int n = 0; n < steps; ++n)
     {
