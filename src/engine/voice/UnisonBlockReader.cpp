@@ -24,9 +24,11 @@ void UnisonBlockReader::begin (const Source& newSource, const Wrap& newWrap, int
 
 namespace
 {
-// The samples read side by side: every member adds its frames of a group before the next member.
-constexpr int groupLength = 4;
-static_assert (UnisonBlockReader::blockLength % groupLength == 0);
+// The samples read side by side: every member adds its frames of a group before the next member,
+// four samples at a time.
+constexpr int groupLength = 8;
+constexpr int quadLength = 4;
+static_assert (UnisonBlockReader::blockLength % groupLength == 0 && groupLength % quadLength == 0);
 
 // Steps one member's position over a block, keeping the position of each sample before its
 // step; true when every kept position lies inside [0, last).
@@ -41,11 +43,31 @@ bool stepPositions (double& position, double ratio, const UnisonBlockReader::Wra
     {
         double p = start;
 
-#pragma GCC unroll 4
-        for (int j = 0; j < count; ++j)
+#if defined(__SSE2__)
+        // A whole block two positions at a time: each lane steps by one ratio twice.
+        if (count == UnisonBlockReader::blockLength)
         {
-            positions[j] = p;
-            p += ratio;
+            const __m128d step = _mm_set1_pd (ratio);
+            __m128d pair = _mm_set_pd (p + ratio, p);
+
+    #pragma GCC unroll 16
+            for (int j = 0; j < UnisonBlockReader::blockLength; j += 2)
+            {
+                _mm_store_pd (positions + j, pair);
+                pair = _mm_add_pd (_mm_add_pd (pair, step), step);
+            }
+
+            p = _mm_cvtsd_f64 (pair);
+        }
+        else
+#endif
+        {
+#pragma GCC unroll 4
+            for (int j = 0; j < count; ++j)
+            {
+                positions[j] = p;
+                p += ratio;
+            }
         }
 
         if (wrap.keeps<reverse> (member, p))
@@ -74,10 +96,10 @@ bool stepPositions (double& position, double ratio, const UnisonBlockReader::Wra
     return inside;
 }
 
-// One member's frames of a group, read one by one (any position).
-void readGroup (const UnisonBlockReader::Source& source, const double* positions, float* left, float* right) noexcept
+// One member's frames at four positions, read one by one (any position).
+void readQuad (const UnisonBlockReader::Source& source, const double* positions, float* left, float* right) noexcept
 {
-    for (int k = 0; k < groupLength; ++k)
+    for (int k = 0; k < quadLength; ++k)
         UnisonBlockReader::readFrame (source, positions[k], left[k], right[k]);
 }
 } // namespace
@@ -100,7 +122,9 @@ void UnisonBlockReader::fill (SamplePlayState& state, int samplesLeft) noexcept
         memberReads[i].positions = positions;
         memberReads[i].inside = wrap.reverse ? stepPositions<true> (state.positions[i], state.ratios[i], wrap, m, last, positions, count)
                                              : stepPositions<false> (state.positions[i], state.ratios[i], wrap, m, last, positions, count);
-        std::fill (positions + count, positions + groupedCount, positions[count - 1]);
+
+        if (groupedCount > count)
+            std::fill (positions + count, positions + groupedCount, positions[count - 1]);
     }
 
     if (! reading)
@@ -108,7 +132,7 @@ void UnisonBlockReader::fill (SamplePlayState& state, int samplesLeft) noexcept
 
     // The sum of every sample is added member after member in double and rounded to float after
     // each member, as a read sample by sample does.
-    alignas (16) float frameLeft[groupLength], frameRight[groupLength];
+    alignas (16) float frameLeft[quadLength], frameRight[quadLength];
     const MemberRead* const firstMember = memberReads.data();
     const MemberRead* const endMember = firstMember + members;
 
@@ -117,8 +141,14 @@ void UnisonBlockReader::fill (SamplePlayState& state, int samplesLeft) noexcept
     const float* const left = source.left;
     const float* const right = source.right;
 
-    // The frame of each of the group's positions and the frame after it, in the lanes of the
-    // two results (positions inside [0, last)).
+    // The sums of four samples, each lane a float's value held in double.
+    struct Sums
+    {
+        __m128d left01 = _mm_setzero_pd(), left23 = _mm_setzero_pd(), right01 = _mm_setzero_pd(), right23 = _mm_setzero_pd();
+    };
+
+    // The frame at each of four positions and the frame after it, in the lanes of the two results
+    // (positions inside [0, last)).
     auto gather = [] (const float* data, const std::ptrdiff_t* frames, __m128& current, __m128& following)
     {
         auto pairs = [data] (std::ptrdiff_t a, std::ptrdiff_t b)
@@ -133,54 +163,75 @@ void UnisonBlockReader::fill (SamplePlayState& state, int samplesLeft) noexcept
         following = _mm_shuffle_ps (p01, p23, _MM_SHUFFLE (3, 1, 3, 1));
     };
 
-    // sum = (float) (sum + (double) frame * gain) for two lanes held in double.
-    auto accumulate = [] (__m128d& sum, __m128 frames, __m128d gain)
+    // sum = (float) (sum + (double) frame * gain) for each lane.
+    auto add = [] (Sums& sums, __m128 l, __m128 r, const double* memberGains)
     {
-        sum = _mm_cvtps_pd (_mm_cvtpd_ps (_mm_add_pd (sum, _mm_mul_pd (_mm_cvtps_pd (frames), gain))));
+        auto accumulate = [] (__m128d& sum, __m128 frames, __m128d gain)
+        {
+            sum = _mm_cvtps_pd (_mm_cvtpd_ps (_mm_add_pd (sum, _mm_mul_pd (_mm_cvtps_pd (frames), gain))));
+        };
+
+        const __m128d gainLeft = _mm_load_pd (memberGains);
+        const __m128d gainRight = _mm_load_pd (memberGains + 2);
+        accumulate (sums.left01, l, gainLeft);
+        accumulate (sums.left23, _mm_movehl_ps (l, l), gainLeft);
+        accumulate (sums.right01, r, gainRight);
+        accumulate (sums.right23, _mm_movehl_ps (r, r), gainRight);
+    };
+
+    // Four samples of a member whose positions all lie inside.
+    auto addInside = [&] (Sums& sums, const double* positions, const double* memberGains)
+    {
+        const __m128d p01 = _mm_load_pd (positions);
+        const __m128d p23 = _mm_load_pd (positions + 2);
+        const __m128 f = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (p01, _mm_cvtepi32_pd (_mm_cvttpd_epi32 (p01)))),
+                                        _mm_cvtpd_ps (_mm_sub_pd (p23, _mm_cvtepi32_pd (_mm_cvttpd_epi32 (p23)))));
+        const __m128 g = _mm_sub_ps (one, f);
+        const std::ptrdiff_t frames[quadLength] = { (std::ptrdiff_t) positions[0], (std::ptrdiff_t) positions[1], (std::ptrdiff_t) positions[2], (std::ptrdiff_t) positions[3] };
+        __m128 current, following;
+        gather (left, frames, current, following);
+        const __m128 l = _mm_add_ps (_mm_mul_ps (f, following), _mm_mul_ps (g, current));
+        gather (right, frames, current, following);
+        const __m128 r = _mm_add_ps (_mm_mul_ps (f, following), _mm_mul_ps (g, current));
+        add (sums, l, r, memberGains);
+    };
+
+    // Four samples of a member at any positions.
+    auto addAny = [&] (Sums& sums, const double* positions, const double* memberGains)
+    {
+        readQuad (source, positions, frameLeft, frameRight);
+        add (sums, _mm_load_ps (frameLeft), _mm_load_ps (frameRight), memberGains);
+    };
+
+    auto store = [] (float* l, float* r, const Sums& sums)
+    {
+        _mm_store_ps (l, _mm_movelh_ps (_mm_cvtpd_ps (sums.left01), _mm_cvtpd_ps (sums.left23)));
+        _mm_store_ps (r, _mm_movelh_ps (_mm_cvtpd_ps (sums.right01), _mm_cvtpd_ps (sums.right23)));
     };
 
     for (int j = 0; j < groupedCount; j += groupLength)
     {
-        __m128d left01 = _mm_setzero_pd(), left23 = _mm_setzero_pd();
-        __m128d right01 = _mm_setzero_pd(), right23 = _mm_setzero_pd();
+        Sums first, second;
 
         for (auto* member = firstMember; member != endMember; ++member)
         {
             const double* positions = member->positions + j;
-            __m128 l, r;
+            const double* memberGains = member->gains.data();
 
             if (member->inside)
             {
-                const __m128d p01 = _mm_load_pd (positions);
-                const __m128d p23 = _mm_load_pd (positions + 2);
-                const __m128 f = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (p01, _mm_cvtepi32_pd (_mm_cvttpd_epi32 (p01)))),
-                                                _mm_cvtpd_ps (_mm_sub_pd (p23, _mm_cvtepi32_pd (_mm_cvttpd_epi32 (p23)))));
-                const __m128 g = _mm_sub_ps (one, f);
-                const std::ptrdiff_t frames[groupLength] = { (std::ptrdiff_t) positions[0], (std::ptrdiff_t) positions[1], (std::ptrdiff_t) positions[2], (std::ptrdiff_t) positions[3] };
-                __m128 current, following;
-                gather (left, frames, current, following);
-                l = _mm_add_ps (_mm_mul_ps (f, following), _mm_mul_ps (g, current));
-                gather (right, frames, current, following);
-                r = _mm_add_ps (_mm_mul_ps (f, following), _mm_mul_ps (g, current));
+                addInside (first, positions, memberGains);
+                addInside (second, positions + quadLength, memberGains);
             }
             else
             {
-                readGroup (source, positions, frameLeft, frameRight);
-                l = _mm_load_ps (frameLeft);
-                r = _mm_load_ps (frameRight);
+                addAny (first, positions, memberGains);
+                addAny (second, positions + quadLength, memberGains);
             }
-
-            const double* memberGains = member->gains.data();
-            const __m128d gainLeft = _mm_load_pd (memberGains);
-            const __m128d gainRight = _mm_load_pd (memberGains + 2);
-            accumulate (left01, l, gainLeft);
-            accumulate (left23, _mm_movehl_ps (l, l), gainLeft);
-            accumulate (right01, r, gainRight);
-            accumulate (right23, _mm_movehl_ps (r, r), gainRight);
         }
 
-        _mm_store_ps (sumLeft.data() + j, _mm_movelh_ps (_mm_cvtpd_ps (left01), _mm_cvtpd_ps (left23)));
-        _mm_store_ps (sumRight.data() + j, _mm_movelh_ps (_mm_cvtpd_ps (right01), _mm_cvtpd_ps (right23)));
+        store (sumLeft.data() + j, sumRight.data() + j, first);
+        store (sumLeft.data() + j + quadLength, sumRight.data() + j + quadLength, second);
     }
 #else
     for (int j = 0; j < groupedCount; j += groupLength)
@@ -189,13 +240,15 @@ void UnisonBlockReader::fill (SamplePlayState& state, int samplesLeft) noexcept
 
         for (auto* member = firstMember; member != endMember; ++member)
         {
-            readGroup (source, member->positions + j, frameLeft, frameRight);
-            const auto& memberGains = member->gains;
-
-            for (int k = 0; k < groupLength; ++k)
+            for (int q = 0; q < groupLength; q += quadLength)
             {
-                l[k] = (double) (float) (l[k] + (double) frameLeft[k] * memberGains[0]);
-                r[k] = (double) (float) (r[k] + (double) frameRight[k] * memberGains[2]);
+                readQuad (source, member->positions + j + q, frameLeft, frameRight);
+
+                for (int k = 0; k < quadLength; ++k)
+                {
+                    l[q + k] = (double) (float) (l[q + k] + (double) frameLeft[k] * member->gains[0]);
+                    r[q + k] = (double) (float) (r[q + k] + (double) frameRight[k] * member->gains[2]);
+                }
             }
         }
 
