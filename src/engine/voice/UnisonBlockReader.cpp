@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 
 #if defined(__SSE2__)
     #include <emmintrin.h>
@@ -137,7 +138,6 @@ void UnisonBlockReader::fill (SamplePlayState& state, int samplesLeft) noexcept
     const MemberRead* const endMember = firstMember + members;
 
 #if defined(__SSE2__)
-    const __m128 one = _mm_set1_ps (1.0f);
     const float* const left = source.left;
     const float* const right = source.right;
 
@@ -163,75 +163,93 @@ void UnisonBlockReader::fill (SamplePlayState& state, int samplesLeft) noexcept
         following = _mm_shuffle_ps (p01, p23, _MM_SHUFFLE (3, 1, 3, 1));
     };
 
-    // sum = (float) (sum + (double) frame * gain) for each lane.
-    auto add = [] (Sums& sums, __m128 l, __m128 r, const double* memberGains)
+    // One member's frames at four positions.
+    struct Frames
     {
-        auto accumulate = [] (__m128d& sum, __m128 frames, __m128d gain)
-        {
-            sum = _mm_cvtps_pd (_mm_cvtpd_ps (_mm_add_pd (sum, _mm_mul_pd (_mm_cvtps_pd (frames), gain))));
-        };
-
-        const __m128d gainLeft = _mm_load_pd (memberGains);
-        const __m128d gainRight = _mm_load_pd (memberGains + 2);
-        accumulate (sums.left01, l, gainLeft);
-        accumulate (sums.left23, _mm_movehl_ps (l, l), gainLeft);
-        accumulate (sums.right01, r, gainRight);
-        accumulate (sums.right23, _mm_movehl_ps (r, r), gainRight);
+        __m128 left, right;
     };
 
-    // Four samples of a member whose positions all lie inside.
-    auto addInside = [&] (Sums& sums, const double* positions, const double* memberGains)
+    // Positions that all lie inside.
+    auto readInside = [&] (const double* positions)
     {
         const __m128d p01 = _mm_load_pd (positions);
         const __m128d p23 = _mm_load_pd (positions + 2);
         const __m128 f = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (p01, _mm_cvtepi32_pd (_mm_cvttpd_epi32 (p01)))),
                                         _mm_cvtpd_ps (_mm_sub_pd (p23, _mm_cvtepi32_pd (_mm_cvttpd_epi32 (p23)))));
-        const __m128 g = _mm_sub_ps (one, f);
+        const __m128 g = _mm_sub_ps (_mm_set1_ps (1.0f), f);
         const std::ptrdiff_t frames[quadLength] = { (std::ptrdiff_t) positions[0], (std::ptrdiff_t) positions[1], (std::ptrdiff_t) positions[2], (std::ptrdiff_t) positions[3] };
         __m128 current, following;
         gather (left, frames, current, following);
         const __m128 l = _mm_add_ps (_mm_mul_ps (f, following), _mm_mul_ps (g, current));
         gather (right, frames, current, following);
         const __m128 r = _mm_add_ps (_mm_mul_ps (f, following), _mm_mul_ps (g, current));
-        add (sums, l, r, memberGains);
+        return Frames { l, r };
     };
 
-    // Four samples of a member at any positions.
-    auto addAny = [&] (Sums& sums, const double* positions, const double* memberGains)
+    // Any positions.
+    auto readAny = [&] (const double* positions)
     {
         readQuad (source, positions, frameLeft, frameRight);
-        add (sums, _mm_load_ps (frameLeft), _mm_load_ps (frameRight), memberGains);
+        return Frames { _mm_load_ps (frameLeft), _mm_load_ps (frameRight) };
     };
 
-    auto store = [] (float* l, float* r, const Sums& sums)
+    // sum + (double) frame * gain for two lanes.
+    auto added = [] (__m128d sum, __m128 frames, __m128d gain)
     {
-        _mm_store_ps (l, _mm_movelh_ps (_mm_cvtpd_ps (sums.left01), _mm_cvtpd_ps (sums.left23)));
-        _mm_store_ps (r, _mm_movelh_ps (_mm_cvtpd_ps (sums.right01), _mm_cvtpd_ps (sums.right23)));
+        return _mm_add_pd (sum, _mm_mul_pd (_mm_cvtps_pd (frames), gain));
     };
+
+    // A member's frames added to the sums, each rounded to float; after the last member the sums
+    // are the block's.
+    auto addMember = [&] (const MemberRead& member, int j, Sums& first, Sums& second, auto isLast)
+    {
+        const __m128d gainLeft = _mm_load_pd (member.gains.data());
+        const __m128d gainRight = _mm_load_pd (member.gains.data() + 2);
+
+        auto add = [&] (Sums& sums, Frames frames, int at)
+        {
+            const __m128 l = frames.left, r = frames.right;
+
+            if constexpr (decltype (isLast)::value)
+            {
+                _mm_store_ps (sumLeft.data() + at, _mm_movelh_ps (_mm_cvtpd_ps (added (sums.left01, l, gainLeft)), _mm_cvtpd_ps (added (sums.left23, _mm_movehl_ps (l, l), gainLeft))));
+                _mm_store_ps (sumRight.data() + at, _mm_movelh_ps (_mm_cvtpd_ps (added (sums.right01, r, gainRight)), _mm_cvtpd_ps (added (sums.right23, _mm_movehl_ps (r, r), gainRight))));
+            }
+            else
+            {
+                auto accumulate = [&added] (__m128d& sum, __m128 lanes, __m128d gain)
+                { sum = _mm_cvtps_pd (_mm_cvtpd_ps (added (sum, lanes, gain))); };
+                accumulate (sums.left01, l, gainLeft);
+                accumulate (sums.left23, _mm_movehl_ps (l, l), gainLeft);
+                accumulate (sums.right01, r, gainRight);
+                accumulate (sums.right23, _mm_movehl_ps (r, r), gainRight);
+            }
+        };
+
+        const double* positions = member.positions + j;
+
+        if (member.inside)
+        {
+            add (first, readInside (positions), j);
+            add (second, readInside (positions + quadLength), j + quadLength);
+        }
+        else
+        {
+            add (first, readAny (positions), j);
+            add (second, readAny (positions + quadLength), j + quadLength);
+        }
+    };
+
+    const MemberRead& lastMember = *(endMember - 1);
 
     for (int j = 0; j < groupedCount; j += groupLength)
     {
         Sums first, second;
 
-        for (auto* member = firstMember; member != endMember; ++member)
-        {
-            const double* positions = member->positions + j;
-            const double* memberGains = member->gains.data();
+        for (auto* member = firstMember; member != &lastMember; ++member)
+            addMember (*member, j, first, second, std::false_type {});
 
-            if (member->inside)
-            {
-                addInside (first, positions, memberGains);
-                addInside (second, positions + quadLength, memberGains);
-            }
-            else
-            {
-                addAny (first, positions, memberGains);
-                addAny (second, positions + quadLength, memberGains);
-            }
-        }
-
-        store (sumLeft.data() + j, sumRight.data() + j, first);
-        store (sumLeft.data() + j + quadLength, sumRight.data() + j + quadLength, second);
+        addMember (lastMember, j, first, second, std::true_type {});
     }
 #else
     for (int j = 0; j < groupedCount; j += groupLength)
