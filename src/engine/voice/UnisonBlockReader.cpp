@@ -116,6 +116,7 @@ void UnisonBlockReader::fill (SamplePlayState& state, int samplesLeft) noexcept
     // sums are never taken).
     const int groupedCount = (count + groupLength - 1) / groupLength * groupLength;
     const double last = (double) (source.length - 1);
+
     for (int m = 0; m < members; ++m)
     {
         const auto i = (std::size_t) m;

@@ -7,9 +7,9 @@
 #include <limits>
 
 /*  Reads one sample oscillator's unison members a short block at a time for a voice (audio
-    thread): each member's play positions are stepped and wrapped over the block, its frames
-    read and added into the block's sum, member after member, so the sum of every sample keeps
-    the order and arithmetic of a per-sample read.
+    thread): each member's play positions are stepped and wrapped over the block, then its frames
+    are read and added into the block's sums a few samples at a time, member after member, so the
+    sum of every sample keeps the order and arithmetic of a per-sample read.
 
     The play state's positions run ahead to the end of the filled block while it is used;
     finish() sets them to where the samples actually taken have left them (a render call may
