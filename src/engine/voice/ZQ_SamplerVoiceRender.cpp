@@ -145,122 +145,226 @@ void ZQ_SamplerVoice::clearSignalState() noexcept
 }
 
 //==============================================================================
-// The per-sample stages of the render, in signal order.
+// The stages of the render over one sub-block, in signal order.
 
-void ZQ_SamplerVoice::stepModulation (const CallSettings& call) noexcept
+int ZQ_SamplerVoice::modulateSubBlock (const CallSettings& call, int count, bool& ended) noexcept
 {
     auto& matrix = *modMatrix;
     const auto& destinations = *call.destinations;
+    auto& b = subBlock;
 
-    matrix.updateLevels();
-    matrix.processBlock();
-
-    // The saturation's gain is a 64th power: worked out again only when the amount moved.
-    const float saturation = matrix.satLevel.getNextValue();
-    if (saturation != appliedSaturation)
+    for (int j = 0; j < count; ++j)
     {
-        effectStages->setSaturation (saturation);
-        appliedSaturation = saturation;
-    }
+        matrix.updateLevels();
+        matrix.processBlock();
 
-    effectStages->setBitDepth ((float) destinations[ModDestination::bitReduction]);
+        b.saturation[(size_t) j] = matrix.satLevel.getNextValue();
+        b.bitDepth[(size_t) j] = (float) destinations[ModDestination::bitReduction];
 
-    for (size_t n = 0; n < numOscillators; ++n)
-    {
-        if (call.pulseWidthModes[n])
+        for (size_t n = 0; n < numOscillators; ++n)
         {
-            const double width = destinations[n == 0 ? ModDestination::pulseWidth1 : ModDestination::pulseWidth2];
-            if (playStates[n].pulseEnd + width != lastPulseSum[n])
+            if (call.pulseWidthModes[n])
             {
-                sampleOscillators[n]->setPulseWidth (width, playStates[n]);
-                lastPulseSum[n] = playStates[n].pulseEnd + width;
+                const double width = destinations[n == 0 ? ModDestination::pulseWidth1 : ModDestination::pulseWidth2];
+                if (playStates[n].pulseEnd + width != lastPulseSum[n])
+                {
+                    sampleOscillators[n]->setPulseWidth (width, playStates[n]);
+                    lastPulseSum[n] = playStates[n].pulseEnd + width;
+                }
             }
+
+            b.pulseEnds[n][(size_t) j] = playStates[n].pulseEnd;
+        }
+
+        b.noise1[(size_t) j] = (float) destinations[ModDestination::noise1];
+
+        if (call.enabled[0])
+            b.gains[0][(size_t) j] = matrix.ampEnvelopeValue1.getNextValue() * matrix.getVelocityGain1() * matrix.oscMixLevel1.getNextValue();
+        if (call.enabled[1])
+            b.gains[1][(size_t) j] = matrix.ampEnvelopeValue2.getNextValue() * matrix.getVelocityGain2() * matrix.oscMixLevel2.getNextValue();
+
+        b.cutoff1[(size_t) j] = matrix.cutoff1.getNextValue();
+        b.resonance1[(size_t) j] = matrix.resonance1.getNextValue();
+        b.cutoff2[(size_t) j] = matrix.cutoff2.getNextValue();
+        b.resonance2[(size_t) j] = matrix.resonance2.getNextValue();
+        b.filterMix1[(size_t) j] = destinations[ModDestination::filterMix1];
+        b.filterMix2[(size_t) j] = destinations[ModDestination::filterMix2];
+        b.decimateAmount[(size_t) j] = destinations[ModDestination::decimateAmount];
+        b.decimateFreq[(size_t) j] = destinations[ModDestination::decimateFreq];
+        b.outputLevel[(size_t) j] = matrix.outputLevel.getNextValue();
+
+        // The note ends after the sample at which its amplitude envelope(s) went idle.
+        if (call.ampEnvelope1->state == EnvelopeGenerator::idle && (call.envelopeLink || call.ampEnvelope2->state == EnvelopeGenerator::idle))
+        {
+            ended = true;
+            return j + 1;
         }
     }
+
+    return count;
 }
 
-void ZQ_SamplerVoice::readOscillators (const CallSettings& call, int samplesLeft, std::array<float, numOscillators>& left, std::array<float, numOscillators>& right) noexcept
+void ZQ_SamplerVoice::readOscillatorsOverSubBlock (const CallSettings& call, int first, int count, int samplesToRender) noexcept
 {
-    auto& matrix = *modMatrix;
-    const auto& destinations = *call.destinations;
+    auto& b = subBlock;
 
     for (size_t n = 0; n < numOscillators; ++n)
     {
-        if (call.readInBlocks[n])
-            unisonReaders[n].prepareNext (playStates[n], samplesLeft);
+        auto& state = playStates[n];
+        auto& left = b.left[n];
+        auto& right = b.right[n];
 
+        if (call.readInBlocks[n])
+        {
+            auto& reader = unisonReaders[n];
+            const bool reading = call.enabled[n];
+            const bool pulseCut = call.pulseCut[n];
+
+            for (int j = 0; j < count; ++j)
+            {
+                reader.prepareNext (state, samplesToRender - first - j);
+
+                if (reading)
+                {
+                    // Past the pulse width's cut the oscillator is silent.
+                    const bool cut = pulseCut && reader.getFirstPosition() > b.pulseEnds[n][(size_t) j];
+                    left[(size_t) j] = cut ? 0.0f : reader.getLeft();
+                    right[(size_t) j] = cut ? 0.0f : reader.getRight();
+                }
+
+                reader.advance();
+            }
+
+            continue;
+        }
+
+        const bool lofi = call.waveModes[n] == ZQ_SampleOscillator::lofiOsc;
+
+        for (int j = 0; j < count; ++j)
+        {
+            if (call.enabled[n])
+            {
+                if (lofi)
+                {
+                    // The module adds its units into the sample.
+                    left[(size_t) j] = right[(size_t) j] = 0.0f;
+                    oscModules[n]->renderSample (state, left[(size_t) j], right[(size_t) j]);
+                }
+                else
+                    readSample (call, (int) n, b.pulseEnds[n][(size_t) j], left[(size_t) j], right[(size_t) j]);
+            }
+
+            for (int m = 0; m < call.members[n]; ++m)
+                state.positions[(size_t) m] += state.ratios[(size_t) m];
+
+            if (! lofi)
+                wrapPositions (unisonReaders[n].getWrap(), call.members[n], state);
+        }
+    }
+
+    // The voice noise, sample by sample in oscillator order: both draw from one generator.
+    if (call.noise[0] || call.noise[1])
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            const auto i = (size_t) j;
+
+            if (call.noise[0])
+                effectStages->applyNoise (b.noise1[i], b.left[0][i], b.right[0][i]);
+            if (call.noise[1])
+                effectStages->applyNoise (call.noiseLevel2, b.left[1][i], b.right[1][i]);
+        }
+    }
+
+    for (size_t n = 0; n < numOscillators; ++n)
+    {
         if (! call.enabled[n])
             continue;
 
-        if (call.waveModes[n] == ZQ_SampleOscillator::lofiOsc)
+        for (int j = 0; j < count; ++j)
         {
-            oscModules[n]->renderSample (playStates[n], left[n], right[n]);
+            const auto i = (size_t) j;
+            b.left[n][i] = sanitise (b.left[n][i] * b.gains[n][i]);
+            b.right[n][i] = sanitise (b.right[n][i] * b.gains[n][i]);
         }
-        else if (call.readInBlocks[n])
-        {
-            // Past the pulse width's cut the oscillator is silent.
-            const auto& reader = unisonReaders[n];
-            const bool cut = call.pulseCut[n] && reader.getFirstPosition() > playStates[n].pulseEnd;
-            left[n] = cut ? 0.0f : reader.getLeft();
-            right[n] = cut ? 0.0f : reader.getRight();
-        }
-        else
-        {
-            readSample (call, (int) n, left[n], right[n]);
-        }
-
-        const float noiseAmount = n == 0 ? (float) destinations[ModDestination::noise1] : call.noiseLevel2;
-        effectStages->runNoise ((int) n, noiseAmount, left[n], right[n]);
-
-        auto& envelopeValue = n == 0 ? matrix.ampEnvelopeValue1 : matrix.ampEnvelopeValue2;
-        auto& mixLevel = n == 0 ? matrix.oscMixLevel1 : matrix.oscMixLevel2;
-        const float velocityGain = n == 0 ? matrix.getVelocityGain1() : matrix.getVelocityGain2();
-        const float gain = envelopeValue.getNextValue() * velocityGain * mixLevel.getNextValue();
-
-        left[n] = sanitise (left[n] * gain);
-        right[n] = sanitise (right[n] * gain);
     }
 }
 
-FilterRouting::Paths ZQ_SamplerVoice::spreadIntoFilterPaths (const CallSettings& call, const std::array<float, numOscillators>& left, const std::array<float, numOscillators>& right) noexcept
+void ZQ_SamplerVoice::filterSubBlock (const CallSettings& call, int count, float* targetLeft, float* targetRight) noexcept
 {
-    auto& matrix = *modMatrix;
-    const auto& destinations = *call.destinations;
+    auto& b = subBlock;
+    auto& stages = *effectStages;
+    auto& filter1 = *filters[0];
+    auto& filter2 = *filters[1];
     const double t = call.spreadOwnSide, u = call.spreadOtherSide;
 
-    filters[0]->setCutoffAndResonance (matrix.cutoff1.getNextValue(), matrix.resonance1.getNextValue());
-    filters[1]->setCutoffAndResonance (matrix.cutoff2.getNextValue(), matrix.resonance2.getNextValue());
+    for (int j = 0; j < count; ++j)
+    {
+        const auto i = (size_t) j;
 
-    // Stereo spread: oscillator 1 keeps its left side, oscillator 2 its right. Then path A takes
-    // FILTER_MIX1 of oscillator 1 and FILTER_MIX2 of oscillator 2, path B the rest.
-    const double m1 = destinations[ModDestination::filterMix1];
-    const double m2 = destinations[ModDestination::filterMix2];
-    FilterRouting::Paths paths { *effectStages, *filters[0], *filters[1], call.filterMix, 0.0f, 0.0f, 0.0f, 0.0f };
+        // The saturation's gain is a 64th power: worked out again only when the amount moved.
+        if (b.saturation[i] != appliedSaturation)
+        {
+            stages.setSaturation (b.saturation[i]);
+            appliedSaturation = b.saturation[i];
+        }
+
+        stages.setBitDepth (b.bitDepth[i]);
+        stages.readDecimationFrom (&b.decimateAmount[i], &b.decimateFreq[i]);
+
+        filter1.setCutoffAndResonance (b.cutoff1[i], b.resonance1[i]);
+        filter2.setCutoffAndResonance (b.cutoff2[i], b.resonance2[i]);
+
+        // Stereo spread: oscillator 1 keeps its left side, oscillator 2 its right. Then path A
+        // takes FILTER_MIX1 of oscillator 1 and FILTER_MIX2 of oscillator 2, path B the rest.
+        const double m1 = b.filterMix1[i];
+        const double m2 = b.filterMix2[i];
+        const float left1 = b.left[0][i], right1 = b.right[0][i];
+        const float left2 = b.left[1][i], right2 = b.right[1][i];
+        FilterRouting::Paths paths { stages, filter1, filter2, call.filterMix, 0.0f, 0.0f, 0.0f, 0.0f };
 
 #if defined(__SSE2__)
-    // Left and right side by side, each lane the double arithmetic of its channel.
-    const auto pairOf = [] (float l, float r) noexcept
-    { return _mm_cvtps_pd (StereoPair::of (l, r).v); };
-    const auto rounded = [] (__m128d x) noexcept
-    { return _mm_cvtps_pd (_mm_cvtpd_ps (x)); };
+        // Left and right side by side, each lane the double arithmetic of its channel.
+        const auto pairOf = [] (float l, float r) noexcept
+        { return _mm_cvtps_pd (StereoPair::of (l, r).v); };
+        const auto rounded = [] (__m128d x) noexcept
+        { return _mm_cvtps_pd (_mm_cvtpd_ps (x)); };
 
-    const __m128d o1 = rounded (_mm_mul_pd (pairOf (left[0], right[0]), _mm_setr_pd (t, u)));
-    const __m128d o2 = rounded (_mm_mul_pd (pairOf (left[1], right[1]), _mm_setr_pd (u, t)));
-    const __m128d a = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (m1), o1), _mm_mul_pd (_mm_set1_pd (m2), o2));
-    const __m128d b = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (1.0 - m2), o2), _mm_mul_pd (_mm_set1_pd (1.0 - m1), o1));
+        const __m128d o1 = rounded (_mm_mul_pd (pairOf (left1, right1), _mm_setr_pd (t, u)));
+        const __m128d o2 = rounded (_mm_mul_pd (pairOf (left2, right2), _mm_setr_pd (u, t)));
+        const __m128d pathA = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (m1), o1), _mm_mul_pd (_mm_set1_pd (m2), o2));
+        const __m128d pathB = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (1.0 - m2), o2), _mm_mul_pd (_mm_set1_pd (1.0 - m1), o1));
 
-    StereoPair::takeFour (_mm_movelh_ps (_mm_cvtpd_ps (a), _mm_cvtpd_ps (b)), paths.al, paths.ar, paths.bl, paths.br);
+        StereoPair::takeFour (_mm_movelh_ps (_mm_cvtpd_ps (pathA), _mm_cvtpd_ps (pathB)), paths.al, paths.ar, paths.bl, paths.br);
 #else
-    const float o1l = (float) ((double) left[0] * t), o1r = (float) ((double) right[0] * u);
-    const float o2l = (float) ((double) left[1] * u), o2r = (float) ((double) right[1] * t);
+        const float o1l = (float) ((double) left1 * t), o1r = (float) ((double) right1 * u);
+        const float o2l = (float) ((double) left2 * u), o2r = (float) ((double) right2 * t);
 
-    paths.al = (float) (m1 * o1l + m2 * o2l);
-    paths.ar = (float) (m1 * o1r + m2 * o2r);
-    paths.bl = (float) ((1.0 - m2) * o2l + (1.0 - m1) * o1l);
-    paths.br = (float) ((1.0 - m2) * o2r + (1.0 - m1) * o1r);
+        paths.al = (float) (m1 * o1l + m2 * o2l);
+        paths.ar = (float) (m1 * o1r + m2 * o2r);
+        paths.bl = (float) ((1.0 - m2) * o2l + (1.0 - m1) * o1l);
+        paths.br = (float) ((1.0 - m2) * o2r + (1.0 - m1) * o1r);
 #endif
 
-    return paths;
+        call.route (paths);
+
+        float sl = paths.sl, sr = paths.sr;
+        blockDc (sl, sr);
+
+        const float level = b.outputLevel[i];
+        sl *= level;
+        sr *= level;
+
+        if (targetRight != nullptr)
+        {
+            targetLeft[j] += sl;
+            targetRight[j] += sr;
+        }
+        else
+        {
+            targetLeft[j] += 0.5f * (sl + sr);
+        }
+    }
 }
 
 void ZQ_SamplerVoice::blockDc (float& sl, float& sr) noexcept
@@ -277,25 +381,6 @@ void ZQ_SamplerVoice::blockDc (float& sl, float& sr) noexcept
     {
         clearSignalState();
         sl = sr = 0.0f;
-    }
-}
-
-void ZQ_SamplerVoice::advancePositions (const CallSettings& call) noexcept
-{
-    for (size_t n = 0; n < numOscillators; ++n)
-    {
-        if (call.readInBlocks[n])
-        {
-            unisonReaders[n].advance();
-            continue;
-        }
-
-        auto& state = playStates[n];
-        for (int m = 0; m < call.members[n]; ++m)
-            state.positions[(size_t) m] += state.ratios[(size_t) m];
-
-        if (call.waveModes[n] != ZQ_SampleOscillator::lofiOsc)
-            wrapPositions (unisonReaders[n].getWrap(), call.members[n], state);
     }
 }
 
@@ -388,64 +473,63 @@ void ZQ_SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
             oscModules[n]->setOutputLevel (call.moduleLevels[n]);
 
     call.noiseLevel2 = (float) noiseLevel2;
-    const auto& ampEnvelope1 = matrix.ampEnvelope1();
-    const auto& ampEnvelope2 = matrix.ampEnvelope2();
+    call.envelopeLink = envelopeLink;
+    call.ampEnvelope1 = &matrix.ampEnvelope1();
+    call.ampEnvelope2 = &matrix.ampEnvelope2();
+
+    // The voice noise runs only while its plain NOISE_LEVEL is not about 0.
+    for (size_t n = 0; n < numOscillators; ++n)
+        call.noise[n] = call.enabled[n] && stages.getNoiseSlot ((int) n) == &VoiceEffectStages::applyNoise;
+
+    // An oscillator that is off adds silence.
+    for (size_t n = 0; n < numOscillators; ++n)
+    {
+        if (! call.enabled[n])
+        {
+            subBlock.left[n].fill (0.0f);
+            subBlock.right[n].fill (0.0f);
+        }
+    }
+
+    // The classic-waveform module reads the destination values as its sample's modulation left
+    // them: with one playing, every sub-block is a single sample.
+    const bool modulePlays = (call.enabled[0] && call.waveModes[0] == ZQ_SampleOscillator::lofiOsc)
+                             || (call.enabled[1] && call.waveModes[1] == ZQ_SampleOscillator::lofiOsc);
+    const int longestSubBlock = modulePlays ? 1 : subBlockLength;
 
     // While a playback buffer is being replaced the voice does nothing. The replacement holds
     // the synthesiser's lock, as the render does, so this holds for the whole call.
     const int samplesToRender = osc1.isReplacingBuffer() || osc2.isReplacingBuffer() ? 0 : numSamples;
 
-    // The signal, sample by sample: modulation, oscillators, stereo spread and filter paths,
-    // filter routing with the voice effects, DC blocker, output level, play positions.
-    for (int s = 0; s < samplesToRender; ++s)
+    // The signal a sub-block at a time: modulation, oscillators (noise, gain and clip), then
+    // sample by sample stereo spread and filter paths, filter routing with the voice effects,
+    // DC blocker and output level.
+    bool ended = false;
+
+    for (int s = 0; s < samplesToRender && ! ended;)
     {
-        stepModulation (call);
-
-        std::array<float, numOscillators> left {}, right {};
-        readOscillators (call, samplesToRender - s, left, right);
-
-        auto paths = spreadIntoFilterPaths (call, left, right);
-        call.route (paths);
-
-        float sl = paths.sl, sr = paths.sr;
-        blockDc (sl, sr);
-
-        const float level = matrix.outputLevel.getNextValue();
-        sl *= level;
-        sr *= level;
-
-        if (targetRight != nullptr)
-        {
-            targetLeft[s] += sl;
-            targetRight[s] += sr;
-        }
-        else
-        {
-            targetLeft[s] += 0.5f * (sl + sr);
-        }
-
-        advancePositions (call);
-
-        if (ampEnvelope1.state == EnvelopeGenerator::idle && (envelopeLink || ampEnvelope2.state == EnvelopeGenerator::idle))
-        {
-            finishPositions();
-            stopNote (0.0f, false);
-            return;
-        }
+        const int count = modulateSubBlock (call, std::min (longestSubBlock, samplesToRender - s), ended);
+        readOscillatorsOverSubBlock (call, s, count, samplesToRender);
+        filterSubBlock (call, count, targetLeft + s, targetRight != nullptr ? targetRight + s : nullptr);
+        s += count;
     }
 
+    stages.readDecimationFrom (destinations.data() + ModDestination::decimateAmount, destinations.data() + ModDestination::decimateFreq);
     finishPositions();
+
+    if (ended)
+        stopNote (0.0f, false);
 }
 
 //==============================================================================
-void ZQ_SamplerVoice::readSample (const CallSettings& call, int oscillator, float& outLeft, float& outRight)
+void ZQ_SamplerVoice::readSample (const CallSettings& call, int oscillator, double pulseEnd, float& outLeft, float& outRight)
 {
     outLeft = outRight = 0.0f;
 
     const auto n = (size_t) oscillator;
     auto& playState = playStates[n];
 
-    if (call.pulseCut[n] && playState.positions[0] > playState.pulseEnd)
+    if (call.pulseCut[n] && playState.positions[0] > pulseEnd)
         return;
 
     const UnisonBlockReader::Source source { call.sourceLeft[n], call.sourceRight[n], call.sourceLength[n] };
