@@ -23,6 +23,7 @@
 #include <vector>
 
 class EnvelopeGenerator;
+struct ModMatrixLists;
 class GlobalVoice;
 class VoiceModMatrix;
 class ZQ_SampleOscillator;
@@ -155,6 +156,9 @@ private:
         std::array<bool, numOscillators> pulseCut {}; // the pulse width cuts the read (CYCLE, WAVE SCAN)
         std::array<bool, numOscillators> pulseWidthModes {}; // the pulse width is followed per sample (CYCLE, WAVE SCAN, LOFI OSC)
         std::array<bool, numOscillators> noise {}; // the voice noise runs on the oscillator
+        std::array<bool, numOscillators> followPulse {}; // the pulse width is followed per sample (it is modulated)
+        bool stepSmoothers = true; // filter, saturation and output smoothers move during the call
+        bool recordDestinations = true; // a destination the audio path reads is modulated
         const EnvelopeGenerator* ampEnvelope1 = nullptr;
         const EnvelopeGenerator* ampEnvelope2 = nullptr;
         bool envelopeLink = true; // the note ends with amp envelope 1 alone
@@ -164,6 +168,9 @@ private:
     // beside the render and inlined into it). Every sample keeps its own values and the order
     // of everything that has state (see SubBlock).
     struct SubBlock;
+    void planSubBlocks (CallSettings& call, const ModMatrixLists& lists) noexcept;
+    forcedinline void followPulseWidth (size_t oscillator, double width) noexcept;
+    forcedinline void recordDestinations (const std::vector<double>& destinations, int sample) noexcept;
     forcedinline int modulateSubBlock (const CallSettings& call, int count, bool& ended) noexcept;
     forcedinline void readOscillatorsOverSubBlock (const CallSettings& call, int first, int count, int samplesToRender) noexcept;
     forcedinline void filterSubBlock (const CallSettings& call, int count, float* targetLeft, float* targetRight) noexcept;

@@ -25,6 +25,29 @@ inline float sanitise (float x) noexcept
     const float limited = std::min (std::max (x, -0.99f), 0.99f);
     return std::abs (x) <= std::numeric_limits<float>::max() ? limited : 0.0f;
 }
+
+// signal[j] = sanitise (signal[j] * gain[j]) for count samples.
+inline void applyGain (float* signal, const float* gain, int count) noexcept
+{
+    int j = 0;
+
+#if defined(__SSE2__)
+    // Four samples at a time, each lane as sanitise: NaN and infinities fail the finite test.
+    const __m128 lowest = _mm_set1_ps (-0.99f), highest = _mm_set1_ps (0.99f);
+    const __m128 signBit = _mm_set1_ps (-0.0f), largest = _mm_set1_ps (std::numeric_limits<float>::max());
+
+    for (; j + 4 <= count; j += 4)
+    {
+        const __m128 x = _mm_mul_ps (_mm_loadu_ps (signal + j), _mm_loadu_ps (gain + j));
+        const __m128 limited = _mm_min_ps (_mm_max_ps (x, lowest), highest);
+        const __m128 finite = _mm_cmple_ps (_mm_andnot_ps (signBit, x), largest);
+        _mm_storeu_ps (signal + j, _mm_and_ps (finite, limited));
+    }
+#endif
+
+    for (; j < count; ++j)
+        signal[j] = sanitise (signal[j] * gain[j]);
+}
 } // namespace
 
 //==============================================================================
@@ -147,6 +170,84 @@ void ZQ_SamplerVoice::clearSignalState() noexcept
 //==============================================================================
 // The stages of the render over one sub-block, in signal order.
 
+void ZQ_SamplerVoice::followPulseWidth (size_t oscillator, double width) noexcept
+{
+    auto& state = playStates[oscillator];
+    if (state.pulseEnd + width != lastPulseSum[oscillator])
+    {
+        sampleOscillators[oscillator]->setPulseWidth (width, state);
+        lastPulseSum[oscillator] = state.pulseEnd + width;
+    }
+}
+
+void ZQ_SamplerVoice::recordDestinations (const std::vector<double>& destinations, int sample) noexcept
+{
+    auto& b = subBlock;
+    const auto j = (size_t) sample;
+    b.bitDepth[j] = (float) destinations[ModDestination::bitReduction];
+    b.noise1[j] = (float) destinations[ModDestination::noise1];
+    b.filterMix1[j] = destinations[ModDestination::filterMix1];
+    b.filterMix2[j] = destinations[ModDestination::filterMix2];
+    b.decimateAmount[j] = destinations[ModDestination::decimateAmount];
+    b.decimateFreq[j] = destinations[ModDestination::decimateFreq];
+}
+
+void ZQ_SamplerVoice::planSubBlocks (CallSettings& call, const ModMatrixLists& lists) noexcept
+{
+    auto& matrix = *modMatrix;
+    const auto& destinations = *call.destinations;
+    auto& b = subBlock;
+
+    // Only a destination on the active list changes during the call.
+    std::array<bool, (size_t) numModDestinations> changing {};
+    for (const int d : lists.activeDestinations)
+        if (d >= 0 && d < numModDestinations)
+            changing[(size_t) d] = true;
+
+    namespace D = ModDestination;
+    const auto anyChanging = [&changing] (std::initializer_list<int> indices)
+    {
+        return std::any_of (indices.begin(), indices.end(), [&changing] (int d)
+                            { return changing[(size_t) d]; });
+    };
+
+    // A pulse width that stays put is followed once, for the whole call.
+    for (size_t n = 0; n < numOscillators; ++n)
+    {
+        const int width = n == 0 ? D::pulseWidth1 : D::pulseWidth2;
+        call.followPulse[n] = call.pulseWidthModes[n] && changing[(size_t) width];
+
+        if (call.pulseWidthModes[n] && ! call.followPulse[n])
+            followPulseWidth (n, destinations[(size_t) width]);
+
+        if (! call.followPulse[n])
+            b.pulseEnds[n].fill (playStates[n].pulseEnd);
+    }
+
+    // A smoother that is at its target and whose destination stays put gives its target for
+    // every sample of the call (its next value changes nothing).
+    const juce::SmoothedValue<float>* smoothers[] = { &matrix.satLevel, &matrix.cutoff1, &matrix.resonance1, &matrix.cutoff2, &matrix.resonance2, &matrix.outputLevel };
+    call.stepSmoothers = anyChanging ({ D::saturation, D::cut1, D::reso1, D::cut2, D::reso2, D::volume })
+                         || std::any_of (std::begin (smoothers), std::end (smoothers), [] (const auto* s)
+                                         { return s->isSmoothing(); });
+
+    if (! call.stepSmoothers)
+    {
+        b.saturation.fill (matrix.satLevel.getTargetValue());
+        b.cutoff1.fill (matrix.cutoff1.getTargetValue());
+        b.resonance1.fill (matrix.resonance1.getTargetValue());
+        b.cutoff2.fill (matrix.cutoff2.getTargetValue());
+        b.resonance2.fill (matrix.resonance2.getTargetValue());
+        b.outputLevel.fill (matrix.outputLevel.getTargetValue());
+    }
+
+    call.recordDestinations = anyChanging ({ D::bitReduction, D::noise1, D::filterMix1, D::filterMix2, D::decimateAmount, D::decimateFreq });
+
+    if (! call.recordDestinations)
+        for (int j = 0; j < subBlockLength; ++j)
+            recordDestinations (destinations, j);
+}
+
 int ZQ_SamplerVoice::modulateSubBlock (const CallSettings& call, int count, bool& ended) noexcept
 {
     auto& matrix = *modMatrix;
@@ -158,40 +259,32 @@ int ZQ_SamplerVoice::modulateSubBlock (const CallSettings& call, int count, bool
         matrix.updateLevels();
         matrix.processBlock();
 
-        b.saturation[(size_t) j] = matrix.satLevel.getNextValue();
-        b.bitDepth[(size_t) j] = (float) destinations[ModDestination::bitReduction];
-
         for (size_t n = 0; n < numOscillators; ++n)
         {
-            if (call.pulseWidthModes[n])
+            if (call.followPulse[n])
             {
-                const double width = destinations[n == 0 ? ModDestination::pulseWidth1 : ModDestination::pulseWidth2];
-                if (playStates[n].pulseEnd + width != lastPulseSum[n])
-                {
-                    sampleOscillators[n]->setPulseWidth (width, playStates[n]);
-                    lastPulseSum[n] = playStates[n].pulseEnd + width;
-                }
+                followPulseWidth (n, destinations[n == 0 ? ModDestination::pulseWidth1 : ModDestination::pulseWidth2]);
+                b.pulseEnds[n][(size_t) j] = playStates[n].pulseEnd;
             }
-
-            b.pulseEnds[n][(size_t) j] = playStates[n].pulseEnd;
         }
-
-        b.noise1[(size_t) j] = (float) destinations[ModDestination::noise1];
 
         if (call.enabled[0])
             b.gains[0][(size_t) j] = matrix.ampEnvelopeValue1.getNextValue() * matrix.getVelocityGain1() * matrix.oscMixLevel1.getNextValue();
         if (call.enabled[1])
             b.gains[1][(size_t) j] = matrix.ampEnvelopeValue2.getNextValue() * matrix.getVelocityGain2() * matrix.oscMixLevel2.getNextValue();
 
-        b.cutoff1[(size_t) j] = matrix.cutoff1.getNextValue();
-        b.resonance1[(size_t) j] = matrix.resonance1.getNextValue();
-        b.cutoff2[(size_t) j] = matrix.cutoff2.getNextValue();
-        b.resonance2[(size_t) j] = matrix.resonance2.getNextValue();
-        b.filterMix1[(size_t) j] = destinations[ModDestination::filterMix1];
-        b.filterMix2[(size_t) j] = destinations[ModDestination::filterMix2];
-        b.decimateAmount[(size_t) j] = destinations[ModDestination::decimateAmount];
-        b.decimateFreq[(size_t) j] = destinations[ModDestination::decimateFreq];
-        b.outputLevel[(size_t) j] = matrix.outputLevel.getNextValue();
+        if (call.stepSmoothers)
+        {
+            b.saturation[(size_t) j] = matrix.satLevel.getNextValue();
+            b.cutoff1[(size_t) j] = matrix.cutoff1.getNextValue();
+            b.resonance1[(size_t) j] = matrix.resonance1.getNextValue();
+            b.cutoff2[(size_t) j] = matrix.cutoff2.getNextValue();
+            b.resonance2[(size_t) j] = matrix.resonance2.getNextValue();
+            b.outputLevel[(size_t) j] = matrix.outputLevel.getNextValue();
+        }
+
+        if (call.recordDestinations)
+            recordDestinations (destinations, j);
 
         // The note ends after the sample at which its amplitude envelope(s) went idle.
         if (call.ampEnvelope1->state == EnvelopeGenerator::idle && (call.envelopeLink || call.ampEnvelope2->state == EnvelopeGenerator::idle))
@@ -278,14 +371,10 @@ void ZQ_SamplerVoice::readOscillatorsOverSubBlock (const CallSettings& call, int
 
     for (size_t n = 0; n < numOscillators; ++n)
     {
-        if (! call.enabled[n])
-            continue;
-
-        for (int j = 0; j < count; ++j)
+        if (call.enabled[n])
         {
-            const auto i = (size_t) j;
-            b.left[n][i] = sanitise (b.left[n][i] * b.gains[n][i]);
-            b.right[n][i] = sanitise (b.right[n][i] * b.gains[n][i]);
+            applyGain (b.left[n].data(), b.gains[n].data(), count);
+            applyGain (b.right[n].data(), b.gains[n].data(), count);
         }
     }
 }
@@ -297,6 +386,9 @@ void ZQ_SamplerVoice::filterSubBlock (const CallSettings& call, int count, float
     auto& filter1 = *filters[0];
     auto& filter2 = *filters[1];
     const double t = call.spreadOwnSide, u = call.spreadOtherSide;
+
+    // Every route sets the sum (sl, sr) from the paths it is given.
+    FilterRouting::Paths paths { stages, filter1, filter2, call.filterMix, 0.0f, 0.0f, 0.0f, 0.0f };
 
     for (int j = 0; j < count; ++j)
     {
@@ -321,7 +413,6 @@ void ZQ_SamplerVoice::filterSubBlock (const CallSettings& call, int count, float
         const double m2 = b.filterMix2[i];
         const float left1 = b.left[0][i], right1 = b.right[0][i];
         const float left2 = b.left[1][i], right2 = b.right[1][i];
-        FilterRouting::Paths paths { stages, filter1, filter2, call.filterMix, 0.0f, 0.0f, 0.0f, 0.0f };
 
 #if defined(__SSE2__)
         // Left and right side by side, each lane the double arithmetic of its channel.
@@ -500,6 +591,9 @@ void ZQ_SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
     // While a playback buffer is being replaced the voice does nothing. The replacement holds
     // the synthesiser's lock, as the render does, so this holds for the whole call.
     const int samplesToRender = osc1.isReplacingBuffer() || osc2.isReplacingBuffer() ? 0 : numSamples;
+
+    if (samplesToRender > 0)
+        planSubBlocks (call, *lists);
 
     // The signal a sub-block at a time: modulation, oscillators (noise, gain and clip), then
     // sample by sample stereo spread and filter paths, filter routing with the voice effects,
