@@ -173,8 +173,9 @@ private:
     forcedinline void recordDestinations (const std::vector<double>& destinations, int sample) noexcept;
     forcedinline int modulateSubBlock (const CallSettings& call, int count, bool& ended) noexcept;
     forcedinline void readOscillatorsOverSubBlock (const CallSettings& call, int first, int count, int samplesToRender) noexcept;
+    template <bool smoothersMove, bool destinationsMove>
     forcedinline void filterSubBlock (const CallSettings& call, int count, float* targetLeft, float* targetRight) noexcept;
-    forcedinline void blockDc (float& left, float& right) noexcept;
+    forcedinline bool blockDc (float& left, float& right) noexcept; // true: the signal state was cleared
     bool buffersReady() const noexcept;
 
     //==============================================================================

@@ -379,6 +379,7 @@ void ZQ_SamplerVoice::readOscillatorsOverSubBlock (const CallSettings& call, int
     }
 }
 
+template <bool smoothersMove, bool destinationsMove>
 void ZQ_SamplerVoice::filterSubBlock (const CallSettings& call, int count, float* targetLeft, float* targetRight) noexcept
 {
     auto& b = subBlock;
@@ -390,22 +391,47 @@ void ZQ_SamplerVoice::filterSubBlock (const CallSettings& call, int count, float
     // Every route sets the sum (sl, sr) from the paths it is given.
     FilterRouting::Paths paths { stages, filter1, filter2, call.filterMix, 0.0f, 0.0f, 0.0f, 0.0f };
 
+    // The saturation's gain is a 64th power: worked out again only when the amount moved.
+    const auto saturate = [this, &stages] (float amount)
+    {
+        if (amount != appliedSaturation)
+        {
+            stages.setSaturation (amount);
+            appliedSaturation = amount;
+        }
+    };
+
+    // What stays fixed for the call is handed on once per sub-block. The filters then keep
+    // their coefficients but for a clear of the signal state (below).
+    if constexpr (! smoothersMove)
+    {
+        saturate (b.saturation[0]);
+        filter1.setCutoffAndResonance (b.cutoff1[0], b.resonance1[0]);
+        filter2.setCutoffAndResonance (b.cutoff2[0], b.resonance2[0]);
+    }
+
+    if constexpr (! destinationsMove)
+    {
+        stages.setBitDepth (b.bitDepth[0]);
+        stages.readDecimationFrom (&b.decimateAmount[0], &b.decimateFreq[0]);
+    }
+
     for (int j = 0; j < count; ++j)
     {
         const auto i = (size_t) j;
 
-        // The saturation's gain is a 64th power: worked out again only when the amount moved.
-        if (b.saturation[i] != appliedSaturation)
+        if constexpr (smoothersMove)
         {
-            stages.setSaturation (b.saturation[i]);
-            appliedSaturation = b.saturation[i];
+            saturate (b.saturation[i]);
+            filter1.setCutoffAndResonance (b.cutoff1[i], b.resonance1[i]);
+            filter2.setCutoffAndResonance (b.cutoff2[i], b.resonance2[i]);
         }
 
-        stages.setBitDepth (b.bitDepth[i]);
-        stages.readDecimationFrom (&b.decimateAmount[i], &b.decimateFreq[i]);
-
-        filter1.setCutoffAndResonance (b.cutoff1[i], b.resonance1[i]);
-        filter2.setCutoffAndResonance (b.cutoff2[i], b.resonance2[i]);
+        if constexpr (destinationsMove)
+        {
+            stages.setBitDepth (b.bitDepth[i]);
+            stages.readDecimationFrom (&b.decimateAmount[i], &b.decimateFreq[i]);
+        }
 
         // Stereo spread: oscillator 1 keeps its left side, oscillator 2 its right. Then path A
         // takes FILTER_MIX1 of oscillator 1 and FILTER_MIX2 of oscillator 2, path B the rest.
@@ -440,7 +466,16 @@ void ZQ_SamplerVoice::filterSubBlock (const CallSettings& call, int count, float
         call.route (paths);
 
         float sl = paths.sl, sr = paths.sr;
-        blockDc (sl, sr);
+
+        if (blockDc (sl, sr))
+        {
+            // The cleared filters work out their coefficients again before the next sample.
+            if constexpr (! smoothersMove)
+            {
+                filter1.setCutoffAndResonance (b.cutoff1[0], b.resonance1[0]);
+                filter2.setCutoffAndResonance (b.cutoff2[0], b.resonance2[0]);
+            }
+        }
 
         const float level = b.outputLevel[i];
         sl *= level;
@@ -458,7 +493,7 @@ void ZQ_SamplerVoice::filterSubBlock (const CallSettings& call, int count, float
     }
 }
 
-void ZQ_SamplerVoice::blockDc (float& sl, float& sr) noexcept
+bool ZQ_SamplerVoice::blockDc (float& sl, float& sr) noexcept
 {
     const float yl = dcCoefficient * ((sl + dcLastOutput[0]) - dcLastInput[0]);
     const float yr = dcCoefficient * ((sr + dcLastOutput[1]) - dcLastInput[1]);
@@ -468,11 +503,12 @@ void ZQ_SamplerVoice::blockDc (float& sl, float& sr) noexcept
     sr = yr;
 
     // Nothing that is not a number may stay in the voice's memory or reach the output.
-    if (! (std::isfinite (sl) && std::isfinite (sr)))
-    {
-        clearSignalState();
-        sl = sr = 0.0f;
-    }
+    if (std::isfinite (sl) && std::isfinite (sr))
+        return false;
+
+    clearSignalState();
+    sl = sr = 0.0f;
+    return true;
 }
 
 void ZQ_SamplerVoice::finishPositions() noexcept
@@ -604,7 +640,23 @@ void ZQ_SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
     {
         const int count = modulateSubBlock (call, std::min (longestSubBlock, samplesToRender - s), ended);
         readOscillatorsOverSubBlock (call, s, count, samplesToRender);
-        filterSubBlock (call, count, targetLeft + s, targetRight != nullptr ? targetRight + s : nullptr);
+        float* const right = targetRight != nullptr ? targetRight + s : nullptr;
+
+        if (call.stepSmoothers)
+        {
+            if (call.recordDestinations)
+                filterSubBlock<true, true> (call, count, targetLeft + s, right);
+            else
+                filterSubBlock<true, false> (call, count, targetLeft + s, right);
+        }
+        else
+        {
+            if (call.recordDestinations)
+                filterSubBlock<false, true> (call, count, targetLeft + s, right);
+            else
+                filterSubBlock<false, false> (call, count, targetLeft + s, right);
+        }
+
         s += count;
     }
 
