@@ -242,6 +242,7 @@ private:
         std::array<Samples<double>, numOscillators> pulseEnds {};
         std::array<Samples<float>, numOscillators> gains {}; // amp envelope x velocity x mix
         std::array<Samples<float>, numOscillators> left {}, right {}; // each oscillator's signal
+        Samples<float> outLeft {}, outRight {}; // the voice's signal before the output level
     };
     SubBlock subBlock;
 

@@ -48,6 +48,48 @@ inline void applyGain (float* signal, const float* gain, int count) noexcept
     for (; j < count; ++j)
         signal[j] = sanitise (signal[j] * gain[j]);
 }
+
+// The voice's output times its level, added to the output buffer (mono: the mean of both sides).
+inline void addToOutput (const float* left, const float* right, const float* level, int count, float* targetLeft, float* targetRight) noexcept
+{
+    int j = 0;
+
+#if defined(__SSE2__)
+    // Four samples at a time, each lane as below.
+    for (; j + 4 <= count; j += 4)
+    {
+        const __m128 g = _mm_loadu_ps (level + j);
+        const __m128 l = _mm_mul_ps (_mm_loadu_ps (left + j), g);
+        const __m128 r = _mm_mul_ps (_mm_loadu_ps (right + j), g);
+
+        if (targetRight != nullptr)
+        {
+            _mm_storeu_ps (targetLeft + j, _mm_add_ps (_mm_loadu_ps (targetLeft + j), l));
+            _mm_storeu_ps (targetRight + j, _mm_add_ps (_mm_loadu_ps (targetRight + j), r));
+        }
+        else
+        {
+            _mm_storeu_ps (targetLeft + j, _mm_add_ps (_mm_loadu_ps (targetLeft + j), _mm_mul_ps (_mm_set1_ps (0.5f), _mm_add_ps (l, r))));
+        }
+    }
+#endif
+
+    for (; j < count; ++j)
+    {
+        const float l = left[j] * level[j];
+        const float r = right[j] * level[j];
+
+        if (targetRight != nullptr)
+        {
+            targetLeft[j] += l;
+            targetRight[j] += r;
+        }
+        else
+        {
+            targetLeft[j] += 0.5f * (l + r);
+        }
+    }
+}
 } // namespace
 
 //==============================================================================
@@ -259,12 +301,15 @@ int ZQ_SamplerVoice::modulateSubBlock (const CallSettings& call, int count, bool
         matrix.updateLevels();
         matrix.processBlock();
 
-        for (size_t n = 0; n < numOscillators; ++n)
+        if (call.followPulse[0] || call.followPulse[1])
         {
-            if (call.followPulse[n])
+            for (size_t n = 0; n < numOscillators; ++n)
             {
-                followPulseWidth (n, destinations[n == 0 ? ModDestination::pulseWidth1 : ModDestination::pulseWidth2]);
-                b.pulseEnds[n][(size_t) j] = playStates[n].pulseEnd;
+                if (call.followPulse[n])
+                {
+                    followPulseWidth (n, destinations[n == 0 ? ModDestination::pulseWidth1 : ModDestination::pulseWidth2]);
+                    b.pulseEnds[n][(size_t) j] = playStates[n].pulseEnd;
+                }
             }
         }
 
@@ -477,20 +522,11 @@ void ZQ_SamplerVoice::filterSubBlock (const CallSettings& call, int count, float
             }
         }
 
-        const float level = b.outputLevel[i];
-        sl *= level;
-        sr *= level;
-
-        if (targetRight != nullptr)
-        {
-            targetLeft[j] += sl;
-            targetRight[j] += sr;
-        }
-        else
-        {
-            targetLeft[j] += 0.5f * (sl + sr);
-        }
+        b.outLeft[i] = sl;
+        b.outRight[i] = sr;
     }
+
+    addToOutput (b.outLeft.data(), b.outRight.data(), b.outputLevel.data(), count, targetLeft, targetRight);
 }
 
 bool ZQ_SamplerVoice::blockDc (float& sl, float& sr) noexcept
