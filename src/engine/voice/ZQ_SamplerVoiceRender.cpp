@@ -362,15 +362,19 @@ void ZQ_SamplerVoice::readOscillatorsOverSubBlock (const CallSettings& call, int
             {
                 reader.prepareNext (state, samplesToRender - first - j);
 
+                // Read before the stores, which the compiler cannot tell from the reader's own.
+                const float sampleLeft = reader.getLeft();
+                const float sampleRight = reader.getRight();
+                const double firstPosition = reader.getFirstPosition();
+                reader.advance();
+
                 if (reading)
                 {
                     // Past the pulse width's cut the oscillator is silent.
-                    const bool cut = pulseCut && reader.getFirstPosition() > b.pulseEnds[n][(size_t) j];
-                    left[(size_t) j] = cut ? 0.0f : reader.getLeft();
-                    right[(size_t) j] = cut ? 0.0f : reader.getRight();
+                    const bool cut = pulseCut && firstPosition > b.pulseEnds[n][(size_t) j];
+                    left[(size_t) j] = cut ? 0.0f : sampleLeft;
+                    right[(size_t) j] = cut ? 0.0f : sampleRight;
                 }
-
-                reader.advance();
             }
 
             continue;
