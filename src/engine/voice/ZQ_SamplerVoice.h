@@ -154,11 +154,12 @@ private:
         FilterRouting::Route route = nullptr;
         std::array<bool, numOscillators> readInBlocks {}; // the members are read a block at a time (see unisonReaders)
         std::array<bool, numOscillators> pulseCut {}; // the pulse width cuts the read (CYCLE, WAVE SCAN)
-        std::array<bool, numOscillators> pulseWidthModes {}; // the pulse width is followed per sample (CYCLE, WAVE SCAN, LOFI OSC)
+        std::array<bool, numOscillators> pulseWidthModes {}; // the pulse width is followed (CYCLE, WAVE SCAN, LOFI OSC)
         std::array<bool, numOscillators> noise {}; // the voice noise runs on the oscillator
         std::array<bool, numOscillators> followPulse {}; // the pulse width is followed per sample (it is modulated)
         bool stepSmoothers = true; // filter, saturation and output smoothers move during the call
         bool recordDestinations = true; // a destination the audio path reads is modulated
+        int longestSubBlock = 1; // samples; 1 while a playing classic-waveform module's destinations are modulated
         const EnvelopeGenerator* ampEnvelope1 = nullptr;
         const EnvelopeGenerator* ampEnvelope2 = nullptr;
         bool envelopeLink = true; // the note ends with amp envelope 1 alone

@@ -285,6 +285,20 @@ void ZQ_SamplerVoice::planSubBlocks (CallSettings& call, const ModMatrixLists& l
 
     call.recordDestinations = anyChanging ({ D::bitReduction, D::noise1, D::filterMix1, D::filterMix2, D::decimateAmount, D::decimateFreq });
 
+    // The classic-waveform module reads its destination values itself, as its sample's
+    // modulation left them: while one of them is modulated, every sub-block is a single sample.
+    call.longestSubBlock = subBlockLength;
+
+    for (size_t n = 0; n < numOscillators; ++n)
+    {
+        const auto& module = moduleDestinations[n];
+        const bool moduleModulated = std::any_of (module.begin(), module.end(), [&changing] (int d)
+                                                  { return d >= 0 && d < numModDestinations && changing[(size_t) d]; });
+
+        if (call.enabled[n] && call.waveModes[n] == ZQ_SampleOscillator::lofiOsc && moduleModulated)
+            call.longestSubBlock = 1;
+    }
+
     if (! call.recordDestinations)
         for (int j = 0; j < subBlockLength; ++j)
             recordDestinations (destinations, j);
@@ -388,7 +402,9 @@ void ZQ_SamplerVoice::readOscillatorsOverSubBlock (const CallSettings& call, int
             {
                 if (lofi)
                 {
-                    // The module adds its units into the sample.
+                    // The module reads its sample's pulse width from the play state and adds
+                    // its units into the sample.
+                    state.pulseEnd = b.pulseEnds[n][(size_t) j];
                     left[(size_t) j] = right[(size_t) j] = 0.0f;
                     oscModules[n]->renderSample (state, left[(size_t) j], right[(size_t) j]);
                 }
@@ -658,12 +674,6 @@ void ZQ_SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
         }
     }
 
-    // The classic-waveform module reads the destination values as its sample's modulation left
-    // them: with one playing, every sub-block is a single sample.
-    const bool modulePlays = (call.enabled[0] && call.waveModes[0] == ZQ_SampleOscillator::lofiOsc)
-                             || (call.enabled[1] && call.waveModes[1] == ZQ_SampleOscillator::lofiOsc);
-    const int longestSubBlock = modulePlays ? 1 : subBlockLength;
-
     // While a playback buffer is being replaced the voice does nothing. The replacement holds
     // the synthesiser's lock, as the render does, so this holds for the whole call.
     const int samplesToRender = osc1.isReplacingBuffer() || osc2.isReplacingBuffer() ? 0 : numSamples;
@@ -678,7 +688,7 @@ void ZQ_SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
 
     for (int s = 0; s < samplesToRender && ! ended;)
     {
-        const int count = modulateSubBlock (call, std::min (longestSubBlock, samplesToRender - s), ended);
+        const int count = modulateSubBlock (call, std::min (call.longestSubBlock, samplesToRender - s), ended);
         readOscillatorsOverSubBlock (call, s, count, samplesToRender);
         float* const right = targetRight != nullptr ? targetRight + s : nullptr;
 
