@@ -263,15 +263,22 @@ public:
 #endif
     }
 
+    // Where decimateStage reads DECI AMT and DECI FREQ: the destination values, unless the voice
+    // render points it at the values of the sample it renders (audio thread).
+    void readDecimationFrom (const double* amount, const double* frequency) noexcept
+    {
+        decimationAmount = amount;
+        decimationFrequency = frequency;
+    }
+
     forcedinline void decimateStage (float& left, float& right) noexcept
     {
-        const auto& values = *destinations;
-        const double m = values[(size_t) ModDestination::decimateAmount];
+        const double m = *decimationAmount;
 
         if (! (m > (double) 1.0e-6f))
             return;
 
-        const float h = (float) values[(size_t) ModDestination::decimateFreq];
+        const float h = (float) *decimationFrequency;
         const float dl = decimators[0].decimateSample (left, h);
         const float dr = decimators[1].decimateSample (right, h);
 
@@ -346,6 +353,8 @@ private:
     static Stage stageFunction (StageKind kind) noexcept;
 
     std::shared_ptr<const std::vector<double>> destinations; // written and read on the audio thread
+    const double* decimationAmount = destinations->data() + ModDestination::decimateAmount;
+    const double* decimationFrequency = destinations->data() + ModDestination::decimateFreq;
 
     std::atomic<int> requestedOrder; // written by any thread, read by the audio thread
     int orderInForce = -1; // audio thread
