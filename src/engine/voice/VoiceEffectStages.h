@@ -5,6 +5,7 @@
 #include "engine/filters/StereoPair.h"
 #include "engine/modulation/ModulationIndices.h"
 #include "engine/support/FastMath.h"
+#include "processor/RandomSources.h"
 
 #include <array>
 #include <atomic>
@@ -147,11 +148,21 @@ public:
     void updateVoiceFxOrder() noexcept;
 
     // Audio thread, once per render call: an oscillator's noise runs only while its plain
-    // NOISE_LEVEL lies outside +-1e-6.
+    // NOISE_LEVEL lies outside +-1e-6. While one runs, the calling thread's voice-noise
+    // generator is looked up here, once, for the samples of the call.
     void updateNoiseSlots (double noiseLevel1, double noiseLevel2) noexcept;
 
     // Audio thread: the values the stages use.
-    void setSaturation (float amount) noexcept; // destination SAT (smoothed), per sample
+    void setSaturation (float amount) noexcept // destination SAT (smoothed), per sample
+    {
+        saturationDrive = 200.0f * amount + 1.0f;
+
+        double p = 1.0 - (double) amount; // p^64 by six squarings, in double precision
+        for (int i = 0; i < 6; ++i)
+            p *= p;
+
+        saturationGain = (float) p * 0.99f + 0.01f;
+    }
     void setBitDepth (float depth) noexcept // destination BIT RED, per sample
     {
         if (depth != bitDepth)
@@ -195,11 +206,12 @@ public:
         runStage<stageIn (row, 5)> (left, right);
     }
 
-    // oscillator: 0 or 1
+    // oscillator: 0 or 1. Only between updateNoiseSlots and the end of its render call, on the
+    // same thread.
     void runNoise (int oscillator, float amount, float& left, float& right) noexcept
     {
         if (noiseOn[(size_t) oscillator])
-            applyNoise (amount, left, right);
+            applyCallNoise (amount, left, right);
     }
 
     // Audio thread: forgets the decimators' held values (the voice calls it when a value that
@@ -279,6 +291,8 @@ public:
         right = (float) ((1.0 - m) * right + m * dr);
     }
 
+    // The noise of one oscillator with a draw from this thread's voice-noise generator: an
+    // amount below -1e-6 modulates the pair's level, one above 1e-6 adds to it.
     void applyNoise (float amount, float& left, float& right) noexcept;
     void bypassNoise (float amount, float& left, float& right) noexcept;
 
@@ -289,6 +303,33 @@ public:
     const Decimator& getDecimator (int channel) const noexcept { return decimators[(size_t) channel]; }
 
 private:
+    // applyNoise with this render call's generator; out of line, so that the voice's per-sample
+    // loop stays as lean where no noise runs.
+    void applyCallNoise (float amount, float& left, float& right) noexcept;
+
+    forcedinline static void applyNoiseWith (RandomSources::Mt19937& generator, float amount, float& left, float& right) noexcept
+    {
+        if (amount < -1.0e-6f)
+        {
+            const float g = drawNoise (generator) * amount + 1.0f;
+            left *= g;
+            right *= g;
+        }
+        else if (amount > 1.0e-6f)
+        {
+            const float n = drawNoise (generator) * 0.005f * amount;
+            left += n;
+            right += n;
+        }
+    }
+
+    // One draw in -1 to 1 with RandomSources::draw's arithmetic (a + (b - a) u, u = x 2^-32).
+    forcedinline static float drawNoise (RandomSources::Mt19937& generator) noexcept
+    {
+        const float u = (float) generator() * (1.0f / 4294967296.0f);
+        return -1.0f + 2.0f * u;
+    }
+
     template <StageKind kind>
     forcedinline void runStage (float& left, float& right) noexcept
     {
@@ -353,6 +394,7 @@ private:
     Stage postChain = nullptr;
 
     std::array<bool, 2> noiseOn { { false, false } };
+    RandomSources::Mt19937* noiseGenerator = nullptr; // this render call's thread's, while a noise runs
 
     float saturationDrive = 1.0f;
     float saturationGain = 1.0f;
