@@ -186,12 +186,41 @@ inline __m128 tanhOfLowPair (__m128 x) noexcept
 }
 #endif
 
+namespace detail
+{
+    // The double tan of tan below before its rounding to float: sinSeries (d) / cosSeries (d).
+    inline double tanSeries (double d) noexcept
+    {
+#if defined(__SSE2__)
+        // Both series side by side (sin's in the low lane, cos's in the high one), each lane the
+        // double operations of its series in the same order.
+        const __m128d x2 = _mm_set1_pd (d * d);
+        const auto step = [&x2] (double sinCoefficient, double cosCoefficient, __m128d inner) noexcept
+        { return _mm_add_pd (_mm_setr_pd (sinCoefficient, cosCoefficient), _mm_mul_pd (x2, inner)); };
+
+        __m128d series = _mm_setr_pd (s8, c8);
+        series = step (s7, c7, series);
+        series = step (s6, c6, series);
+        series = step (s5, c5, series);
+        series = step (s4, c4, series);
+        series = step (s3, c3, series);
+        series = step (s2, c2, series);
+        series = step (s1, c1, series);
+
+        // sin: d + (d x2) series, cos: 1 + x2 series
+        const __m128d both = _mm_add_pd (_mm_setr_pd (d, 1.0), _mm_mul_pd (_mm_unpacklo_pd (_mm_set_sd (d * (d * d)), x2), series));
+        return _mm_cvtsd_f64 (_mm_div_sd (both, _mm_unpackhi_pd (both, both)));
+#else
+        return sinSeries (d) / cosSeries (d);
+#endif
+    }
+} // namespace detail
+
 // tan for 0 <= x <= 1.42 (filter coefficients: x = pi f / sampleRate with f up to 0.45 of the
 // sample rate, i.e. x up to 1.414), as sin / cos in double: the result is the double tan
 // within 1e-8, rounded to float.
 inline float tan (float x) noexcept
 {
-    const double d = (double) x;
-    return (float) (detail::sinSeries (d) / detail::cosSeries (d));
+    return (float) detail::tanSeries ((double) x);
 }
 } // namespace zq::fastmath
