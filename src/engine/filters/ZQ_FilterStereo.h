@@ -66,18 +66,21 @@ public:
     // Both channels run side by side (StereoPair), each with its own memory.
     forcedinline void processSample (float& left, float& right) noexcept
     {
-        const auto x = StereoPair::of (left, right);
-        StereoPair y;
-
-        if (type >= lowPass && type <= notch)
-            y = runBiquad (x);
-        else if (type == lowPass24)
-            y = runFourthOrder (x) * fourthOrderGain;
-        else
-            y = x * StereoPair::both (2.0f);
-
+        const auto y = processPair (StereoPair::of (left, right));
         left = y.left();
         right = y.right();
+    }
+
+    // processSample on a left and right sample already side by side.
+    forcedinline StereoPair processPair (StereoPair x) noexcept
+    {
+        if (type >= lowPass && type <= notch)
+            return runBiquad (x);
+
+        if (type == lowPass24)
+            return runFourthOrder (x) * fourthOrderGain;
+
+        return x * StereoPair::both (2.0f);
     }
 
     int getType() const noexcept { return type; }

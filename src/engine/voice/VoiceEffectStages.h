@@ -198,6 +198,18 @@ public:
         runStageOnPaths<stageIn (row, 2)> (al, ar, bl, br);
     }
 
+#if defined(__SSE2__)
+    // runPreChainOnPaths on paths A and B held in the lanes of one register (A left, A right,
+    // B left, B right), giving the same bits.
+    template <int row>
+    forcedinline __m128 runPreChainOnPaths (__m128 paths) noexcept
+    {
+        paths = runStageOnPaths<stageIn (row, 0)> (paths);
+        paths = runStageOnPaths<stageIn (row, 1)> (paths);
+        return runStageOnPaths<stageIn (row, 2)> (paths);
+    }
+#endif
+
     template <int row>
     forcedinline void runPostChain (float& left, float& right) noexcept
     {
@@ -234,12 +246,18 @@ public:
 #endif
     }
 
+#if defined(__SSE2__)
     // The saturation of four samples (two stereo pairs) at once, each as saturateStage's.
+    forcedinline __m128 saturate (__m128 x) const noexcept
+    {
+        return _mm_mul_ps (zq::fastmath::tanh (_mm_mul_ps (_mm_set1_ps (saturationDrive), x)), _mm_set1_ps (saturationGain));
+    }
+#endif
+
     forcedinline void saturateStage (float& al, float& ar, float& bl, float& br) noexcept
     {
 #if defined(__SSE2__)
-        const __m128 x = StereoPair::fourOf (al, ar, bl, br);
-        StereoPair::takeFour (_mm_mul_ps (zq::fastmath::tanh (_mm_mul_ps (_mm_set1_ps (saturationDrive), x)), _mm_set1_ps (saturationGain)), al, ar, bl, br);
+        StereoPair::takeFour (saturate (StereoPair::fourOf (al, ar, bl, br)), al, ar, bl, br);
 #else
         saturateStage (al, ar);
         saturateStage (bl, br);
@@ -362,6 +380,33 @@ private:
 
         const __m128 reduced = _mm_mul_ps (_mm_mul_ps (_mm_div_ps (q, _mm_set1_ps (bitSteps)), _mm_set1_ps (0.0625f)), _mm_set1_ps (bitMix));
         return _mm_add_ps (reduced, _mm_mul_ps (x, _mm_set1_ps (bitDry)));
+    }
+#endif
+
+#if defined(__SSE2__)
+    template <StageKind kind>
+    forcedinline __m128 runStageOnPaths (__m128 paths) noexcept
+    {
+        if constexpr (kind == StageKind::saturate)
+        {
+            return saturate (paths);
+        }
+        else if constexpr (kind == StageKind::bitReduce)
+        {
+            return bitReductionOff ? paths : bitReduce (paths);
+        }
+        else if constexpr (kind == StageKind::decimate)
+        {
+            float al, ar, bl, br;
+            StereoPair::takeFour (paths, al, ar, bl, br);
+            decimateStage (al, ar);
+            decimateStage (bl, br);
+            return StereoPair::fourOf (al, ar, bl, br);
+        }
+        else
+        {
+            return paths;
+        }
     }
 #endif
 
