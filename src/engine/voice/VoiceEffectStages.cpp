@@ -4,12 +4,14 @@
 #include "processor/RandomSources.h"
 
 #include <cmath>
+#include <limits>
 
 void Decimator::prepare (double rate) noexcept
 {
     sampleRate = rate;
     maxRate = rate * 0.5;
     feedback = (float) ((rate * 0.5 * 0.5) / rate);
+    lengthAmount = std::numeric_limits<float>::quiet_NaN();
 }
 
 namespace

@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -30,7 +31,13 @@ struct Decimator
             holdCounter = 0;
         }
 
-        holdLength = (int) ((float) (amount * maxRate / sampleRate) * 50.0f + 2.0f);
+        // The length follows the amount alone (at a given rate): worked out when it changed.
+        if (! (amount == lengthAmount))
+        {
+            holdLength = (int) ((float) (amount * maxRate / sampleRate) * 50.0f + 2.0f);
+            lengthAmount = amount;
+        }
+
         return heldValue;
     }
 
@@ -40,6 +47,7 @@ struct Decimator
     int holdLength = 80;
     int holdCounter = 81;
     float heldValue = 0.0f;
+    float lengthAmount = std::numeric_limits<float>::quiet_NaN(); // the amount holdLength follows; NaN: none yet
 };
 
 // std::round for floats without the library call: halves away from zero, the sign of zero

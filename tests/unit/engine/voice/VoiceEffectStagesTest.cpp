@@ -192,6 +192,19 @@ TEST_F (VoiceEffectsFixture, decimatorHoldsEachTakenValueForItsHoldLength)
     }
 }
 
+// The hold length is worked out again whenever the amount changes (and only then).
+TEST (Decimator, holdLengthFollowsEveryChangeOfTheAmount)
+{
+    Decimator d;
+    d.prepare (44100.0);
+
+    for (const float amount : { 0.5f, 0.5f, 1.0f, 0.0f, 0.3f, 0.3f, 0.5f })
+    {
+        d.decimateSample (0.1f, amount);
+        EXPECT_EQ (d.holdLength, (int) ((float) (amount * 22050.0 / 44100.0) * 50.0f + 2.0f)) << amount;
+    }
+}
+
 TEST_F (VoiceEffectsFixture, decimationMixesByDeciAmountAndIsOffAtZero)
 {
     auto fx = make (1);
