@@ -74,11 +74,11 @@ public:
     // processSample on a left and right sample already side by side.
     forcedinline StereoPair processPair (StereoPair x) noexcept
     {
-        if (type >= lowPass && type <= notch)
-            return runBiquad (x);
-
         if (type == lowPass24)
             return runFourthOrder (x) * fourthOrderGain;
+
+        if (type >= lowPass && type <= notch)
+            return runBiquad (x);
 
         return x * StereoPair::both (2.0f);
     }
