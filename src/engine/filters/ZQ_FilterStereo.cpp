@@ -4,13 +4,21 @@
 #include "engine/voice/GlobalVoice.h"
 
 #include <cmath>
-#include <type_traits>
 
 namespace
 {
 // The lowest resonance the parameters offer. A resonance of 0 (a voice whose destinations
 // have not been set yet) would make the biquad's Q 0 and its coefficients NaN.
 constexpr double minimumBiquadResonance = 0.025;
+
+#if defined(__SSE2__)
+// One lane of v in every lane of a stereo pair.
+template <int lane>
+StereoPair laneInBoth (__m128 v) noexcept
+{
+    return { _mm_shuffle_ps (v, v, _MM_SHUFFLE (lane, lane, lane, lane)) };
+}
+#endif
 } // namespace
 
 ZQ_FilterStereo::ZQ_FilterStereo (std::shared_ptr<juce::AudioProcessorValueTreeState> parameterState,
@@ -195,28 +203,18 @@ void ZQ_FilterStereo::computeFourthOrder (float frequency, double res) noexcept
 #if defined(__SSE2__)
     // The two stages side by side (lane 0 the first, lane 1 the second; lanes 2 and 3 of the
     // divisions repeat them), each lane the float operations of the stage.
-    const auto broadcast = [] (__m128 v, auto lane) noexcept
-    {
-        constexpr int i = decltype (lane)::value;
-        return StereoPair { _mm_shuffle_ps (v, v, _MM_SHUFFLE (i, i, i, i)) };
-    };
-    using Lane0 = std::integral_constant<int, 0>;
-    using Lane1 = std::integral_constant<int, 1>;
-    using Lane2 = std::integral_constant<int, 2>;
-    using Lane3 = std::integral_constant<int, 3>;
-
     const __m128 d = _mm_mul_ps (_mm_div_ps (_mm_setr_ps (damping1, damping2, damping1, damping2), _mm_set1_ps (W)), _mm_set1_ps (twoSr));
     const __m128 k = _mm_add_ps (_mm_set1_ps (K2), _mm_set1_ps (1.0f));
     const __m128 a0 = _mm_add_ps (k, d); // K2 + 1 + d, both lane pairs
     const __m128 numerators = _mm_movelh_ps (_mm_set1_ps (E), _mm_sub_ps (k, d)); // E, E, K2 + 1 - d
     const __m128 a = _mm_div_ps (numerators, a0); // a1 stage 1, a1 stage 2, a2 stage 1, a2 stage 2
-    a1Stage1 = broadcast (a, Lane0 {});
-    a1Stage2 = broadcast (a, Lane1 {});
-    a2Stage1 = broadcast (a, Lane2 {});
-    a2Stage2 = broadcast (a, Lane3 {});
+    a1Stage1 = laneInBoth<0> (a);
+    a1Stage2 = laneInBoth<1> (a);
+    a2Stage1 = laneInBoth<2> (a);
+    a2Stage2 = laneInBoth<3> (a);
 
     const __m128 g = _mm_div_ps (_mm_setr_ps (0.5f, 1.0f, 0.5f, 1.0f), a0); // 0.5 / a0 stage 1, 1 / a0 stage 2
-    inputGain = broadcast (_mm_mul_ss (g, _mm_shuffle_ps (g, g, _MM_SHUFFLE (1, 1, 1, 1))), Lane0 {});
+    inputGain = laneInBoth<0> (_mm_mul_ss (g, _mm_shuffle_ps (g, g, _MM_SHUFFLE (1, 1, 1, 1))));
 #else
     const float d1 = damping1 / W * twoSr;
     const float d2 = damping2 / W * twoSr;

@@ -10,9 +10,9 @@
 #endif
 
 // Elementary functions for the per-sample paths, each within 1e-6 (absolute) of the standard
-// function over the inputs it is given there, in plain double arithmetic: no tables, no state,
-// nothing beyond the x86-64 baseline (SSE2 for the side-by-side tanh), so they are real-time
-// safe and give the same result on every x86-64 processor.
+// function over the inputs it is given there, in plain double arithmetic: no lookup tables, no
+// state, nothing beyond the x86-64 baseline (SSE2 for the side-by-side tanh and tan), so they
+// are real-time safe and give the same result on every x86-64 processor.
 // tests/unit/engine/support/FastMathTest.cpp measures each error.
 namespace zq::fastmath
 {
@@ -126,18 +126,19 @@ inline float tanh (float x) noexcept
 #if defined(__SSE2__)
 namespace detail
 {
-    // tanh of the two floats d holds as doubles: the double operations of tanh above, in the
-    // same order, lane by lane; the results rounded to float in the low two lanes (NaN inputs
-    // are put back by the callers).
-    // The constants of tanhOfPair, each in both lanes.
+    // The constants of tanhOfPair, each in both lanes. Defined out of line (FastMath.cpp), so
+    // that each is read whole with one load instead of being built from a scalar per call.
     struct alignas (16) TanhConstants
     {
         double signBit[2], shift[2], one[2], limit[2], twoOverLn2[2], ln2[2], bias[2];
-        double series[6][2];
+        double series[6][2]; // 1/720, 1/120, 1/24, 1/6, 1/2, 1
     };
 
     extern const TanhConstants tanhConstants;
 
+    // tanh of the two floats d holds as doubles: the double operations of tanh above, in the
+    // same order, lane by lane; the results rounded to float in the low two lanes (NaN inputs
+    // are put back by the callers).
     inline __m128 tanhOfPair (__m128d d) noexcept
     {
         const auto& c = tanhConstants;
