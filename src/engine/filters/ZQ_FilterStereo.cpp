@@ -4,6 +4,7 @@
 #include "engine/voice/GlobalVoice.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -98,7 +99,8 @@ void ZQ_FilterStereo::clearState() noexcept
     b0 = b1 = b2 = a1 = a2 = StereoPair::zero();
     x1 = x2 = y1 = y2 = StereoPair::zero();
     w1 = w2 = u1 = u2 = StereoPair::zero();
-    coefficientsCurrent = false;
+    lastCutoff = std::numeric_limits<double>::quiet_NaN();
+    lastFrequency = std::numeric_limits<float>::quiet_NaN();
 }
 
 void ZQ_FilterStereo::setResonance (double newResonance) noexcept
@@ -116,7 +118,7 @@ void ZQ_FilterStereo::updateCoefficients (double cutoff, double newResonance) no
     setResonance (newResonance);
     lastCutoff = cutoff;
 
-    if (coefficientsCurrent && frequency == lastFrequency && newResonance == lastResonance)
+    if (frequency == lastFrequency && newResonance == lastResonance)
         return;
 
     if (type >= lowPass && type <= notch)
@@ -131,7 +133,6 @@ void ZQ_FilterStereo::updateCoefficients (double cutoff, double newResonance) no
 
     // A pass type has no coefficients: its values are only kept so an unchanged cutoff skips
     // the look-up.
-    coefficientsCurrent = true;
     lastFrequency = frequency;
     lastResonance = newResonance;
 }
