@@ -4,12 +4,22 @@
 #include "engine/voice/GlobalVoice.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
 // The lowest resonance the parameters offer. A resonance of 0 (a voice whose destinations
 // have not been set yet) would make the biquad's Q 0 and its coefficients NaN.
 constexpr double minimumBiquadResonance = 0.025;
+
+#if defined(__SSE2__)
+// One lane of v in every lane of a stereo pair.
+template <int lane>
+StereoPair laneInBoth (__m128 v) noexcept
+{
+    return { _mm_shuffle_ps (v, v, _MM_SHUFFLE (lane, lane, lane, lane)) };
+}
+#endif
 } // namespace
 
 ZQ_FilterStereo::ZQ_FilterStereo (std::shared_ptr<juce::AudioProcessorValueTreeState> parameterState,
@@ -89,7 +99,8 @@ void ZQ_FilterStereo::clearState() noexcept
     b0 = b1 = b2 = a1 = a2 = StereoPair::zero();
     x1 = x2 = y1 = y2 = StereoPair::zero();
     w1 = w2 = u1 = u2 = StereoPair::zero();
-    coefficientsCurrent = false;
+    lastCutoff = std::numeric_limits<double>::quiet_NaN();
+    lastFrequency = std::numeric_limits<float>::quiet_NaN();
 }
 
 void ZQ_FilterStereo::setResonance (double newResonance) noexcept
@@ -107,7 +118,7 @@ void ZQ_FilterStereo::updateCoefficients (double cutoff, double newResonance) no
     setResonance (newResonance);
     lastCutoff = cutoff;
 
-    if (coefficientsCurrent && frequency == lastFrequency && newResonance == lastResonance)
+    if (frequency == lastFrequency && newResonance == lastResonance)
         return;
 
     if (type >= lowPass && type <= notch)
@@ -122,7 +133,6 @@ void ZQ_FilterStereo::updateCoefficients (double cutoff, double newResonance) no
 
     // A pass type has no coefficients: its values are only kept so an unchanged cutoff skips
     // the look-up.
-    coefficientsCurrent = true;
     lastFrequency = frequency;
     lastResonance = newResonance;
 }
@@ -191,6 +201,22 @@ void ZQ_FilterStereo::computeFourthOrder (float frequency, double res) noexcept
         dampingResonance = res;
     }
 
+#if defined(__SSE2__)
+    // The two stages side by side (lane 0 the first, lane 1 the second; lanes 2 and 3 of the
+    // divisions repeat them), each lane the float operations of the stage.
+    const __m128 d = _mm_mul_ps (_mm_div_ps (_mm_setr_ps (damping1, damping2, damping1, damping2), _mm_set1_ps (W)), _mm_set1_ps (twoSr));
+    const __m128 k = _mm_add_ps (_mm_set1_ps (K2), _mm_set1_ps (1.0f));
+    const __m128 a0 = _mm_add_ps (k, d); // K2 + 1 + d, both lane pairs
+    const __m128 numerators = _mm_movelh_ps (_mm_set1_ps (E), _mm_sub_ps (k, d)); // E, E, K2 + 1 - d
+    const __m128 a = _mm_div_ps (numerators, a0); // a1 stage 1, a1 stage 2, a2 stage 1, a2 stage 2
+    a1Stage1 = laneInBoth<0> (a);
+    a1Stage2 = laneInBoth<1> (a);
+    a2Stage1 = laneInBoth<2> (a);
+    a2Stage2 = laneInBoth<3> (a);
+
+    const __m128 g = _mm_div_ps (_mm_setr_ps (0.5f, 1.0f, 0.5f, 1.0f), a0); // 0.5 / a0 stage 1, 1 / a0 stage 2
+    inputGain = laneInBoth<0> (_mm_mul_ss (g, _mm_shuffle_ps (g, g, _MM_SHUFFLE (1, 1, 1, 1))));
+#else
     const float d1 = damping1 / W * twoSr;
     const float d2 = damping2 / W * twoSr;
 
@@ -203,6 +229,7 @@ void ZQ_FilterStereo::computeFourthOrder (float frequency, double res) noexcept
     a2Stage2 = StereoPair::both ((K2 + 1.0f - d2) / a0Stage2);
 
     inputGain = StereoPair::both ((0.5f / a0Stage1) * (1.0f / a0Stage2));
+#endif
 }
 
 void ZQ_FilterStereo::parameterChanged (const juce::String&, float) {}

@@ -55,7 +55,7 @@ public:
     {
         applyPendingType();
 
-        if (coefficientsCurrent && cutoff == lastCutoff && newResonance == lastResonance)
+        if (cutoff == lastCutoff && newResonance == lastResonance)
             return;
 
         updateCoefficients (cutoff, newResonance);
@@ -66,18 +66,21 @@ public:
     // Both channels run side by side (StereoPair), each with its own memory.
     forcedinline void processSample (float& left, float& right) noexcept
     {
-        const auto x = StereoPair::of (left, right);
-        StereoPair y;
-
-        if (type >= lowPass && type <= notch)
-            y = runBiquad (x);
-        else if (type == lowPass24)
-            y = runFourthOrder (x) * fourthOrderGain;
-        else
-            y = x * StereoPair::both (2.0f);
-
+        const auto y = processPair (StereoPair::of (left, right));
         left = y.left();
         right = y.right();
+    }
+
+    // processSample on a left and right sample already side by side.
+    forcedinline StereoPair processPair (StereoPair x) noexcept
+    {
+        if (type == lowPass24)
+            return runFourthOrder (x) * fourthOrderGain;
+
+        if (type >= lowPass && type <= notch)
+            return runBiquad (x);
+
+        return x * StereoPair::both (2.0f);
     }
 
     int getType() const noexcept { return type; }
@@ -142,10 +145,10 @@ private:
     StereoPair fourthOrderGain = StereoPair::both (4.0f); // 4 - 2.9 x resonance: the fourth-order type's output gain
 
     // Change detector: the coefficients already match this cutoff (and so this frequency) and
-    // this resonance. Cleared with the filter's memory (type change, prepare, reset).
-    bool coefficientsCurrent = false;
-    double lastCutoff = -1.0;
-    float lastFrequency = -1.0f;
+    // this resonance. Cleared with the filter's memory (type change, prepare, reset) by setting
+    // the cutoff and frequency to NaN, which no value equals.
+    double lastCutoff = std::numeric_limits<double>::quiet_NaN();
+    float lastFrequency = std::numeric_limits<float>::quiet_NaN();
     double lastResonance = -1.0;
 
     // Biquad section (types 3 to 6): coefficients in both lanes, memory per channel.

@@ -10,9 +10,9 @@
 #endif
 
 // Elementary functions for the per-sample paths, each within 1e-6 (absolute) of the standard
-// function over the inputs it is given there, in plain double arithmetic: no tables, no state,
-// nothing beyond the x86-64 baseline (SSE2 for the side-by-side tanh), so they are real-time
-// safe and give the same result on every x86-64 processor.
+// function over the inputs it is given there, in plain double arithmetic: no lookup tables, no
+// state, nothing beyond the x86-64 baseline (SSE2 for the side-by-side tanh and tan), so they
+// are real-time safe and give the same result on every x86-64 processor.
 // tests/unit/engine/support/FastMathTest.cpp measures each error.
 namespace zq::fastmath
 {
@@ -146,37 +146,42 @@ inline float tanh (float x) noexcept
 #if defined(__SSE2__)
 namespace detail
 {
+    // The constants of tanhOfPair, each in both lanes. Defined out of line (FastMath.cpp), so
+    // that each is read whole with one load instead of being built from a scalar per call.
+    struct alignas (16) TanhConstants
+    {
+        double signBit[2], shift[2], one[2], limit[2], twoOverLn2[2], ln2[2], bias[2];
+        double series[6][2]; // 1/720, 1/120, 1/24, 1/6, 1/2, 1
+    };
+
+    extern const TanhConstants tanhConstants;
+
     // tanh of the two floats d holds as doubles: the double operations of tanh above, in the
     // same order, lane by lane; the results rounded to float in the low two lanes (NaN inputs
     // are put back by the callers).
     inline __m128 tanhOfPair (__m128d d) noexcept
     {
-        constexpr double twoOverLn2 = 2.8853900817779268147198493620037;
-        constexpr double ln2 = 0.69314718055994530941723212145818;
-        const __m128d signBit = _mm_set1_pd (-0.0);
-        const __m128d shift = _mm_set1_pd (roundingShift);
-        const __m128d one = _mm_set1_pd (1.0);
+        const auto& c = tanhConstants;
+        const __m128d signBit = _mm_load_pd (c.signBit);
+        const __m128d shift = _mm_load_pd (c.shift);
+        const __m128d one = _mm_load_pd (c.one);
 
         const __m128d a = _mm_andnot_pd (signBit, d);
-        const __m128d t = _mm_min_pd (a, _mm_set1_pd (9.5)); // a < 9.5 ? a : 9.5, so 9.5 for NaN
-        const __m128d y = _mm_mul_pd (t, _mm_set1_pd (twoOverLn2));
+        const __m128d t = _mm_min_pd (a, _mm_load_pd (c.limit)); // a < 9.5 ? a : 9.5, so 9.5 for NaN
+        const __m128d y = _mm_mul_pd (t, _mm_load_pd (c.twoOverLn2));
         const __m128d k = _mm_sub_pd (_mm_add_pd (y, shift), shift);
-        const __m128d g = _mm_mul_pd (_mm_sub_pd (y, k), _mm_set1_pd (ln2));
+        const __m128d g = _mm_mul_pd (_mm_sub_pd (y, k), _mm_load_pd (c.ln2));
 
         // k + 1023 is a whole number below 2^11: added to 1.5 * 2^52 it lands in the low bits
         // of the mantissa, from where a shift by 52 moves it (alone) into the exponent field.
-        const __m128d biased = _mm_add_pd (_mm_add_pd (k, _mm_set1_pd (1023.0)), shift);
+        const __m128d biased = _mm_add_pd (_mm_add_pd (k, _mm_load_pd (c.bias)), shift);
         const __m128d scale = _mm_castsi128_pd (_mm_slli_epi64 (_mm_castpd_si128 (biased), 52));
 
-        const auto step = [&g] (double c, __m128d inner) noexcept
-        { return _mm_add_pd (_mm_set1_pd (c), _mm_mul_pd (g, inner)); };
-        __m128d series = _mm_set1_pd (1.0 / 720.0);
-        series = step (1.0 / 120.0, series);
-        series = step (1.0 / 24.0, series);
-        series = step (1.0 / 6.0, series);
-        series = step (1.0 / 2.0, series);
-        series = step (1.0, series);
-        series = step (1.0, series);
+        // 1 + g (1 + g (1/2 + g (1/6 + g (1/24 + g (1/120 + g / 720)))))
+        __m128d series = _mm_load_pd (c.series[0]);
+        for (int i = 1; i < 6; ++i)
+            series = _mm_add_pd (_mm_load_pd (c.series[i]), _mm_mul_pd (g, series));
+        series = _mm_add_pd (one, _mm_mul_pd (g, series));
 
         const __m128d e = _mm_mul_pd (series, scale);
         const __m128d q = _mm_div_pd (_mm_sub_pd (e, one), _mm_add_pd (e, one));
@@ -206,12 +211,41 @@ inline __m128 tanhOfLowPair (__m128 x) noexcept
 }
 #endif
 
+namespace detail
+{
+    // The double tan of tan below before its rounding to float: sinSeries (d) / cosSeries (d).
+    inline double tanSeries (double d) noexcept
+    {
+#if defined(__SSE2__)
+        // Both series side by side (sin's in the low lane, cos's in the high one), each lane the
+        // double operations of its series in the same order.
+        const __m128d x2 = _mm_set1_pd (d * d);
+        const auto step = [&x2] (double sinCoefficient, double cosCoefficient, __m128d inner) noexcept
+        { return _mm_add_pd (_mm_setr_pd (sinCoefficient, cosCoefficient), _mm_mul_pd (x2, inner)); };
+
+        __m128d series = _mm_setr_pd (s8, c8);
+        series = step (s7, c7, series);
+        series = step (s6, c6, series);
+        series = step (s5, c5, series);
+        series = step (s4, c4, series);
+        series = step (s3, c3, series);
+        series = step (s2, c2, series);
+        series = step (s1, c1, series);
+
+        // sin: d + (d x2) series, cos: 1 + x2 series
+        const __m128d both = _mm_add_pd (_mm_setr_pd (d, 1.0), _mm_mul_pd (_mm_unpacklo_pd (_mm_set_sd (d * (d * d)), x2), series));
+        return _mm_cvtsd_f64 (_mm_div_sd (both, _mm_unpackhi_pd (both, both)));
+#else
+        return sinSeries (d) / cosSeries (d);
+#endif
+    }
+} // namespace detail
+
 // tan for 0 <= x <= 1.42 (filter coefficients: x = pi f / sampleRate with f up to 0.45 of the
 // sample rate, i.e. x up to 1.414), as sin / cos in double: the result is the double tan
 // within 1e-8, rounded to float.
 inline float tan (float x) noexcept
 {
-    const double d = (double) x;
-    return (float) (detail::sinSeries (d) / detail::cosSeries (d));
+    return (float) detail::tanSeries ((double) x);
 }
 } // namespace zq::fastmath

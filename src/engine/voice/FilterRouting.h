@@ -70,6 +70,100 @@ private:
         { Step::weights, Step::filter2OnB, Step::sum, Step::preOnSum, Step::filter1OnSum, Step::postOnSum }, // 9 "2 | PRE | 1 | POST"
     } };
 
+    // routing: a row of `rows` (FILTER_ROUTING - 1); order: a row of the voice-effect order
+    // table (VoiceEffectStages::orderRow).
+    template <int routing, int order>
+    static void route (Paths& p) noexcept
+    {
+#if defined(__SSE2__)
+        // The samples stay in registers from step to step: A and B in one, S in another.
+        Lanes lanes { StereoPair::fourOf (p.al, p.ar, p.bl, p.br), StereoPair::of (p.sl, p.sr).v };
+        runStepsOnLanes<routing, order> (p, lanes, std::make_index_sequence<maxSteps> {});
+        StereoPair::takeFour (lanes.paths, p.al, p.ar, p.bl, p.br);
+        const StereoPair sum { lanes.sum };
+        p.sl = sum.left();
+        p.sr = sum.right();
+#else
+        runSteps<routing, order> (p, std::make_index_sequence<maxSteps> {});
+#endif
+    }
+
+#if defined(__SSE2__)
+    struct Lanes
+    {
+        __m128 paths; // A left, A right, B left, B right
+        __m128 sum; // S left, S right, 0, 0
+    };
+
+    // Whether an order's three slots from firstSlot on all hold a bypass.
+    static constexpr bool bypassesAll (int order, int firstSlot) noexcept
+    {
+        for (int slot = firstSlot; slot < firstSlot + VoiceEffectStages::numSlots; ++slot)
+            if (VoiceEffectStages::stageIn (order, slot) != VoiceEffectStages::StageKind::bypass)
+                return false;
+
+        return true;
+    }
+
+    static __m128 pathA (__m128 paths) noexcept { return _mm_movelh_ps (paths, _mm_setzero_ps()); }
+    static __m128 pathB (__m128 paths) noexcept { return _mm_movehl_ps (_mm_setzero_ps(), paths); }
+
+    // A chain of the voice effects on S, as runStage's on the pair of floats.
+    template <typename Chain>
+    forcedinline static __m128 onSum (__m128 sum, Chain&& chain) noexcept
+    {
+        const StereoPair s { sum };
+        float l = s.left(), r = s.right();
+        chain (l, r);
+        return StereoPair::of (l, r).v;
+    }
+
+    template <Step step, int order>
+    forcedinline static void runOnLanes (Paths& p, Lanes& x) noexcept
+    {
+        if constexpr (step == Step::preOnPaths)
+            x.paths = p.stages.runPreChainOnPaths<order> (x.paths);
+        else if constexpr (step == Step::weights)
+            x.paths = weighPaths (x.paths, p.filterMix);
+        else if constexpr (step == Step::filter1OnA)
+            x.paths = _mm_shuffle_ps (p.filter1.processPair ({ pathA (x.paths) }).v, x.paths, _MM_SHUFFLE (3, 2, 1, 0));
+        else if constexpr (step == Step::filter2OnB)
+            x.paths = _mm_movelh_ps (x.paths, p.filter2.processPair ({ pathB (x.paths) }).v);
+        else if constexpr (step == Step::sum)
+            x.sum = _mm_add_ps (pathB (x.paths), pathA (x.paths));
+        else if constexpr (step == Step::filter1OnSum)
+            x.sum = p.filter1.processPair ({ x.sum }).v;
+        else if constexpr (step == Step::filter2OnSum)
+            x.sum = p.filter2.processPair ({ x.sum }).v;
+        else if constexpr (step == Step::preOnSum && ! bypassesAll (order, 0))
+            x.sum = onSum (x.sum, [&p] (float& l, float& r) noexcept
+                           { p.stages.runPreChain<order> (l, r); });
+        else if constexpr (step == Step::postOnSum && ! bypassesAll (order, VoiceEffectStages::numSlots))
+            x.sum = onSum (x.sum, [&p] (float& l, float& r) noexcept
+                           { p.stages.runPostChain<order> (l, r); });
+    }
+
+    template <int routing, int order, size_t... step>
+    forcedinline static void runStepsOnLanes (Paths& p, Lanes& x, std::index_sequence<step...>) noexcept
+    {
+        (runOnLanes<rows[(size_t) routing][step], order> (p, x), ...);
+    }
+
+    // A weighed by 1 - filter mix, B by the filter mix, each sample in double.
+    forcedinline static __m128 weighPaths (__m128 paths, double filterMix) noexcept
+    {
+        const __m128d a = _mm_mul_pd (_mm_cvtps_pd (paths), _mm_set1_pd (1.0 - filterMix));
+        const __m128d b = _mm_mul_pd (_mm_cvtps_pd (_mm_movehl_ps (paths, paths)), _mm_set1_pd (filterMix));
+        return _mm_movelh_ps (_mm_cvtpd_ps (a), _mm_cvtpd_ps (b));
+    }
+#endif
+
+    static void silent (Paths& p) noexcept
+    {
+        p.sl = p.sr = 0.0f;
+    }
+
+#if ! defined(__SSE2__)
     template <Step step, int order>
     forcedinline static void run (Paths& p) noexcept
     {
@@ -104,25 +198,9 @@ private:
         (run<rows[(size_t) routing][step], order> (p), ...);
     }
 
-    // routing: a row of `rows` (FILTER_ROUTING - 1); order: a row of the voice-effect order
-    // table (VoiceEffectStages::orderRow).
-    template <int routing, int order>
-    static void route (Paths& p) noexcept
-    {
-        runSteps<routing, order> (p, std::make_index_sequence<maxSteps> {});
-    }
-
-    static void silent (Paths& p) noexcept { p.sl = p.sr = 0.0f; }
-
     // A weighed by 1 - filter mix, B by the filter mix, each sample in double.
-    forcedinline static void weighPaths (Paths& p) noexcept
+    static void weighPaths (Paths& p) noexcept
     {
-#if defined(__SSE2__)
-        const auto weigh = [] (float l, float r, double w) noexcept
-        { return _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (StereoPair::of (l, r).v), _mm_set1_pd (w))); };
-
-        StereoPair::takeFour (_mm_movelh_ps (weigh (p.al, p.ar, 1.0 - p.filterMix), weigh (p.bl, p.br, p.filterMix)), p.al, p.ar, p.bl, p.br);
-#else
         const auto weigh = [] (float& l, float& r, double w) noexcept
         {
             l = (float) ((double) l * w);
@@ -131,8 +209,8 @@ private:
 
         weigh (p.al, p.ar, 1.0 - p.filterMix);
         weigh (p.bl, p.br, p.filterMix);
-#endif
     }
+#endif
 
     template <int routing, int... orders>
     static constexpr std::array<Route, sizeof...(orders)> routesFor (std::integer_sequence<int, orders...>) noexcept

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 
 #if defined(__SSE2__)
     #include <emmintrin.h>
@@ -14,14 +15,22 @@ void UnisonBlockReader::begin (const Source& newSource, const Wrap& newWrap, int
     source = newSource;
     wrap = newWrap;
     members = std::clamp (newMembers, 1, maxUnison);
-    std::copy (newLeftGains, newLeftGains + maxUnison, leftGains.begin());
-    std::copy (newRightGains, newRightGains + maxUnison, rightGains.begin());
+
+    for (std::size_t m = 0; m < (std::size_t) maxUnison; ++m)
+        memberReads[m].gains = { newLeftGains[m], newLeftGains[m], newRightGains[m], newRightGains[m] };
+
     reading = newReading;
     filled = used = 0;
 }
 
 namespace
 {
+// The samples read side by side: every member adds its frames of a group before the next member,
+// four samples at a time.
+constexpr int groupLength = 8;
+constexpr int quadLength = 4;
+static_assert (UnisonBlockReader::blockLength % groupLength == 0 && groupLength % quadLength == 0);
+
 // Steps one member's position over a block, keeping the position of each sample before its
 // step; true when every kept position lies inside [0, last).
 template <bool reverse>
@@ -35,10 +44,31 @@ bool stepPositions (double& position, double ratio, const UnisonBlockReader::Wra
     {
         double p = start;
 
-        for (int j = 0; j < count; ++j)
+#if defined(__SSE2__)
+        // A whole block two positions at a time: each lane steps by one ratio twice.
+        if (count == UnisonBlockReader::blockLength)
         {
-            positions[j] = p;
-            p += ratio;
+            const __m128d step = _mm_set1_pd (ratio);
+            __m128d pair = _mm_set_pd (p + ratio, p);
+
+    #pragma GCC unroll 16
+            for (int j = 0; j < UnisonBlockReader::blockLength; j += 2)
+            {
+                _mm_store_pd (positions + j, pair);
+                pair = _mm_add_pd (_mm_add_pd (pair, step), step);
+            }
+
+            p = _mm_cvtsd_f64 (pair);
+        }
+        else
+#endif
+        {
+#pragma GCC unroll 4
+            for (int j = 0; j < count; ++j)
+            {
+                positions[j] = p;
+                p += ratio;
+            }
         }
 
         if (wrap.keeps<reverse> (member, p))
@@ -67,68 +97,11 @@ bool stepPositions (double& position, double ratio, const UnisonBlockReader::Wra
     return inside;
 }
 
-// Adds a block of one member's frames, read where every position has a frame and a following
-// frame, into the sums (in double, rounded to float).
-void addInsideFrames (const UnisonBlockReader::Source& source, const double* positions, int count, double gainLeft, double gainRight, float* sumLeft, float* sumRight) noexcept
+// One member's frames at four positions, read one by one (any position).
+void readQuad (const UnisonBlockReader::Source& source, const double* positions, float* left, float* right) noexcept
 {
-    int j = 0;
-
-#if defined(__SSE2__)
-    const __m128 one = _mm_set1_ps (1.0f);
-    const __m128d gl = _mm_set1_pd (gainLeft);
-    const __m128d gr = _mm_set1_pd (gainRight);
-
-    // Two adjacent frames of a channel in the low lanes.
-    auto pair = [] (const float* data, int frame)
-    {
-        return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (data + frame)));
-    };
-
-    // f * (the following frames) + (1 - f) * (the frames), each lane as in the scalar read.
-    auto interpolate = [&] (const float* data, int i0, int i1, int i2, int i3, __m128 f)
-    {
-        const __m128 t01 = _mm_unpacklo_ps (pair (data, i0), pair (data, i1));
-        const __m128 t23 = _mm_unpacklo_ps (pair (data, i2), pair (data, i3));
-        const __m128 current = _mm_movelh_ps (t01, t23);
-        const __m128 following = _mm_movehl_ps (t23, t01);
-        return _mm_add_ps (_mm_mul_ps (f, following), _mm_mul_ps (_mm_sub_ps (one, f), current));
-    };
-
-    auto accumulate = [] (float* sum, __m128 frames, __m128d gain)
-    {
-        const __m128 s = _mm_loadu_ps (sum);
-        const __m128d low = _mm_add_pd (_mm_cvtps_pd (s), _mm_mul_pd (_mm_cvtps_pd (frames), gain));
-        const __m128d high = _mm_add_pd (_mm_cvtps_pd (_mm_movehl_ps (s, s)), _mm_mul_pd (_mm_cvtps_pd (_mm_movehl_ps (frames, frames)), gain));
-        _mm_storeu_ps (sum, _mm_movelh_ps (_mm_cvtpd_ps (low), _mm_cvtpd_ps (high)));
-    };
-
-    for (; j + 4 <= count; j += 4)
-    {
-        const __m128d p01 = _mm_loadu_pd (positions + j);
-        const __m128d p23 = _mm_loadu_pd (positions + j + 2);
-        const __m128i i01 = _mm_cvttpd_epi32 (p01);
-        const __m128i i23 = _mm_cvttpd_epi32 (p23);
-        const __m128 f = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (p01, _mm_cvtepi32_pd (i01))),
-                                        _mm_cvtpd_ps (_mm_sub_pd (p23, _mm_cvtepi32_pd (i23))));
-        const int i0 = _mm_cvtsi128_si32 (i01);
-        const int i1 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i01, 1));
-        const int i2 = _mm_cvtsi128_si32 (i23);
-        const int i3 = _mm_cvtsi128_si32 (_mm_shuffle_epi32 (i23, 1));
-
-        accumulate (sumLeft + j, interpolate (source.left, i0, i1, i2, i3, f), gl);
-        accumulate (sumRight + j, interpolate (source.right, i0, i1, i2, i3, f), gr);
-    }
-#endif
-
-    for (; j < count; ++j)
-    {
-        const int frame = (int) positions[j];
-        const float f = (float) (positions[j] - (double) frame);
-        const float l = f * source.left[frame + 1] + (1.0f - f) * source.left[frame];
-        const float r = f * source.right[frame + 1] + (1.0f - f) * source.right[frame];
-        sumLeft[j] = (float) ((double) sumLeft[j] + (double) l * gainLeft);
-        sumRight[j] = (float) ((double) sumRight[j] + (double) r * gainRight);
-    }
+    for (int k = 0; k < quadLength; ++k)
+        UnisonBlockReader::readFrame (source, positions[k], left[k], right[k]);
 }
 } // namespace
 
@@ -138,40 +111,173 @@ void UnisonBlockReader::fill (SamplePlayState& state, int samplesLeft) noexcept
     filled = count;
     used = 0;
     startPositions = state.positions;
-    std::fill_n (sumLeft.begin(), count, 0.0f);
-    std::fill_n (sumRight.begin(), count, 0.0f);
 
+    // The samples past the call's end up to a whole group read the last position again (their
+    // sums are never taken).
+    const int groupedCount = (count + groupLength - 1) / groupLength * groupLength;
     const double last = (double) (source.length - 1);
 
     for (int m = 0; m < members; ++m)
     {
         const auto i = (std::size_t) m;
-        auto* positions = m == 0 ? firstPositions.data() : memberPositions.data();
-        const bool inside = wrap.reverse ? stepPositions<true> (state.positions[i], state.ratios[i], wrap, m, last, positions, count)
-                                         : stepPositions<false> (state.positions[i], state.ratios[i], wrap, m, last, positions, count);
+        double* positions = positionsOf (m);
+        memberReads[i].positions = positions;
+        memberReads[i].inside = wrap.reverse ? stepPositions<true> (state.positions[i], state.ratios[i], wrap, m, last, positions, count)
+                                             : stepPositions<false> (state.positions[i], state.ratios[i], wrap, m, last, positions, count);
 
-        if (! reading)
-            continue;
+        if (groupedCount > count)
+            std::fill (positions + count, positions + groupedCount, positions[count - 1]);
+    }
 
-        if (inside)
+    if (! reading)
+        return;
+
+    // The sum of every sample is added member after member in double and rounded to float after
+    // each member, as a read sample by sample does.
+    alignas (16) float frameLeft[quadLength], frameRight[quadLength];
+    const MemberRead* const firstMember = memberReads.data();
+    const MemberRead* const endMember = firstMember + members;
+
+#if defined(__SSE2__)
+    const float* const left = source.left;
+    const float* const right = source.right;
+
+    // The sums of four samples, each lane a float's value held in double.
+    struct Sums
+    {
+        __m128d left01 = _mm_setzero_pd(), left23 = _mm_setzero_pd(), right01 = _mm_setzero_pd(), right23 = _mm_setzero_pd();
+    };
+
+    // The frame at each of four positions and the frame after it, in the lanes of the two results
+    // (positions inside [0, last)).
+    auto gather = [] (const float* data, const std::ptrdiff_t* frames, __m128& current, __m128& following)
+    {
+        auto pairs = [data] (std::ptrdiff_t a, std::ptrdiff_t b)
         {
-            addInsideFrames (source, positions, count, leftGains[i], rightGains[i], sumLeft.data(), sumRight.data());
-            continue;
+            const __m128 low = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (data + a)));
+            return _mm_loadh_pi (low, reinterpret_cast<const __m64*> (data + b));
+        };
+
+        const __m128 p01 = pairs (frames[0], frames[1]);
+        const __m128 p23 = pairs (frames[2], frames[3]);
+        current = _mm_shuffle_ps (p01, p23, _MM_SHUFFLE (2, 0, 2, 0));
+        following = _mm_shuffle_ps (p01, p23, _MM_SHUFFLE (3, 1, 3, 1));
+    };
+
+    // One member's frames at four positions.
+    struct Frames
+    {
+        __m128 left, right;
+    };
+
+    // Positions that all lie inside.
+    auto readInside = [&] (const double* positions)
+    {
+        const __m128d p01 = _mm_load_pd (positions);
+        const __m128d p23 = _mm_load_pd (positions + 2);
+        const __m128 f = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (p01, _mm_cvtepi32_pd (_mm_cvttpd_epi32 (p01)))),
+                                        _mm_cvtpd_ps (_mm_sub_pd (p23, _mm_cvtepi32_pd (_mm_cvttpd_epi32 (p23)))));
+        const __m128 g = _mm_sub_ps (_mm_set1_ps (1.0f), f);
+        const std::ptrdiff_t frames[quadLength] = { (std::ptrdiff_t) positions[0], (std::ptrdiff_t) positions[1], (std::ptrdiff_t) positions[2], (std::ptrdiff_t) positions[3] };
+        __m128 current, following;
+        gather (left, frames, current, following);
+        const __m128 l = _mm_add_ps (_mm_mul_ps (f, following), _mm_mul_ps (g, current));
+        gather (right, frames, current, following);
+        const __m128 r = _mm_add_ps (_mm_mul_ps (f, following), _mm_mul_ps (g, current));
+        return Frames { l, r };
+    };
+
+    // Any positions.
+    auto readAny = [&] (const double* positions)
+    {
+        readQuad (source, positions, frameLeft, frameRight);
+        return Frames { _mm_load_ps (frameLeft), _mm_load_ps (frameRight) };
+    };
+
+    // sum + (double) frame * gain for two lanes.
+    auto added = [] (__m128d sum, __m128 frames, __m128d gain)
+    {
+        return _mm_add_pd (sum, _mm_mul_pd (_mm_cvtps_pd (frames), gain));
+    };
+
+    // A member's frames added to the sums, each rounded to float; after the last member the sums
+    // are the block's.
+    auto addMember = [&] (const MemberRead& member, int j, Sums& first, Sums& second, auto isLast)
+    {
+        const __m128d gainLeft = _mm_load_pd (member.gains.data());
+        const __m128d gainRight = _mm_load_pd (member.gains.data() + 2);
+
+        auto add = [&] (Sums& sums, Frames frames, int at)
+        {
+            const __m128 l = frames.left, r = frames.right;
+
+            if constexpr (decltype (isLast)::value)
+            {
+                _mm_store_ps (sumLeft.data() + at, _mm_movelh_ps (_mm_cvtpd_ps (added (sums.left01, l, gainLeft)), _mm_cvtpd_ps (added (sums.left23, _mm_movehl_ps (l, l), gainLeft))));
+                _mm_store_ps (sumRight.data() + at, _mm_movelh_ps (_mm_cvtpd_ps (added (sums.right01, r, gainRight)), _mm_cvtpd_ps (added (sums.right23, _mm_movehl_ps (r, r), gainRight))));
+            }
+            else
+            {
+                auto accumulate = [&added] (__m128d& sum, __m128 lanes, __m128d gain)
+                { sum = _mm_cvtps_pd (_mm_cvtpd_ps (added (sum, lanes, gain))); };
+                accumulate (sums.left01, l, gainLeft);
+                accumulate (sums.left23, _mm_movehl_ps (l, l), gainLeft);
+                accumulate (sums.right01, r, gainRight);
+                accumulate (sums.right23, _mm_movehl_ps (r, r), gainRight);
+            }
+        };
+
+        const double* positions = member.positions + j;
+
+        if (member.inside)
+        {
+            add (first, readInside (positions), j);
+            add (second, readInside (positions + quadLength), j + quadLength);
+        }
+        else
+        {
+            add (first, readAny (positions), j);
+            add (second, readAny (positions + quadLength), j + quadLength);
+        }
+    };
+
+    const MemberRead& lastMember = *(endMember - 1);
+
+    for (int j = 0; j < groupedCount; j += groupLength)
+    {
+        Sums first, second;
+
+        for (auto* member = firstMember; member != &lastMember; ++member)
+            addMember (*member, j, first, second, std::false_type {});
+
+        addMember (lastMember, j, first, second, std::true_type {});
+    }
+#else
+    for (int j = 0; j < groupedCount; j += groupLength)
+    {
+        double l[groupLength] {}, r[groupLength] {};
+
+        for (auto* member = firstMember; member != endMember; ++member)
+        {
+            for (int q = 0; q < groupLength; q += quadLength)
+            {
+                readQuad (source, member->positions + j + q, frameLeft, frameRight);
+
+                for (int k = 0; k < quadLength; ++k)
+                {
+                    l[q + k] = (double) (float) (l[q + k] + (double) frameLeft[k] * member->gains[0]);
+                    r[q + k] = (double) (float) (r[q + k] + (double) frameRight[k] * member->gains[2]);
+                }
+            }
         }
 
-        for (int j = 0; j < count; ++j)
-            readFrame (source, positions[j], frameLeft[(std::size_t) j], frameRight[(std::size_t) j]);
-
-        // Added in double and rounded to float member by member.
-        const double gainLeft = leftGains[i];
-        const double gainRight = rightGains[i];
-
-        for (int j = 0; j < count; ++j)
+        for (int k = 0; k < groupLength; ++k)
         {
-            sumLeft[(std::size_t) j] = (float) ((double) sumLeft[(std::size_t) j] + (double) frameLeft[(std::size_t) j] * gainLeft);
-            sumRight[(std::size_t) j] = (float) ((double) sumRight[(std::size_t) j] + (double) frameRight[(std::size_t) j] * gainRight);
+            sumLeft[(std::size_t) (j + k)] = (float) l[k];
+            sumRight[(std::size_t) (j + k)] = (float) r[k];
         }
     }
+#endif
 }
 
 void UnisonBlockReader::finish (SamplePlayState& state) noexcept

@@ -7,9 +7,9 @@
 #include <limits>
 
 /*  Reads one sample oscillator's unison members a short block at a time for a voice (audio
-    thread): each member's play positions are stepped and wrapped over the block, its frames
-    read and added into the block's sum, member after member, so the sum of every sample keeps
-    the order and arithmetic of a per-sample read.
+    thread): each member's play positions are stepped and wrapped over the block, then its frames
+    are read and added into the block's sums a few samples at a time, member after member, so the
+    sum of every sample keeps the order and arithmetic of a per-sample read.
 
     The play state's positions run ahead to the end of the filled block while it is used;
     finish() sets them to where the samples actually taken have left them (a render call may
@@ -112,15 +112,31 @@ private:
 
     void fill (SamplePlayState& state, int samplesLeft) noexcept;
 
+    // The positions a member reads over the filled block (member 0's are kept for the voice).
+    double* positionsOf (int member) noexcept
+    {
+        return member == 0 ? firstPositions.data() : memberPositions[(std::size_t) member - 1].data();
+    }
+
     Source source;
     Wrap wrap;
     int members = 1;
-    std::array<double, maxUnison> leftGains {}, rightGains {};
     bool reading = true;
+
+    // What reading a member over the filled block takes: its left gain twice, then its right
+    // gain twice (one SSE2 pair each), its positions, and whether all of them lie inside.
+    struct MemberRead
+    {
+        alignas (16) std::array<double, 4> gains {};
+        const double* positions = nullptr;
+        bool inside = false;
+    };
+
+    std::array<MemberRead, maxUnison> memberReads {};
 
     int filled = 0, used = 0;
     std::array<double, maxUnison> startPositions {};
-    std::array<double, blockLength> firstPositions {}, memberPositions {};
-    std::array<float, blockLength> frameLeft {}, frameRight {};
-    std::array<float, blockLength> sumLeft {}, sumRight {};
+    alignas (16) std::array<double, blockLength> firstPositions {};
+    alignas (16) std::array<std::array<double, blockLength>, maxUnison - 1> memberPositions {};
+    alignas (16) std::array<float, blockLength> sumLeft {}, sumRight {};
 };

@@ -4,12 +4,14 @@
 #include "processor/RandomSources.h"
 
 #include <cmath>
+#include <limits>
 
 void Decimator::prepare (double rate) noexcept
 {
     sampleRate = rate;
     maxRate = rate * 0.5;
     feedback = (float) ((rate * 0.5 * 0.5) / rate);
+    lengthAmount = std::numeric_limits<float>::quiet_NaN();
 }
 
 namespace
@@ -84,17 +86,7 @@ void VoiceEffectStages::updateNoiseSlots (double noiseLevel1, double noiseLevel2
 {
     noiseOn[0] = std::abs (noiseLevel1) > 1.0e-6;
     noiseOn[1] = std::abs (noiseLevel2) > 1.0e-6;
-}
-
-void VoiceEffectStages::setSaturation (float amount) noexcept
-{
-    saturationDrive = 200.0f * amount + 1.0f;
-
-    double p = 1.0 - (double) amount; // p^64 by six squarings, in double precision
-    for (int i = 0; i < 6; ++i)
-        p *= p;
-
-    saturationGain = (float) p * 0.99f + 0.01f;
+    noiseGenerator = noiseOn[0] || noiseOn[1] ? &RandomSources::generator (RandomSources::Kind::voiceNoise) : nullptr;
 }
 
 void VoiceEffectStages::applyBitDepth (float depth) noexcept
@@ -110,20 +102,12 @@ void VoiceEffectStages::bypassStage (float&, float&) noexcept {}
 
 void VoiceEffectStages::applyNoise (float amount, float& left, float& right) noexcept
 {
-    if (amount < -1.0e-6f)
-    {
-        const float r = RandomSources::draw (RandomSources::Kind::voiceNoise, -1.0f, 1.0f);
-        const float g = r * amount + 1.0f;
-        left *= g;
-        right *= g;
-    }
-    else if (amount > 1.0e-6f)
-    {
-        const float r = RandomSources::draw (RandomSources::Kind::voiceNoise, -1.0f, 1.0f);
-        const float n = r * 0.005f * amount;
-        left += n;
-        right += n;
-    }
+    applyNoiseWith (RandomSources::generator (RandomSources::Kind::voiceNoise), amount, left, right);
+}
+
+void VoiceEffectStages::applyCallNoise (float amount, float& left, float& right) noexcept
+{
+    applyNoiseWith (*noiseGenerator, amount, left, right);
 }
 
 void VoiceEffectStages::bypassNoise (float, float&, float&) noexcept {}

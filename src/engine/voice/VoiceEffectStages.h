@@ -5,10 +5,12 @@
 #include "engine/filters/StereoPair.h"
 #include "engine/modulation/ModulationIndices.h"
 #include "engine/support/FastMath.h"
+#include "processor/RandomSources.h"
 
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -29,7 +31,13 @@ struct Decimator
             holdCounter = 0;
         }
 
-        holdLength = (int) ((float) (amount * maxRate / sampleRate) * 50.0f + 2.0f);
+        // The length follows the amount alone (at a given rate): worked out when it changed.
+        if (! (amount == lengthAmount))
+        {
+            holdLength = (int) ((float) (amount * maxRate / sampleRate) * 50.0f + 2.0f);
+            lengthAmount = amount;
+        }
+
         return heldValue;
     }
 
@@ -39,6 +47,7 @@ struct Decimator
     int holdLength = 80;
     int holdCounter = 81;
     float heldValue = 0.0f;
+    float lengthAmount = std::numeric_limits<float>::quiet_NaN(); // the amount holdLength follows; NaN: none yet
 };
 
 // std::round for floats without the library call: halves away from zero, the sign of zero
@@ -147,11 +156,21 @@ public:
     void updateVoiceFxOrder() noexcept;
 
     // Audio thread, once per render call: an oscillator's noise runs only while its plain
-    // NOISE_LEVEL lies outside +-1e-6.
+    // NOISE_LEVEL lies outside +-1e-6. While one runs, the calling thread's voice-noise
+    // generator is looked up here, once, for the samples of the call.
     void updateNoiseSlots (double noiseLevel1, double noiseLevel2) noexcept;
 
     // Audio thread: the values the stages use.
-    void setSaturation (float amount) noexcept; // destination SAT (smoothed), per sample
+    void setSaturation (float amount) noexcept // destination SAT (smoothed), per sample
+    {
+        saturationDrive = 200.0f * amount + 1.0f;
+
+        double p = 1.0 - (double) amount; // p^64 by six squarings, in double precision
+        for (int i = 0; i < 6; ++i)
+            p *= p;
+
+        saturationGain = (float) p * 0.99f + 0.01f;
+    }
     void setBitDepth (float depth) noexcept // destination BIT RED, per sample
     {
         if (depth != bitDepth)
@@ -187,6 +206,18 @@ public:
         runStageOnPaths<stageIn (row, 2)> (al, ar, bl, br);
     }
 
+#if defined(__SSE2__)
+    // runPreChainOnPaths on paths A and B held in the lanes of one register (A left, A right,
+    // B left, B right), giving the same bits.
+    template <int row>
+    forcedinline __m128 runPreChainOnPaths (__m128 paths) noexcept
+    {
+        paths = runStageOnPaths<stageIn (row, 0)> (paths);
+        paths = runStageOnPaths<stageIn (row, 1)> (paths);
+        return runStageOnPaths<stageIn (row, 2)> (paths);
+    }
+#endif
+
     template <int row>
     forcedinline void runPostChain (float& left, float& right) noexcept
     {
@@ -195,11 +226,12 @@ public:
         runStage<stageIn (row, 5)> (left, right);
     }
 
-    // oscillator: 0 or 1
+    // oscillator: 0 or 1. Only between updateNoiseSlots and the end of its render call, on the
+    // same thread.
     void runNoise (int oscillator, float amount, float& left, float& right) noexcept
     {
         if (noiseOn[(size_t) oscillator])
-            applyNoise (amount, left, right);
+            applyCallNoise (amount, left, right);
     }
 
     // Audio thread: forgets the decimators' held values (the voice calls it when a value that
@@ -222,12 +254,18 @@ public:
 #endif
     }
 
+#if defined(__SSE2__)
     // The saturation of four samples (two stereo pairs) at once, each as saturateStage's.
+    forcedinline __m128 saturate (__m128 x) const noexcept
+    {
+        return _mm_mul_ps (zq::fastmath::tanh (_mm_mul_ps (_mm_set1_ps (saturationDrive), x)), _mm_set1_ps (saturationGain));
+    }
+#endif
+
     forcedinline void saturateStage (float& al, float& ar, float& bl, float& br) noexcept
     {
 #if defined(__SSE2__)
-        const __m128 x = StereoPair::fourOf (al, ar, bl, br);
-        StereoPair::takeFour (_mm_mul_ps (zq::fastmath::tanh (_mm_mul_ps (_mm_set1_ps (saturationDrive), x)), _mm_set1_ps (saturationGain)), al, ar, bl, br);
+        StereoPair::takeFour (saturate (StereoPair::fourOf (al, ar, bl, br)), al, ar, bl, br);
 #else
         saturateStage (al, ar);
         saturateStage (bl, br);
@@ -263,15 +301,22 @@ public:
 #endif
     }
 
+    // Where decimateStage reads DECI AMT and DECI FREQ: the destination values, unless the voice
+    // render points it at the values of the sample it renders (audio thread).
+    void readDecimationFrom (const double* amount, const double* frequency) noexcept
+    {
+        decimationAmount = amount;
+        decimationFrequency = frequency;
+    }
+
     forcedinline void decimateStage (float& left, float& right) noexcept
     {
-        const auto& values = *destinations;
-        const double m = values[(size_t) ModDestination::decimateAmount];
+        const double m = *decimationAmount;
 
         if (! (m > (double) 1.0e-6f))
             return;
 
-        const float h = (float) values[(size_t) ModDestination::decimateFreq];
+        const float h = (float) *decimationFrequency;
         const float dl = decimators[0].decimateSample (left, h);
         const float dr = decimators[1].decimateSample (right, h);
 
@@ -279,6 +324,8 @@ public:
         right = (float) ((1.0 - m) * right + m * dr);
     }
 
+    // The noise of one oscillator with a draw from this thread's voice-noise generator: an
+    // amount below -1e-6 modulates the pair's level, one above 1e-6 adds to it.
     void applyNoise (float amount, float& left, float& right) noexcept;
     void bypassNoise (float amount, float& left, float& right) noexcept;
 
@@ -289,6 +336,33 @@ public:
     const Decimator& getDecimator (int channel) const noexcept { return decimators[(size_t) channel]; }
 
 private:
+    // applyNoise with this render call's generator; out of line, so that the voice's per-sample
+    // loop stays as lean where no noise runs.
+    void applyCallNoise (float amount, float& left, float& right) noexcept;
+
+    forcedinline static void applyNoiseWith (RandomSources::Mt19937& generator, float amount, float& left, float& right) noexcept
+    {
+        if (amount < -1.0e-6f)
+        {
+            const float g = drawNoise (generator) * amount + 1.0f;
+            left *= g;
+            right *= g;
+        }
+        else if (amount > 1.0e-6f)
+        {
+            const float n = drawNoise (generator) * 0.005f * amount;
+            left += n;
+            right += n;
+        }
+    }
+
+    // One draw in -1 to 1 with RandomSources::draw's arithmetic (a + (b - a) u, u = x 2^-32).
+    forcedinline static float drawNoise (RandomSources::Mt19937& generator) noexcept
+    {
+        const float u = (float) generator() * (1.0f / 4294967296.0f);
+        return -1.0f + 2.0f * u;
+    }
+
     template <StageKind kind>
     forcedinline void runStage (float& left, float& right) noexcept
     {
@@ -324,6 +398,33 @@ private:
     }
 #endif
 
+#if defined(__SSE2__)
+    template <StageKind kind>
+    forcedinline __m128 runStageOnPaths (__m128 paths) noexcept
+    {
+        if constexpr (kind == StageKind::saturate)
+        {
+            return saturate (paths);
+        }
+        else if constexpr (kind == StageKind::bitReduce)
+        {
+            return bitReductionOff ? paths : bitReduce (paths);
+        }
+        else if constexpr (kind == StageKind::decimate)
+        {
+            float al, ar, bl, br;
+            StereoPair::takeFour (paths, al, ar, bl, br);
+            decimateStage (al, ar);
+            decimateStage (bl, br);
+            return StereoPair::fourOf (al, ar, bl, br);
+        }
+        else
+        {
+            return paths;
+        }
+    }
+#endif
+
     template <StageKind kind>
     forcedinline void runStageOnPaths (float& al, float& ar, float& bl, float& br) noexcept
     {
@@ -346,6 +447,8 @@ private:
     static Stage stageFunction (StageKind kind) noexcept;
 
     std::shared_ptr<const std::vector<double>> destinations; // written and read on the audio thread
+    const double* decimationAmount = destinations->data() + ModDestination::decimateAmount;
+    const double* decimationFrequency = destinations->data() + ModDestination::decimateFreq;
 
     std::atomic<int> requestedOrder; // written by any thread, read by the audio thread
     int orderInForce = -1; // audio thread
@@ -353,6 +456,7 @@ private:
     Stage postChain = nullptr;
 
     std::array<bool, 2> noiseOn { { false, false } };
+    RandomSources::Mt19937* noiseGenerator = nullptr; // this render call's thread's, while a noise runs
 
     float saturationDrive = 1.0f;
     float saturationGain = 1.0f;

@@ -22,6 +22,8 @@
 #include <memory>
 #include <vector>
 
+class EnvelopeGenerator;
+struct ModMatrixLists;
 class GlobalVoice;
 class VoiceModMatrix;
 class ZQ_SampleOscillator;
@@ -129,7 +131,7 @@ private:
     struct CallSettings;
     void takeUnisonSettings (int oscillator);
     void takePlaySettings (int oscillator, CallSettings& call);
-    void readSample (const CallSettings& call, int oscillator, float& outLeft, float& outRight);
+    void readSample (const CallSettings& call, int oscillator, double pulseEnd, float& outLeft, float& outRight);
     void updatePitch (int rootNoteNumber, double& pitchOut, double& rateRatioOut, const ZQ_SampleOscillator& sampleOscillator, const SamplePlayState& playState, double pitchModulation, double warble) const;
     void updatePlayHead (playHeadData& record, const SamplePlayState& playState, const ZQ_SampleOscillator& sampleOscillator, float level) const;
     static void wrapPositions (const UnisonBlockReader::Wrap& wrap, int members, SamplePlayState& playState) noexcept;
@@ -152,16 +154,29 @@ private:
         FilterRouting::Route route = nullptr;
         std::array<bool, numOscillators> readInBlocks {}; // the members are read a block at a time (see unisonReaders)
         std::array<bool, numOscillators> pulseCut {}; // the pulse width cuts the read (CYCLE, WAVE SCAN)
-        std::array<bool, numOscillators> pulseWidthModes {}; // the pulse width is followed per sample (CYCLE, WAVE SCAN, LOFI OSC)
+        std::array<bool, numOscillators> pulseWidthModes {}; // the pulse width is followed (CYCLE, WAVE SCAN, LOFI OSC)
+        std::array<bool, numOscillators> noise {}; // the voice noise runs on the oscillator
+        std::array<bool, numOscillators> followPulse {}; // the pulse width is followed per sample (it is modulated)
+        bool stepSmoothers = true; // filter, saturation and output smoothers move during the call
+        bool recordDestinations = true; // a destination the audio path reads is modulated
+        int longestSubBlock = 1; // samples; 1 while a playing classic-waveform module's destinations are modulated
+        const EnvelopeGenerator* ampEnvelope1 = nullptr;
+        const EnvelopeGenerator* ampEnvelope2 = nullptr;
+        bool envelopeLink = true; // the note ends with amp envelope 1 alone
     };
 
-    // The per-sample stages of the render, in signal order (audio thread). Defined beside the
-    // render and inlined into its sample loop.
-    forcedinline void stepModulation (const CallSettings& call) noexcept;
-    forcedinline void readOscillators (const CallSettings& call, int samplesLeft, std::array<float, numOscillators>& left, std::array<float, numOscillators>& right) noexcept;
-    forcedinline FilterRouting::Paths spreadIntoFilterPaths (const CallSettings& call, const std::array<float, numOscillators>& left, const std::array<float, numOscillators>& right) noexcept;
-    forcedinline void blockDc (float& left, float& right) noexcept;
-    forcedinline void advancePositions (const CallSettings& call) noexcept;
+    // The render runs a sub-block of samples at a time, stage after stage (audio thread; defined
+    // beside the render and inlined into it). Every sample keeps its own values and the order
+    // of everything that has state (see SubBlock).
+    struct SubBlock;
+    void planSubBlocks (CallSettings& call, const ModMatrixLists& lists) noexcept;
+    forcedinline void followPulseWidth (size_t oscillator, double width) noexcept;
+    forcedinline void recordDestinations (const std::vector<double>& destinations, int sample) noexcept;
+    forcedinline int modulateSubBlock (const CallSettings& call, int count, bool& ended) noexcept;
+    forcedinline void readOscillatorsOverSubBlock (const CallSettings& call, int first, int count, int samplesToRender) noexcept;
+    template <bool smoothersMove, bool destinationsMove>
+    forcedinline void filterSubBlock (const CallSettings& call, int count, float* targetLeft, float* targetRight) noexcept;
+    forcedinline bool blockDc (float& left, float& right) noexcept; // true: the signal state was cleared
     bool buffersReady() const noexcept;
 
     //==============================================================================
@@ -209,6 +224,28 @@ private:
     // Audio thread: each oscillator's members read and their positions stepped a block at a
     // time once the start fade is over.
     std::array<UnisonBlockReader, numOscillators> unisonReaders;
+
+    // Audio thread: one sub-block of the render. The modulation stage steps the matrix sample
+    // by sample and keeps here what each sample's audio needs of it (smoothers' next values,
+    // destination values, pulse ends); the oscillator and filter stages then run over the
+    // sub-block. The matrix's noise and the voice noise draw from generators of their own, so
+    // both keep their sequences. A sub-block ends after the sample at which the note ends.
+    static constexpr int subBlockLength = 32;
+
+    struct SubBlock
+    {
+        template <typename Value>
+        using Samples = std::array<Value, (size_t) subBlockLength>;
+
+        Samples<float> saturation {}, bitDepth {}, noise1 {}, outputLevel {};
+        Samples<float> cutoff1 {}, resonance1 {}, cutoff2 {}, resonance2 {};
+        Samples<double> filterMix1 {}, filterMix2 {}, decimateAmount {}, decimateFreq {};
+        std::array<Samples<double>, numOscillators> pulseEnds {};
+        std::array<Samples<float>, numOscillators> gains {}; // amp envelope x velocity x mix
+        std::array<Samples<float>, numOscillators> left {}, right {}; // each oscillator's signal
+        Samples<float> outLeft {}, outRight {}; // the voice's signal before the output level
+    };
+    SubBlock subBlock;
 
     // Audio thread: DC blocker.
     float dcCoefficient = 0.0f;

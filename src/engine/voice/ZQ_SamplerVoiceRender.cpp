@@ -25,6 +25,71 @@ inline float sanitise (float x) noexcept
     const float limited = std::min (std::max (x, -0.99f), 0.99f);
     return std::abs (x) <= std::numeric_limits<float>::max() ? limited : 0.0f;
 }
+
+// signal[j] = sanitise (signal[j] * gain[j]) for count samples.
+inline void applyGain (float* signal, const float* gain, int count) noexcept
+{
+    int j = 0;
+
+#if defined(__SSE2__)
+    // Four samples at a time, each lane as sanitise: NaN and infinities fail the finite test.
+    const __m128 lowest = _mm_set1_ps (-0.99f), highest = _mm_set1_ps (0.99f);
+    const __m128 signBit = _mm_set1_ps (-0.0f), largest = _mm_set1_ps (std::numeric_limits<float>::max());
+
+    for (; j + 4 <= count; j += 4)
+    {
+        const __m128 x = _mm_mul_ps (_mm_loadu_ps (signal + j), _mm_loadu_ps (gain + j));
+        const __m128 limited = _mm_min_ps (_mm_max_ps (x, lowest), highest);
+        const __m128 finite = _mm_cmple_ps (_mm_andnot_ps (signBit, x), largest);
+        _mm_storeu_ps (signal + j, _mm_and_ps (finite, limited));
+    }
+#endif
+
+    for (; j < count; ++j)
+        signal[j] = sanitise (signal[j] * gain[j]);
+}
+
+// The voice's output times its level, added to the output buffer (mono: the mean of both sides).
+inline void addToOutput (const float* left, const float* right, const float* level, int count, float* targetLeft, float* targetRight) noexcept
+{
+    int j = 0;
+
+#if defined(__SSE2__)
+    // Four samples at a time, each lane as below.
+    for (; j + 4 <= count; j += 4)
+    {
+        const __m128 g = _mm_loadu_ps (level + j);
+        const __m128 l = _mm_mul_ps (_mm_loadu_ps (left + j), g);
+        const __m128 r = _mm_mul_ps (_mm_loadu_ps (right + j), g);
+
+        if (targetRight != nullptr)
+        {
+            _mm_storeu_ps (targetLeft + j, _mm_add_ps (_mm_loadu_ps (targetLeft + j), l));
+            _mm_storeu_ps (targetRight + j, _mm_add_ps (_mm_loadu_ps (targetRight + j), r));
+        }
+        else
+        {
+            _mm_storeu_ps (targetLeft + j, _mm_add_ps (_mm_loadu_ps (targetLeft + j), _mm_mul_ps (_mm_set1_ps (0.5f), _mm_add_ps (l, r))));
+        }
+    }
+#endif
+
+    for (; j < count; ++j)
+    {
+        const float l = left[j] * level[j];
+        const float r = right[j] * level[j];
+
+        if (targetRight != nullptr)
+        {
+            targetLeft[j] += l;
+            targetRight[j] += r;
+        }
+        else
+        {
+            targetLeft[j] += 0.5f * (l + r);
+        }
+    }
+}
 } // namespace
 
 //==============================================================================
@@ -145,125 +210,346 @@ void ZQ_SamplerVoice::clearSignalState() noexcept
 }
 
 //==============================================================================
-// The per-sample stages of the render, in signal order.
+// The stages of the render over one sub-block, in signal order.
 
-void ZQ_SamplerVoice::stepModulation (const CallSettings& call) noexcept
+void ZQ_SamplerVoice::followPulseWidth (size_t oscillator, double width) noexcept
+{
+    auto& state = playStates[oscillator];
+    if (state.pulseEnd + width != lastPulseSum[oscillator])
+    {
+        sampleOscillators[oscillator]->setPulseWidth (width, state);
+        lastPulseSum[oscillator] = state.pulseEnd + width;
+    }
+}
+
+void ZQ_SamplerVoice::recordDestinations (const std::vector<double>& destinations, int sample) noexcept
+{
+    auto& b = subBlock;
+    const auto j = (size_t) sample;
+    b.bitDepth[j] = (float) destinations[ModDestination::bitReduction];
+    b.noise1[j] = (float) destinations[ModDestination::noise1];
+    b.filterMix1[j] = destinations[ModDestination::filterMix1];
+    b.filterMix2[j] = destinations[ModDestination::filterMix2];
+    b.decimateAmount[j] = destinations[ModDestination::decimateAmount];
+    b.decimateFreq[j] = destinations[ModDestination::decimateFreq];
+}
+
+void ZQ_SamplerVoice::planSubBlocks (CallSettings& call, const ModMatrixLists& lists) noexcept
 {
     auto& matrix = *modMatrix;
     const auto& destinations = *call.destinations;
+    auto& b = subBlock;
 
-    matrix.updateLevels();
-    matrix.processBlock();
+    // Only a destination on the active list changes during the call.
+    std::array<bool, (size_t) numModDestinations> changing {};
+    for (const int d : lists.activeDestinations)
+        if (d >= 0 && d < numModDestinations)
+            changing[(size_t) d] = true;
 
-    // The saturation's gain is a 64th power: worked out again only when the amount moved.
-    const float saturation = matrix.satLevel.getNextValue();
-    if (saturation != appliedSaturation)
+    namespace D = ModDestination;
+    const auto anyChanging = [&changing] (std::initializer_list<int> indices)
     {
-        effectStages->setSaturation (saturation);
-        appliedSaturation = saturation;
+        return std::any_of (indices.begin(), indices.end(), [&changing] (int d)
+                            { return changing[(size_t) d]; });
+    };
+
+    // A pulse width that stays put is followed once, for the whole call.
+    for (size_t n = 0; n < numOscillators; ++n)
+    {
+        const int width = n == 0 ? D::pulseWidth1 : D::pulseWidth2;
+        call.followPulse[n] = call.pulseWidthModes[n] && changing[(size_t) width];
+
+        if (call.pulseWidthModes[n] && ! call.followPulse[n])
+            followPulseWidth (n, destinations[(size_t) width]);
+
+        if (! call.followPulse[n])
+            b.pulseEnds[n].fill (playStates[n].pulseEnd);
     }
 
-    effectStages->setBitDepth ((float) destinations[ModDestination::bitReduction]);
+    // A smoother that is at its target and whose destination stays put gives its target for
+    // every sample of the call (its next value changes nothing).
+    const juce::SmoothedValue<float>* smoothers[] = { &matrix.satLevel, &matrix.cutoff1, &matrix.resonance1, &matrix.cutoff2, &matrix.resonance2, &matrix.outputLevel };
+    call.stepSmoothers = anyChanging ({ D::saturation, D::cut1, D::reso1, D::cut2, D::reso2, D::volume })
+                         || std::any_of (std::begin (smoothers), std::end (smoothers), [] (const auto* s)
+                                         { return s->isSmoothing(); });
+
+    if (! call.stepSmoothers)
+    {
+        b.saturation.fill (matrix.satLevel.getTargetValue());
+        b.cutoff1.fill (matrix.cutoff1.getTargetValue());
+        b.resonance1.fill (matrix.resonance1.getTargetValue());
+        b.cutoff2.fill (matrix.cutoff2.getTargetValue());
+        b.resonance2.fill (matrix.resonance2.getTargetValue());
+        b.outputLevel.fill (matrix.outputLevel.getTargetValue());
+    }
+
+    call.recordDestinations = anyChanging ({ D::bitReduction, D::noise1, D::filterMix1, D::filterMix2, D::decimateAmount, D::decimateFreq });
+
+    // The classic-waveform module reads its destination values itself, as its sample's
+    // modulation left them: while one of them is modulated, every sub-block is a single sample.
+    call.longestSubBlock = subBlockLength;
 
     for (size_t n = 0; n < numOscillators; ++n)
     {
-        if (call.pulseWidthModes[n])
+        const auto& module = moduleDestinations[n];
+        const bool moduleModulated = std::any_of (module.begin(), module.end(), [&changing] (int d)
+                                                  { return d >= 0 && d < numModDestinations && changing[(size_t) d]; });
+
+        if (call.enabled[n] && call.waveModes[n] == ZQ_SampleOscillator::lofiOsc && moduleModulated)
+            call.longestSubBlock = 1;
+    }
+
+    if (! call.recordDestinations)
+        for (int j = 0; j < subBlockLength; ++j)
+            recordDestinations (destinations, j);
+}
+
+int ZQ_SamplerVoice::modulateSubBlock (const CallSettings& call, int count, bool& ended) noexcept
+{
+    auto& matrix = *modMatrix;
+    const auto& destinations = *call.destinations;
+    auto& b = subBlock;
+
+    for (int j = 0; j < count; ++j)
+    {
+        matrix.updateLevels();
+        matrix.processBlock();
+
+        if (call.followPulse[0] || call.followPulse[1])
         {
-            const double width = destinations[n == 0 ? ModDestination::pulseWidth1 : ModDestination::pulseWidth2];
-            if (playStates[n].pulseEnd + width != lastPulseSum[n])
+            for (size_t n = 0; n < numOscillators; ++n)
             {
-                sampleOscillators[n]->setPulseWidth (width, playStates[n]);
-                lastPulseSum[n] = playStates[n].pulseEnd + width;
+                if (call.followPulse[n])
+                {
+                    followPulseWidth (n, destinations[n == 0 ? ModDestination::pulseWidth1 : ModDestination::pulseWidth2]);
+                    b.pulseEnds[n][(size_t) j] = playStates[n].pulseEnd;
+                }
             }
         }
+
+        if (call.enabled[0])
+            b.gains[0][(size_t) j] = matrix.ampEnvelopeValue1.getNextValue() * matrix.getVelocityGain1() * matrix.oscMixLevel1.getNextValue();
+        if (call.enabled[1])
+            b.gains[1][(size_t) j] = matrix.ampEnvelopeValue2.getNextValue() * matrix.getVelocityGain2() * matrix.oscMixLevel2.getNextValue();
+
+        if (call.stepSmoothers)
+        {
+            b.saturation[(size_t) j] = matrix.satLevel.getNextValue();
+            b.cutoff1[(size_t) j] = matrix.cutoff1.getNextValue();
+            b.resonance1[(size_t) j] = matrix.resonance1.getNextValue();
+            b.cutoff2[(size_t) j] = matrix.cutoff2.getNextValue();
+            b.resonance2[(size_t) j] = matrix.resonance2.getNextValue();
+            b.outputLevel[(size_t) j] = matrix.outputLevel.getNextValue();
+        }
+
+        if (call.recordDestinations)
+            recordDestinations (destinations, j);
+
+        // The note ends after the sample at which its amplitude envelope(s) went idle.
+        if (call.ampEnvelope1->state == EnvelopeGenerator::idle && (call.envelopeLink || call.ampEnvelope2->state == EnvelopeGenerator::idle))
+        {
+            ended = true;
+            return j + 1;
+        }
     }
+
+    return count;
 }
 
-void ZQ_SamplerVoice::readOscillators (const CallSettings& call, int samplesLeft, std::array<float, numOscillators>& left, std::array<float, numOscillators>& right) noexcept
+void ZQ_SamplerVoice::readOscillatorsOverSubBlock (const CallSettings& call, int first, int count, int samplesToRender) noexcept
 {
-    auto& matrix = *modMatrix;
-    const auto& destinations = *call.destinations;
+    auto& b = subBlock;
 
     for (size_t n = 0; n < numOscillators; ++n)
     {
+        auto& state = playStates[n];
+        auto& left = b.left[n];
+        auto& right = b.right[n];
+
         if (call.readInBlocks[n])
-            unisonReaders[n].prepareNext (playStates[n], samplesLeft);
+        {
+            auto& reader = unisonReaders[n];
+            const bool reading = call.enabled[n];
+            const bool pulseCut = call.pulseCut[n];
 
-        if (! call.enabled[n])
+            for (int j = 0; j < count; ++j)
+            {
+                reader.prepareNext (state, samplesToRender - first - j);
+
+                // Read before the stores, which the compiler cannot tell from the reader's own.
+                const float sampleLeft = reader.getLeft();
+                const float sampleRight = reader.getRight();
+                const double firstPosition = reader.getFirstPosition();
+                reader.advance();
+
+                if (reading)
+                {
+                    // Past the pulse width's cut the oscillator is silent.
+                    const bool cut = pulseCut && firstPosition > b.pulseEnds[n][(size_t) j];
+                    left[(size_t) j] = cut ? 0.0f : sampleLeft;
+                    right[(size_t) j] = cut ? 0.0f : sampleRight;
+                }
+            }
+
             continue;
-
-        if (call.waveModes[n] == ZQ_SampleOscillator::lofiOsc)
-        {
-            oscModules[n]->renderSample (playStates[n], left[n], right[n]);
-        }
-        else if (call.readInBlocks[n])
-        {
-            // Past the pulse width's cut the oscillator is silent.
-            const auto& reader = unisonReaders[n];
-            const bool cut = call.pulseCut[n] && reader.getFirstPosition() > playStates[n].pulseEnd;
-            left[n] = cut ? 0.0f : reader.getLeft();
-            right[n] = cut ? 0.0f : reader.getRight();
-        }
-        else
-        {
-            readSample (call, (int) n, left[n], right[n]);
         }
 
-        const float noiseAmount = n == 0 ? (float) destinations[ModDestination::noise1] : call.noiseLevel2;
-        effectStages->runNoise ((int) n, noiseAmount, left[n], right[n]);
+        const bool lofi = call.waveModes[n] == ZQ_SampleOscillator::lofiOsc;
 
-        auto& envelopeValue = n == 0 ? matrix.ampEnvelopeValue1 : matrix.ampEnvelopeValue2;
-        auto& mixLevel = n == 0 ? matrix.oscMixLevel1 : matrix.oscMixLevel2;
-        const float velocityGain = n == 0 ? matrix.getVelocityGain1() : matrix.getVelocityGain2();
-        const float gain = envelopeValue.getNextValue() * velocityGain * mixLevel.getNextValue();
+        for (int j = 0; j < count; ++j)
+        {
+            if (call.enabled[n])
+            {
+                if (lofi)
+                {
+                    // The module reads its sample's pulse width from the play state and adds
+                    // its units into the sample.
+                    state.pulseEnd = b.pulseEnds[n][(size_t) j];
+                    left[(size_t) j] = right[(size_t) j] = 0.0f;
+                    oscModules[n]->renderSample (state, left[(size_t) j], right[(size_t) j]);
+                }
+                else
+                    readSample (call, (int) n, b.pulseEnds[n][(size_t) j], left[(size_t) j], right[(size_t) j]);
+            }
 
-        left[n] = sanitise (left[n] * gain);
-        right[n] = sanitise (right[n] * gain);
+            for (int m = 0; m < call.members[n]; ++m)
+                state.positions[(size_t) m] += state.ratios[(size_t) m];
+
+            if (! lofi)
+                wrapPositions (unisonReaders[n].getWrap(), call.members[n], state);
+        }
+    }
+
+    // The voice noise, sample by sample in oscillator order: both draw from one generator.
+    if (call.noise[0] || call.noise[1])
+    {
+        for (int j = 0; j < count; ++j)
+        {
+            const auto i = (size_t) j;
+
+            if (call.noise[0])
+                effectStages->applyNoise (b.noise1[i], b.left[0][i], b.right[0][i]);
+            if (call.noise[1])
+                effectStages->applyNoise (call.noiseLevel2, b.left[1][i], b.right[1][i]);
+        }
+    }
+
+    for (size_t n = 0; n < numOscillators; ++n)
+    {
+        if (call.enabled[n])
+        {
+            applyGain (b.left[n].data(), b.gains[n].data(), count);
+            applyGain (b.right[n].data(), b.gains[n].data(), count);
+        }
     }
 }
 
-FilterRouting::Paths ZQ_SamplerVoice::spreadIntoFilterPaths (const CallSettings& call, const std::array<float, numOscillators>& left, const std::array<float, numOscillators>& right) noexcept
+template <bool smoothersMove, bool destinationsMove>
+void ZQ_SamplerVoice::filterSubBlock (const CallSettings& call, int count, float* targetLeft, float* targetRight) noexcept
 {
-    auto& matrix = *modMatrix;
-    const auto& destinations = *call.destinations;
+    auto& b = subBlock;
+    auto& stages = *effectStages;
+    auto& filter1 = *filters[0];
+    auto& filter2 = *filters[1];
     const double t = call.spreadOwnSide, u = call.spreadOtherSide;
 
-    filters[0]->setCutoffAndResonance (matrix.cutoff1.getNextValue(), matrix.resonance1.getNextValue());
-    filters[1]->setCutoffAndResonance (matrix.cutoff2.getNextValue(), matrix.resonance2.getNextValue());
+    // Every route sets the sum (sl, sr) from the paths it is given.
+    FilterRouting::Paths paths { stages, filter1, filter2, call.filterMix, 0.0f, 0.0f, 0.0f, 0.0f };
 
-    // Stereo spread: oscillator 1 keeps its left side, oscillator 2 its right. Then path A takes
-    // FILTER_MIX1 of oscillator 1 and FILTER_MIX2 of oscillator 2, path B the rest.
-    const double m1 = destinations[ModDestination::filterMix1];
-    const double m2 = destinations[ModDestination::filterMix2];
-    FilterRouting::Paths paths { *effectStages, *filters[0], *filters[1], call.filterMix, 0.0f, 0.0f, 0.0f, 0.0f };
+    // The saturation's gain is a 64th power: worked out again only when the amount moved.
+    const auto saturate = [this, &stages] (float amount)
+    {
+        if (amount != appliedSaturation)
+        {
+            stages.setSaturation (amount);
+            appliedSaturation = amount;
+        }
+    };
+
+    // What stays fixed for the call is handed on once per sub-block. The filters then keep
+    // their coefficients but for a clear of the signal state (below).
+    if constexpr (! smoothersMove)
+    {
+        saturate (b.saturation[0]);
+        filter1.setCutoffAndResonance (b.cutoff1[0], b.resonance1[0]);
+        filter2.setCutoffAndResonance (b.cutoff2[0], b.resonance2[0]);
+    }
+
+    if constexpr (! destinationsMove)
+    {
+        stages.setBitDepth (b.bitDepth[0]);
+        stages.readDecimationFrom (&b.decimateAmount[0], &b.decimateFreq[0]);
+    }
+
+    for (int j = 0; j < count; ++j)
+    {
+        const auto i = (size_t) j;
+
+        if constexpr (smoothersMove)
+        {
+            saturate (b.saturation[i]);
+            filter1.setCutoffAndResonance (b.cutoff1[i], b.resonance1[i]);
+            filter2.setCutoffAndResonance (b.cutoff2[i], b.resonance2[i]);
+        }
+
+        if constexpr (destinationsMove)
+        {
+            stages.setBitDepth (b.bitDepth[i]);
+            stages.readDecimationFrom (&b.decimateAmount[i], &b.decimateFreq[i]);
+        }
+
+        // Stereo spread: oscillator 1 keeps its left side, oscillator 2 its right. Then path A
+        // takes FILTER_MIX1 of oscillator 1 and FILTER_MIX2 of oscillator 2, path B the rest.
+        const double m1 = b.filterMix1[i];
+        const double m2 = b.filterMix2[i];
+        const float left1 = b.left[0][i], right1 = b.right[0][i];
+        const float left2 = b.left[1][i], right2 = b.right[1][i];
 
 #if defined(__SSE2__)
-    // Left and right side by side, each lane the double arithmetic of its channel.
-    const auto pairOf = [] (float l, float r) noexcept
-    { return _mm_cvtps_pd (StereoPair::of (l, r).v); };
-    const auto rounded = [] (__m128d x) noexcept
-    { return _mm_cvtps_pd (_mm_cvtpd_ps (x)); };
+        // Left and right side by side, each lane the double arithmetic of its channel.
+        const auto pairOf = [] (float l, float r) noexcept
+        { return _mm_cvtps_pd (StereoPair::of (l, r).v); };
+        const auto rounded = [] (__m128d x) noexcept
+        { return _mm_cvtps_pd (_mm_cvtpd_ps (x)); };
 
-    const __m128d o1 = rounded (_mm_mul_pd (pairOf (left[0], right[0]), _mm_setr_pd (t, u)));
-    const __m128d o2 = rounded (_mm_mul_pd (pairOf (left[1], right[1]), _mm_setr_pd (u, t)));
-    const __m128d a = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (m1), o1), _mm_mul_pd (_mm_set1_pd (m2), o2));
-    const __m128d b = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (1.0 - m2), o2), _mm_mul_pd (_mm_set1_pd (1.0 - m1), o1));
+        const __m128d o1 = rounded (_mm_mul_pd (pairOf (left1, right1), _mm_setr_pd (t, u)));
+        const __m128d o2 = rounded (_mm_mul_pd (pairOf (left2, right2), _mm_setr_pd (u, t)));
+        const __m128d pathA = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (m1), o1), _mm_mul_pd (_mm_set1_pd (m2), o2));
+        const __m128d pathB = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (1.0 - m2), o2), _mm_mul_pd (_mm_set1_pd (1.0 - m1), o1));
 
-    StereoPair::takeFour (_mm_movelh_ps (_mm_cvtpd_ps (a), _mm_cvtpd_ps (b)), paths.al, paths.ar, paths.bl, paths.br);
+        StereoPair::takeFour (_mm_movelh_ps (_mm_cvtpd_ps (pathA), _mm_cvtpd_ps (pathB)), paths.al, paths.ar, paths.bl, paths.br);
 #else
-    const float o1l = (float) ((double) left[0] * t), o1r = (float) ((double) right[0] * u);
-    const float o2l = (float) ((double) left[1] * u), o2r = (float) ((double) right[1] * t);
+        const float o1l = (float) ((double) left1 * t), o1r = (float) ((double) right1 * u);
+        const float o2l = (float) ((double) left2 * u), o2r = (float) ((double) right2 * t);
 
-    paths.al = (float) (m1 * o1l + m2 * o2l);
-    paths.ar = (float) (m1 * o1r + m2 * o2r);
-    paths.bl = (float) ((1.0 - m2) * o2l + (1.0 - m1) * o1l);
-    paths.br = (float) ((1.0 - m2) * o2r + (1.0 - m1) * o1r);
+        paths.al = (float) (m1 * o1l + m2 * o2l);
+        paths.ar = (float) (m1 * o1r + m2 * o2r);
+        paths.bl = (float) ((1.0 - m2) * o2l + (1.0 - m1) * o1l);
+        paths.br = (float) ((1.0 - m2) * o2r + (1.0 - m1) * o1r);
 #endif
 
-    return paths;
+        call.route (paths);
+
+        float sl = paths.sl, sr = paths.sr;
+
+        if (blockDc (sl, sr))
+        {
+            // The cleared filters work out their coefficients again before the next sample.
+            if constexpr (! smoothersMove)
+            {
+                filter1.setCutoffAndResonance (b.cutoff1[0], b.resonance1[0]);
+                filter2.setCutoffAndResonance (b.cutoff2[0], b.resonance2[0]);
+            }
+        }
+
+        b.outLeft[i] = sl;
+        b.outRight[i] = sr;
+    }
+
+    addToOutput (b.outLeft.data(), b.outRight.data(), b.outputLevel.data(), count, targetLeft, targetRight);
 }
 
-void ZQ_SamplerVoice::blockDc (float& sl, float& sr) noexcept
+bool ZQ_SamplerVoice::blockDc (float& sl, float& sr) noexcept
 {
     const float yl = dcCoefficient * ((sl + dcLastOutput[0]) - dcLastInput[0]);
     const float yr = dcCoefficient * ((sr + dcLastOutput[1]) - dcLastInput[1]);
@@ -273,30 +559,12 @@ void ZQ_SamplerVoice::blockDc (float& sl, float& sr) noexcept
     sr = yr;
 
     // Nothing that is not a number may stay in the voice's memory or reach the output.
-    if (! (std::isfinite (sl) && std::isfinite (sr)))
-    {
-        clearSignalState();
-        sl = sr = 0.0f;
-    }
-}
+    if (std::isfinite (sl) && std::isfinite (sr))
+        return false;
 
-void ZQ_SamplerVoice::advancePositions (const CallSettings& call) noexcept
-{
-    for (size_t n = 0; n < numOscillators; ++n)
-    {
-        if (call.readInBlocks[n])
-        {
-            unisonReaders[n].advance();
-            continue;
-        }
-
-        auto& state = playStates[n];
-        for (int m = 0; m < call.members[n]; ++m)
-            state.positions[(size_t) m] += state.ratios[(size_t) m];
-
-        if (call.waveModes[n] != ZQ_SampleOscillator::lofiOsc)
-            wrapPositions (unisonReaders[n].getWrap(), call.members[n], state);
-    }
+    clearSignalState();
+    sl = sr = 0.0f;
+    return true;
 }
 
 void ZQ_SamplerVoice::finishPositions() noexcept
@@ -388,64 +656,76 @@ void ZQ_SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
             oscModules[n]->setOutputLevel (call.moduleLevels[n]);
 
     call.noiseLevel2 = (float) noiseLevel2;
-    const auto& ampEnvelope1 = matrix.ampEnvelope1();
-    const auto& ampEnvelope2 = matrix.ampEnvelope2();
+    call.envelopeLink = envelopeLink;
+    call.ampEnvelope1 = &matrix.ampEnvelope1();
+    call.ampEnvelope2 = &matrix.ampEnvelope2();
+
+    // The voice noise runs only while its plain NOISE_LEVEL is not about 0.
+    for (size_t n = 0; n < numOscillators; ++n)
+        call.noise[n] = call.enabled[n] && stages.getNoiseSlot ((int) n) == &VoiceEffectStages::applyNoise;
+
+    // An oscillator that is off adds silence.
+    for (size_t n = 0; n < numOscillators; ++n)
+    {
+        if (! call.enabled[n])
+        {
+            subBlock.left[n].fill (0.0f);
+            subBlock.right[n].fill (0.0f);
+        }
+    }
 
     // While a playback buffer is being replaced the voice does nothing. The replacement holds
     // the synthesiser's lock, as the render does, so this holds for the whole call.
     const int samplesToRender = osc1.isReplacingBuffer() || osc2.isReplacingBuffer() ? 0 : numSamples;
 
-    // The signal, sample by sample: modulation, oscillators, stereo spread and filter paths,
-    // filter routing with the voice effects, DC blocker, output level, play positions.
-    for (int s = 0; s < samplesToRender; ++s)
+    if (samplesToRender > 0)
+        planSubBlocks (call, *lists);
+
+    // The signal a sub-block at a time: modulation, oscillators (noise, gain and clip), then
+    // sample by sample stereo spread and filter paths, filter routing with the voice effects,
+    // DC blocker and output level.
+    bool ended = false;
+
+    for (int s = 0; s < samplesToRender && ! ended;)
     {
-        stepModulation (call);
+        const int count = modulateSubBlock (call, std::min (call.longestSubBlock, samplesToRender - s), ended);
+        readOscillatorsOverSubBlock (call, s, count, samplesToRender);
+        float* const right = targetRight != nullptr ? targetRight + s : nullptr;
 
-        std::array<float, numOscillators> left {}, right {};
-        readOscillators (call, samplesToRender - s, left, right);
-
-        auto paths = spreadIntoFilterPaths (call, left, right);
-        call.route (paths);
-
-        float sl = paths.sl, sr = paths.sr;
-        blockDc (sl, sr);
-
-        const float level = matrix.outputLevel.getNextValue();
-        sl *= level;
-        sr *= level;
-
-        if (targetRight != nullptr)
+        if (call.stepSmoothers)
         {
-            targetLeft[s] += sl;
-            targetRight[s] += sr;
+            if (call.recordDestinations)
+                filterSubBlock<true, true> (call, count, targetLeft + s, right);
+            else
+                filterSubBlock<true, false> (call, count, targetLeft + s, right);
         }
         else
         {
-            targetLeft[s] += 0.5f * (sl + sr);
+            if (call.recordDestinations)
+                filterSubBlock<false, true> (call, count, targetLeft + s, right);
+            else
+                filterSubBlock<false, false> (call, count, targetLeft + s, right);
         }
 
-        advancePositions (call);
-
-        if (ampEnvelope1.state == EnvelopeGenerator::idle && (envelopeLink || ampEnvelope2.state == EnvelopeGenerator::idle))
-        {
-            finishPositions();
-            stopNote (0.0f, false);
-            return;
-        }
+        s += count;
     }
 
+    stages.readDecimationFrom (destinations.data() + ModDestination::decimateAmount, destinations.data() + ModDestination::decimateFreq);
     finishPositions();
+
+    if (ended)
+        stopNote (0.0f, false);
 }
 
 //==============================================================================
-void ZQ_SamplerVoice::readSample (const CallSettings& call, int oscillator, float& outLeft, float& outRight)
+void ZQ_SamplerVoice::readSample (const CallSettings& call, int oscillator, double pulseEnd, float& outLeft, float& outRight)
 {
     outLeft = outRight = 0.0f;
 
     const auto n = (size_t) oscillator;
     auto& playState = playStates[n];
 
-    if (call.pulseCut[n] && playState.positions[0] > playState.pulseEnd)
+    if (call.pulseCut[n] && playState.positions[0] > pulseEnd)
         return;
 
     const UnisonBlockReader::Source source { call.sourceLeft[n], call.sourceRight[n], call.sourceLength[n] };

@@ -235,6 +235,25 @@ TEST (FastMath, tanhSideBySideGivesTheBitsOfTanhInEveryLane)
 }
 #endif
 
+// tan works its two series side by side; the result must be the rounded quotient of the two
+// series evaluated one at a time, bit for bit, over the whole input range.
+TEST (FastMath, tanIsTheQuotientOfTheSeriesBitForBit)
+{
+    int mismatches = 0;
+
+    for (std::uint32_t bits = bitsOf (1.0e-30f); bits <= bitsOf (1.42f); bits += 97)
+    {
+        const float x = floatFromBits (bits);
+        const double d = (double) x;
+        const auto expected = (float) (zq::fastmath::detail::sinSeries (d) / zq::fastmath::detail::cosSeries (d));
+
+        if (bitsOf (zq::fastmath::tan (x)) != bitsOf (expected) && ++mismatches <= 5)
+            ADD_FAILURE() << "tan (" << x << ")";
+    }
+
+    EXPECT_EQ (mismatches, 0);
+}
+
 #if defined(__SSE2__)
 // The side-by-side sine of a cycle gives each lane the bits of the one-at-a-time one, for
 // phases in and far outside the cycle, signed zeros, infinities and NaNs.

@@ -16,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 namespace
@@ -707,4 +709,104 @@ TEST (SamplerVoiceInProcessor, aBlockBeforeAnyRateLeavesNothingBehind)
     juce::MidiBuffer on;
     on.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
     EXPECT_GT (run.render (20, on), 0.0f);
+}
+
+// However the host splits a note into calls, the samples are the same: calls of one sample run
+// every stage sample by sample, longer calls run them over sub-blocks planned per call. A
+// parameter changes between calls mid-note (what the call's plan takes as fixed must then move)
+// and the note ends at different places inside a sub-block.
+TEST_F (VoiceTest, longCallsRenderTheSamplesOfSingleSampleCalls)
+{
+    load (0, sine (3000, 13.0));
+    load (1, sine (2000, 5.0));
+    plainPath();
+    setParam (ids::OSC_ENABLE2, 1.0f);
+    setParam (ids::UNI_AMT1, 3.0f);
+    setProperty (ids::FIL_MODE1, 3);
+    setProperty (ids::FIL_MODE2, 7);
+    setProperty (ids::FILTER_ROUTING, 1);
+    setProperty (ids::VOICE_FX_ORDER, 1);
+    parameters->getParameter (ids::RED_MIX)->setValueNotifyingHost (1.0f);
+    parameters->getParameter (ids::VOL_RELEASE1)->setValueNotifyingHost (0.0f);
+    parameters->getParameter (ids::VOL_RELEASE2)->setValueNotifyingHost (0.0f);
+
+    struct Case
+    {
+        juce::String parameter;
+        float before, after; // normalised
+        int noteOff; // sample of the note-off
+    };
+
+    const Case cases[] = {
+        { ids::SATURATION, 0.1f, 0.9f, 700 },
+        { ids::FIL_CUTOFF1, 0.8f, 0.3f, 709 },
+        { ids::FIL_RESO2, 0.1f, 0.7f, 713 },
+        { ids::OSC_MASTER, 0.9f, 0.4f, 722 },
+        { ids::OSC_MIX, 0.5f, 0.8f, 731 },
+        { ids::FILTER_MIX1, 0.5f, 0.1f, 735 },
+        { ids::DECIMATE_AMT, 0.0f, 0.6f, 741 },
+        { ids::RED_BIT, 1.0f, 0.4f, 748 },
+    };
+
+    constexpr int total = 9216, change = 256; // the release takes about 7,900 samples
+
+    const auto renderInCalls = [this] (const Case& c, int callLength)
+    {
+        parameters->getParameter (c.parameter)->setValueNotifyingHost (c.before);
+        build (1);
+
+        // On a thread of its own, so that every render starts the same random sequences.
+        std::vector<float> samples;
+        bool smoothersSettled = true;
+        std::thread audioThread ([&]
+                                 {
+        for (int s = 0; s < total; s += callLength)
+        {
+            if (s == change)
+                parameters->getParameter (c.parameter)->setValueNotifyingHost (c.after);
+
+            // Well after the change its smoother has reached the new value.
+            if (s == change + 1024)
+            {
+                auto& m = voice (0).getModMatrix();
+                for (const auto* smoother : { &m.satLevel, &m.cutoff1, &m.resonance1, &m.cutoff2, &m.resonance2, &m.outputLevel, &m.oscMixLevel1, &m.oscMixLevel2 })
+                    smoothersSettled = smoothersSettled && ! smoother->isSmoothing();
+            }
+
+            juce::MidiBuffer midi;
+            if (s == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+            if (s <= c.noteOff && c.noteOff < s + callLength)
+                midi.addEvent (juce::MidiMessage::noteOff (1, 60), c.noteOff - s);
+
+            const auto out = render (callLength, midi);
+            for (int i = 0; i < callLength; ++i)
+                samples.insert (samples.end(), { out.getSample (0, i), out.getSample (1, i) });
+        } });
+        audioThread.join();
+
+        EXPECT_FALSE (voice (0).isVoiceActive()) << "the note ends inside the render";
+        EXPECT_TRUE (smoothersSettled);
+        return samples;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.parameter);
+        const auto reference = renderInCalls (c, 1);
+        EXPECT_GT (*std::max_element (reference.begin(), reference.end()), 1.0e-3f);
+
+        // The change is heard from the next call on.
+        const auto unchanged = renderInCalls ({ c.parameter, c.before, c.before, c.noteOff }, 64);
+        EXPECT_TRUE (std::equal (reference.begin(), reference.begin() + 2 * change, unchanged.begin()));
+        EXPECT_FALSE (std::equal (reference.begin() + 2 * change, reference.begin() + 4 * change, unchanged.begin() + 2 * change));
+
+        for (const int callLength : { 64, 256 })
+        {
+            SCOPED_TRACE (callLength);
+            const auto samples = renderInCalls (c, callLength);
+            const auto firstDifference = std::mismatch (samples.begin(), samples.end(), reference.begin()).first - samples.begin();
+            EXPECT_EQ (firstDifference, (long) samples.size()) << "first differing value at " << firstDifference;
+        }
+    }
 }

@@ -77,6 +77,7 @@ std::vector<Case> cases()
     const double nan = std::numeric_limits<double>::quiet_NaN();
 
     return {
+        { "one member", false, 50.0, 8.0, { 30.75 }, { 1.13 } },
         { "loop", false, 50.0, 8.0, { 3.25, 10.5, 40.125 }, { 1.37, 0.93, 2.01 } },
         { "loop backwards", true, 8.0, 50.0, { 30.5, 49.75, 9.0 }, { -1.37, -0.41, -2.5 } },
         { "to the end without a loop", false, 64.0, 64.0, { 55.5, 61.0 }, { 0.37, 0.11 } },

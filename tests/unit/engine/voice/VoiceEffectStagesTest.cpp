@@ -192,6 +192,19 @@ TEST_F (VoiceEffectsFixture, decimatorHoldsEachTakenValueForItsHoldLength)
     }
 }
 
+// The hold length is worked out again whenever the amount changes (and only then).
+TEST (Decimator, holdLengthFollowsEveryChangeOfTheAmount)
+{
+    Decimator d;
+    d.prepare (44100.0);
+
+    for (const float amount : { 0.5f, 0.5f, 1.0f, 0.0f, 0.3f, 0.3f, 0.5f })
+    {
+        d.decimateSample (0.1f, amount);
+        EXPECT_EQ (d.holdLength, (int) ((float) (amount * 22050.0 / 44100.0) * 50.0f + 2.0f)) << amount;
+    }
+}
+
 TEST_F (VoiceEffectsFixture, decimationMixesByDeciAmountAndIsOffAtZero)
 {
     auto fx = make (1);
@@ -332,6 +345,53 @@ TEST_F (VoiceEffectsFixture, noiseModulatesOrAddsOneDrawToBothChannels)
         EXPECT_EQ (r, -0.25f);
         EXPECT_NEAR (RandomSources::draw (RandomSources::Kind::voiceNoise, -1.0f, 1.0f), 0.6294473f, 1.0e-6f)
             << "an amount within 1e-6 draws nothing"; });
+}
+
+// A render call looks its thread's generator up once: the draws are RandomSources::draw's, and
+// a call on another thread draws from that thread's generator, not from the last caller's.
+TEST_F (VoiceEffectsFixture, renderCallNoiseDrawsFromItsOwnThreadsGenerator)
+{
+    using RandomSources::Kind;
+    std::vector<float> fresh; // the first draws of a thread's generator
+    onFreshThread ([&fresh]
+                   {
+        for (int i = 0; i < 4; ++i)
+            fresh.push_back (RandomSources::draw (Kind::voiceNoise, -1.0f, 1.0f)); });
+
+    const auto expectNoise = [] (float amount, float draw, float l, float r)
+    {
+        const float g = draw * amount + 1.0f, n = draw * 0.005f * amount;
+        EXPECT_EQ (l, amount < 0.0f ? 0.5f * g : 0.5f + n) << amount;
+        EXPECT_EQ (r, amount < 0.0f ? -0.25f * g : -0.25f + n) << amount;
+    };
+
+    auto fx = make (1);
+    onFreshThread ([&]
+                   {
+        fx->updateNoiseSlots (0.1, 0.1);
+        const float amounts[] = { -0.7f, 5.0e-7f, 0.3f };
+        int used = 0;
+        for (int i = 0; i < 3; ++i)
+        {
+            float l = 0.5f, r = -0.25f;
+            fx->runNoise (i % 2, amounts[i], l, r);
+            if (std::abs (amounts[i]) > 1.0e-6f)
+                expectNoise (amounts[i], fresh[(size_t) used++], l, r);
+        }
+
+        // Another thread's call, while this one still holds its generator.
+        std::thread other ([&]
+                           {
+            fx->updateNoiseSlots (0.1, 0.0);
+            float l = 0.5f, r = -0.25f;
+            fx->runNoise (0, 1.0f, l, r);
+            expectNoise (1.0f, fresh[0], l, r); });
+        other.join();
+
+        fx->updateNoiseSlots (0.0, -0.1);
+        float l = 0.5f, r = -0.25f;
+        fx->runNoise (1, -1.0f, l, r);
+        expectNoise (-1.0f, fresh[(size_t) used], l, r); });
 }
 
 TEST_F (VoiceEffectsFixture, noiseSlotsFollowThePlainNoiseLevels)
