@@ -150,7 +150,8 @@ namespace detail
     // that each is read whole with one load instead of being built from a scalar per call.
     struct alignas (16) TanhConstants
     {
-        double signBit[2], shift[2], one[2], limit[2], twoOverLn2[2], ln2[2], bias[2];
+        double signBit[2], shift[2], one[2], limit[2], twoOverLn2[2], ln2[2];
+        std::int64_t exponentBias[2]; // 1023, added to the bits of a double
         double series[6][2]; // 1/720, 1/120, 1/24, 1/6, 1/2, 1
     };
 
@@ -169,13 +170,15 @@ namespace detail
         const __m128d a = _mm_andnot_pd (signBit, d);
         const __m128d t = _mm_min_pd (a, _mm_load_pd (c.limit)); // a < 9.5 ? a : 9.5, so 9.5 for NaN
         const __m128d y = _mm_mul_pd (t, _mm_load_pd (c.twoOverLn2));
-        const __m128d k = _mm_sub_pd (_mm_add_pd (y, shift), shift);
+        const __m128d shifted = _mm_add_pd (y, shift); // 1.5 * 2^52 + k: k in the low mantissa bits
+        const __m128d k = _mm_sub_pd (shifted, shift);
         const __m128d g = _mm_mul_pd (_mm_sub_pd (y, k), _mm_load_pd (c.ln2));
 
-        // k + 1023 is a whole number below 2^11: added to 1.5 * 2^52 it lands in the low bits
-        // of the mantissa, from where a shift by 52 moves it (alone) into the exponent field.
-        const __m128d biased = _mm_add_pd (_mm_add_pd (k, _mm_load_pd (c.bias)), shift);
-        const __m128d scale = _mm_castsi128_pd (_mm_slli_epi64 (_mm_castpd_si128 (biased), 52));
+        // k is a whole number from 0 to 28, held in the low bits of shifted's mantissa (whose
+        // low 12 bits are otherwise clear): adding 1023 there and shifting by 52 moves k + 1023
+        // (alone) into the exponent field.
+        const __m128i biased = _mm_add_epi64 (_mm_castpd_si128 (shifted), _mm_load_si128 ((const __m128i*) c.exponentBias));
+        const __m128d scale = _mm_castsi128_pd (_mm_slli_epi64 (biased, 52));
 
         // 1 + g (1 + g (1/2 + g (1/6 + g (1/24 + g (1/120 + g / 720)))))
         __m128d series = _mm_load_pd (c.series[0]);
@@ -183,15 +186,18 @@ namespace detail
             series = _mm_add_pd (_mm_load_pd (c.series[i]), _mm_mul_pd (g, series));
         series = _mm_add_pd (one, _mm_mul_pd (g, series));
 
+        // e >= 1 (k = 0 only where g >= 0; from k = 1 on e >= 2 e^(-ln(2)/2)), so q >= +0 and
+        // its sign bit is clear: copysign (q, d) is q with d's sign bit added.
         const __m128d e = _mm_mul_pd (series, scale);
         const __m128d q = _mm_div_pd (_mm_sub_pd (e, one), _mm_add_pd (e, one));
-        return _mm_cvtpd_ps (_mm_or_pd (_mm_andnot_pd (signBit, q), _mm_and_pd (signBit, d)));
+        return _mm_cvtpd_ps (_mm_or_pd (q, _mm_and_pd (signBit, d)));
     }
 
+    // A NaN lane of x gives tanhOfPair +-1 (the limit, with the NaN's sign), whose bits are all
+    // among the NaN's: adding the NaN's bits gives the NaN back as it was.
     inline __m128 keepNaNs (__m128 x, __m128 result) noexcept
     {
-        const __m128 isNumber = _mm_cmpord_ps (x, x);
-        return _mm_or_ps (_mm_and_ps (isNumber, result), _mm_andnot_ps (isNumber, x));
+        return _mm_or_ps (result, _mm_andnot_ps (_mm_cmpord_ps (x, x), x));
     }
 } // namespace detail
 

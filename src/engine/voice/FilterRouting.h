@@ -20,7 +20,8 @@
 class FilterRouting
 {
 public:
-    // One stereo sample on its way through the filters.
+    // One stereo sample on its way through the filters: a route reads the paths A and B and
+    // sets the sum S (what it leaves in A and B is not defined).
     struct Paths
     {
         VoiceEffectStages& stages;
@@ -29,6 +30,11 @@ public:
         double filterMix; // FILTER_MIX: weight of path B, 1 - weight of path A
         float al, ar, bl, br;
         float sl = 0.0f, sr = 0.0f;
+#if defined(__SSE2__)
+        // The weights of A and B in both lanes, worked out once with the filter mix.
+        __m128d weightOfA = _mm_set1_pd (1.0 - filterMix);
+        __m128d weightOfB = _mm_set1_pd (filterMix);
+#endif
     };
 
     enum class Step
@@ -79,7 +85,6 @@ private:
         // The samples stay in registers from step to step: A and B in one, S in another.
         Lanes lanes { StereoPair::fourOf (p.al, p.ar, p.bl, p.br), StereoPair::of (p.sl, p.sr).v };
         runStepsOnLanes<routing, order> (p, lanes, std::make_index_sequence<maxSteps> {});
-        StereoPair::takeFour (lanes.paths, p.al, p.ar, p.bl, p.br);
         const StereoPair sum { lanes.sum };
         p.sl = sum.left();
         p.sr = sum.right();
@@ -124,7 +129,7 @@ private:
         if constexpr (step == Step::preOnPaths)
             x.paths = p.stages.runPreChainOnPaths<order> (x.paths);
         else if constexpr (step == Step::weights)
-            x.paths = weighPaths (x.paths, p.filterMix);
+            x.paths = weighPaths (x.paths, p.weightOfA, p.weightOfB);
         else if constexpr (step == Step::filter1OnA)
             x.paths = _mm_shuffle_ps (p.filter1.processPair ({ pathA (x.paths) }).v, x.paths, _MM_SHUFFLE (3, 2, 1, 0));
         else if constexpr (step == Step::filter2OnB)
@@ -150,10 +155,10 @@ private:
     }
 
     // A weighed by 1 - filter mix, B by the filter mix, each sample in double.
-    forcedinline static __m128 weighPaths (__m128 paths, double filterMix) noexcept
+    forcedinline static __m128 weighPaths (__m128 paths, __m128d weightOfA, __m128d weightOfB) noexcept
     {
-        const __m128d a = _mm_mul_pd (_mm_cvtps_pd (paths), _mm_set1_pd (1.0 - filterMix));
-        const __m128d b = _mm_mul_pd (_mm_cvtps_pd (_mm_movehl_ps (paths, paths)), _mm_set1_pd (filterMix));
+        const __m128d a = _mm_mul_pd (_mm_cvtps_pd (paths), weightOfA);
+        const __m128d b = _mm_mul_pd (_mm_cvtps_pd (_mm_movehl_ps (paths, paths)), weightOfB);
         return _mm_movelh_ps (_mm_cvtpd_ps (a), _mm_cvtpd_ps (b));
     }
 #endif

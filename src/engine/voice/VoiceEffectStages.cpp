@@ -40,6 +40,16 @@ constexpr auto postChainTable = postChains (std::make_integer_sequence<int, VFX:
 const float minimumSteps = (float) (std::pow (2.0, 0.01) - 1.0);
 } // namespace
 
+#if defined(__SSE2__)
+const VoiceEffectStages::BitReductionConstants VoiceEffectStages::bitReductionConstants {
+    { -0.0f, -0.0f, -0.0f, -0.0f },
+    { 16.0f, 16.0f, 16.0f, 16.0f },
+    { 0.49999997f, 0.49999997f, 0.49999997f, 0.49999997f }, // 0.5 less one ulp
+    { 8388608.0f, 8388608.0f, 8388608.0f, 8388608.0f }, // 2^23: every float from here on is whole
+    { 0.0625f, 0.0625f, 0.0625f, 0.0625f },
+};
+#endif
+
 VoiceEffectStages::VoiceEffectStages (std::shared_ptr<const std::vector<double>> destinationValues, int initialOrder)
     : destinations (std::move (destinationValues))
     , requestedOrder (initialOrder)
@@ -96,6 +106,10 @@ void VoiceEffectStages::applyBitDepth (float depth) noexcept
 
     if (! (bitSteps >= minimumSteps))
         bitSteps = minimumSteps;
+
+#if defined(__SSE2__)
+    bitStepsLanes = _mm_set1_ps (bitSteps);
+#endif
 }
 
 void VoiceEffectStages::bypassStage (float&, float&) noexcept {}

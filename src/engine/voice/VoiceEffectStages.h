@@ -170,6 +170,10 @@ public:
             p *= p;
 
         saturationGain = (float) p * 0.99f + 0.01f;
+#if defined(__SSE2__)
+        saturationDriveLanes = _mm_set1_ps (saturationDrive);
+        saturationGainLanes = _mm_set1_ps (saturationGain);
+#endif
     }
     void setBitDepth (float depth) noexcept // destination BIT RED, per sample
     {
@@ -181,6 +185,10 @@ public:
         bitMix = mix;
         bitDry = 1.0f - mix;
         bitReductionOff = (double) mix < 1.0e-5;
+#if defined(__SSE2__)
+        bitMixLanes = _mm_set1_ps (bitMix);
+        bitDryLanes = _mm_set1_ps (bitDry);
+#endif
     }
 
     // The chains of the order in force (any order's straight code: runPreChain / runPostChain).
@@ -245,7 +253,7 @@ public:
     {
 #if defined(__SSE2__)
         const __m128 x = StereoPair::of (left, right).v;
-        const StereoPair y { _mm_mul_ps (zq::fastmath::tanhOfLowPair (_mm_mul_ps (_mm_set1_ps (saturationDrive), x)), _mm_set1_ps (saturationGain)) };
+        const StereoPair y { _mm_mul_ps (zq::fastmath::tanhOfLowPair (_mm_mul_ps (saturationDriveLanes, x)), saturationGainLanes) };
         left = y.left();
         right = y.right();
 #else
@@ -258,7 +266,7 @@ public:
     // The saturation of four samples (two stereo pairs) at once, each as saturateStage's.
     forcedinline __m128 saturate (__m128 x) const noexcept
     {
-        return _mm_mul_ps (zq::fastmath::tanh (_mm_mul_ps (_mm_set1_ps (saturationDrive), x)), _mm_set1_ps (saturationGain));
+        return _mm_mul_ps (zq::fastmath::tanh (_mm_mul_ps (saturationDriveLanes, x)), saturationGainLanes);
     }
 #endif
 
@@ -384,18 +392,28 @@ private:
     // bitReduce lane by lane, roundHalfAwayFromZero included, with the same float operations.
     forcedinline __m128 bitReduce (__m128 x) const noexcept
     {
-        const __m128 signBit = _mm_set1_ps (-0.0f);
-        const __m128 v = _mm_mul_ps (_mm_mul_ps (x, _mm_set1_ps (16.0f)), _mm_set1_ps (bitSteps));
+        const auto& c = bitReductionConstants;
+        const __m128 signBit = _mm_load_ps (c.signBit);
+        const __m128 v = _mm_mul_ps (_mm_mul_ps (x, _mm_load_ps (c.sixteen)), bitStepsLanes);
 
-        const __m128 half = _mm_or_ps (_mm_set1_ps (0.49999997f), _mm_and_ps (signBit, v));
+        const __m128 half = _mm_or_ps (_mm_load_ps (c.half), _mm_and_ps (signBit, v));
         const __m128 whole = _mm_cvtepi32_ps (_mm_cvttps_epi32 (_mm_add_ps (v, half)));
         const __m128 rounded = _mm_or_ps (_mm_andnot_ps (signBit, whole), _mm_and_ps (signBit, v));
-        const __m128 inRange = _mm_cmplt_ps (_mm_andnot_ps (signBit, v), _mm_set1_ps (8388608.0f)); // false for NaN
+        const __m128 inRange = _mm_cmplt_ps (_mm_andnot_ps (signBit, v), _mm_load_ps (c.wholeFrom)); // false for NaN
         const __m128 q = _mm_or_ps (_mm_and_ps (inRange, rounded), _mm_andnot_ps (inRange, v));
 
-        const __m128 reduced = _mm_mul_ps (_mm_mul_ps (_mm_div_ps (q, _mm_set1_ps (bitSteps)), _mm_set1_ps (0.0625f)), _mm_set1_ps (bitMix));
-        return _mm_add_ps (reduced, _mm_mul_ps (x, _mm_set1_ps (bitDry)));
+        const __m128 reduced = _mm_mul_ps (_mm_mul_ps (_mm_div_ps (q, bitStepsLanes), _mm_load_ps (c.sixteenth)), bitMixLanes);
+        return _mm_add_ps (reduced, _mm_mul_ps (x, bitDryLanes));
     }
+
+    // bitReduce's constants in all four lanes. Defined out of line (VoiceEffectStages.cpp), so
+    // that each is read whole with one load instead of being built from a scalar per sample.
+    struct alignas (16) BitReductionConstants
+    {
+        float signBit[4], sixteen[4], half[4], wholeFrom[4], sixteenth[4];
+    };
+
+    static const BitReductionConstants bitReductionConstants;
 #endif
 
 #if defined(__SSE2__)
@@ -465,6 +483,11 @@ private:
     float bitMix = 1.0f;
     float bitDry = 0.0f; // 1 - bitMix
     bool bitReductionOff = false; // bitMix below 1e-5
+#if defined(__SSE2__)
+    // The saturation's and bit reduction's values above in all four lanes, set with them.
+    __m128 saturationDriveLanes = _mm_set1_ps (1.0f), saturationGainLanes = _mm_set1_ps (1.0f);
+    __m128 bitStepsLanes = _mm_setzero_ps(), bitMixLanes = _mm_set1_ps (1.0f), bitDryLanes = _mm_setzero_ps();
+#endif
     std::array<Decimator, 2> decimators; // left, right
 
     JUCE_DECLARE_NON_COPYABLE (VoiceEffectStages)
