@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -152,48 +153,71 @@ namespace detail
     {
         double signBit[2], shift[2], one[2], limit[2], twoOverLn2[2], ln2[2];
         std::int64_t exponentBias[2]; // 1023, added to the bits of a double
-        double series[6][2]; // 1/720, 1/120, 1/24, 1/6, 1/2, 1
+        double series[5][2]; // 1/720, 1/120, 1/24, 1/6, 1/2
     };
 
     extern const TanhConstants tanhConstants;
 
-    // tanh of the two floats d holds as doubles: the double operations of tanh above, in the
-    // same order, lane by lane; the results rounded to float in the low two lanes (NaN inputs
-    // are put back by the callers).
-    inline __m128 tanhOfPair (__m128d d) noexcept
+    // tanh of the two floats each d[j] holds as doubles: the double operations of tanh above,
+    // in the same order, lane by lane; the results rounded to float in the low two lanes of
+    // out[j] (NaN inputs are put back by the callers). Several pairs are taken step by step
+    // together, so that each constant is loaded once for all of them and used while loaded.
+    template <size_t n>
+    inline void tanhOfPairs (const __m128d (&d)[n], __m128 (&out)[n]) noexcept
     {
         const auto& c = tanhConstants;
-        const __m128d signBit = _mm_load_pd (c.signBit);
-        const __m128d shift = _mm_load_pd (c.shift);
-        const __m128d one = _mm_load_pd (c.one);
+        __m128d y[n], shifted[n], g[n], series[n];
+        __m128i scale[n];
 
-        const __m128d a = _mm_andnot_pd (signBit, d);
-        const __m128d t = _mm_min_pd (a, _mm_load_pd (c.limit)); // a < 9.5 ? a : 9.5, so 9.5 for NaN
-        const __m128d y = _mm_mul_pd (t, _mm_load_pd (c.twoOverLn2));
-        const __m128d shifted = _mm_add_pd (y, shift); // 1.5 * 2^52 + k: k in the low mantissa bits
-        const __m128d k = _mm_sub_pd (shifted, shift);
-        const __m128d g = _mm_mul_pd (_mm_sub_pd (y, k), _mm_load_pd (c.ln2));
+        {
+            const __m128d signBit = _mm_load_pd (c.signBit), limit = _mm_load_pd (c.limit), twoOverLn2 = _mm_load_pd (c.twoOverLn2);
+            const __m128d shift = _mm_load_pd (c.shift), ln2 = _mm_load_pd (c.ln2);
+            const __m128i exponentBias = _mm_load_si128 ((const __m128i*) c.exponentBias);
 
-        // k is a whole number from 0 to 28, held in the low bits of shifted's mantissa (whose
-        // low 12 bits are otherwise clear): adding 1023 there and shifting by 52 moves k + 1023
-        // (alone) into the exponent field.
-        const __m128i biased = _mm_add_epi64 (_mm_castpd_si128 (shifted), _mm_load_si128 ((const __m128i*) c.exponentBias));
-        const __m128d scale = _mm_castsi128_pd (_mm_slli_epi64 (biased, 52));
+            for (size_t j = 0; j < n; ++j)
+            {
+                const __m128d a = _mm_andnot_pd (signBit, d[j]);
+                const __m128d t = _mm_min_pd (a, limit); // a < 9.5 ? a : 9.5, so 9.5 for NaN
+                y[j] = _mm_mul_pd (t, twoOverLn2);
+                shifted[j] = _mm_add_pd (y[j], shift); // 1.5 * 2^52 + k: k in the low mantissa bits
+                const __m128d k = _mm_sub_pd (shifted[j], shift);
+                g[j] = _mm_mul_pd (_mm_sub_pd (y[j], k), ln2);
+
+                // k is a whole number from 0 to 28, held in the low bits of shifted's mantissa
+                // (whose low 12 bits are otherwise clear): adding 1023 there and shifting by 52
+                // moves k + 1023 (alone) into the exponent field.
+                scale[j] = _mm_slli_epi64 (_mm_add_epi64 (_mm_castpd_si128 (shifted[j]), exponentBias), 52);
+            }
+        }
 
         // 1 + g (1 + g (1/2 + g (1/6 + g (1/24 + g (1/120 + g / 720)))))
-        __m128d series = _mm_load_pd (c.series[0]);
-        for (int i = 1; i < 6; ++i)
-            series = _mm_add_pd (_mm_load_pd (c.series[i]), _mm_mul_pd (g, series));
-        series = _mm_add_pd (one, _mm_mul_pd (g, series));
+        for (size_t j = 0; j < n; ++j)
+            series[j] = _mm_load_pd (c.series[0]);
 
-        // e >= 1 (k = 0 only where g >= 0; from k = 1 on e >= 2 e^(-ln(2)/2)), so q >= +0 and
-        // its sign bit is clear: copysign (q, d) is q with d's sign bit added.
-        const __m128d e = _mm_mul_pd (series, scale);
-        const __m128d q = _mm_div_pd (_mm_sub_pd (e, one), _mm_add_pd (e, one));
-        return _mm_cvtpd_ps (_mm_or_pd (q, _mm_and_pd (signBit, d)));
+        for (int i = 1; i < 5; ++i)
+        {
+            const __m128d coefficient = _mm_load_pd (c.series[i]);
+
+            for (size_t j = 0; j < n; ++j)
+                series[j] = _mm_add_pd (coefficient, _mm_mul_pd (g[j], series[j]));
+        }
+
+        const __m128d one = _mm_load_pd (c.one), signBit = _mm_load_pd (c.signBit);
+
+        for (size_t j = 0; j < n; ++j)
+        {
+            series[j] = _mm_add_pd (one, _mm_mul_pd (g[j], series[j])); // the two 1s
+            series[j] = _mm_add_pd (one, _mm_mul_pd (g[j], series[j]));
+
+            // e >= 1 (k = 0 only where g >= 0; from k = 1 on e >= 2 e^(-ln(2)/2)), so q >= +0
+            // and its sign bit is clear: copysign (q, d) is q with d's sign bit added.
+            const __m128d e = _mm_mul_pd (series[j], _mm_castsi128_pd (scale[j]));
+            const __m128d q = _mm_div_pd (_mm_sub_pd (e, one), _mm_add_pd (e, one));
+            out[j] = _mm_cvtpd_ps (_mm_or_pd (q, _mm_and_pd (signBit, d[j])));
+        }
     }
 
-    // A NaN lane of x gives tanhOfPair +-1 (the limit, with the NaN's sign), whose bits are all
+    // A NaN lane of x gives tanhOfPairs +-1 (the limit, with the NaN's sign), whose bits are all
     // among the NaN's: adding the NaN's bits gives the NaN back as it was.
     inline __m128 keepNaNs (__m128 x, __m128 result) noexcept
     {
@@ -204,16 +228,20 @@ namespace detail
 // tanh of four floats side by side, each lane the very bits of tanh above.
 inline __m128 tanh (__m128 x) noexcept
 {
-    const __m128 low = detail::tanhOfPair (_mm_cvtps_pd (x));
-    const __m128 high = detail::tanhOfPair (_mm_cvtps_pd (_mm_movehl_ps (x, x)));
-    return detail::keepNaNs (x, _mm_movelh_ps (low, high));
+    const __m128d d[2] { _mm_cvtps_pd (x), _mm_cvtps_pd (_mm_movehl_ps (x, x)) };
+    __m128 r[2];
+    detail::tanhOfPairs (d, r);
+    return detail::keepNaNs (x, _mm_movelh_ps (r[0], r[1]));
 }
 
 // tanh of the low two lanes of x, each the very bits of tanh above; the high two lanes of the
 // result are zero.
 inline __m128 tanhOfLowPair (__m128 x) noexcept
 {
-    return detail::keepNaNs (_mm_movelh_ps (x, _mm_setzero_ps()), detail::tanhOfPair (_mm_cvtps_pd (x)));
+    const __m128d d[1] { _mm_cvtps_pd (x) };
+    __m128 r[1];
+    detail::tanhOfPairs (d, r);
+    return detail::keepNaNs (_mm_movelh_ps (x, _mm_setzero_ps()), r[0]);
 }
 #endif
 
