@@ -372,23 +372,32 @@ void ZQ_SamplerVoice::readOscillatorsOverSubBlock (const CallSettings& call, int
             const bool reading = call.enabled[n];
             const bool pulseCut = call.pulseCut[n];
 
-            for (int j = 0; j < count; ++j)
+            // The reader's sums, as many at a time as its block holds.
+            for (int j = 0; j < count;)
             {
-                reader.prepareNext (state, samplesToRender - first - j);
-
-                // Read before the stores, which the compiler cannot tell from the reader's own.
-                const float sampleLeft = reader.getLeft();
-                const float sampleRight = reader.getRight();
-                const double firstPosition = reader.getFirstPosition();
-                reader.advance();
+                const auto samples = reader.take (state, samplesToRender - first - j, count - j);
+                const auto at = (size_t) j;
 
                 if (reading)
                 {
-                    // Past the pulse width's cut the oscillator is silent.
-                    const bool cut = pulseCut && firstPosition > b.pulseEnds[n][(size_t) j];
-                    left[(size_t) j] = cut ? 0.0f : sampleLeft;
-                    right[(size_t) j] = cut ? 0.0f : sampleRight;
+                    if (pulseCut)
+                    {
+                        // Past the pulse width's cut the oscillator is silent.
+                        for (int k = 0; k < samples.length; ++k)
+                        {
+                            const bool cut = samples.firstPositions[k] > b.pulseEnds[n][at + (size_t) k];
+                            left[at + (size_t) k] = cut ? 0.0f : samples.left[k];
+                            right[at + (size_t) k] = cut ? 0.0f : samples.right[k];
+                        }
+                    }
+                    else
+                    {
+                        std::copy (samples.left, samples.left + samples.length, left.begin() + j);
+                        std::copy (samples.right, samples.right + samples.length, right.begin() + j);
+                    }
                 }
+
+                j += samples.length;
             }
 
             continue;
