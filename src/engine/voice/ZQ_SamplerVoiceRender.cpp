@@ -49,6 +49,31 @@ inline void applyGain (float* signal, const float* gain, int count) noexcept
         signal[j] = sanitise (signal[j] * gain[j]);
 }
 
+// left/right[k] = the sums' sample k, or 0 past the pulse width's cut (positions[k] > ends[k]).
+inline void copyUncut (const float* sumLeft, const float* sumRight, const double* positions, const double* ends, float* left, float* right, int count) noexcept
+{
+    int k = 0;
+
+#if defined(__SSE2__)
+    // Four samples at a time: each lane's cut is the comparison of its position and end.
+    for (; k + 4 <= count; k += 4)
+    {
+        const __m128d cut01 = _mm_cmpgt_pd (_mm_loadu_pd (positions + k), _mm_loadu_pd (ends + k));
+        const __m128d cut23 = _mm_cmpgt_pd (_mm_loadu_pd (positions + k + 2), _mm_loadu_pd (ends + k + 2));
+        const __m128 cut = _mm_shuffle_ps (_mm_castpd_ps (cut01), _mm_castpd_ps (cut23), _MM_SHUFFLE (2, 0, 2, 0));
+        _mm_storeu_ps (left + k, _mm_andnot_ps (cut, _mm_loadu_ps (sumLeft + k)));
+        _mm_storeu_ps (right + k, _mm_andnot_ps (cut, _mm_loadu_ps (sumRight + k)));
+    }
+#endif
+
+    for (; k < count; ++k)
+    {
+        const bool cut = positions[k] > ends[k];
+        left[k] = cut ? 0.0f : sumLeft[k];
+        right[k] = cut ? 0.0f : sumRight[k];
+    }
+}
+
 // The voice's output times its level, added to the output buffer (mono: the mean of both sides).
 inline void addToOutput (const float* left, const float* right, const float* level, int count, float* targetLeft, float* targetRight) noexcept
 {
@@ -376,20 +401,11 @@ void ZQ_SamplerVoice::readOscillatorsOverSubBlock (const CallSettings& call, int
             for (int j = 0; j < count;)
             {
                 const auto samples = reader.take (state, samplesToRender - first - j, count - j);
-                const auto at = (size_t) j;
 
                 if (reading)
                 {
-                    if (pulseCut)
-                    {
-                        // Past the pulse width's cut the oscillator is silent.
-                        for (int k = 0; k < samples.length; ++k)
-                        {
-                            const bool cut = samples.firstPositions[k] > b.pulseEnds[n][at + (size_t) k];
-                            left[at + (size_t) k] = cut ? 0.0f : samples.left[k];
-                            right[at + (size_t) k] = cut ? 0.0f : samples.right[k];
-                        }
-                    }
+                    if (pulseCut) // past the pulse width's cut the oscillator is silent
+                        copyUncut (samples.left, samples.right, samples.firstPositions, b.pulseEnds[n].data() + j, left.data() + j, right.data() + j, samples.length);
                     else
                     {
                         std::copy (samples.left, samples.left + samples.length, left.begin() + j);
@@ -484,6 +500,9 @@ void ZQ_SamplerVoice::filterSubBlock (const CallSettings& call, int count, float
         filter2.setCutoffAndResonance (b.cutoff2[0], b.resonance2[0]);
     }
 
+    // Every sample of the sub-block holds the same values when the destinations stay put.
+    const double fixedMix1 = b.filterMix1[0], fixedMix2 = b.filterMix2[0];
+
     if constexpr (! destinationsMove)
     {
         stages.setBitDepth (b.bitDepth[0]);
@@ -509,8 +528,8 @@ void ZQ_SamplerVoice::filterSubBlock (const CallSettings& call, int count, float
 
         // Stereo spread: oscillator 1 keeps its left side, oscillator 2 its right. Then path A
         // takes FILTER_MIX1 of oscillator 1 and FILTER_MIX2 of oscillator 2, path B the rest.
-        const double m1 = b.filterMix1[i];
-        const double m2 = b.filterMix2[i];
+        const double m1 = destinationsMove ? b.filterMix1[i] : fixedMix1;
+        const double m2 = destinationsMove ? b.filterMix2[i] : fixedMix2;
         const float left1 = b.left[0][i], right1 = b.right[0][i];
         const float left2 = b.left[1][i], right2 = b.right[1][i];
 
