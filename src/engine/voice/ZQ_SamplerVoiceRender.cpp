@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #if defined(__SSE2__)
     #include <emmintrin.h>
@@ -26,51 +27,79 @@ inline float sanitise (float x) noexcept
     return std::abs (x) <= std::numeric_limits<float>::max() ? limited : 0.0f;
 }
 
+#if defined(__SSE2__)
+// sanitise in each of four lanes: NaN and infinities fail the finite test.
+inline __m128 sanitiseLanes (__m128 x) noexcept
+{
+    const __m128 limited = _mm_min_ps (_mm_max_ps (x, _mm_set1_ps (-0.99f)), _mm_set1_ps (0.99f));
+    const __m128 finite = _mm_cmple_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), x), _mm_set1_ps (std::numeric_limits<float>::max()));
+    return _mm_and_ps (finite, limited);
+}
+#endif
+
 // signal[j] = sanitise (signal[j] * gain[j]) for count samples.
 inline void applyGain (float* signal, const float* gain, int count) noexcept
 {
     int j = 0;
 
 #if defined(__SSE2__)
-    // Four samples at a time, each lane as sanitise: NaN and infinities fail the finite test.
-    const __m128 lowest = _mm_set1_ps (-0.99f), highest = _mm_set1_ps (0.99f);
-    const __m128 signBit = _mm_set1_ps (-0.0f), largest = _mm_set1_ps (std::numeric_limits<float>::max());
-
     for (; j + 4 <= count; j += 4)
-    {
-        const __m128 x = _mm_mul_ps (_mm_loadu_ps (signal + j), _mm_loadu_ps (gain + j));
-        const __m128 limited = _mm_min_ps (_mm_max_ps (x, lowest), highest);
-        const __m128 finite = _mm_cmple_ps (_mm_andnot_ps (signBit, x), largest);
-        _mm_storeu_ps (signal + j, _mm_and_ps (finite, limited));
-    }
+        _mm_storeu_ps (signal + j, sanitiseLanes (_mm_mul_ps (_mm_loadu_ps (signal + j), _mm_loadu_ps (gain + j))));
 #endif
 
     for (; j < count; ++j)
         signal[j] = sanitise (signal[j] * gain[j]);
 }
 
-// left/right[k] = the sums' sample k, or 0 past the pulse width's cut (positions[k] > ends[k]).
-inline void copyUncut (const float* sumLeft, const float* sumRight, const double* positions, const double* ends, float* left, float* right, int count) noexcept
+// Both sides of an oscillator from a unison reader's sums: 0 past the pulse width's cut
+// (positions[k] > ends[k]) when cutting, then, withGain, times the gain and sanitised as by
+// applyGain.
+template <bool cutting, bool withGain>
+inline void takeSums (const float* sumLeft, const float* sumRight, const double* positions, const double* ends, const float* gain, float* left, float* right, int count) noexcept
 {
     int k = 0;
 
 #if defined(__SSE2__)
-    // Four samples at a time: each lane's cut is the comparison of its position and end.
+    // Four samples at a time, each lane as below.
     for (; k + 4 <= count; k += 4)
     {
-        const __m128d cut01 = _mm_cmpgt_pd (_mm_loadu_pd (positions + k), _mm_loadu_pd (ends + k));
-        const __m128d cut23 = _mm_cmpgt_pd (_mm_loadu_pd (positions + k + 2), _mm_loadu_pd (ends + k + 2));
-        const __m128 cut = _mm_shuffle_ps (_mm_castpd_ps (cut01), _mm_castpd_ps (cut23), _MM_SHUFFLE (2, 0, 2, 0));
-        _mm_storeu_ps (left + k, _mm_andnot_ps (cut, _mm_loadu_ps (sumLeft + k)));
-        _mm_storeu_ps (right + k, _mm_andnot_ps (cut, _mm_loadu_ps (sumRight + k)));
+        __m128 l = _mm_loadu_ps (sumLeft + k), r = _mm_loadu_ps (sumRight + k);
+
+        if constexpr (cutting)
+        {
+            const __m128d cut01 = _mm_cmpgt_pd (_mm_loadu_pd (positions + k), _mm_loadu_pd (ends + k));
+            const __m128d cut23 = _mm_cmpgt_pd (_mm_loadu_pd (positions + k + 2), _mm_loadu_pd (ends + k + 2));
+            const __m128 cut = _mm_shuffle_ps (_mm_castpd_ps (cut01), _mm_castpd_ps (cut23), _MM_SHUFFLE (2, 0, 2, 0));
+            l = _mm_andnot_ps (cut, l);
+            r = _mm_andnot_ps (cut, r);
+        }
+
+        if constexpr (withGain)
+        {
+            const __m128 g = _mm_loadu_ps (gain + k);
+            l = sanitiseLanes (_mm_mul_ps (l, g));
+            r = sanitiseLanes (_mm_mul_ps (r, g));
+        }
+
+        _mm_storeu_ps (left + k, l);
+        _mm_storeu_ps (right + k, r);
     }
 #endif
 
     for (; k < count; ++k)
     {
-        const bool cut = positions[k] > ends[k];
-        left[k] = cut ? 0.0f : sumLeft[k];
-        right[k] = cut ? 0.0f : sumRight[k];
+        const bool cut = cutting && positions[k] > ends[k];
+        float l = cut ? 0.0f : sumLeft[k];
+        float r = cut ? 0.0f : sumRight[k];
+
+        if constexpr (withGain)
+        {
+            l = sanitise (l * gain[k]);
+            r = sanitise (r * gain[k]);
+        }
+
+        left[k] = l;
+        right[k] = r;
     }
 }
 
@@ -397,20 +426,28 @@ void ZQ_SamplerVoice::readOscillatorsOverSubBlock (const CallSettings& call, int
             const bool reading = call.enabled[n];
             const bool pulseCut = call.pulseCut[n];
 
+            // Without the voice noise, which comes between, the gain is applied here too.
+            const bool gainHere = ! call.noise[n];
+
             // The reader's sums, as many at a time as its block holds.
             for (int j = 0; j < count;)
             {
                 const auto samples = reader.take (state, samplesToRender - first - j, count - j);
+                const auto* positions = samples.firstPositions;
+                const auto* ends = b.pulseEnds[n].data() + j;
+                const auto* gains = b.gains[n].data() + j;
+                const auto take = [&] (auto cutting, auto withGain)
+                {
+                    takeSums<decltype (cutting)::value, decltype (withGain)::value> (samples.left, samples.right, positions, ends, gains, left.data() + j, right.data() + j, samples.length);
+                };
 
+                // Past the pulse width's cut the oscillator is silent.
                 if (reading)
                 {
-                    if (pulseCut) // past the pulse width's cut the oscillator is silent
-                        copyUncut (samples.left, samples.right, samples.firstPositions, b.pulseEnds[n].data() + j, left.data() + j, right.data() + j, samples.length);
+                    if (pulseCut)
+                        gainHere ? take (std::true_type {}, std::true_type {}) : take (std::true_type {}, std::false_type {});
                     else
-                    {
-                        std::copy (samples.left, samples.left + samples.length, left.begin() + j);
-                        std::copy (samples.right, samples.right + samples.length, right.begin() + j);
-                    }
+                        gainHere ? take (std::false_type {}, std::true_type {}) : take (std::false_type {}, std::false_type {});
                 }
 
                 j += samples.length;
@@ -461,7 +498,7 @@ void ZQ_SamplerVoice::readOscillatorsOverSubBlock (const CallSettings& call, int
 
     for (size_t n = 0; n < numOscillators; ++n)
     {
-        if (call.enabled[n])
+        if (call.enabled[n] && ! (call.readInBlocks[n] && ! call.noise[n]))
         {
             applyGain (b.left[n].data(), b.gains[n].data(), count);
             applyGain (b.right[n].data(), b.gains[n].data(), count);
