@@ -514,6 +514,7 @@ void ZQ_SamplerVoice::filterSubBlock (const CallSettings& call, int count, float
     auto& filter1 = *filters[0];
     auto& filter2 = *filters[1];
     const double t = call.spreadOwnSide, u = call.spreadOtherSide;
+    [[maybe_unused]] const bool plainSpread = t == 1.0 && u == 1.0;
 
     // Every route sets the sum (sl, sr) from the paths it is given.
     FilterRouting::Paths paths { stages, filter1, filter2, call.filterMix, 0.0f, 0.0f, 0.0f, 0.0f };
@@ -577,8 +578,9 @@ void ZQ_SamplerVoice::filterSubBlock (const CallSettings& call, int count, float
         const auto rounded = [] (__m128d x) noexcept
         { return _mm_cvtps_pd (_mm_cvtpd_ps (x)); };
 
-        const __m128d o1 = rounded (_mm_mul_pd (pairOf (left1, right1), _mm_setr_pd (t, u)));
-        const __m128d o2 = rounded (_mm_mul_pd (pairOf (left2, right2), _mm_setr_pd (u, t)));
+        // Gains of 1 leave the sides as they are (a float times 1 in double is that float).
+        const __m128d o1 = plainSpread ? pairOf (left1, right1) : rounded (_mm_mul_pd (pairOf (left1, right1), _mm_setr_pd (t, u)));
+        const __m128d o2 = plainSpread ? pairOf (left2, right2) : rounded (_mm_mul_pd (pairOf (left2, right2), _mm_setr_pd (u, t)));
         const __m128d pathA = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (m1), o1), _mm_mul_pd (_mm_set1_pd (m2), o2));
         const __m128d pathB = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (1.0 - m2), o2), _mm_mul_pd (_mm_set1_pd (1.0 - m1), o1));
 
