@@ -441,10 +441,9 @@ void ZQ_SamplerVoice::readOscillatorsOverSubBlock (const CallSettings& call, int
                     takeSums<decltype (cutting)::value, decltype (withGain)::value> (samples.left, samples.right, positions, ends, gains, left.data() + j, right.data() + j, samples.length);
                 };
 
-                // Past the pulse width's cut the oscillator is silent.
                 if (reading)
                 {
-                    if (pulseCut)
+                    if (pulseCut) // past the pulse width's cut the oscillator is silent
                         gainHere ? take (std::true_type {}, std::true_type {}) : take (std::true_type {}, std::false_type {});
                     else
                         gainHere ? take (std::false_type {}, std::true_type {}) : take (std::false_type {}, std::false_type {});
