@@ -2,6 +2,7 @@
 
 #include "engine/voice/SamplePlayState.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <limits>
@@ -98,6 +99,26 @@ public:
 
     // The sample is taken: its positions have advanced.
     void advance() noexcept { ++used; }
+
+    // The ready samples that follow, at most count of them (at least 1, filling the block when
+    // none is left; samplesLeft as for prepareNext), taken at once: their sums and member 0's
+    // positions as arrays of the returned length.
+    struct Samples
+    {
+        const float* left;
+        const float* right;
+        const double* firstPositions;
+        int length;
+    };
+
+    Samples take (SamplePlayState& state, int samplesLeft, int count) noexcept
+    {
+        prepareNext (state, samplesLeft);
+        const auto i = (std::size_t) used;
+        const int length = std::min (count, filled - used);
+        used += length;
+        return { sumLeft.data() + i, sumRight.data() + i, firstPositions.data() + i, length };
+    }
 
     // End of the call (or of the voice): the positions after the samples taken.
     void finish (SamplePlayState& state) noexcept;

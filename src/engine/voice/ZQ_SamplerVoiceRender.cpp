@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #if defined(__SSE2__)
     #include <emmintrin.h>
@@ -26,27 +27,80 @@ inline float sanitise (float x) noexcept
     return std::abs (x) <= std::numeric_limits<float>::max() ? limited : 0.0f;
 }
 
+#if defined(__SSE2__)
+// sanitise in each of four lanes: NaN and infinities fail the finite test.
+inline __m128 sanitiseLanes (__m128 x) noexcept
+{
+    const __m128 limited = _mm_min_ps (_mm_max_ps (x, _mm_set1_ps (-0.99f)), _mm_set1_ps (0.99f));
+    const __m128 finite = _mm_cmple_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), x), _mm_set1_ps (std::numeric_limits<float>::max()));
+    return _mm_and_ps (finite, limited);
+}
+#endif
+
 // signal[j] = sanitise (signal[j] * gain[j]) for count samples.
 inline void applyGain (float* signal, const float* gain, int count) noexcept
 {
     int j = 0;
 
 #if defined(__SSE2__)
-    // Four samples at a time, each lane as sanitise: NaN and infinities fail the finite test.
-    const __m128 lowest = _mm_set1_ps (-0.99f), highest = _mm_set1_ps (0.99f);
-    const __m128 signBit = _mm_set1_ps (-0.0f), largest = _mm_set1_ps (std::numeric_limits<float>::max());
-
     for (; j + 4 <= count; j += 4)
-    {
-        const __m128 x = _mm_mul_ps (_mm_loadu_ps (signal + j), _mm_loadu_ps (gain + j));
-        const __m128 limited = _mm_min_ps (_mm_max_ps (x, lowest), highest);
-        const __m128 finite = _mm_cmple_ps (_mm_andnot_ps (signBit, x), largest);
-        _mm_storeu_ps (signal + j, _mm_and_ps (finite, limited));
-    }
+        _mm_storeu_ps (signal + j, sanitiseLanes (_mm_mul_ps (_mm_loadu_ps (signal + j), _mm_loadu_ps (gain + j))));
 #endif
 
     for (; j < count; ++j)
         signal[j] = sanitise (signal[j] * gain[j]);
+}
+
+// Both sides of an oscillator from a unison reader's sums: 0 past the pulse width's cut
+// (positions[k] > ends[k]) when cutting, then, withGain, times the gain and sanitised as by
+// applyGain.
+template <bool cutting, bool withGain>
+inline void takeSums (const float* sumLeft, const float* sumRight, const double* positions, const double* ends, const float* gain, float* left, float* right, int count) noexcept
+{
+    int k = 0;
+
+#if defined(__SSE2__)
+    // Four samples at a time, each lane as below.
+    for (; k + 4 <= count; k += 4)
+    {
+        __m128 l = _mm_loadu_ps (sumLeft + k), r = _mm_loadu_ps (sumRight + k);
+
+        if constexpr (cutting)
+        {
+            const __m128d cut01 = _mm_cmpgt_pd (_mm_loadu_pd (positions + k), _mm_loadu_pd (ends + k));
+            const __m128d cut23 = _mm_cmpgt_pd (_mm_loadu_pd (positions + k + 2), _mm_loadu_pd (ends + k + 2));
+            const __m128 cut = _mm_shuffle_ps (_mm_castpd_ps (cut01), _mm_castpd_ps (cut23), _MM_SHUFFLE (2, 0, 2, 0));
+            l = _mm_andnot_ps (cut, l);
+            r = _mm_andnot_ps (cut, r);
+        }
+
+        if constexpr (withGain)
+        {
+            const __m128 g = _mm_loadu_ps (gain + k);
+            l = sanitiseLanes (_mm_mul_ps (l, g));
+            r = sanitiseLanes (_mm_mul_ps (r, g));
+        }
+
+        _mm_storeu_ps (left + k, l);
+        _mm_storeu_ps (right + k, r);
+    }
+#endif
+
+    for (; k < count; ++k)
+    {
+        const bool cut = cutting && positions[k] > ends[k];
+        float l = cut ? 0.0f : sumLeft[k];
+        float r = cut ? 0.0f : sumRight[k];
+
+        if constexpr (withGain)
+        {
+            l = sanitise (l * gain[k]);
+            r = sanitise (r * gain[k]);
+        }
+
+        left[k] = l;
+        right[k] = r;
+    }
 }
 
 // The voice's output times its level, added to the output buffer (mono: the mean of both sides).
@@ -372,23 +426,30 @@ void ZQ_SamplerVoice::readOscillatorsOverSubBlock (const CallSettings& call, int
             const bool reading = call.enabled[n];
             const bool pulseCut = call.pulseCut[n];
 
-            for (int j = 0; j < count; ++j)
-            {
-                reader.prepareNext (state, samplesToRender - first - j);
+            // Without the voice noise, which comes between, the gain is applied here too.
+            const bool gainHere = ! call.noise[n];
 
-                // Read before the stores, which the compiler cannot tell from the reader's own.
-                const float sampleLeft = reader.getLeft();
-                const float sampleRight = reader.getRight();
-                const double firstPosition = reader.getFirstPosition();
-                reader.advance();
+            // The reader's sums, as many at a time as its block holds.
+            for (int j = 0; j < count;)
+            {
+                const auto samples = reader.take (state, samplesToRender - first - j, count - j);
+                const auto* positions = samples.firstPositions;
+                const auto* ends = b.pulseEnds[n].data() + j;
+                const auto* gains = b.gains[n].data() + j;
+                const auto take = [&] (auto cutting, auto withGain)
+                {
+                    takeSums<decltype (cutting)::value, decltype (withGain)::value> (samples.left, samples.right, positions, ends, gains, left.data() + j, right.data() + j, samples.length);
+                };
 
                 if (reading)
                 {
-                    // Past the pulse width's cut the oscillator is silent.
-                    const bool cut = pulseCut && firstPosition > b.pulseEnds[n][(size_t) j];
-                    left[(size_t) j] = cut ? 0.0f : sampleLeft;
-                    right[(size_t) j] = cut ? 0.0f : sampleRight;
+                    if (pulseCut) // past the pulse width's cut the oscillator is silent
+                        gainHere ? take (std::true_type {}, std::true_type {}) : take (std::true_type {}, std::false_type {});
+                    else
+                        gainHere ? take (std::false_type {}, std::true_type {}) : take (std::false_type {}, std::false_type {});
                 }
+
+                j += samples.length;
             }
 
             continue;
@@ -436,7 +497,7 @@ void ZQ_SamplerVoice::readOscillatorsOverSubBlock (const CallSettings& call, int
 
     for (size_t n = 0; n < numOscillators; ++n)
     {
-        if (call.enabled[n])
+        if (call.enabled[n] && ! (call.readInBlocks[n] && ! call.noise[n]))
         {
             applyGain (b.left[n].data(), b.gains[n].data(), count);
             applyGain (b.right[n].data(), b.gains[n].data(), count);
@@ -452,6 +513,7 @@ void ZQ_SamplerVoice::filterSubBlock (const CallSettings& call, int count, float
     auto& filter1 = *filters[0];
     auto& filter2 = *filters[1];
     const double t = call.spreadOwnSide, u = call.spreadOtherSide;
+    [[maybe_unused]] const bool plainSpread = t == 1.0 && u == 1.0;
 
     // Every route sets the sum (sl, sr) from the paths it is given.
     FilterRouting::Paths paths { stages, filter1, filter2, call.filterMix, 0.0f, 0.0f, 0.0f, 0.0f };
@@ -474,6 +536,9 @@ void ZQ_SamplerVoice::filterSubBlock (const CallSettings& call, int count, float
         filter1.setCutoffAndResonance (b.cutoff1[0], b.resonance1[0]);
         filter2.setCutoffAndResonance (b.cutoff2[0], b.resonance2[0]);
     }
+
+    // Every sample of the sub-block holds the same values when the destinations stay put.
+    const double fixedMix1 = b.filterMix1[0], fixedMix2 = b.filterMix2[0];
 
     if constexpr (! destinationsMove)
     {
@@ -500,8 +565,8 @@ void ZQ_SamplerVoice::filterSubBlock (const CallSettings& call, int count, float
 
         // Stereo spread: oscillator 1 keeps its left side, oscillator 2 its right. Then path A
         // takes FILTER_MIX1 of oscillator 1 and FILTER_MIX2 of oscillator 2, path B the rest.
-        const double m1 = b.filterMix1[i];
-        const double m2 = b.filterMix2[i];
+        const double m1 = destinationsMove ? b.filterMix1[i] : fixedMix1;
+        const double m2 = destinationsMove ? b.filterMix2[i] : fixedMix2;
         const float left1 = b.left[0][i], right1 = b.right[0][i];
         const float left2 = b.left[1][i], right2 = b.right[1][i];
 
@@ -512,8 +577,9 @@ void ZQ_SamplerVoice::filterSubBlock (const CallSettings& call, int count, float
         const auto rounded = [] (__m128d x) noexcept
         { return _mm_cvtps_pd (_mm_cvtpd_ps (x)); };
 
-        const __m128d o1 = rounded (_mm_mul_pd (pairOf (left1, right1), _mm_setr_pd (t, u)));
-        const __m128d o2 = rounded (_mm_mul_pd (pairOf (left2, right2), _mm_setr_pd (u, t)));
+        // Gains of 1 leave the sides as they are (a float times 1 in double is that float).
+        const __m128d o1 = plainSpread ? pairOf (left1, right1) : rounded (_mm_mul_pd (pairOf (left1, right1), _mm_setr_pd (t, u)));
+        const __m128d o2 = plainSpread ? pairOf (left2, right2) : rounded (_mm_mul_pd (pairOf (left2, right2), _mm_setr_pd (u, t)));
         const __m128d pathA = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (m1), o1), _mm_mul_pd (_mm_set1_pd (m2), o2));
         const __m128d pathB = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (1.0 - m2), o2), _mm_mul_pd (_mm_set1_pd (1.0 - m1), o1));
 

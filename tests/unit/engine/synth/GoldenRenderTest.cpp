@@ -256,6 +256,11 @@ std::vector<GoldenCase> goldenCases()
                                s.amount (ModSource::lfo1, pulseWidth1, 0.6f);
                            } });
 
+    // Both oscillators turned apart by the stereo spread, one way and the other.
+    for (const float spread : { 0.35f, -0.6f })
+        cases.push_back ({ "oscSpread", [spread] (const Setup& s)
+                           { s.parameter (ids::OSC_SPREAD, spread); } });
+
     return cases;
 }
 
@@ -309,7 +314,9 @@ constexpr std::uint64_t referenceHashes[] = {
     0x73be644a0dbfd151,
     0xaccabf577e017ecd,
     0xc2df002f15295f96,
-    0x4ff6154ba51e0483
+    0x4ff6154ba51e0483,
+    0x547192e5dcc018a9,
+    0x1d5a7cfe27df1dfc
 };
 } // namespace
 

@@ -190,3 +190,44 @@ TEST (UnisonBlockReader, positionsFollowOnlyTheSamplesTaken)
         }
     }
 }
+
+// Taken a stretch at a time, across the reader's block edges, the sums and member 0's positions
+// are those read sample by sample, and the positions follow the samples taken.
+TEST (UnisonBlockReader, takesStretchesAsSampleBySample)
+{
+    for (const auto& c : cases())
+    {
+        Fixture f (c);
+        const int callLength = 150;
+        int s = 0;
+
+        for (const int stretch : { 5, 32, 13, 1, 40, 31, 3 })
+        {
+            for (int wanted = stretch; wanted > 0;)
+            {
+                const auto samples = f.reader.take (f.state, callLength - s, wanted);
+                ASSERT_GE (samples.length, 1) << c.name;
+                ASSERT_LE (samples.length, wanted) << c.name;
+
+                for (int k = 0; k < samples.length; ++k, ++s)
+                {
+                    const auto [l, r] = f.reference.sum (f.expected);
+                    EXPECT_EQ (samples.left[k], l) << c.name << ", sample " << s;
+                    EXPECT_EQ (samples.right[k], r) << c.name << ", sample " << s;
+
+                    if (! std::isnan (f.expected.positions[0]))
+                    {
+                        EXPECT_EQ (samples.firstPositions[k], f.expected.positions[0]) << c.name << ", sample " << s;
+                    }
+
+                    f.reference.step (f.expected);
+                }
+
+                wanted -= samples.length;
+            }
+        }
+
+        f.reader.finish (f.state);
+        f.expectSamePositions (c.name, s);
+    }
+}
