@@ -84,6 +84,82 @@ void EnvelopeGenerator::leaveStagesThatCannotRun() noexcept
     }
 }
 
+void EnvelopeGenerator::advanceBy (int steps) noexcept
+{
+    // Within a stage only the level moves: the tests that pick the stage's step are the same
+    // for each of its steps, and each step below is advance()'s for that stage.
+    while (steps > 0)
+    {
+        switch (state)
+        {
+            case attack:
+                if (loop && minimumTime > attackTime)
+                {
+                    advance();
+                    --steps;
+                    break;
+                }
+
+                while (steps > 0)
+                {
+                    --steps;
+                    level += attackRate;
+
+                    if (level >= 1.0f)
+                    {
+                        level = 1.0f;
+                        goToNextState();
+                        break;
+                    }
+                }
+                break;
+
+            case decay:
+                if (loop && minimumTime > decayTime && attackTime > minimumTime)
+                {
+                    advance();
+                    --steps;
+                    break;
+                }
+
+                while (steps > 0)
+                {
+                    --steps;
+                    level -= decayRate;
+
+                    if (sustainLevel >= level)
+                    {
+                        level = sustainLevel;
+                        goToNextState();
+                        break;
+                    }
+                }
+                break;
+
+            case release:
+                while (steps > 0)
+                {
+                    --steps;
+                    level -= releaseRate;
+
+                    if (level <= 0.0f)
+                    {
+                        goToNextState();
+                        break;
+                    }
+                }
+                break;
+
+            case sustain:
+                advance(); // the level it sets is the one every further step sets
+                return;
+
+            default:
+                return; // idle: nothing moves
+        }
+    }
+}
+
 void EnvelopeGenerator::goToNextState() noexcept
 {
     switch (state)
