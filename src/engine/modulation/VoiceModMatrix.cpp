@@ -287,6 +287,7 @@ void VoiceModMatrix::readCallValues() noexcept
     warbleSettled = ! warble->stopped && warble->fadeSettled();
 
     planOtherEnvelopeSteps();
+    planLevels();
 }
 
 void VoiceModMatrix::planOtherEnvelopeSteps() noexcept
@@ -459,7 +460,15 @@ void VoiceModMatrix::readPlainLfos() noexcept
         *reads[k].value = (double) reads[k].lfo->getNextPlainSample();
 }
 
-void VoiceModMatrix::updateLevels()
+void VoiceModMatrix::planLevels() noexcept
+{
+    levelsOnlyCount = callValues.noiseGenerator != nullptr && ! sourceRead[ModSource::noise]
+                      && lfoSteps.numPlainRead == 0 && lfoSteps.numFull == 0
+                      && ! sourceRead[ModSource::filterEnvelope] && ! sourceRead[ModSource::envelope3] && ! sourceRead[ModSource::envelope4]
+                      && ! envelopeStepped[0] && ! envelopeStepped[1] && ! envelopeStepped[2];
+}
+
+void VoiceModMatrix::updateAllLevels()
 {
     auto& s = sourceValues;
     const auto& read = sourceRead;
@@ -512,6 +521,7 @@ void VoiceModMatrix::updateLevels()
 void VoiceModMatrix::updateRoutes() noexcept
 {
     takePhaseSteps(); // the deferred steps belong to the plan in force
+    levelsOnlyCount = false;
     const auto lists = globalVoice->readModMatrixLists();
     const auto& gv = *globalVoice;
 

@@ -298,6 +298,12 @@ private:
     int numDeferredEnvelopes = 0;
     void planOtherEnvelopeSteps() noexcept;
 
+    // Whether a sample's updateLevels only draws the noise nobody reads and counts the waiting
+    // steps (planned by readCallValues; a new route list clears it until the next plan).
+    bool levelsOnlyCount = false;
+    void planLevels() noexcept;
+    void updateAllLevels();
+
     // The amplitude envelopes that hold still for the call (idle, or held at their sustain
     // level): while an envelope is in the state planned here, its output is the one kept, as
     // every getNextSample would give it. Planned by readCallValues and after every note event.
@@ -345,6 +351,18 @@ inline float VoiceModMatrix::ampEnvelopeStep (size_t index) noexcept
     auto& envelope = *ampEnvelopes[index];
     const auto& still = ampStill[index];
     return envelope.state == still.state ? still.output : envelope.getNextSample();
+}
+
+inline void VoiceModMatrix::updateLevels()
+{
+    if (levelsOnlyCount)
+    {
+        callValues.noiseGenerator->discard();
+        ++pendingPhaseSteps;
+        return;
+    }
+
+    updateAllLevels();
 }
 
 inline void VoiceModMatrix::processBlock()
