@@ -100,19 +100,27 @@ void EnvelopeGenerator::advanceBy (int steps) noexcept
                     break;
                 }
 
-                while (steps > 0)
                 {
-                    --steps;
-                    level += attackRate;
+                    // The level in a register: goToNextState does not read it.
+                    auto l = level;
+                    const auto rate = attackRate;
 
-                    if (level >= 1.0f)
+                    while (steps > 0)
                     {
-                        level = 1.0f;
-                        goToNextState();
-                        break;
+                        --steps;
+                        l += rate;
+
+                        if (l >= 1.0f)
+                        {
+                            l = 1.0f;
+                            goToNextState();
+                            break;
+                        }
                     }
+
+                    level = l;
+                    break;
                 }
-                break;
 
             case decay:
                 if (loop && minimumTime > decayTime && attackTime > minimumTime)
@@ -122,33 +130,49 @@ void EnvelopeGenerator::advanceBy (int steps) noexcept
                     break;
                 }
 
-                while (steps > 0)
                 {
-                    --steps;
-                    level -= decayRate;
+                    auto l = level;
+                    const auto rate = decayRate, floor = sustainLevel;
 
-                    if (sustainLevel >= level)
+                    while (steps > 0)
                     {
-                        level = sustainLevel;
-                        goToNextState();
-                        break;
+                        --steps;
+                        l -= rate;
+
+                        if (floor >= l)
+                        {
+                            l = floor;
+                            break;
+                        }
                     }
+
+                    level = l;
+
+                    if (sustainLevel >= l)
+                        goToNextState();
+                    break;
                 }
-                break;
 
             case release:
+            {
+                auto l = level;
+                const auto rate = releaseRate;
+
                 while (steps > 0)
                 {
                     --steps;
-                    level -= releaseRate;
+                    l -= rate;
 
-                    if (level <= 0.0f)
-                    {
-                        goToNextState();
+                    if (l <= 0.0f)
                         break;
-                    }
                 }
+
+                level = l;
+
+                if (l <= 0.0f)
+                    goToNextState(); // sets the level to 0
                 break;
+            }
 
             case sustain:
                 advance(); // the level it sets is the one every further step sets
