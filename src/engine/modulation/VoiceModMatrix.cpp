@@ -385,6 +385,7 @@ void VoiceModMatrix::takePhaseSteps() noexcept
     const __m128d i0 = _mm_loadu_pd (increment.data()), i1 = _mm_loadu_pd (increment.data() + 2);
     __m128d p0 = _mm_loadu_pd (phase.data()), p1 = _mm_loadu_pd (phase.data() + 2);
 
+    #pragma GCC unroll 4
     for (int n = 0; n < steps; ++n)
     {
         p0 = _mm_add_pd (p0, i0);
