@@ -84,6 +84,106 @@ void EnvelopeGenerator::leaveStagesThatCannotRun() noexcept
     }
 }
 
+void EnvelopeGenerator::advanceBy (int steps) noexcept
+{
+    // Within a stage only the level moves: the tests that pick the stage's step are the same
+    // for each of its steps, and each step below is advance()'s for that stage.
+    while (steps > 0)
+    {
+        switch (state)
+        {
+            case attack:
+                if (loop && minimumTime > attackTime)
+                {
+                    advance();
+                    --steps;
+                    break;
+                }
+
+                {
+                    // The level in a register: goToNextState does not read it.
+                    auto l = level;
+                    const auto rate = attackRate;
+
+                    while (steps > 0)
+                    {
+                        --steps;
+                        l += rate;
+
+                        if (l >= 1.0f)
+                        {
+                            l = 1.0f;
+                            goToNextState();
+                            break;
+                        }
+                    }
+
+                    level = l;
+                    break;
+                }
+
+            case decay:
+                if (loop && minimumTime > decayTime && attackTime > minimumTime)
+                {
+                    advance();
+                    --steps;
+                    break;
+                }
+
+                {
+                    auto l = level;
+                    const auto rate = decayRate, floor = sustainLevel;
+
+                    while (steps > 0)
+                    {
+                        --steps;
+                        l -= rate;
+
+                        if (floor >= l)
+                        {
+                            l = floor;
+                            break;
+                        }
+                    }
+
+                    level = l;
+
+                    if (sustainLevel >= l)
+                        goToNextState();
+                    break;
+                }
+
+            case release:
+            {
+                auto l = level;
+                const auto rate = releaseRate;
+
+                while (steps > 0)
+                {
+                    --steps;
+                    l -= rate;
+
+                    if (l <= 0.0f)
+                        break;
+                }
+
+                level = l;
+
+                if (l <= 0.0f)
+                    goToNextState(); // sets the level to 0
+                break;
+            }
+
+            case sustain:
+                advance(); // the level it sets is the one every further step sets
+                return;
+
+            default:
+                return; // idle: nothing moves
+        }
+    }
+}
+
 void EnvelopeGenerator::goToNextState() noexcept
 {
     switch (state)

@@ -53,6 +53,9 @@ public:
     // which must still move through its stages as it would with a listener.
     void advance() noexcept;
 
+    // `steps` calls of advance(), one stage at a time.
+    void advanceBy (int steps) noexcept;
+
     // Whether a step changes nothing (idle, or held at the sustain level it already has), now
     // and at every later step until a note event or a setting moves it.
     bool stepChangesNothing() const noexcept { return state == idle || (state == sustain && sameBits (level, sustainLevel)); }

@@ -59,6 +59,9 @@ VoiceModMatrix::VoiceModMatrix (std::shared_ptr<juce::AudioProcessorValueTreeSta
     lfoLevelValues = { rawValue (p, ids::LFO1_LEVEL), rawValue (p, ids::LFO3_LEVEL), rawValue (p, ids::LFO4_LEVEL) };
     warble = &warbleLfo();
     ampEnvelopes = { &ampEnvelope1(), &ampEnvelope2() };
+    otherEnvelopes = { &modulators->envelopes[ZQ_VoiceModulators::filterEnvelope],
+                       &modulators->envelopes[ZQ_VoiceModulators::envelope3],
+                       &modulators->envelopes[ZQ_VoiceModulators::envelope4] };
 
     routes.reserve ((size_t) (numModSources * numModDestinations));
     destinationRoutes.reserve ((size_t) numModDestinations);
@@ -176,6 +179,7 @@ void VoiceModMatrix::startNote (SamplePlayState& playState1, SamplePlayState& pl
 
 void VoiceModMatrix::noteOff()
 {
+    takePhaseSteps();
     ampEnvelope1().noteOff();
     ampEnvelope2().noteOff();
     filterEnvelope().noteOff();
@@ -282,12 +286,38 @@ void VoiceModMatrix::readCallValues() noexcept
     planAmpSteps();
     warbleSettled = ! warble->stopped && warble->fadeSettled();
 
+    planOtherEnvelopeSteps();
+    planLevels();
+}
+
+void VoiceModMatrix::planOtherEnvelopeSteps() noexcept
+{
     // Idle or held envelopes stay so until a note event or their settings move them, which
     // happen between calls, before the next plan (startNote plans while all are idle, before
-    // it starts them, and steps them no further).
-    envelopeStill = { ! sourceRead[ModSource::filterEnvelope] && filterEnvelope().stepChangesNothing(),
-                      ! sourceRead[ModSource::envelope3] && envelope3().stepChangesNothing(),
-                      ! sourceRead[ModSource::envelope4] && envelope4().stepChangesNothing() };
+    // it starts them, and steps them no further). The others' steps can wait while only they
+    // move their fields: within a call only a TIME hand-on writes an envelope (note events,
+    // settings and the accessors take the waiting steps first).
+    constexpr std::array<int, 3> sources { ModSource::filterEnvelope, ModSource::envelope3, ModSource::envelope4 };
+    numDeferredEnvelopes = 0;
+
+    for (size_t k = 0; k < otherEnvelopes.size(); ++k)
+    {
+        auto* envelope = otherEnvelopes[k];
+        envelopeStepped[k] = false;
+
+        if (sourceRead[(size_t) sources[k]] || envelope->stepChangesNothing())
+            continue;
+
+        bool timeModulated = false;
+
+        for (int t = 0; t < handOns.numTimes; ++t)
+            timeModulated = timeModulated || handOns.times[(size_t) t].envelope == envelope;
+
+        if (timeModulated)
+            envelopeStepped[k] = true;
+        else
+            deferredEnvelopes[(size_t) numDeferredEnvelopes++] = envelope;
+    }
 }
 
 void VoiceModMatrix::planLfoSteps() noexcept
@@ -331,7 +361,13 @@ void VoiceModMatrix::takePhaseSteps() noexcept
     pendingPhaseSteps = 0;
     const auto& plan = lfoSteps;
 
-    if (steps == 0 || plan.numPhaseOnly == 0)
+    if (steps == 0)
+        return;
+
+    for (int k = 0; k < numDeferredEnvelopes; ++k)
+        deferredEnvelopes[(size_t) k]->advanceBy (steps);
+
+    if (plan.numPhaseOnly == 0)
         return;
 
     // Each step is stepPhase: phase += increment, then -= 1 from 1 on. Four lanes (unused
@@ -349,6 +385,7 @@ void VoiceModMatrix::takePhaseSteps() noexcept
     const __m128d i0 = _mm_loadu_pd (increment.data()), i1 = _mm_loadu_pd (increment.data() + 2);
     __m128d p0 = _mm_loadu_pd (phase.data()), p1 = _mm_loadu_pd (phase.data() + 2);
 
+    #pragma GCC unroll 4
     for (int n = 0; n < steps; ++n)
     {
         p0 = _mm_add_pd (p0, i0);
@@ -424,7 +461,15 @@ void VoiceModMatrix::readPlainLfos() noexcept
         *reads[k].value = (double) reads[k].lfo->getNextPlainSample();
 }
 
-void VoiceModMatrix::updateLevels()
+void VoiceModMatrix::planLevels() noexcept
+{
+    levelsOnlyCount = callValues.noiseGenerator != nullptr && ! sourceRead[ModSource::noise]
+                      && lfoSteps.numPlainRead == 0 && lfoSteps.numFull == 0
+                      && ! sourceRead[ModSource::filterEnvelope] && ! sourceRead[ModSource::envelope3] && ! sourceRead[ModSource::envelope4]
+                      && ! envelopeStepped[0] && ! envelopeStepped[1] && ! envelopeStepped[2];
+}
+
+void VoiceModMatrix::updateAllLevels()
 {
     auto& s = sourceValues;
     const auto& read = sourceRead;
@@ -442,9 +487,9 @@ void VoiceModMatrix::updateLevels()
         noiseGenerator.discard();
 
     if (read[ModSource::filterEnvelope])
-        s[ModSource::filterEnvelope] = (double) filterEnvelope().getNextSample() * (double) filterVelocityGain;
-    else if (! envelopeStill[0])
-        filterEnvelope().advance();
+        s[ModSource::filterEnvelope] = (double) otherEnvelopes[0]->getNextSample() * (double) filterVelocityGain;
+    else if (envelopeStepped[0])
+        otherEnvelopes[0]->advance();
 
     // The phase-only steps and the plain reads change no shared state (they draw no random
     // values): their place among the others does not matter.
@@ -464,18 +509,20 @@ void VoiceModMatrix::updateLevels()
     }
 
     if (read[ModSource::envelope3])
-        s[ModSource::envelope3] = (double) envelope3().getNextSample();
-    else if (! envelopeStill[1])
-        envelope3().advance();
+        s[ModSource::envelope3] = (double) otherEnvelopes[1]->getNextSample();
+    else if (envelopeStepped[1])
+        otherEnvelopes[1]->advance();
 
     if (read[ModSource::envelope4])
-        s[ModSource::envelope4] = (double) envelope4().getNextSample();
-    else if (! envelopeStill[2])
-        envelope4().advance();
+        s[ModSource::envelope4] = (double) otherEnvelopes[2]->getNextSample();
+    else if (envelopeStepped[2])
+        otherEnvelopes[2]->advance();
 }
 
 void VoiceModMatrix::updateRoutes() noexcept
 {
+    takePhaseSteps(); // the deferred steps belong to the plan in force
+    levelsOnlyCount = false;
     const auto lists = globalVoice->readModMatrixLists();
     const auto& gv = *globalVoice;
 
@@ -1046,9 +1093,24 @@ void VoiceModMatrix::applyDestination (int index)
 //==============================================================================
 EnvelopeGenerator& VoiceModMatrix::ampEnvelope1() noexcept { return modulators->envelopes[ZQ_VoiceModulators::ampEnvelope1]; }
 EnvelopeGenerator& VoiceModMatrix::ampEnvelope2() noexcept { return modulators->envelopes[ZQ_VoiceModulators::ampEnvelope2]; }
-EnvelopeGenerator& VoiceModMatrix::filterEnvelope() noexcept { return modulators->envelopes[ZQ_VoiceModulators::filterEnvelope]; }
-EnvelopeGenerator& VoiceModMatrix::envelope3() noexcept { return modulators->envelopes[ZQ_VoiceModulators::envelope3]; }
-EnvelopeGenerator& VoiceModMatrix::envelope4() noexcept { return modulators->envelopes[ZQ_VoiceModulators::envelope4]; }
+EnvelopeGenerator& VoiceModMatrix::filterEnvelope() noexcept
+{
+    takePhaseSteps();
+    return *otherEnvelopes[0];
+}
+
+EnvelopeGenerator& VoiceModMatrix::envelope3() noexcept
+{
+    takePhaseSteps();
+    return *otherEnvelopes[1];
+}
+
+EnvelopeGenerator& VoiceModMatrix::envelope4() noexcept
+{
+    takePhaseSteps();
+    return *otherEnvelopes[2];
+}
+
 LfoGenerator& VoiceModMatrix::warbleLfo() noexcept { return modulators->warbleLfo; }
 LfoGenerator& VoiceModMatrix::lfo (int n) noexcept
 {

@@ -103,7 +103,8 @@ public:
     // Sum weight of each source: the LFOs count 0.5, 0.5, 1 and 0.8.
     static double sourceWeight (int source) noexcept;
 
-    // The voice's modulators (in ZQ_VoiceModulators), for the voice's end test and quick release.
+    // The voice's modulators (in ZQ_VoiceModulators), for the voice's end test and quick release;
+    // the filter envelope and envelopes 3 and 4 up to date.
     EnvelopeGenerator& ampEnvelope1() noexcept;
     EnvelopeGenerator& ampEnvelope2() noexcept;
     EnvelopeGenerator& filterEnvelope() noexcept;
@@ -281,13 +282,27 @@ private:
 
     // The phase-only steps are not taken per sample: updateLevels counts them, and they are
     // taken all at once, in the same order for each LFO, before anything else reads or writes
-    // those LFOs (the next plan, a note start or reset, the accessors).
+    // those LFOs (the next plan, a note start or reset, the accessors). The deferred envelopes'
+    // steps are taken with them.
     int pendingPhaseSteps = 0;
     void takePhaseSteps() noexcept;
 
-    // Unread envelopes (filter envelope, 3, 4) whose step changes nothing for the call, and
-    // that updateLevels therefore leaves alone (planned by readCallValues).
-    std::array<bool, 3> envelopeStill {};
+    // The filter envelope, envelope 3 and 4, found once, and how updateLevels steps those that
+    // no route reads (planned by readCallValues): not at all while a step changes nothing (idle,
+    // or held at its sustain level); one step per sample while a modulated TIME destination
+    // moves its rates; else not per sample but all at once with the LFO phase steps (nothing
+    // else reads or writes such an envelope during the call).
+    std::array<EnvelopeGenerator*, 3> otherEnvelopes {};
+    std::array<bool, 3> envelopeStepped {};
+    std::array<EnvelopeGenerator*, 3> deferredEnvelopes {};
+    int numDeferredEnvelopes = 0;
+    void planOtherEnvelopeSteps() noexcept;
+
+    // Whether a sample's updateLevels only draws the noise nobody reads and counts the waiting
+    // steps (planned by readCallValues; a new route list clears it until the next plan).
+    bool levelsOnlyCount = false;
+    void planLevels() noexcept;
+    void updateAllLevels();
 
     // The amplitude envelopes that hold still for the call (idle, or held at their sustain
     // level): while an envelope is in the state planned here, its output is the one kept, as
@@ -336,6 +351,18 @@ inline float VoiceModMatrix::ampEnvelopeStep (size_t index) noexcept
     auto& envelope = *ampEnvelopes[index];
     const auto& still = ampStill[index];
     return envelope.state == still.state ? still.output : envelope.getNextSample();
+}
+
+inline void VoiceModMatrix::updateLevels()
+{
+    if (levelsOnlyCount)
+    {
+        callValues.noiseGenerator->discard();
+        ++pendingPhaseSteps;
+        return;
+    }
+
+    updateAllLevels();
 }
 
 inline void VoiceModMatrix::processBlock()

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -302,5 +303,63 @@ TEST (EnvelopeGenerator, advanceMovesThroughTheStagesLikeGetNextSample)
         }
 
         EXPECT_EQ (advanced.getNextSample(), read.getNextSample());
+    }
+}
+
+// advanceBy (n) must leave every envelope exactly where n single steps leave it, across stage
+// ends, loops and the release, whatever n.
+TEST (EnvelopeGenerator, AdvanceByMatchesSingleSteps)
+{
+    struct Case
+    {
+        const char* name;
+        float attack, decay, sustain, release;
+        bool loop;
+        int noteOffAfter; // steps before the note-off (-1: held)
+    };
+    const Case cases[] = {
+        { "attack, decay, held sustain", 0.5f, 0.7f, 0.4f, 0.3f, false, -1 },
+        { "release from decay", 0.5f, 4.0f, 0.2f, 0.01f, false, 3000 },
+        { "looping", 0.3f, 0.2f, 0.5f, 0.3f, true, -1 },
+        { "looping at the shortest times", 0.0f, 0.0f, 0.5f, 0.3f, true, -1 },
+        { "no decay", 0.2f, 0.0f, 0.8f, 0.001f, false, 700 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto stepped = makeEnvelope (48000.0, 120.0, c.attack, c.decay, c.sustain, c.release, 1.0f, 1.0f, c.loop);
+        auto jumped = stepped;
+        stepped.start();
+        jumped.start();
+        int taken = 0;
+
+        for (const int n : { 1, 7, 255, 1000, 3, 4096, 20000, 1, 50000 })
+        {
+            if (c.noteOffAfter >= 0 && taken <= c.noteOffAfter && taken + n > c.noteOffAfter)
+            {
+                const int before = c.noteOffAfter - taken;
+
+                for (int k = 0; k < before; ++k)
+                    stepped.advance();
+
+                if (before > 0)
+                    jumped.advanceBy (before);
+
+                stepped.noteOff();
+                jumped.noteOff();
+                taken += before;
+                continue;
+            }
+
+            for (int k = 0; k < n; ++k)
+                stepped.advance();
+
+            jumped.advanceBy (n);
+            taken += n;
+
+            ASSERT_EQ (jumped.state, stepped.state) << "after " << taken;
+            ASSERT_EQ (std::memcmp (&jumped.level, &stepped.level, sizeof (float)), 0) << "after " << taken;
+        }
     }
 }
