@@ -261,6 +261,20 @@ std::vector<GoldenCase> goldenCases()
         cases.push_back ({ "oscSpread", [spread] (const Setup& s)
                            { s.parameter (ids::OSC_SPREAD, spread); } });
 
+    // The lo-fi oscillator with its pulse width, waveform levels and FM moved by the matrix
+    // (its module reads those destinations itself, sample by sample).
+    cases.push_back ({ "lofiOscillatorModulated", [] (const Setup& s)
+                       {
+                           s.property (ids::WAV_MODE1, "9");
+                           s.property (ids::WAV_MODE2, "9");
+                           s.parameter (ids::TRIOSC_FM_VOL1, 0.5f);
+                           s.parameter (ids::TRIOSC_FM_FREQ1, 0.3f);
+                           s.amount (ModSource::lfo1, pulseWidth1, 0.6f);
+                           s.amount (ModSource::lfo2, fmLevel1, 0.5f);
+                           s.amount (ModSource::envelope3, saw2, 0.7f);
+                           s.amount (ModSource::lfo3, fmFreq2, 0.4f);
+                       } });
+
     return cases;
 }
 
@@ -316,7 +330,8 @@ constexpr std::uint64_t referenceHashes[] = {
     0xc2df002f15295f96,
     0x4ff6154ba51e0483,
     0x547192e5dcc018a9,
-    0x1d5a7cfe27df1dfc
+    0x1d5a7cfe27df1dfc,
+    0x6eb28d1cf508604d
 };
 } // namespace
 
