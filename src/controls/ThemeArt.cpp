@@ -100,16 +100,27 @@ bool hasLoopingUseChain (const juce::XmlElement& svg)
 }
 
 // Path data and point lists hold only numbers, separators and path commands; the framework's
-// path parser reads past the end of the text on other characters.
+// path parser reads past the end of the text on other characters, and after a horizontal or
+// vertical line command with no number before the end.
 static bool hasPlainPathData (const juce::XmlElement& element)
 {
     static const juce::String allowed ("0123456789.,-+eE \t\r\nMmLlHhVvCcSsQqTtAaZz");
 
+    const auto endsInLineCommand = [] (const juce::String& pathData)
+    {
+        const int last = pathData.lastIndexOfAnyOf ("HhVv");
+        return last >= 0 && pathData.substring (last + 1).containsOnly (" \t\r\n,");
+    };
+
     for (int i = 0; i < element.getNumAttributes(); ++i)
     {
         const auto name = element.getAttributeName (i).fromLastOccurrenceOf (":", false, false);
+        const auto& value = element.getAttributeValue (i);
 
-        if ((name == "d" || name == "points") && ! element.getAttributeValue (i).containsOnly (allowed))
+        if ((name == "d" || name == "points") && ! value.containsOnly (allowed))
+            return false;
+
+        if (name == "d" && endsInLineCommand (value))
             return false;
     }
 

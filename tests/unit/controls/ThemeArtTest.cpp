@@ -107,6 +107,8 @@ TEST (ThemeArt, FilesThatFailLeaveAnEmptySlotAndTheOthersLoad)
         { "use loop of two", svgDocument ("<use id=\"a\" xlink:href=\"#b\"/><g><use id=\"b\" xlink:href=\"#a\"/></g>").toStdString() },
         { "use loop through defs", svgDocument ("<defs><use id=\"a\" xlink:href=\"#c\"/><use id=\"c\" xlink:href=\"#a\"/></defs><use xlink:href=\"#a\"/>").toStdString() },
         { "path data with other characters", svgDocument ("<path d=\"M8 2 H92 V8 Z&lt;switch\" fill=\"red\"/>").toStdString() },
+        { "path data ending in a vertical line with no number", svgDocument ("<path d=\"M8 2 H92 L98 8 V92 H8 V\" fill=\"red\"/>").toStdString() },
+        { "path data ending in a horizontal line with no number", svgDocument ("<path d=\"M8 2 V92 h , \" fill=\"red\"/>").toStdString() },
         { "shape at an absurd coordinate", svgDocument ("<path d=\"M8 2 H444444444444444444444444444444448 V9 Z\" fill=\"red\"/>").toStdString() },
         { "shape of vanishing size", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1\" height=\"1\"><rect width=\"0.00001\" height=\"0.00001\" fill=\"red\"/></svg>" },
     };
