@@ -90,6 +90,8 @@ namespace
                | ((std::uint32_t) (std::uint8_t) text[2] << 16) | ((std::uint32_t) (std::uint8_t) text[3] << 24);
     }
 
+    constexpr int maxWavChannels = 128;
+
     bool wavChunksFit (juce::InputStream& in, std::int64_t fileSize)
     {
         const auto first = (std::uint32_t) in.readInt();
@@ -133,6 +135,15 @@ namespace
                 || type == fourCC ("INST") || type == fourCC ("cue "))
             {
                 if ((std::int64_t) length > fileSize - bodyStart)
+                    return false;
+            }
+            else if (type == fourCC ("fmt ") && length >= 4)
+            {
+                // The framework names each channel of a file's layout; past 128 channels its
+                // names run out of their type's range.
+                in.skipNextBytes (2);
+
+                if ((int) (std::uint16_t) in.readShort() > maxWavChannels)
                     return false;
             }
             else if (type == fourCC ("data") && rf64 && rf64DataLength > 0)

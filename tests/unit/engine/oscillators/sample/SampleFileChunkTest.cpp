@@ -20,16 +20,16 @@ struct Chunk
 void writeLittle (juce::MemoryOutputStream& out, juce::uint32 v) { out.writeInt ((int) v); }
 void writeBig (juce::MemoryOutputStream& out, juce::uint32 v) { out.writeIntBigEndian ((int) v); }
 
-// A mono 16-bit WAV file: fmt, a data chunk of `frames` frames, then the given chunks. The RIFF
+// A 16-bit WAV file (mono unless channels says otherwise): fmt, a data chunk of `frames` frames, then the given chunks. The RIFF
 // length covers the whole file unless riffLength is given.
-juce::MemoryBlock makeWav (const std::vector<Chunk>& chunks, int frames, juce::int64 riffLength = -1)
+juce::MemoryBlock makeWav (const std::vector<Chunk>& chunks, int frames, juce::int64 riffLength = -1, int channels = 1)
 {
     juce::MemoryOutputStream body;
     body.write ("WAVE", 4);
     body.write ("fmt ", 4);
     writeLittle (body, 16);
     body.writeShort (1);
-    body.writeShort (1);
+    body.writeShort ((short) channels);
     writeLittle (body, 44100);
     writeLittle (body, 88200);
     body.writeShort (2);
@@ -121,6 +121,9 @@ TEST_F (SampleFileChunks, metadataChunksMustFitTheFile)
         { "INST", makeWav ({ { "INST", 1000, 7 } }, 100), false },
         { "other chunk may lie", makeWav ({ { "LIST", 0xfffffff0u, 4 } }, 100), true },
         { "beyond the RIFF length", makeWav ({ { "cue ", 0xdfcd0064u, 4 } }, 100, 4 + 24 + 8 + 200), true },
+        { "128 channels", makeWav ({}, 100, -1, 128), true },
+        { "129 channels", makeWav ({}, 100, -1, 129), false },
+        { "65535 channels", makeWav ({}, 100, -1, 65535), false },
         { "AIFF plain", makeAiff ("COMT", 2, 2), true },
         { "AIFF INST claiming 4 GB", makeAiff ("INST", 0xffffffffu, 20), false },
         { "AIFF honest INST", makeAiff ("INST", 20, 20), true },
