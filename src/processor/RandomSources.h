@@ -45,6 +45,9 @@ public:
     // Moves on by one output without computing it: the same state afterwards as operator().
     inline void discard() noexcept;
 
+    // `count` calls of discard(), a twist at a time.
+    inline void discard (int count) noexcept;
+
 private:
     static constexpr int n = 624;
     void twist() noexcept; // out of line: once per n outputs
@@ -72,6 +75,19 @@ inline void Mt19937::discard() noexcept
         twist();
 
     ++index;
+}
+
+inline void Mt19937::discard (int count) noexcept
+{
+    while (count > 0)
+    {
+        if (index >= n)
+            twist();
+
+        const int step = count < n - index ? count : n - index;
+        index += step;
+        count -= step;
+    }
 }
 
 Mt19937& generator (Kind kind) noexcept;

@@ -46,6 +46,21 @@ TEST (RandomSources, discardMovesOnLikeADraw)
     }
 }
 
+TEST (RandomSources, discardingManyAtOnceMovesOnLikeSingleDiscards)
+{
+    // Runs that end short of, exactly at and past a twist, and several twists at once.
+    RandomSources::Mt19937 single, many;
+
+    for (const int count : { 0, 1, 5, 618, 624, 1, 623, 624, 1500, 2000, 7 })
+    {
+        for (int i = 0; i < count; ++i)
+            single.discard();
+
+        many.discard (count);
+        ASSERT_EQ (many(), single()) << count;
+    }
+}
+
 TEST (RandomSources, generatorsAdvanceIndependently)
 {
     onFreshThread ([]

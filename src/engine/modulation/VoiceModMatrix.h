@@ -60,6 +60,15 @@ public:
     void updateLevels();
     void processBlock();
 
+    // Whether the coming samples' updateLevels and processBlock do no more than count the
+    // waiting steps, draw the noise nobody reads, step the warble and hand the amplitude
+    // envelopes' kept outputs to smoothers that have them as targets already (which changes
+    // nothing): then skipSamples (n) leaves the state that n of each leave, taking the draws of
+    // each generator in the same order. Holds until a note event, a new plan or a smoother
+    // target moves.
+    bool onlyCountsSteps() const noexcept;
+    void skipSamples (int n) noexcept;
+
     void sumSources();
 
     // Rebuilds the route list from the current active lists and amounts, and what each active
@@ -363,6 +372,34 @@ inline void VoiceModMatrix::updateLevels()
     }
 
     updateAllLevels();
+}
+
+inline bool VoiceModMatrix::onlyCountsSteps() const noexcept
+{
+    // An envelope that is not still has state -1 in its plan: no state matches it.
+    const auto& e1 = ampStill[0];
+    const auto& e2 = ampStill[1];
+    return levelsOnlyCount && lanePairs.empty()
+           && ampEnvelopes[0]->state == e1.state && ampEnvelopes[1]->state == e2.state
+           && e1.output == ampEnvelopeValue1.getTargetValue()
+           && (callValues.envelopeLink ? e1.output : e2.output) == ampEnvelopeValue2.getTargetValue();
+}
+
+inline void VoiceModMatrix::skipSamples (int n) noexcept
+{
+    if (n <= 0)
+        return;
+
+    callValues.noiseGenerator->discard (n);
+    pendingPhaseSteps += n;
+
+    if (warbleSettled)
+        warble->advanceSettledKeepingValueBy (n);
+    else
+        for (int k = 0; k < n; ++k)
+            warble->advanceKeepingValue();
+
+    warbleStepped = true;
 }
 
 inline void VoiceModMatrix::processBlock()

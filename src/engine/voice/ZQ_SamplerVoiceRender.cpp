@@ -364,6 +364,47 @@ int ZQ_SamplerVoice::modulateSubBlock (const CallSettings& call, int count, bool
     const auto& destinations = *call.destinations;
     auto& b = subBlock;
 
+    // A held note whose modulation only counts steps (nothing routed, the amplitude envelopes
+    // still): the matrix takes the sub-block's steps at once, and the gains are worked out per
+    // sample only while a smoother moves.
+    if (! call.followPulse[0] && ! call.followPulse[1] && ! call.recordDestinations && matrix.onlyCountsSteps())
+    {
+        // The envelopes do not move: the note ends after the first sample or not here.
+        const bool ends = call.ampEnvelope1->state == EnvelopeGenerator::idle && (call.envelopeLink || call.ampEnvelope2->state == EnvelopeGenerator::idle);
+        const int n = ends ? std::min (count, 1) : count;
+        matrix.skipSamples (n);
+
+        const auto takeGains = [n] (float* gains, juce::SmoothedValue<float>& envelope, float velocityGain, juce::SmoothedValue<float>& mix)
+        {
+            if (! envelope.isSmoothing() && ! mix.isSmoothing())
+                std::fill (gains, gains + n, envelope.getTargetValue() * velocityGain * mix.getTargetValue());
+            else
+                for (int j = 0; j < n; ++j)
+                    gains[j] = envelope.getNextValue() * velocityGain * mix.getNextValue();
+        };
+
+        if (call.enabled[0])
+            takeGains (b.gains[0].data(), matrix.ampEnvelopeValue1, matrix.getVelocityGain1(), matrix.oscMixLevel1);
+        if (call.enabled[1])
+            takeGains (b.gains[1].data(), matrix.ampEnvelopeValue2, matrix.getVelocityGain2(), matrix.oscMixLevel2);
+
+        if (call.stepSmoothers)
+        {
+            for (size_t j = 0; j < (size_t) n; ++j)
+            {
+                b.saturation[j] = matrix.satLevel.getNextValue();
+                b.cutoff1[j] = matrix.cutoff1.getNextValue();
+                b.resonance1[j] = matrix.resonance1.getNextValue();
+                b.cutoff2[j] = matrix.cutoff2.getNextValue();
+                b.resonance2[j] = matrix.resonance2.getNextValue();
+                b.outputLevel[j] = matrix.outputLevel.getNextValue();
+            }
+        }
+
+        ended = ends && n > 0;
+        return n;
+    }
+
     for (int j = 0; j < count; ++j)
     {
         matrix.updateLevels();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -516,4 +517,62 @@ TEST (LfoGenerator, keptAndPlainStepsGiveTheValuesOfGetNextSample)
                     EXPECT_EQ (run (shape, fade, retrig, level, Mode::keptSettled), read);
                     EXPECT_EQ (run (shape, fade, retrig, level, Mode::plain), read);
                 }
+}
+
+// Settled steps taken many at once leave what the single steps leave: the kept value, the
+// phase, the glide and the random draws (cycle starts inside and at the edges of a run).
+TEST (LfoGenerator, settledStepsAtOnceLeaveWhatSingleStepsLeave)
+{
+    struct Run
+    {
+        std::vector<std::uint32_t> kept;
+        LfoGenerator lfo;
+    };
+
+    const auto run = [] (int shape, bool retrig, bool atOnce)
+    {
+        Run r;
+        std::thread ([&]
+                     {
+                         r.lfo = makeLfo (shape, 37.0, 1000.0);
+                         r.lfo.retrig = retrig;
+                         r.lfo.setFade (0.0);
+                         r.lfo.retrigger();
+                         r.lfo.level = -0.75f;
+
+                         for (int k = 0; k < 40; ++k)
+                         {
+                             const int steps = std::array<int, 7> { 1, 2, 7, 32, 27, 0, 3 }[(size_t) k % 7];
+
+                             if (atOnce)
+                                 r.lfo.advanceSettledKeepingValueBy (steps);
+                             else
+                                 for (int n = 0; n < steps; ++n)
+                                     r.lfo.advanceSettledKeepingValue();
+
+                             const float v = steps > 0 ? r.lfo.lastValue() : 0.0f;
+                             std::uint32_t b = 0;
+                             std::memcpy (&b, &v, sizeof (b));
+                             r.kept.push_back (b);
+                         } })
+            .join();
+        return r;
+    };
+
+    for (int shape = 0; shape <= 8; ++shape)
+    {
+        for (const bool retrig : { true, false })
+        {
+            SCOPED_TRACE (testing::Message() << "shape " << shape << " retrig " << retrig);
+            const auto single = run (shape, retrig, false);
+            const auto atOnce = run (shape, retrig, true);
+
+            EXPECT_EQ (atOnce.kept, single.kept);
+            EXPECT_EQ (atOnce.lfo.phase, single.lfo.phase);
+            EXPECT_EQ (atOnce.lfo.currentRandom, single.lfo.currentRandom);
+            EXPECT_EQ (atOnce.lfo.nextRandom, single.lfo.nextRandom);
+            EXPECT_EQ (atOnce.lfo.glideCount, single.lfo.glideCount);
+            EXPECT_EQ (atOnce.lfo.glideLength, single.lfo.glideLength);
+        }
+    }
 }
