@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 EnvelopeGenerator::EnvelopeGenerator()
@@ -84,6 +85,98 @@ void EnvelopeGenerator::leaveStagesThatCannotRun() noexcept
     }
 }
 
+namespace
+{
+std::uint32_t bitsOf (float x) noexcept
+{
+    std::uint32_t b;
+    std::memcpy (&b, &x, sizeof (b));
+    return b;
+}
+
+// Takes the first of `steps` steps l := l + r (rising) or l := l - r (falling), in single
+// precision, that can be taken at once; returns how many (0: none). l and r are positive and
+// normal, and l and every exact result lie inside l's binade with a spare ulp on either side:
+// then every result is the grid value next to the exact one, l moves by the same whole number
+// of ulps at each step, and l stays a normal number (no flushing). That number is r's value in
+// ulps rounded to the nearest whole, unless r lies half way between two whole ones (a tie:
+// nothing is taken). A falling l is also kept above `floor` (at or below it a stage ends).
+// Everything is worked out on the integers of the binary representation.
+int takeEqualSteps (float& l, float r, bool rising, float floor, int steps) noexcept
+{
+    constexpr std::uint32_t implicitBit = 1u << 23;
+    constexpr std::int64_t binadeStart = implicitBit, binadeEnd = 2 * implicitBit;
+    const auto lb = bitsOf (l), rb = bitsOf (r);
+    const int le = (int) (lb >> 23), re = (int) (rb >> 23); // biased exponents; sign bit 0 below
+
+    if (steps <= 0 || le == 0 || le >= 255 || re == 0 || re >= 255 || re > le)
+        return 0; // not positive and normal, or r beyond l's binade width
+
+    // l = L ulps, r = R / 2^shift ulps.
+    const auto big = (std::int64_t) ((lb & (implicitBit - 1)) | implicitBit);
+    const auto rMantissa = (std::int64_t) ((rb & (implicitBit - 1)) | implicitBit);
+    const int shift = le - re;
+    std::int64_t ulps = 0, ceiling = 1; // per step, and r's value in ulps rounded up
+
+    if (shift == 0)
+    {
+        ulps = ceiling = rMantissa;
+    }
+    else if (shift <= 25)
+    {
+        const std::int64_t whole = rMantissa >> shift, fraction = rMantissa & ((std::int64_t { 1 } << shift) - 1);
+        const std::int64_t half = std::int64_t { 1 } << (shift - 1);
+
+        if (fraction == half)
+            return 0;
+
+        ulps = whole + (fraction > half ? 1 : 0);
+        ceiling = whole + (fraction != 0 ? 1 : 0);
+    }
+    // else r is below a quarter ulp: no step moves l
+
+    // Step k (from 0) starts at L +- k ulps; its exact result must keep a spare ulp inside.
+    const std::int64_t room = rising ? binadeEnd - 1 - ceiling - big : big - ceiling - 1 - binadeStart;
+
+    if (room < 0)
+        return 0;
+
+    std::int64_t count = ulps == 0 ? steps : std::min ((std::int64_t) steps, room / ulps + 1);
+
+    if (! rising)
+    {
+        // Every result above the floor: L - count ulps > F.
+        if (std::isnan (floor))
+            return 0;
+
+        const auto fb = bitsOf (floor);
+        const int fe = (int) ((fb >> 23) & 0xffu);
+
+        if (! (floor < 0.0f) && fe >= le)
+        {
+            if (fe > le)
+                return 0;
+
+            const auto atFloor = (std::int64_t) ((fb & (implicitBit - 1)) | implicitBit);
+
+            if (big <= atFloor)
+                return 0;
+
+            if (ulps > 0)
+                count = std::min (count, (big - atFloor - 1) / ulps);
+        }
+    }
+
+    if (count <= 0)
+        return 0;
+
+    const std::int64_t moved = rising ? big + count * ulps : big - count * ulps;
+    const auto b = ((std::uint32_t) le << 23) | ((std::uint32_t) moved & (implicitBit - 1));
+    std::memcpy (&l, &b, sizeof (l));
+    return (int) count;
+}
+} // namespace
+
 void EnvelopeGenerator::advanceBy (int steps) noexcept
 {
     // Within a stage only the level moves: the tests that pick the stage's step are the same
@@ -107,6 +200,13 @@ void EnvelopeGenerator::advanceBy (int steps) noexcept
 
                     while (steps > 0)
                     {
+                        // From below 1 the jumps stop short of it.
+                        if (const int taken = l < 1.0f ? takeEqualSteps (l, rate, true, 0.0f, steps) : 0; taken > 0)
+                        {
+                            steps -= taken;
+                            continue;
+                        }
+
                         --steps;
                         l += rate;
 
@@ -136,6 +236,12 @@ void EnvelopeGenerator::advanceBy (int steps) noexcept
 
                     while (steps > 0)
                     {
+                        if (const int taken = takeEqualSteps (l, rate, false, floor, steps); taken > 0)
+                        {
+                            steps -= taken;
+                            continue;
+                        }
+
                         --steps;
                         l -= rate;
 
@@ -160,6 +266,13 @@ void EnvelopeGenerator::advanceBy (int steps) noexcept
 
                 while (steps > 0)
                 {
+                    // Jumps stay above 0.
+                    if (const int taken = takeEqualSteps (l, rate, false, 0.0f, steps); taken > 0)
+                    {
+                        steps -= taken;
+                        continue;
+                    }
+
                     --steps;
                     l -= rate;
 

@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
 
 namespace
 {
@@ -360,6 +363,81 @@ TEST (EnvelopeGenerator, AdvanceByMatchesSingleSteps)
 
             ASSERT_EQ (jumped.state, stepped.state) << "after " << taken;
             ASSERT_EQ (std::memcmp (&jumped.level, &stepped.level, sizeof (float)), 0) << "after " << taken;
+        }
+    }
+}
+
+// Within a stage advanceBy moves the level many steps at once where each step adds the same
+// number of ulps: the levels and rates at the edges of that (a rate half way between two ulp
+// counts, below half an ulp, as wide as the level's binade, subnormal; levels next to a binade
+// edge, the sustain level and 1), then many drawn at random, must all give the single steps'
+// bits.
+TEST (EnvelopeGenerator, AdvanceByMatchesSingleStepsAtTheEdgesOfItsJumps)
+{
+    struct Case
+    {
+        int state;
+        float level, rate, sustain;
+    };
+
+    const float ulpAtHalf = std::ldexp (1.0f, -25); // the ulp of levels in [0.5, 1)
+    std::vector<Case> cases = {
+        { EnvelopeGenerator::attack, 0.0f, 1.0e-4f, 0.5f },
+        { EnvelopeGenerator::attack, 0.5f, 1.5f * ulpAtHalf, 0.5f }, // a tie
+        { EnvelopeGenerator::attack, 0.5f, 0.5f * ulpAtHalf, 0.5f }, // a tie that moves nothing
+        { EnvelopeGenerator::attack, 0.5f, 0.49f * ulpAtHalf, 0.5f }, // moves nothing
+        { EnvelopeGenerator::attack, 0.75f, 2.5f * ulpAtHalf, 0.5f },
+        { EnvelopeGenerator::attack, 0.999f, 3.0e-5f, 0.5f },
+        { EnvelopeGenerator::attack, std::nextafter (1.0f, 0.0f), 1.0e-9f, 0.5f },
+        { EnvelopeGenerator::attack, 1.0f, 1.0e-4f, 0.5f }, // at 1 already
+        { EnvelopeGenerator::attack, 0.3f, 0.25f, 0.5f }, // a step as wide as the binade
+        { EnvelopeGenerator::attack, 1.0e-30f, 1.0e-40f, 0.5f }, // subnormal rate
+        { EnvelopeGenerator::decay, 1.0f, 1.0e-4f, 0.6f },
+        { EnvelopeGenerator::decay, 0.7f, 3.0e-6f, 0.6999f },
+        { EnvelopeGenerator::decay, 0.7f, 3.0e-6f, std::nextafter (0.7f, 0.0f) },
+        { EnvelopeGenerator::decay, 0.7f, 1.0e-12f, 0.69f }, // never reaches the sustain level
+        { EnvelopeGenerator::decay, 0.6f, 1.0e-5f, 0.6f }, // at the sustain level
+        { EnvelopeGenerator::decay, 0.6f, 1.0e-5f, 0.8f }, // below it
+        { EnvelopeGenerator::decay, 0.6f, 1.0e-5f, 0.0f },
+        { EnvelopeGenerator::decay, 0.6f, 1.0e-5f, -0.0f },
+        { EnvelopeGenerator::decay, 0.6f, 1.0e-5f, std::numeric_limits<float>::quiet_NaN() },
+        { EnvelopeGenerator::release, 1.0f, 1.0e-5f, 0.5f },
+        { EnvelopeGenerator::release, 0.01f, 3.0e-7f, 0.5f },
+        { EnvelopeGenerator::release, 3.0e-38f, 1.0e-39f, 0.5f }, // into subnormal levels
+        { EnvelopeGenerator::release, 0.5f, 0.375f, 0.5f },
+    };
+
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    std::uniform_real_distribution<float> exponent (-30.0f, -2.0f);
+
+    for (int k = 0; k < 300; ++k)
+    {
+        constexpr int states[] = { EnvelopeGenerator::attack, EnvelopeGenerator::decay, EnvelopeGenerator::release };
+        cases.push_back ({ states[k % 3],
+                           unit (random),
+                           std::pow (2.0f, exponent (random)),
+                           unit (random) });
+    }
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "state " << c.state << " level " << c.level << " rate " << c.rate << " sustain " << c.sustain);
+        EnvelopeGenerator stepped;
+        stepped.state = c.state;
+        stepped.level = c.level;
+        stepped.attackRate = stepped.decayRate = stepped.releaseRate = c.rate;
+        stepped.sustainLevel = c.sustain;
+        auto jumped = stepped;
+
+        for (const int n : { 1, 3, 100, 4096, 70000 })
+        {
+            for (int i = 0; i < n; ++i)
+                stepped.advance();
+
+            jumped.advanceBy (n);
+            ASSERT_EQ (jumped.state, stepped.state) << n;
+            ASSERT_EQ (std::memcmp (&jumped.level, &stepped.level, sizeof (float)), 0) << n << ": " << jumped.level << " vs " << stepped.level;
         }
     }
 }
