@@ -374,19 +374,20 @@ int ZQ_SamplerVoice::modulateSubBlock (const CallSettings& call, int count, bool
         const int n = ends ? std::min (count, 1) : count;
         matrix.skipSamples (n);
 
-        const auto takeGains = [n] (float* gains, juce::SmoothedValue<float>& envelope, float velocityGain, juce::SmoothedValue<float>& mix)
+        const auto takeGains = [n] (SubBlock::Samples<float>& gains, juce::SmoothedValue<float>& envelope, float velocityGain, juce::SmoothedValue<float>& mix)
         {
+            // Resting smoothers: one product (the samples past n are not read).
             if (! envelope.isSmoothing() && ! mix.isSmoothing())
-                std::fill (gains, gains + n, envelope.getTargetValue() * velocityGain * mix.getTargetValue());
+                gains.fill (envelope.getTargetValue() * velocityGain * mix.getTargetValue());
             else
-                for (int j = 0; j < n; ++j)
+                for (size_t j = 0; j < (size_t) n; ++j)
                     gains[j] = envelope.getNextValue() * velocityGain * mix.getNextValue();
         };
 
         if (call.enabled[0])
-            takeGains (b.gains[0].data(), matrix.ampEnvelopeValue1, matrix.getVelocityGain1(), matrix.oscMixLevel1);
+            takeGains (b.gains[0], matrix.ampEnvelopeValue1, matrix.getVelocityGain1(), matrix.oscMixLevel1);
         if (call.enabled[1])
-            takeGains (b.gains[1].data(), matrix.ampEnvelopeValue2, matrix.getVelocityGain2(), matrix.oscMixLevel2);
+            takeGains (b.gains[1], matrix.ampEnvelopeValue2, matrix.getVelocityGain2(), matrix.oscMixLevel2);
 
         if (call.stepSmoothers)
         {
