@@ -2,8 +2,76 @@
 
 #include "processor/RandomSources.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+// Takes the first of `steps` phase steps p := p + increment (double precision) that can be
+// taken at once; returns how many (0: none) and the phase before the last of them. p and the
+// increment are positive and normal, and every exact sum stays inside p's binade with a spare
+// ulp, below 1 (no wrap): then every sum is the grid value next to the exact one, and p moves
+// by the same whole number of ulps at each step: the increment's value in ulps rounded to the
+// nearest whole, unless it lies half way between two whole ones (a tie: nothing is taken).
+// Everything is worked out on the integers of the binary representation.
+int takeEqualPhaseSteps (double& p, double increment, int steps, double& beforeLast) noexcept
+{
+    constexpr std::uint64_t implicitBit = std::uint64_t { 1 } << 52;
+    constexpr std::int64_t binadeEnd = std::int64_t { 2 } * (std::int64_t) implicitBit;
+    std::uint64_t pb, ib;
+    std::memcpy (&pb, &p, sizeof (pb));
+    std::memcpy (&ib, &increment, sizeof (ib));
+    const int pe = (int) (pb >> 52), ie = (int) (ib >> 52); // biased exponents; sign bit 0 below
+
+    if (steps <= 0 || pe == 0 || pe >= 1023 || ie == 0 || ie > pe)
+        return 0; // not positive and normal, p not below 1, or the increment beyond p's binade
+
+    // p = P ulps, the increment I / 2^shift ulps.
+    const auto big = (std::int64_t) ((pb & (implicitBit - 1)) | implicitBit);
+    const auto iMantissa = (std::int64_t) ((ib & (implicitBit - 1)) | implicitBit);
+    const int shift = pe - ie;
+    std::int64_t ulps = 0, ceiling = 1; // per step, and the increment in ulps rounded up
+
+    if (shift == 0)
+    {
+        ulps = ceiling = iMantissa;
+    }
+    else if (shift <= 54)
+    {
+        const std::int64_t whole = iMantissa >> shift, fraction = iMantissa & ((std::int64_t { 1 } << shift) - 1);
+        const std::int64_t half = std::int64_t { 1 } << (shift - 1);
+
+        if (fraction == half)
+            return 0;
+
+        ulps = whole + (fraction > half ? 1 : 0);
+        ceiling = whole + (fraction != 0 ? 1 : 0);
+    }
+    // else the increment is below a quarter ulp: no step moves p
+
+    // Step k (from 0) starts at P + k ulps; its exact sum must keep a spare ulp below the end.
+    const std::int64_t room = binadeEnd - 1 - ceiling - big;
+
+    if (room < 0)
+        return 0;
+
+    const std::int64_t count = ulps == 0 ? steps : std::min ((std::int64_t) steps, room / ulps + 1);
+    const auto at = [pe, big, ulps] (std::int64_t k)
+    {
+        const auto b = ((std::uint64_t) pe << 52) | ((std::uint64_t) (big + k * ulps) & (implicitBit - 1));
+        double x;
+        std::memcpy (&x, &b, sizeof (x));
+        return x;
+    };
+
+    beforeLast = at (count - 1);
+    p = at (count);
+    return (int) count;
+}
+} // namespace
 
 LfoGenerator::LfoGenerator()
 {
@@ -23,6 +91,86 @@ void LfoGenerator::setFade (double amount) noexcept
     }
 
     increment = frequency / sampleRate;
+}
+
+void LfoGenerator::stepPhaseBy (int steps) noexcept
+{
+    double p = phase, beforeLast = p;
+    const double step = increment;
+
+    while (steps > 0)
+    {
+        if (const int taken = takeEqualPhaseSteps (p, step, steps, beforeLast); taken > 0)
+        {
+            steps -= taken;
+            continue;
+        }
+
+        // stepPhase
+        --steps;
+        p += step;
+
+        if (p >= 1.0)
+            p -= 1.0;
+    }
+
+    phase = p;
+}
+
+void LfoGenerator::advanceSettledKeepingValueBy (int steps) noexcept
+{
+    if (steps <= 0)
+        return;
+
+    keptKind = Kept::value;
+    keptGain = 1.0;
+
+    const double step = increment;
+    const bool glides = shape == meander;
+    double p = phase, kept = p;
+    std::int64_t glide = glideCount, keptAt = glide;
+
+    while (steps > 0)
+    {
+        if (p < step)
+        {
+            // A cycle starts: the draws, and a new glide for the meander.
+            glideCount = (int) glide;
+            drawAtCycleStart (p);
+            glide = glideCount;
+        }
+        else if (const int taken = takeEqualPhaseSteps (p, step, steps, kept); taken > 0)
+        {
+            // No cycle starts in the run: p only grows from at least the increment. The glide
+            // counts on to its length.
+            const std::int64_t length = glideLength;
+            const auto glideAfter = [glides, glide, length] (std::int64_t k)
+            { return glides && glide < length ? std::min (glide + k, length) : glide; };
+
+            keptAt = glideAfter (taken - 1);
+            glide = glideAfter (taken);
+            steps -= taken;
+            continue;
+        }
+
+        // advanceSettledKeepingValue's step after the draws.
+        kept = p;
+        keptAt = glide;
+
+        if (glides && glide < glideLength)
+            ++glide;
+
+        --steps;
+        p += step;
+
+        if (p >= 1.0)
+            p -= 1.0;
+    }
+
+    keptPhase = kept;
+    keptGlide = (int) keptAt;
+    phase = p;
+    glideCount = (int) glide;
 }
 
 int LfoGenerator::computeGlideLength() const noexcept

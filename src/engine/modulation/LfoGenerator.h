@@ -51,6 +51,9 @@ public:
     // The step advance() takes while onlyPhaseMoves() holds.
     void stepPhase() noexcept;
 
+    // `steps` calls of stepPhase(): the same phase afterwards, most steps taken a run at once.
+    void stepPhaseBy (int steps) noexcept;
+
     // getNextSample while onlyPhaseMoves() holds: the same value and state afterwards, without
     // the tests for random draws, glide and fade, which change nothing then.
     float getNextPlainSample() noexcept;
@@ -65,8 +68,8 @@ public:
     // meanwhile): the fade then passes every value on unchanged.
     void advanceSettledKeepingValue() noexcept;
 
-    // `steps` calls of advanceSettledKeepingValue (the same conditions hold), with the phase and
-    // glide in registers between cycle starts.
+    // `steps` calls of advanceSettledKeepingValue (the same conditions hold), the steps between
+    // cycle starts taken as stepPhaseBy takes them.
     void advanceSettledKeepingValueBy (int steps) noexcept;
 
     // Whether the fade passes every value on unchanged, now and at every later step until a
@@ -276,47 +279,6 @@ inline void LfoGenerator::advanceSettledKeepingValue() noexcept
     keptGlide = glideCount;
     stepGlide();
     stepPhase();
-}
-
-inline void LfoGenerator::advanceSettledKeepingValueBy (int steps) noexcept
-{
-    if (steps <= 0)
-        return;
-
-    keptKind = Kept::value;
-    keptGain = 1.0;
-
-    const double step = increment;
-    const bool glides = shape == meander;
-    double p = phase, kept = p;
-    int glide = glideCount, keptAt = glide;
-
-    for (int n = 0; n < steps; ++n)
-    {
-        if (p < step)
-        {
-            // A cycle starts: the draws, and a new glide for the meander.
-            glideCount = glide;
-            drawAtCycleStart (p);
-            glide = glideCount;
-        }
-
-        kept = p;
-        keptAt = glide;
-
-        if (glides && glide < glideLength)
-            ++glide;
-
-        p += step;
-
-        if (p >= 1.0)
-            p -= 1.0;
-    }
-
-    keptPhase = kept;
-    keptGlide = keptAt;
-    phase = p;
-    glideCount = glide;
 }
 
 inline float LfoGenerator::lastValue() const noexcept

@@ -367,50 +367,8 @@ void VoiceModMatrix::takePhaseSteps() noexcept
     for (int k = 0; k < numDeferredEnvelopes; ++k)
         deferredEnvelopes[(size_t) k]->advanceBy (steps);
 
-    if (plan.numPhaseOnly == 0)
-        return;
-
-    // Each step is stepPhase: phase += increment, then -= 1 from 1 on. Four lanes (unused
-    // ones stand at 0 and move by 0); subtracting 0 below 1 leaves the phase as it is.
-    std::array<double, 4> phase {}, increment {};
-
     for (int k = 0; k < plan.numPhaseOnly; ++k)
-    {
-        phase[(size_t) k] = plan.phaseOnly[(size_t) k]->phase;
-        increment[(size_t) k] = plan.phaseOnly[(size_t) k]->increment;
-    }
-
-#if defined(__SSE2__)
-    const __m128d one = _mm_set1_pd (1.0);
-    const __m128d i0 = _mm_loadu_pd (increment.data()), i1 = _mm_loadu_pd (increment.data() + 2);
-    __m128d p0 = _mm_loadu_pd (phase.data()), p1 = _mm_loadu_pd (phase.data() + 2);
-
-    #pragma GCC unroll 4
-    for (int n = 0; n < steps; ++n)
-    {
-        p0 = _mm_add_pd (p0, i0);
-        p1 = _mm_add_pd (p1, i1);
-        p0 = _mm_sub_pd (p0, _mm_and_pd (_mm_cmpge_pd (p0, one), one));
-        p1 = _mm_sub_pd (p1, _mm_and_pd (_mm_cmpge_pd (p1, one), one));
-    }
-
-    _mm_storeu_pd (phase.data(), p0);
-    _mm_storeu_pd (phase.data() + 2, p1);
-#else
-    for (int n = 0; n < steps; ++n)
-    {
-        for (size_t k = 0; k < phase.size(); ++k)
-        {
-            phase[k] += increment[k];
-
-            if (phase[k] >= 1.0)
-                phase[k] -= 1.0;
-        }
-    }
-#endif
-
-    for (int k = 0; k < plan.numPhaseOnly; ++k)
-        plan.phaseOnly[(size_t) k]->phase = phase[(size_t) k];
+        plan.phaseOnly[(size_t) k]->stepPhaseBy (steps);
 }
 
 void VoiceModMatrix::planAmpSteps() noexcept

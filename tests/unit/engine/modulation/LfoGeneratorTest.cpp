@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -520,7 +522,8 @@ TEST (LfoGenerator, keptAndPlainStepsGiveTheValuesOfGetNextSample)
 }
 
 // Settled steps taken many at once leave what the single steps leave: the kept value, the
-// phase, the glide and the random draws (cycle starts inside and at the edges of a run).
+// phase, the glide and the random draws (cycle starts inside and at the edges of a run, fast
+// and slow rates).
 TEST (LfoGenerator, settledStepsAtOnceLeaveWhatSingleStepsLeave)
 {
     struct Run
@@ -529,20 +532,20 @@ TEST (LfoGenerator, settledStepsAtOnceLeaveWhatSingleStepsLeave)
         LfoGenerator lfo;
     };
 
-    const auto run = [] (int shape, bool retrig, bool atOnce)
+    const auto run = [] (int shape, bool retrig, double frequency, double sampleRate, bool atOnce)
     {
         Run r;
         std::thread ([&]
                      {
-                         r.lfo = makeLfo (shape, 37.0, 1000.0);
+                         r.lfo = makeLfo (shape, frequency, sampleRate);
                          r.lfo.retrig = retrig;
                          r.lfo.setFade (0.0);
                          r.lfo.retrigger();
                          r.lfo.level = -0.75f;
 
-                         for (int k = 0; k < 40; ++k)
+                         for (int k = 0; k < 60; ++k)
                          {
-                             const int steps = std::array<int, 7> { 1, 2, 7, 32, 27, 0, 3 }[(size_t) k % 7];
+                             const int steps = std::array<int, 10> { 1, 2, 7, 32, 27, 0, 3, 256, 1, 5000 }[(size_t) k % 10];
 
                              if (atOnce)
                                  r.lfo.advanceSettledKeepingValueBy (steps);
@@ -563,16 +566,64 @@ TEST (LfoGenerator, settledStepsAtOnceLeaveWhatSingleStepsLeave)
     {
         for (const bool retrig : { true, false })
         {
-            SCOPED_TRACE (testing::Message() << "shape " << shape << " retrig " << retrig);
-            const auto single = run (shape, retrig, false);
-            const auto atOnce = run (shape, retrig, true);
+            for (const auto& [frequency, sampleRate] : { std::pair { 37.0, 1000.0 }, std::pair { 2.0, 48000.0 }, std::pair { 0.013, 44100.0 } })
+            {
+                SCOPED_TRACE (testing::Message() << "shape " << shape << " retrig " << retrig << " rate " << frequency << " / " << sampleRate);
+                const auto single = run (shape, retrig, frequency, sampleRate, false);
+                const auto atOnce = run (shape, retrig, frequency, sampleRate, true);
 
-            EXPECT_EQ (atOnce.kept, single.kept);
-            EXPECT_EQ (atOnce.lfo.phase, single.lfo.phase);
-            EXPECT_EQ (atOnce.lfo.currentRandom, single.lfo.currentRandom);
-            EXPECT_EQ (atOnce.lfo.nextRandom, single.lfo.nextRandom);
-            EXPECT_EQ (atOnce.lfo.glideCount, single.lfo.glideCount);
-            EXPECT_EQ (atOnce.lfo.glideLength, single.lfo.glideLength);
+                EXPECT_EQ (atOnce.kept, single.kept);
+                EXPECT_EQ (atOnce.lfo.phase, single.lfo.phase);
+                EXPECT_EQ (atOnce.lfo.currentRandom, single.lfo.currentRandom);
+                EXPECT_EQ (atOnce.lfo.nextRandom, single.lfo.nextRandom);
+                EXPECT_EQ (atOnce.lfo.glideCount, single.lfo.glideCount);
+                EXPECT_EQ (atOnce.lfo.glideLength, single.lfo.glideLength);
+            }
+        }
+    }
+}
+
+// Phase steps taken at once give the single steps' phase bit for bit: increments half way
+// between two ulp counts of a binade, below half an ulp, as wide as a binade or wider than
+// half a cycle, subnormal; phases at 0, next to 1 and a binade edge; then many at random.
+TEST (LfoGenerator, phaseStepsAtOnceGiveTheSingleStepsPhase)
+{
+    const double ulpAtHalf = std::ldexp (1.0, -53); // the ulp of phases in [0.5, 1)
+    // (phase, increment)
+    std::vector<std::pair<double, double>> cases = {
+        { 0.0, 2.0 / 48000.0 },
+        { 0.5, 1.5 * ulpAtHalf },
+        { 0.5, 0.5 * ulpAtHalf },
+        { 0.75, 0.49 * ulpAtHalf },
+        { 0.5, 2.5 * ulpAtHalf + 1.0e-4 },
+        { std::nextafter (1.0, 0.0), 1.0e-5 },
+        { std::nextafter (0.5, 0.0), 1.0e-9 },
+        { 0.3, 0.25 },
+        { 0.9, 0.7 },
+        { 1.0e-300, 1.0e-310 },
+        { 0.1, 0.0 },
+    };
+
+    std::mt19937 random (11);
+    std::uniform_real_distribution<double> unit (0.0, 1.0), exponent (-40.0, -1.0);
+
+    for (int k = 0; k < 300; ++k)
+        cases.push_back ({ unit (random), std::pow (2.0, exponent (random)) });
+
+    for (const auto& [phase, increment] : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "phase " << phase << " increment " << increment);
+        LfoGenerator single, atOnce;
+        single.phase = atOnce.phase = phase;
+        single.increment = atOnce.increment = increment;
+
+        for (const int n : { 1, 3, 100, 4096, 70000 })
+        {
+            for (int i = 0; i < n; ++i)
+                single.stepPhase();
+
+            atOnce.stepPhaseBy (n);
+            ASSERT_EQ (std::memcmp (&atOnce.phase, &single.phase, sizeof (double)), 0) << n << ": " << atOnce.phase << " vs " << single.phase;
         }
     }
 }
