@@ -1,5 +1,7 @@
 #include "engine/modulation/EnvelopeGenerator.h"
 
+#include "engine/modulation/GridSteps.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -112,28 +114,13 @@ int takeEqualSteps (float& l, float r, bool rising, float floor, int steps) noex
     if (steps <= 0 || le == 0 || le >= 255 || re == 0 || re >= 255 || re > le)
         return 0; // not positive and normal, or r beyond l's binade width
 
-    // l = L ulps, r = R / 2^shift ulps.
+    // l = L ulps; r lies le - re binades below l.
     const auto big = (std::int64_t) ((lb & (implicitBit - 1)) | implicitBit);
     const auto rMantissa = (std::int64_t) ((rb & (implicitBit - 1)) | implicitBit);
-    const int shift = le - re;
     std::int64_t ulps = 0, ceiling = 1; // per step, and r's value in ulps rounded up
 
-    if (shift == 0)
-    {
-        ulps = ceiling = rMantissa;
-    }
-    else if (shift <= 25)
-    {
-        const std::int64_t whole = rMantissa >> shift, fraction = rMantissa & ((std::int64_t { 1 } << shift) - 1);
-        const std::int64_t half = std::int64_t { 1 } << (shift - 1);
-
-        if (fraction == half)
-            return 0;
-
-        ulps = whole + (fraction > half ? 1 : 0);
-        ceiling = whole + (fraction != 0 ? 1 : 0);
-    }
-    // else r is below a quarter ulp: no step moves l
+    if (! gridsteps::ulpsPerStep (rMantissa, le - re, 23, ulps, ceiling))
+        return 0;
 
     // Step k (from 0) starts at L +- k ulps; its exact result must keep a spare ulp inside.
     const std::int64_t room = rising ? binadeEnd - 1 - ceiling - big : big - ceiling - 1 - binadeStart;

@@ -1,5 +1,6 @@
 #include "engine/modulation/LfoGenerator.h"
 
+#include "engine/modulation/GridSteps.h"
 #include "processor/RandomSources.h"
 
 #include <algorithm>
@@ -29,28 +30,13 @@ int takeEqualPhaseSteps (double& p, double increment, int steps, double& beforeL
     if (steps <= 0 || pe == 0 || pe >= 1023 || ie == 0 || ie > pe)
         return 0; // not positive and normal, p not below 1, or the increment beyond p's binade
 
-    // p = P ulps, the increment I / 2^shift ulps.
+    // p = P ulps; the increment lies pe - ie binades below p.
     const auto big = (std::int64_t) ((pb & (implicitBit - 1)) | implicitBit);
     const auto iMantissa = (std::int64_t) ((ib & (implicitBit - 1)) | implicitBit);
-    const int shift = pe - ie;
     std::int64_t ulps = 0, ceiling = 1; // per step, and the increment in ulps rounded up
 
-    if (shift == 0)
-    {
-        ulps = ceiling = iMantissa;
-    }
-    else if (shift <= 54)
-    {
-        const std::int64_t whole = iMantissa >> shift, fraction = iMantissa & ((std::int64_t { 1 } << shift) - 1);
-        const std::int64_t half = std::int64_t { 1 } << (shift - 1);
-
-        if (fraction == half)
-            return 0;
-
-        ulps = whole + (fraction > half ? 1 : 0);
-        ceiling = whole + (fraction != 0 ? 1 : 0);
-    }
-    // else the increment is below a quarter ulp: no step moves p
+    if (! gridsteps::ulpsPerStep (iMantissa, pe - ie, 52, ulps, ceiling))
+        return 0;
 
     // Step k (from 0) starts at P + k ulps; its exact sum must keep a spare ulp below the end.
     const std::int64_t room = binadeEnd - 1 - ceiling - big;

@@ -25,7 +25,8 @@ struct SamplePlayState;
 // Work by rate: startNote at note start; per render call updateLfoRates (which also reads the
 // performance values and the settings that stay fixed for the call, and rebuilds the route
 // list), then applyDestination for every inactive destination; per sample updateLevels, then
-// processBlock (which sums the routes and applies every active destination).
+// processBlock (which sums the routes and applies every active destination), or skipSamples for
+// a stretch of samples in which those only count steps.
 //
 // The route list holds the non-zero terms of the sum (source, weight, amount) for each active
 // destination, in the order the full sum adds them: leaving out the terms whose amount is 0
@@ -289,10 +290,10 @@ private:
     void planLfoSteps() noexcept;
     void readPlainLfos() noexcept; // the plain reads of one sample
 
-    // The phase-only steps are not taken per sample: updateLevels counts them, and they are
-    // taken all at once, in the same order for each LFO, before anything else reads or writes
-    // those LFOs (the next plan, a note start or reset, the accessors). The deferred envelopes'
-    // steps are taken with them.
+    // The phase-only steps are not taken per sample: updateLevels (or skipSamples) counts them,
+    // and they are taken all at once, in the same order for each LFO, before anything else reads
+    // or writes those LFOs (the next plan, a note start or reset, the accessors). The deferred
+    // envelopes' steps are taken with them.
     int pendingPhaseSteps = 0;
     void takePhaseSteps() noexcept;
 
