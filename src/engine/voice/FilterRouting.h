@@ -94,7 +94,10 @@ private:
     {
 #if defined(__SSE2__)
         // The samples stay in registers from step to step: A and B in one, S in another; the
-        // DC blocker's state stays in registers for the whole stretch.
+        // DC blocker's state stays in registers for the whole stretch, and so do the stages',
+        // filters' and blocker's addresses and the weights (a local copy: the filters' stores
+        // of their memory cannot change it).
+        Paths local = p;
         auto& dc = p.dcBlocker;
         const __m128 coefficient = _mm_set1_ps (dc.coefficient);
         __m128 lastInput = StereoPair::of (dc.lastInput[0], dc.lastInput[1]).v;
@@ -104,7 +107,7 @@ private:
         while (done < count)
         {
             Lanes lanes { _mm_load_ps (paths + 4 * done), _mm_setzero_ps() };
-            runStepsOnLanes<routing, order> (p, lanes, std::make_index_sequence<maxSteps> {});
+            runStepsOnLanes<routing, order> (local, lanes, std::make_index_sequence<maxSteps> {});
 
             const __m128 y = _mm_mul_ps (coefficient, _mm_sub_ps (_mm_add_ps (lanes.sum, lastOutput), lastInput));
             lastInput = lanes.sum;
