@@ -32,6 +32,11 @@ public:
         ZQ_FilterStereo& filter2;
         DcBlocker& dcBlocker;
         double filterMix; // FILTER_MIX: weight of path B, 1 - weight of path A
+
+        // Settings that move from sample to sample: called with owner before each sample of
+        // a stretch, which it counts from the stretch's start (none: they hold for the stretch).
+        void (*beforeSample) (void* owner, int sample) noexcept = nullptr;
+        void* owner = nullptr;
 #if defined(__SSE2__)
         // The weights of A and B in both lanes, worked out once with the filter mix.
         __m128d weightOfA = _mm_set1_pd (1.0 - filterMix);
@@ -59,9 +64,10 @@ public:
     };
 
     // Runs count samples through the filters and the DC blocker, with the settings of the
-    // stages and filters as they are: paths holds each sample's A left, A right, B left and
-    // B right (16-byte aligned), left and right take the DC blocker's output. Stops after a
-    // sample whose output is not a number or infinite, and returns the samples it ran.
+    // stages and filters as they are or as beforeSample sets them: paths holds each sample's
+    // A left, A right, B left and B right (16-byte aligned), left and right take the DC
+    // blocker's output. Stops after a sample whose output is not a number or infinite, and
+    // returns the samples it ran.
     using Route = int (*) (Paths&, const float* paths, float* left, float* right, int count) noexcept;
 
     static constexpr int numRoutings = 9;
@@ -93,42 +99,15 @@ private:
     static int route (Paths& p, const float* paths, float* left, float* right, int count) noexcept
     {
 #if defined(__SSE2__)
-        // The samples stay in registers from step to step: A and B in one, S in another; the
-        // DC blocker's state stays in registers for the whole stretch, and so do the stages',
-        // filters' and blocker's addresses and the weights (a local copy: the filters' stores
-        // of their memory cannot change it).
-        Paths local = p;
-        auto& dc = p.dcBlocker;
-        const __m128 coefficient = _mm_set1_ps (dc.coefficient);
-        __m128 lastInput = StereoPair::of (dc.lastInput[0], dc.lastInput[1]).v;
-        __m128 lastOutput = StereoPair::of (dc.lastOutput[0], dc.lastOutput[1]).v;
-        int done = 0;
-
-        while (done < count)
-        {
-            Lanes lanes { _mm_load_ps (paths + 4 * done), _mm_setzero_ps() };
-            runStepsOnLanes<routing, order> (local, lanes, std::make_index_sequence<maxSteps> {});
-
-            const __m128 y = _mm_mul_ps (coefficient, _mm_sub_ps (_mm_add_ps (lanes.sum, lastOutput), lastInput));
-            lastInput = lanes.sum;
-            lastOutput = y;
-            _mm_store_ss (left + done, y);
-            _mm_store_ss (right + done, _mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
-            ++done;
-
-            // y - y is 0 for a number and NaN for infinity and NaN.
-            const __m128 zeroIfFinite = _mm_sub_ps (y, y);
-            if ((_mm_movemask_ps (_mm_cmpunord_ps (zeroIfFinite, zeroIfFinite)) & 3) != 0)
-                break;
-        }
-
-        const StereoPair in { lastInput }, out { lastOutput };
-        dc.lastInput = { in.left(), in.right() };
-        dc.lastOutput = { out.left(), out.right() };
-        return done;
+        // Without settings to hand on, the loop holds no call.
+        return p.beforeSample == nullptr ? runStretch<routing, order, false> (p, paths, left, right, count)
+                                         : runStretch<routing, order, true> (p, paths, left, right, count);
 #else
         for (int j = 0; j < count; ++j)
         {
+            if (p.beforeSample != nullptr)
+                p.beforeSample (p.owner, j);
+
             p.al = paths[4 * j];
             p.ar = paths[4 * j + 1];
             p.bl = paths[4 * j + 2];
@@ -152,6 +131,47 @@ private:
     }
 
 #if defined(__SSE2__)
+    template <int routing, int order, bool handOnSettings>
+    forcedinline static int runStretch (Paths& p, const float* paths, float* left, float* right, int count) noexcept
+    {
+        // The samples stay in registers from step to step: A and B in one, S in another; the
+        // DC blocker's state stays in registers for the whole stretch, and so do the stages',
+        // filters' and blocker's addresses and the weights (a local copy: the filters' stores
+        // of their memory cannot change it).
+        Paths local = p;
+        auto& dc = p.dcBlocker;
+        const __m128 coefficient = _mm_set1_ps (dc.coefficient);
+        __m128 lastInput = StereoPair::of (dc.lastInput[0], dc.lastInput[1]).v;
+        __m128 lastOutput = StereoPair::of (dc.lastOutput[0], dc.lastOutput[1]).v;
+        int done = 0;
+
+        while (done < count)
+        {
+            if constexpr (handOnSettings)
+                local.beforeSample (local.owner, done);
+
+            Lanes lanes { _mm_load_ps (paths + 4 * done), _mm_setzero_ps() };
+            runStepsOnLanes<routing, order> (local, lanes, std::make_index_sequence<maxSteps> {});
+
+            const __m128 y = _mm_mul_ps (coefficient, _mm_sub_ps (_mm_add_ps (lanes.sum, lastOutput), lastInput));
+            lastInput = lanes.sum;
+            lastOutput = y;
+            _mm_store_ss (left + done, y);
+            _mm_store_ss (right + done, _mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+            ++done;
+
+            // y - y is 0 for a number and NaN for infinity and NaN.
+            const __m128 zeroIfFinite = _mm_sub_ps (y, y);
+            if ((_mm_movemask_ps (_mm_cmpunord_ps (zeroIfFinite, zeroIfFinite)) & 3) != 0)
+                break;
+        }
+
+        const StereoPair in { lastInput }, out { lastOutput };
+        dc.lastInput = { in.left(), in.right() };
+        dc.lastOutput = { out.left(), out.right() };
+        return done;
+    }
+
     struct Lanes
     {
         __m128 paths; // A left, A right, B left, B right

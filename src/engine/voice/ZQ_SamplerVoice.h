@@ -179,6 +179,17 @@ private:
     forcedinline void filterSubBlock (const CallSettings& call, int count, float* targetLeft, float* targetRight) noexcept;
     template <bool destinationsMove>
     forcedinline void spreadOntoPaths (const CallSettings& call, int count) noexcept;
+    void saturate (float amount) noexcept;
+
+    // The filter stage's settings that move from sample to sample, handed on by the route
+    // before each sample (FilterRouting::Paths::beforeSample) of a stretch from first on.
+    struct MovingSettings
+    {
+        ZQ_SamplerVoice& voice;
+        int first;
+    };
+    template <bool smoothersMove, bool destinationsMove>
+    static void handOnSampleSettings (void* owner, int sample) noexcept;
     bool buffersReady() const noexcept;
 
     //==============================================================================

@@ -504,6 +504,38 @@ void ZQ_SamplerVoice::readOscillatorsOverSubBlock (const CallSettings& call, int
     }
 }
 
+void ZQ_SamplerVoice::saturate (float amount) noexcept
+{
+    // The saturation's gain is a 64th power: worked out again only when the amount moved.
+    if (amount != appliedSaturation)
+    {
+        effectStages->setSaturation (amount);
+        appliedSaturation = amount;
+    }
+}
+
+template <bool smoothersMove, bool destinationsMove>
+void ZQ_SamplerVoice::handOnSampleSettings (void* owner, int sample) noexcept
+{
+    auto& settings = *static_cast<MovingSettings*> (owner);
+    auto& voice = settings.voice;
+    const auto& b = voice.subBlock;
+    const auto i = (size_t) (settings.first + sample);
+
+    if constexpr (smoothersMove)
+    {
+        voice.saturate (b.saturation[i]);
+        voice.filters[0]->setCutoffAndResonance (b.cutoff1[i], b.resonance1[i]);
+        voice.filters[1]->setCutoffAndResonance (b.cutoff2[i], b.resonance2[i]);
+    }
+
+    if constexpr (destinationsMove)
+    {
+        voice.effectStages->setBitDepth (b.bitDepth[i]);
+        voice.effectStages->readDecimationFrom (&b.decimateAmount[i], &b.decimateFreq[i]);
+    }
+}
+
 template <bool smoothersMove, bool destinationsMove>
 void ZQ_SamplerVoice::filterSubBlock (const CallSettings& call, int count, float* targetLeft, float* targetRight) noexcept
 {
@@ -515,19 +547,17 @@ void ZQ_SamplerVoice::filterSubBlock (const CallSettings& call, int count, float
     spreadOntoPaths<destinationsMove> (call, count);
 
     FilterRouting::Paths paths { stages, filter1, filter2, dcBlocker, call.filterMix };
+    MovingSettings moving { *this, 0 };
 
-    // The saturation's gain is a 64th power: worked out again only when the amount moved.
-    const auto saturate = [this, &stages] (float amount)
+    // What moves is handed on before each sample; what stays fixed for the call is handed on
+    // once per sub-block. The filters then keep their coefficients but for a clear of the
+    // signal state (below).
+    if constexpr (smoothersMove || destinationsMove)
     {
-        if (amount != appliedSaturation)
-        {
-            stages.setSaturation (amount);
-            appliedSaturation = amount;
-        }
-    };
+        paths.beforeSample = &ZQ_SamplerVoice::handOnSampleSettings<smoothersMove, destinationsMove>;
+        paths.owner = &moving;
+    }
 
-    // What stays fixed for the call is handed on once per sub-block. The filters then keep
-    // their coefficients but for a clear of the signal state (below).
     if constexpr (! smoothersMove)
     {
         saturate (b.saturation[0]);
@@ -541,56 +571,27 @@ void ZQ_SamplerVoice::filterSubBlock (const CallSettings& call, int count, float
         stages.readDecimationFrom (&b.decimateAmount[0], &b.decimateFreq[0]);
     }
 
-    // A sample whose output is not a number or infinite clears the signal state and gives
-    // silence; the cleared filters work out their coefficients again before the next sample.
-    const auto clearAfterNonFinite = [&] (int j)
+    // The route runs over the sub-block in one go, but for a sample whose output is not a
+    // number or infinite: that sample clears the signal state and gives silence, and the
+    // cleared filters work out their coefficients again before the next sample.
+    for (int j = 0; j < count;)
     {
         const auto i = (size_t) j;
+        moving.first = j;
+        j += call.route (paths, b.paths.data() + 4 * i, b.outLeft.data() + i, b.outRight.data() + i, count - j);
 
-        if (std::isfinite (b.outLeft[i]) && std::isfinite (b.outRight[i]))
-            return;
+        const auto last = (size_t) (j - 1);
 
-        clearSignalState();
-        b.outLeft[i] = b.outRight[i] = 0.0f;
-
-        if constexpr (! smoothersMove)
+        if (! (std::isfinite (b.outLeft[last]) && std::isfinite (b.outRight[last])))
         {
-            filter1.setCutoffAndResonance (b.cutoff1[0], b.resonance1[0]);
-            filter2.setCutoffAndResonance (b.cutoff2[0], b.resonance2[0]);
-        }
-    };
+            clearSignalState();
+            b.outLeft[last] = b.outRight[last] = 0.0f;
 
-    if constexpr (! smoothersMove && ! destinationsMove)
-    {
-        // Nothing moves within the sub-block: the route runs over it in one go.
-        for (int j = 0; j < count;)
-        {
-            const auto i = (size_t) j;
-            j += call.route (paths, b.paths.data() + 4 * i, b.outLeft.data() + i, b.outRight.data() + i, count - j);
-            clearAfterNonFinite (j - 1);
-        }
-    }
-    else
-    {
-        for (int j = 0; j < count; ++j)
-        {
-            const auto i = (size_t) j;
-
-            if constexpr (smoothersMove)
+            if constexpr (! smoothersMove)
             {
-                saturate (b.saturation[i]);
-                filter1.setCutoffAndResonance (b.cutoff1[i], b.resonance1[i]);
-                filter2.setCutoffAndResonance (b.cutoff2[i], b.resonance2[i]);
+                filter1.setCutoffAndResonance (b.cutoff1[0], b.resonance1[0]);
+                filter2.setCutoffAndResonance (b.cutoff2[0], b.resonance2[0]);
             }
-
-            if constexpr (destinationsMove)
-            {
-                stages.setBitDepth (b.bitDepth[i]);
-                stages.readDecimationFrom (&b.decimateAmount[i], &b.decimateFreq[i]);
-            }
-
-            call.route (paths, b.paths.data() + 4 * i, b.outLeft.data() + i, b.outRight.data() + i, 1);
-            clearAfterNonFinite (j);
         }
     }
 

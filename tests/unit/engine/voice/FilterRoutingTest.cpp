@@ -35,11 +35,16 @@ struct Chain
         dcBlocker.prepare (rate);
     }
 
-    // Sample i's filter settings (a moving cutoff when moving) and its paths A and B.
-    Paths input (int i, bool moving)
+    // Sample i's filter settings: a cutoff that moves from sample to sample or holds.
+    void setFilters (int i, bool moving)
     {
         filter1.setCutoffAndResonance (moving ? 0.4 + 0.001 * i : 0.4, 0.3);
         filter2.setCutoffAndResonance (0.6, 0.5);
+    }
+
+    // Sample i's paths A and B.
+    static Paths input (int i)
+    {
         const float x = std::sin (0.37f * (float) i);
         return { { x, -0.5f * x, 0.8f * x + 0.1f, 0.25f } };
     }
@@ -160,8 +165,8 @@ struct Rig
 } // namespace
 
 // The render picks compiled code per routing and effect order; every pair must run the steps
-// and stages that routing and order name, in their order, sample by sample while the filter
-// settings move and over a whole stretch while they hold.
+// and stages that routing and order name, in their order, over a stretch whose filter settings
+// hold or are handed on before each sample.
 TEST (FilterRouting, everyRoutingWithEveryEffectOrderRunsItsSteps)
 {
     Rig rig;
@@ -173,7 +178,7 @@ TEST (FilterRouting, everyRoutingWithEveryEffectOrderRunsItsSteps)
         {
             for (const bool moving : { true, false })
             {
-                SCOPED_TRACE (testing::Message() << "routing " << routing << " order " << order << (moving ? " sample by sample" : " in one stretch"));
+                SCOPED_TRACE (testing::Message() << "routing " << routing << " order " << order << (moving ? " moving" : " holding"));
                 auto compiled = rig.chain (order);
                 auto reference = rig.chain (order);
                 const auto route = FilterRouting::forRouting (routing, compiled->stages.getOrderInForce());
@@ -184,24 +189,27 @@ TEST (FilterRouting, everyRoutingWithEveryEffectOrderRunsItsSteps)
 
                 for (int i = 0; i < samples; ++i)
                 {
-                    const auto four = compiled->input (i, moving);
+                    const auto four = Chain::input (i);
                     std::copy (four.begin(), four.end(), in.begin() + 4 * i);
-
-                    if (moving)
-                    {
-                        ASSERT_EQ (route (paths, in.data() + 4 * i, left.data() + i, right.data() + i, 1), 1);
-                    }
                 }
 
-                if (! moving)
+                // Moving settings are handed on before each sample.
+                compiled->setFilters (0, moving);
+
+                if (moving)
                 {
-                    ASSERT_EQ (route (paths, in.data(), left.data(), right.data(), samples), samples);
+                    paths.owner = compiled.get();
+                    paths.beforeSample = [] (void* owner, int sample) noexcept
+                    { static_cast<Chain*> (owner)->setFilters (sample, true); };
                 }
+
+                ASSERT_EQ (route (paths, in.data(), left.data(), right.data(), samples), samples);
 
                 for (int i = 0; i < samples; ++i)
                 {
                     float l = 0.0f, r = 0.0f;
-                    referenceRoute (routing, *reference, reference->input (i, moving), l, r);
+                    reference->setFilters (i, moving);
+                    referenceRoute (routing, *reference, Chain::input (i), l, r);
                     ASSERT_EQ (left[(size_t) i], l) << "sample " << i;
                     ASSERT_EQ (right[(size_t) i], r) << "sample " << i;
 
