@@ -243,7 +243,7 @@ private:
     // destination values, pulse ends); the oscillator and filter stages then run over the
     // sub-block. The matrix's noise and the voice noise draw from generators of their own, so
     // both keep their sequences. A sub-block ends after the sample at which the note ends.
-    static constexpr int subBlockLength = 32;
+    static constexpr int subBlockLength = 64;
 
     struct SubBlock
     {
