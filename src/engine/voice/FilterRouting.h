@@ -1,9 +1,11 @@
 #pragma once
 
 #include "engine/filters/ZQ_FilterStereo.h"
+#include "engine/voice/DcBlocker.h"
 #include "engine/voice/VoiceEffectStages.h"
 
 #include <array>
+#include <cmath>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -14,26 +16,36 @@
     voice effects' pre- and post-filter slots run on the two filter paths A and B and on their
     sum S. Each routing is one row of steps, stamped out at compile time together with each
     voice-effect order's stage chains and the filters' sample steps: the render picks the
-    straight code for its (routing, order) once per call, so a sample costs one indirect call.
-    Audio thread only.
+    straight code for its (routing, order) once per call and runs it over a stretch of
+    samples whose settings hold, ending each sample in the voice's DC blocker. Audio thread
+    only.
 */
 class FilterRouting
 {
 public:
-    // One stereo sample on its way through the filters: a route reads the paths A and B and
-    // sets the sum S (what it leaves in A and B is not defined).
+    // What a route works on: the voice's effect stages, filters and DC blocker, and the filter
+    // mix in force.
     struct Paths
     {
         VoiceEffectStages& stages;
         ZQ_FilterStereo& filter1;
         ZQ_FilterStereo& filter2;
+        DcBlocker& dcBlocker;
         double filterMix; // FILTER_MIX: weight of path B, 1 - weight of path A
-        float al, ar, bl, br;
-        float sl = 0.0f, sr = 0.0f;
+
+        // Settings that move from sample to sample: called with owner before each sample of
+        // a stretch, which it counts from the stretch's start (none: they hold for the stretch).
+        void (*beforeSample) (void* owner, int sample) noexcept = nullptr;
+        void* owner = nullptr;
 #if defined(__SSE2__)
         // The weights of A and B in both lanes, worked out once with the filter mix.
         __m128d weightOfA = _mm_set1_pd (1.0 - filterMix);
         __m128d weightOfB = _mm_set1_pd (filterMix);
+#else
+        // The sample on its way: a route reads the paths A and B and sets the sum S (what it
+        // leaves in A and B is not defined).
+        float al = 0.0f, ar = 0.0f, bl = 0.0f, br = 0.0f;
+        float sl = 0.0f, sr = 0.0f;
 #endif
     };
 
@@ -51,7 +63,12 @@ public:
         none
     };
 
-    using Route = void (*) (Paths&) noexcept;
+    // Runs count samples through the filters and the DC blocker, with the settings of the
+    // stages and filters as they are or as beforeSample sets them: paths holds each sample's
+    // A left, A right, B left and B right (16-byte aligned), left and right take the DC
+    // blocker's output. Stops after a sample whose output is not a number or infinite, and
+    // returns the samples it ran.
+    using Route = int (*) (Paths&, const float* paths, float* left, float* right, int count) noexcept;
 
     static constexpr int numRoutings = 9;
 
@@ -79,21 +96,82 @@ private:
     // routing: a row of `rows` (FILTER_ROUTING - 1); order: a row of the voice-effect order
     // table (VoiceEffectStages::orderRow).
     template <int routing, int order>
-    static void route (Paths& p) noexcept
+    static int route (Paths& p, const float* paths, float* left, float* right, int count) noexcept
     {
 #if defined(__SSE2__)
-        // The samples stay in registers from step to step: A and B in one, S in another.
-        Lanes lanes { StereoPair::fourOf (p.al, p.ar, p.bl, p.br), StereoPair::of (p.sl, p.sr).v };
-        runStepsOnLanes<routing, order> (p, lanes, std::make_index_sequence<maxSteps> {});
-        const StereoPair sum { lanes.sum };
-        p.sl = sum.left();
-        p.sr = sum.right();
+        // Without settings to hand on, the loop holds no call.
+        return p.beforeSample == nullptr ? runStretch<routing, order, false> (p, paths, left, right, count)
+                                         : runStretch<routing, order, true> (p, paths, left, right, count);
 #else
-        runSteps<routing, order> (p, std::make_index_sequence<maxSteps> {});
+        for (int j = 0; j < count; ++j)
+        {
+            if (p.beforeSample != nullptr)
+                p.beforeSample (p.owner, j);
+
+            p.al = paths[4 * j];
+            p.ar = paths[4 * j + 1];
+            p.bl = paths[4 * j + 2];
+            p.br = paths[4 * j + 3];
+            runSteps<routing, order> (p, std::make_index_sequence<maxSteps> {});
+
+            auto& dc = p.dcBlocker;
+            const float yl = dc.coefficient * ((p.sl + dc.lastOutput[0]) - dc.lastInput[0]);
+            const float yr = dc.coefficient * ((p.sr + dc.lastOutput[1]) - dc.lastInput[1]);
+            dc.lastInput = { p.sl, p.sr };
+            dc.lastOutput = { yl, yr };
+            left[j] = yl;
+            right[j] = yr;
+
+            if (! (std::isfinite (yl) && std::isfinite (yr)))
+                return j + 1;
+        }
+
+        return count;
 #endif
     }
 
 #if defined(__SSE2__)
+    template <int routing, int order, bool handOnSettings>
+    forcedinline static int runStretch (Paths& p, const float* paths, float* left, float* right, int count) noexcept
+    {
+        // The samples stay in registers from step to step: A and B in one, S in another; the
+        // DC blocker's state stays in registers for the whole stretch, and so do the stages',
+        // filters' and blocker's addresses and the weights (a local copy: the filters' stores
+        // of their memory cannot change it).
+        Paths local = p;
+        auto& dc = p.dcBlocker;
+        const __m128 coefficient = _mm_set1_ps (dc.coefficient);
+        __m128 lastInput = StereoPair::of (dc.lastInput[0], dc.lastInput[1]).v;
+        __m128 lastOutput = StereoPair::of (dc.lastOutput[0], dc.lastOutput[1]).v;
+        int done = 0;
+
+        while (done < count)
+        {
+            if constexpr (handOnSettings)
+                local.beforeSample (local.owner, done);
+
+            Lanes lanes { _mm_load_ps (paths + 4 * done), _mm_setzero_ps() };
+            runStepsOnLanes<routing, order> (local, lanes, std::make_index_sequence<maxSteps> {});
+
+            const __m128 y = _mm_mul_ps (coefficient, _mm_sub_ps (_mm_add_ps (lanes.sum, lastOutput), lastInput));
+            lastInput = lanes.sum;
+            lastOutput = y;
+            _mm_store_ss (left + done, y);
+            _mm_store_ss (right + done, _mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+            ++done;
+
+            // y - y is 0 for a number and NaN for infinity and NaN.
+            const __m128 zeroIfFinite = _mm_sub_ps (y, y);
+            if ((_mm_movemask_ps (_mm_cmpunord_ps (zeroIfFinite, zeroIfFinite)) & 3) != 0)
+                break;
+        }
+
+        const StereoPair in { lastInput }, out { lastOutput };
+        dc.lastInput = { in.left(), in.right() };
+        dc.lastOutput = { out.left(), out.right() };
+        return done;
+    }
+
     struct Lanes
     {
         __m128 paths; // A left, A right, B left, B right
@@ -163,9 +241,22 @@ private:
     }
 #endif
 
-    static void silent (Paths& p) noexcept
+    // Silence through the DC blocker.
+    static int silent (Paths& p, const float*, float* left, float* right, int count) noexcept
     {
-        p.sl = p.sr = 0.0f;
+        auto& dc = p.dcBlocker;
+
+        for (int j = 0; j < count; ++j)
+        {
+            const float yl = dc.coefficient * ((0.0f + dc.lastOutput[0]) - dc.lastInput[0]);
+            const float yr = dc.coefficient * ((0.0f + dc.lastOutput[1]) - dc.lastInput[1]);
+            dc.lastInput = { 0.0f, 0.0f };
+            dc.lastOutput = { yl, yr };
+            left[j] = yl;
+            right[j] = yr;
+        }
+
+        return count;
     }
 
 #if ! defined(__SSE2__)

@@ -20,7 +20,7 @@
 class UnisonBlockReader
 {
 public:
-    static constexpr int blockLength = 32;
+    static constexpr int blockLength = 64;
     static constexpr int maxUnison = SamplePlayState::maxUnison;
 
     // Where the members' positions jump when they leave their range: fixed for a render call.

@@ -126,8 +126,7 @@ void ZQ_SamplerVoice::prepare()
     filters[1]->reset();
     filters[1]->setType ((int) customData.getProperty (ids::FIL_MODE2));
 
-    const float rc = 1.0f / (2.0f * 3.1415927f * 20.0f);
-    dcCoefficient = rc / (1.0f / (float) r + rc);
+    dcBlocker.prepare (r);
 
     for (auto& module : oscModules)
         module->prepare (r);

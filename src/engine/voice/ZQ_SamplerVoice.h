@@ -8,6 +8,7 @@
 #include "engine/oscillators/classic/ZQ_Oscillator.h"
 #include "engine/support/PendingValues.h"
 #include "engine/synth/Synthesiser.h"
+#include "engine/voice/DcBlocker.h"
 #include "engine/voice/FilterRouting.h"
 #include "engine/voice/SamplePlayState.h"
 #include "engine/voice/UnisonBlockReader.h"
@@ -107,7 +108,7 @@ public:
     const VoiceEffectStages& getEffectStages() const noexcept { return *effectStages; }
     const ZQ_Interpolator& getInterpolator (int index) const noexcept { return *interpolators[(size_t) index]; }
     int getSliceRefreshCount (int oscillator) const noexcept { return sliceRefreshCount[(size_t) oscillator].load(); }
-    std::array<float, 2> getDcState() const noexcept { return { dcLastOutput[0], dcLastOutput[1] }; }
+    std::array<float, 2> getDcState() const noexcept { return dcBlocker.lastOutput; }
 
 private:
     using ModuleDestinations = TriOscUnit::DestinationIndices;
@@ -176,7 +177,19 @@ private:
     forcedinline void readOscillatorsOverSubBlock (const CallSettings& call, int first, int count, int samplesToRender) noexcept;
     template <bool smoothersMove, bool destinationsMove>
     forcedinline void filterSubBlock (const CallSettings& call, int count, float* targetLeft, float* targetRight) noexcept;
-    forcedinline bool blockDc (float& left, float& right) noexcept; // true: the signal state was cleared
+    template <bool destinationsMove>
+    forcedinline void spreadOntoPaths (const CallSettings& call, int count) noexcept;
+    void saturate (float amount) noexcept;
+
+    // The filter stage's settings that move from sample to sample, handed on by the route
+    // before each sample (FilterRouting::Paths::beforeSample) of a stretch from first on.
+    struct MovingSettings
+    {
+        ZQ_SamplerVoice& voice;
+        int first;
+    };
+    template <bool smoothersMove, bool destinationsMove>
+    static void handOnSampleSettings (void* owner, int sample) noexcept;
     bool buffersReady() const noexcept;
 
     //==============================================================================
@@ -230,7 +243,7 @@ private:
     // destination values, pulse ends); the oscillator and filter stages then run over the
     // sub-block. The matrix's noise and the voice noise draw from generators of their own, so
     // both keep their sequences. A sub-block ends after the sample at which the note ends.
-    static constexpr int subBlockLength = 32;
+    static constexpr int subBlockLength = 64;
 
     struct SubBlock
     {
@@ -243,14 +256,13 @@ private:
         std::array<Samples<double>, numOscillators> pulseEnds {};
         std::array<Samples<float>, numOscillators> gains {}; // amp envelope x velocity x mix
         std::array<Samples<float>, numOscillators> left {}, right {}; // each oscillator's signal
+        alignas (16) std::array<float, 4 * (size_t) subBlockLength> paths {}; // A left, A right, B left, B right per sample
         Samples<float> outLeft {}, outRight {}; // the voice's signal before the output level
     };
     SubBlock subBlock;
 
-    // Audio thread: DC blocker.
-    float dcCoefficient = 0.0f;
-    std::array<float, 2> dcLastInput { { 0.0f, 0.0f } };
-    std::array<float, 2> dcLastOutput { { 0.0f, 0.0f } };
+    // Audio thread: the DC blocker after the filters.
+    DcBlocker dcBlocker;
 
     // Slice refresh: parameter callbacks (any thread) reset the counters, the timer (message
     // thread) counts them and raises a request, the audio thread carries it out.

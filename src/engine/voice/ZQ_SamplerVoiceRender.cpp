@@ -259,8 +259,7 @@ void ZQ_SamplerVoice::clearSignalState() noexcept
         filter->reset();
 
     effectStages->clearDecimators();
-    dcLastInput = { 0.0f, 0.0f };
-    dcLastOutput = { 0.0f, 0.0f };
+    dcBlocker.clear();
 }
 
 //==============================================================================
@@ -547,6 +546,38 @@ void ZQ_SamplerVoice::readOscillatorsOverSubBlock (const CallSettings& call, int
     }
 }
 
+void ZQ_SamplerVoice::saturate (float amount) noexcept
+{
+    // The saturation's gain is a 64th power: worked out again only when the amount moved.
+    if (amount != appliedSaturation)
+    {
+        effectStages->setSaturation (amount);
+        appliedSaturation = amount;
+    }
+}
+
+template <bool smoothersMove, bool destinationsMove>
+void ZQ_SamplerVoice::handOnSampleSettings (void* owner, int sample) noexcept
+{
+    auto& settings = *static_cast<MovingSettings*> (owner);
+    auto& voice = settings.voice;
+    const auto& b = voice.subBlock;
+    const auto i = (size_t) (settings.first + sample);
+
+    if constexpr (smoothersMove)
+    {
+        voice.saturate (b.saturation[i]);
+        voice.filters[0]->setCutoffAndResonance (b.cutoff1[i], b.resonance1[i]);
+        voice.filters[1]->setCutoffAndResonance (b.cutoff2[i], b.resonance2[i]);
+    }
+
+    if constexpr (destinationsMove)
+    {
+        voice.effectStages->setBitDepth (b.bitDepth[i]);
+        voice.effectStages->readDecimationFrom (&b.decimateAmount[i], &b.decimateFreq[i]);
+    }
+}
+
 template <bool smoothersMove, bool destinationsMove>
 void ZQ_SamplerVoice::filterSubBlock (const CallSettings& call, int count, float* targetLeft, float* targetRight) noexcept
 {
@@ -554,24 +585,21 @@ void ZQ_SamplerVoice::filterSubBlock (const CallSettings& call, int count, float
     auto& stages = *effectStages;
     auto& filter1 = *filters[0];
     auto& filter2 = *filters[1];
-    const double t = call.spreadOwnSide, u = call.spreadOtherSide;
-    [[maybe_unused]] const bool plainSpread = t == 1.0 && u == 1.0;
 
-    // Every route sets the sum (sl, sr) from the paths it is given.
-    FilterRouting::Paths paths { stages, filter1, filter2, call.filterMix, 0.0f, 0.0f, 0.0f, 0.0f };
+    spreadOntoPaths<destinationsMove> (call, count);
 
-    // The saturation's gain is a 64th power: worked out again only when the amount moved.
-    const auto saturate = [this, &stages] (float amount)
+    FilterRouting::Paths paths { stages, filter1, filter2, dcBlocker, call.filterMix };
+    MovingSettings moving { *this, 0 };
+
+    // What moves is handed on before each sample; what stays fixed for the call is handed on
+    // once per sub-block. The filters then keep their coefficients but for a clear of the
+    // signal state (below).
+    if constexpr (smoothersMove || destinationsMove)
     {
-        if (amount != appliedSaturation)
-        {
-            stages.setSaturation (amount);
-            appliedSaturation = amount;
-        }
-    };
+        paths.beforeSample = &ZQ_SamplerVoice::handOnSampleSettings<smoothersMove, destinationsMove>;
+        paths.owner = &moving;
+    }
 
-    // What stays fixed for the call is handed on once per sub-block. The filters then keep
-    // their coefficients but for a clear of the signal state (below).
     if constexpr (! smoothersMove)
     {
         saturate (b.saturation[0]);
@@ -579,31 +607,53 @@ void ZQ_SamplerVoice::filterSubBlock (const CallSettings& call, int count, float
         filter2.setCutoffAndResonance (b.cutoff2[0], b.resonance2[0]);
     }
 
-    // Every sample of the sub-block holds the same values when the destinations stay put.
-    const double fixedMix1 = b.filterMix1[0], fixedMix2 = b.filterMix2[0];
-
     if constexpr (! destinationsMove)
     {
         stages.setBitDepth (b.bitDepth[0]);
         stages.readDecimationFrom (&b.decimateAmount[0], &b.decimateFreq[0]);
     }
 
+    // The route runs over the sub-block in one go, but for a sample whose output is not a
+    // number or infinite: that sample clears the signal state and gives silence, and the
+    // cleared filters work out their coefficients again before the next sample.
+    for (int j = 0; j < count;)
+    {
+        const auto i = (size_t) j;
+        moving.first = j;
+        j += call.route (paths, b.paths.data() + 4 * i, b.outLeft.data() + i, b.outRight.data() + i, count - j);
+
+        const auto last = (size_t) (j - 1);
+
+        if (! (std::isfinite (b.outLeft[last]) && std::isfinite (b.outRight[last])))
+        {
+            clearSignalState();
+            b.outLeft[last] = b.outRight[last] = 0.0f;
+
+            if constexpr (! smoothersMove)
+            {
+                filter1.setCutoffAndResonance (b.cutoff1[0], b.resonance1[0]);
+                filter2.setCutoffAndResonance (b.cutoff2[0], b.resonance2[0]);
+            }
+        }
+    }
+
+    addToOutput (b.outLeft.data(), b.outRight.data(), b.outputLevel.data(), count, targetLeft, targetRight);
+}
+
+template <bool destinationsMove>
+void ZQ_SamplerVoice::spreadOntoPaths (const CallSettings& call, int count) noexcept
+{
+    auto& b = subBlock;
+    const double t = call.spreadOwnSide, u = call.spreadOtherSide;
+    [[maybe_unused]] const bool plainSpread = t == 1.0 && u == 1.0;
+
+    // Every sample of the sub-block holds the same values when the destinations stay put.
+    const double fixedMix1 = b.filterMix1[0], fixedMix2 = b.filterMix2[0];
+
     for (int j = 0; j < count; ++j)
     {
         const auto i = (size_t) j;
-
-        if constexpr (smoothersMove)
-        {
-            saturate (b.saturation[i]);
-            filter1.setCutoffAndResonance (b.cutoff1[i], b.resonance1[i]);
-            filter2.setCutoffAndResonance (b.cutoff2[i], b.resonance2[i]);
-        }
-
-        if constexpr (destinationsMove)
-        {
-            stages.setBitDepth (b.bitDepth[i]);
-            stages.readDecimationFrom (&b.decimateAmount[i], &b.decimateFreq[i]);
-        }
+        float* const four = b.paths.data() + 4 * i;
 
         // Stereo spread: oscillator 1 keeps its left side, oscillator 2 its right. Then path A
         // takes FILTER_MIX1 of oscillator 1 and FILTER_MIX2 of oscillator 2, path B the rest.
@@ -625,54 +675,17 @@ void ZQ_SamplerVoice::filterSubBlock (const CallSettings& call, int count, float
         const __m128d pathA = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (m1), o1), _mm_mul_pd (_mm_set1_pd (m2), o2));
         const __m128d pathB = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (1.0 - m2), o2), _mm_mul_pd (_mm_set1_pd (1.0 - m1), o1));
 
-        StereoPair::takeFour (_mm_movelh_ps (_mm_cvtpd_ps (pathA), _mm_cvtpd_ps (pathB)), paths.al, paths.ar, paths.bl, paths.br);
+        _mm_store_ps (four, _mm_movelh_ps (_mm_cvtpd_ps (pathA), _mm_cvtpd_ps (pathB)));
 #else
         const float o1l = (float) ((double) left1 * t), o1r = (float) ((double) right1 * u);
         const float o2l = (float) ((double) left2 * u), o2r = (float) ((double) right2 * t);
 
-        paths.al = (float) (m1 * o1l + m2 * o2l);
-        paths.ar = (float) (m1 * o1r + m2 * o2r);
-        paths.bl = (float) ((1.0 - m2) * o2l + (1.0 - m1) * o1l);
-        paths.br = (float) ((1.0 - m2) * o2r + (1.0 - m1) * o1r);
+        four[0] = (float) (m1 * o1l + m2 * o2l);
+        four[1] = (float) (m1 * o1r + m2 * o2r);
+        four[2] = (float) ((1.0 - m2) * o2l + (1.0 - m1) * o1l);
+        four[3] = (float) ((1.0 - m2) * o2r + (1.0 - m1) * o1r);
 #endif
-
-        call.route (paths);
-
-        float sl = paths.sl, sr = paths.sr;
-
-        if (blockDc (sl, sr))
-        {
-            // The cleared filters work out their coefficients again before the next sample.
-            if constexpr (! smoothersMove)
-            {
-                filter1.setCutoffAndResonance (b.cutoff1[0], b.resonance1[0]);
-                filter2.setCutoffAndResonance (b.cutoff2[0], b.resonance2[0]);
-            }
-        }
-
-        b.outLeft[i] = sl;
-        b.outRight[i] = sr;
     }
-
-    addToOutput (b.outLeft.data(), b.outRight.data(), b.outputLevel.data(), count, targetLeft, targetRight);
-}
-
-bool ZQ_SamplerVoice::blockDc (float& sl, float& sr) noexcept
-{
-    const float yl = dcCoefficient * ((sl + dcLastOutput[0]) - dcLastInput[0]);
-    const float yr = dcCoefficient * ((sr + dcLastOutput[1]) - dcLastInput[1]);
-    dcLastInput = { sl, sr };
-    dcLastOutput = { yl, yr };
-    sl = yl;
-    sr = yr;
-
-    // Nothing that is not a number may stay in the voice's memory or reach the output.
-    if (std::isfinite (sl) && std::isfinite (sr))
-        return false;
-
-    clearSignalState();
-    sl = sr = 0.0f;
-    return true;
 }
 
 void ZQ_SamplerVoice::finishPositions() noexcept

@@ -6,11 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace
 {
 constexpr double rate = 44100.0;
+using Paths = std::array<float, 4>;
 
-// One voice's filters and effect stages, set up alike every time.
+// One voice's filters, effect stages and DC blocker, set up alike every time.
 struct Chain
 {
     Chain (std::shared_ptr<juce::AudioProcessorValueTreeState> parameters, std::shared_ptr<GlobalVoice> globalVoice, std::shared_ptr<std::vector<double>> destinations, int order)
@@ -27,24 +32,37 @@ struct Chain
         filter1.setType (ZQ_FilterStereo::lowPass24);
         filter2.prepare (rate);
         filter2.setType (ZQ_FilterStereo::bandPass);
+        dcBlocker.prepare (rate);
     }
 
-    FilterRouting::Paths paths (int i)
+    // Sample i's filter settings: a cutoff that moves from sample to sample or holds.
+    void setFilters (int i, bool moving)
     {
-        filter1.setCutoffAndResonance (0.4 + 0.001 * i, 0.3);
+        filter1.setCutoffAndResonance (moving ? 0.4 + 0.001 * i : 0.4, 0.3);
         filter2.setCutoffAndResonance (0.6, 0.5);
-        const float x = std::sin (0.37f * (float) i);
-        return { stages, filter1, filter2, 0.3, x, -0.5f * x, 0.8f * x + 0.1f, 0.25f };
     }
 
+    // Sample i's paths A and B.
+    static Paths input (int i)
+    {
+        const float x = std::sin (0.37f * (float) i);
+        return { { x, -0.5f * x, 0.8f * x + 0.1f, 0.25f } };
+    }
+
+    FilterRouting::Paths paths() { return { stages, filter1, filter2, dcBlocker, filterMix }; }
+
+    static constexpr double filterMix = 0.3;
     VoiceEffectStages stages;
     ZQ_FilterStereo filter1, filter2;
+    DcBlocker dcBlocker;
 };
 
-// The routings step by step, as their labels read, with the slots of the order in force.
-void referenceRoute (int routing, FilterRouting::Paths& p)
+// The routings step by step, as their labels read, with the slots of the order in force,
+// then the DC blocker.
+void referenceRoute (int routing, Chain& c, Paths in, float& left, float& right)
 {
-    auto& fx = p.stages;
+    auto& fx = c.stages;
+    float al = in[0], ar = in[1], bl = in[2], br = in[3], sl = 0.0f, sr = 0.0f;
     const auto pre = [&fx] (float& l, float& r)
     {
         for (int slot = 0; slot < 3; ++slot)
@@ -55,23 +73,23 @@ void referenceRoute (int routing, FilterRouting::Paths& p)
         for (int slot = 0; slot < 3; ++slot)
             (fx.*fx.getPostStage (slot)) (l, r);
     };
-    const auto weigh = [&p]
+    const auto weigh = [&]
     {
-        p.al = (float) ((double) p.al * (1.0 - p.filterMix));
-        p.ar = (float) ((double) p.ar * (1.0 - p.filterMix));
-        p.bl = (float) ((double) p.bl * p.filterMix);
-        p.br = (float) ((double) p.br * p.filterMix);
+        al = (float) ((double) al * (1.0 - Chain::filterMix));
+        ar = (float) ((double) ar * (1.0 - Chain::filterMix));
+        bl = (float) ((double) bl * Chain::filterMix);
+        br = (float) ((double) br * Chain::filterMix);
     };
-    const auto sum = [&p]
+    const auto sum = [&]
     {
-        p.sl = p.bl + p.al;
-        p.sr = p.br + p.ar;
+        sl = bl + al;
+        sr = br + ar;
     };
 
     if (routing <= 7)
     {
-        pre (p.al, p.ar);
-        pre (p.bl, p.br);
+        pre (al, ar);
+        pre (bl, br);
     }
 
     if (routing != 4 && routing != 5)
@@ -86,79 +104,141 @@ void referenceRoute (int routing, FilterRouting::Paths& p)
         {
             // The first filter on its own path (filter 1 on A, filter 2 on B), the other on the sum.
             const bool oneFirst = routing == 1 || routing == 6;
-            auto& second = oneFirst ? p.filter2 : p.filter1;
-            (oneFirst ? p.filter1 : p.filter2).processSample (oneFirst ? p.al : p.bl, oneFirst ? p.ar : p.br);
+            auto& second = oneFirst ? c.filter2 : c.filter1;
+            (oneFirst ? c.filter1 : c.filter2).processSample (oneFirst ? al : bl, oneFirst ? ar : br);
             sum();
             if (routing <= 2)
-                second.processSample (p.sl, p.sr);
-            post (p.sl, p.sr);
+                second.processSample (sl, sr);
+            post (sl, sr);
             if (routing >= 6)
-                second.processSample (p.sl, p.sr);
+                second.processSample (sl, sr);
             break;
         }
         case 3: // PRE | PARA | POST
-            p.filter1.processSample (p.al, p.ar);
-            p.filter2.processSample (p.bl, p.br);
+            c.filter1.processSample (al, ar);
+            c.filter2.processSample (bl, br);
             sum();
-            post (p.sl, p.sr);
+            post (sl, sr);
             break;
         case 4: // PRE | 1 | POST
         case 5: // PRE | 2 | POST
             sum();
-            (routing == 4 ? p.filter1 : p.filter2).processSample (p.sl, p.sr);
-            post (p.sl, p.sr);
+            (routing == 4 ? c.filter1 : c.filter2).processSample (sl, sr);
+            post (sl, sr);
             break;
         case 8: // 1 | PRE | 2 | POST
         case 9: // 2 | PRE | 1 | POST
-            (routing == 8 ? p.filter1 : p.filter2).processSample (routing == 8 ? p.al : p.bl, routing == 8 ? p.ar : p.br);
+            (routing == 8 ? c.filter1 : c.filter2).processSample (routing == 8 ? al : bl, routing == 8 ? ar : br);
             sum();
-            pre (p.sl, p.sr);
-            (routing == 8 ? p.filter2 : p.filter1).processSample (p.sl, p.sr);
-            post (p.sl, p.sr);
+            pre (sl, sr);
+            (routing == 8 ? c.filter2 : c.filter1).processSample (sl, sr);
+            post (sl, sr);
             break;
         default:
-            p.sl = p.sr = 0.0f;
+            sl = sr = 0.0f;
             break;
     }
+
+    auto& dc = c.dcBlocker;
+    left = dc.coefficient * ((sl + dc.lastOutput[0]) - dc.lastInput[0]);
+    right = dc.coefficient * ((sr + dc.lastOutput[1]) - dc.lastInput[1]);
+    dc.lastInput = { sl, sr };
+    dc.lastOutput = { left, right };
 }
+
+struct Rig
+{
+    NullAudioProcessor processor;
+    std::shared_ptr<juce::AudioProcessorValueTreeState> parameters = std::make_shared<juce::AudioProcessorValueTreeState> (processor, nullptr, "Parameters", juce::AudioProcessorValueTreeState::ParameterLayout());
+    std::shared_ptr<GlobalVoice> globalVoice = std::make_shared<GlobalVoice> (parameters, juce::ValueTree (ids::CUSTOM_DATA), std::make_shared<std::vector<double>> (128, 0.0), juce::ValueTree ("DATA"), std::vector<ModMatrixRow> (28), juce::ValueTree (ids::MOD_MATRIX_INDEX));
+    std::shared_ptr<std::vector<double>> destinations = std::make_shared<std::vector<double>> (72, 0.0);
+
+    Rig()
+    {
+        globalVoice->rebuildCutoffTable (rate);
+        (*destinations)[ModDestination::decimateAmount] = 0.6;
+        (*destinations)[ModDestination::decimateFreq] = 0.2;
+    }
+
+    std::unique_ptr<Chain> chain (int order) { return std::make_unique<Chain> (parameters, globalVoice, destinations, order); }
+};
 } // namespace
 
 // The render picks compiled code per routing and effect order; every pair must run the steps
-// and stages that routing and order name, in their order.
+// and stages that routing and order name, in their order, over a stretch whose filter settings
+// hold or are handed on before each sample.
 TEST (FilterRouting, everyRoutingWithEveryEffectOrderRunsItsSteps)
 {
-    NullAudioProcessor processor;
-    auto parameters = std::make_shared<juce::AudioProcessorValueTreeState> (processor, nullptr, "Parameters", juce::AudioProcessorValueTreeState::ParameterLayout());
-    auto globalVoice = std::make_shared<GlobalVoice> (parameters, juce::ValueTree (ids::CUSTOM_DATA), std::make_shared<std::vector<double>> (128, 0.0), juce::ValueTree ("DATA"), std::vector<ModMatrixRow> (28), juce::ValueTree (ids::MOD_MATRIX_INDEX));
-    globalVoice->rebuildCutoffTable (rate);
-
-    auto destinations = std::make_shared<std::vector<double>> (72, 0.0);
-    (*destinations)[ModDestination::decimateAmount] = 0.6;
-    (*destinations)[ModDestination::decimateFreq] = 0.2;
+    Rig rig;
+    constexpr int samples = 40;
 
     for (int routing : { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 })
     {
         for (int order = -1; order <= 21; ++order)
         {
-            SCOPED_TRACE (testing::Message() << "routing " << routing << " order " << order);
-            Chain compiled (parameters, globalVoice, destinations, order);
-            Chain reference (parameters, globalVoice, destinations, order);
-            const auto route = FilterRouting::forRouting (routing, compiled.stages.getOrderInForce());
-
-            for (int i = 0; i < 40; ++i)
+            for (const bool moving : { true, false })
             {
-                auto p = compiled.paths (i);
-                auto q = reference.paths (i);
-                route (p);
-                referenceRoute (routing, q);
-                ASSERT_EQ (p.sl, q.sl) << "sample " << i;
-                ASSERT_EQ (p.sr, q.sr) << "sample " << i;
+                SCOPED_TRACE (testing::Message() << "routing " << routing << " order " << order << (moving ? " moving" : " holding"));
+                auto compiled = rig.chain (order);
+                auto reference = rig.chain (order);
+                const auto route = FilterRouting::forRouting (routing, compiled->stages.getOrderInForce());
+                auto paths = compiled->paths();
 
-                if (routing >= 1 && routing <= 9)
+                alignas (16) std::array<float, 4 * samples> in {};
+                std::array<float, samples> left {}, right {};
+
+                for (int i = 0; i < samples; ++i)
                 {
-                    ASSERT_NE (p.sl, 0.0f) << "sample " << i;
+                    const auto four = Chain::input (i);
+                    std::copy (four.begin(), four.end(), in.begin() + 4 * i);
+                }
+
+                // Moving settings are handed on before each sample.
+                compiled->setFilters (0, moving);
+
+                if (moving)
+                {
+                    paths.owner = compiled.get();
+                    paths.beforeSample = [] (void* owner, int sample) noexcept
+                    { static_cast<Chain*> (owner)->setFilters (sample, true); };
+                }
+
+                ASSERT_EQ (route (paths, in.data(), left.data(), right.data(), samples), samples);
+
+                for (int i = 0; i < samples; ++i)
+                {
+                    float l = 0.0f, r = 0.0f;
+                    reference->setFilters (i, moving);
+                    referenceRoute (routing, *reference, Chain::input (i), l, r);
+                    ASSERT_EQ (left[(size_t) i], l) << "sample " << i;
+                    ASSERT_EQ (right[(size_t) i], r) << "sample " << i;
+
+                    if (routing >= 1 && routing <= 9)
+                    {
+                        ASSERT_NE (l, 0.0f) << "sample " << i;
+                    }
                 }
             }
         }
     }
+}
+
+// A stretch stops after the first sample whose output is not a number or infinite, so the
+// voice can clear its signal state before the next one.
+TEST (FilterRouting, aStretchStopsAfterANonFiniteOutput)
+{
+    Rig rig;
+    auto chain = rig.chain (-1); // no voice effect: nothing saturates on the way
+    auto paths = chain->paths();
+    const auto route = FilterRouting::forRouting (1, chain->stages.getOrderInForce());
+    const float inf = std::numeric_limits<float>::infinity();
+
+    alignas (16) std::array<float, 4 * 8> in {};
+    in.fill (0.1f);
+    in[4 * 3 + 1] = inf; // A right of sample 3
+    std::array<float, 8> left {}, right {};
+
+    ASSERT_EQ (route (paths, in.data(), left.data(), right.data(), 8), 4);
+    EXPECT_TRUE (std::isfinite (left[2]) && std::isfinite (right[2]));
+    EXPECT_FALSE (std::isfinite (left[3]) && std::isfinite (right[3]));
 }
