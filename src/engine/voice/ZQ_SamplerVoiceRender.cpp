@@ -802,9 +802,9 @@ void ZQ_SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
     if (samplesToRender > 0)
         planSubBlocks (call, *lists);
 
-    // The signal a sub-block at a time: modulation, oscillators (noise, gain and clip), then
-    // sample by sample stereo spread and filter paths, filter routing with the voice effects,
-    // DC blocker and output level.
+    // The signal a sub-block at a time: modulation, oscillators (noise, gain and clip), stereo
+    // spread onto the filter paths, then the filter routing with the voice effects and the DC
+    // blocker sample by sample in one run, and the output level.
     bool ended = false;
 
     for (int s = 0; s < samplesToRender && ! ended;)
