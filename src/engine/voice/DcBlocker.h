@@ -14,6 +14,17 @@ struct DcBlocker
         coefficient = rc / (1.0f / (float) sampleRate + rc);
     }
 
+    // One stereo sample through the blocker.
+    void process (float& left, float& right) noexcept
+    {
+        const float yl = coefficient * ((left + lastOutput[0]) - lastInput[0]);
+        const float yr = coefficient * ((right + lastOutput[1]) - lastInput[1]);
+        lastInput = { left, right };
+        lastOutput = { yl, yr };
+        left = yl;
+        right = yr;
+    }
+
     void clear() noexcept
     {
         lastInput = { 0.0f, 0.0f };

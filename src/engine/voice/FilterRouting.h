@@ -114,15 +114,11 @@ private:
             p.br = paths[4 * j + 3];
             runSteps<routing, order> (p, std::make_index_sequence<maxSteps> {});
 
-            auto& dc = p.dcBlocker;
-            const float yl = dc.coefficient * ((p.sl + dc.lastOutput[0]) - dc.lastInput[0]);
-            const float yr = dc.coefficient * ((p.sr + dc.lastOutput[1]) - dc.lastInput[1]);
-            dc.lastInput = { p.sl, p.sr };
-            dc.lastOutput = { yl, yr };
-            left[j] = yl;
-            right[j] = yr;
+            p.dcBlocker.process (p.sl, p.sr);
+            left[j] = p.sl;
+            right[j] = p.sr;
 
-            if (! (std::isfinite (yl) && std::isfinite (yr)))
+            if (! (std::isfinite (p.sl) && std::isfinite (p.sr)))
                 return j + 1;
         }
 
@@ -244,16 +240,10 @@ private:
     // Silence through the DC blocker.
     static int silent (Paths& p, const float*, float* left, float* right, int count) noexcept
     {
-        auto& dc = p.dcBlocker;
-
         for (int j = 0; j < count; ++j)
         {
-            const float yl = dc.coefficient * ((0.0f + dc.lastOutput[0]) - dc.lastInput[0]);
-            const float yr = dc.coefficient * ((0.0f + dc.lastOutput[1]) - dc.lastInput[1]);
-            dc.lastInput = { 0.0f, 0.0f };
-            dc.lastOutput = { yl, yr };
-            left[j] = yl;
-            right[j] = yr;
+            left[j] = right[j] = 0.0f;
+            p.dcBlocker.process (left[j], right[j]);
         }
 
         return count;

@@ -363,24 +363,43 @@ int ZQ_SamplerVoice::modulateSubBlock (const CallSettings& call, int count, bool
     const auto& destinations = *call.destinations;
     auto& b = subBlock;
 
+    // The note ends after the sample at which its amplitude envelope(s) went idle.
+    const auto envelopesIdle = [&call]
+    { return call.ampEnvelope1->state == EnvelopeGenerator::idle && (call.envelopeLink || call.ampEnvelope2->state == EnvelopeGenerator::idle); };
+
+    // Amp envelope x velocity x mix.
+    const auto nextGain = [] (juce::SmoothedValue<float>& envelope, float velocityGain, juce::SmoothedValue<float>& mix)
+    { return envelope.getNextValue() * velocityGain * mix.getNextValue(); };
+
+    // Sample j's values of the filter stage's smoothers, while they move.
+    const auto takeSmoothers = [&matrix, &b] (size_t j)
+    {
+        b.saturation[j] = matrix.satLevel.getNextValue();
+        b.cutoff1[j] = matrix.cutoff1.getNextValue();
+        b.resonance1[j] = matrix.resonance1.getNextValue();
+        b.cutoff2[j] = matrix.cutoff2.getNextValue();
+        b.resonance2[j] = matrix.resonance2.getNextValue();
+        b.outputLevel[j] = matrix.outputLevel.getNextValue();
+    };
+
     // A held note whose modulation only counts steps (nothing routed, the amplitude envelopes
     // still): the matrix takes the sub-block's steps at once, and the gains are worked out per
     // sample only while a smoother moves.
     if (! call.followPulse[0] && ! call.followPulse[1] && ! call.recordDestinations && matrix.onlyCountsSteps())
     {
         // The envelopes do not move: the note ends after the first sample or not here.
-        const bool ends = call.ampEnvelope1->state == EnvelopeGenerator::idle && (call.envelopeLink || call.ampEnvelope2->state == EnvelopeGenerator::idle);
+        const bool ends = envelopesIdle();
         const int n = ends ? std::min (count, 1) : count;
         matrix.skipSamples (n);
 
-        const auto takeGains = [n] (SubBlock::Samples<float>& gains, juce::SmoothedValue<float>& envelope, float velocityGain, juce::SmoothedValue<float>& mix)
+        const auto takeGains = [n, &nextGain] (SubBlock::Samples<float>& gains, juce::SmoothedValue<float>& envelope, float velocityGain, juce::SmoothedValue<float>& mix)
         {
             // Resting smoothers: one product (the samples past n are not read).
             if (! envelope.isSmoothing() && ! mix.isSmoothing())
                 gains.fill (envelope.getTargetValue() * velocityGain * mix.getTargetValue());
             else
                 for (size_t j = 0; j < (size_t) n; ++j)
-                    gains[j] = envelope.getNextValue() * velocityGain * mix.getNextValue();
+                    gains[j] = nextGain (envelope, velocityGain, mix);
         };
 
         if (call.enabled[0])
@@ -389,17 +408,8 @@ int ZQ_SamplerVoice::modulateSubBlock (const CallSettings& call, int count, bool
             takeGains (b.gains[1], matrix.ampEnvelopeValue2, matrix.getVelocityGain2(), matrix.oscMixLevel2);
 
         if (call.stepSmoothers)
-        {
             for (size_t j = 0; j < (size_t) n; ++j)
-            {
-                b.saturation[j] = matrix.satLevel.getNextValue();
-                b.cutoff1[j] = matrix.cutoff1.getNextValue();
-                b.resonance1[j] = matrix.resonance1.getNextValue();
-                b.cutoff2[j] = matrix.cutoff2.getNextValue();
-                b.resonance2[j] = matrix.resonance2.getNextValue();
-                b.outputLevel[j] = matrix.outputLevel.getNextValue();
-            }
-        }
+                takeSmoothers (j);
 
         ended = ends && n > 0;
         return n;
@@ -407,6 +417,7 @@ int ZQ_SamplerVoice::modulateSubBlock (const CallSettings& call, int count, bool
 
     for (int j = 0; j < count; ++j)
     {
+        const auto i = (size_t) j;
         matrix.updateLevels();
         matrix.processBlock();
 
@@ -417,31 +428,23 @@ int ZQ_SamplerVoice::modulateSubBlock (const CallSettings& call, int count, bool
                 if (call.followPulse[n])
                 {
                     followPulseWidth (n, destinations[n == 0 ? ModDestination::pulseWidth1 : ModDestination::pulseWidth2]);
-                    b.pulseEnds[n][(size_t) j] = playStates[n].pulseEnd;
+                    b.pulseEnds[n][i] = playStates[n].pulseEnd;
                 }
             }
         }
 
         if (call.enabled[0])
-            b.gains[0][(size_t) j] = matrix.ampEnvelopeValue1.getNextValue() * matrix.getVelocityGain1() * matrix.oscMixLevel1.getNextValue();
+            b.gains[0][i] = nextGain (matrix.ampEnvelopeValue1, matrix.getVelocityGain1(), matrix.oscMixLevel1);
         if (call.enabled[1])
-            b.gains[1][(size_t) j] = matrix.ampEnvelopeValue2.getNextValue() * matrix.getVelocityGain2() * matrix.oscMixLevel2.getNextValue();
+            b.gains[1][i] = nextGain (matrix.ampEnvelopeValue2, matrix.getVelocityGain2(), matrix.oscMixLevel2);
 
         if (call.stepSmoothers)
-        {
-            b.saturation[(size_t) j] = matrix.satLevel.getNextValue();
-            b.cutoff1[(size_t) j] = matrix.cutoff1.getNextValue();
-            b.resonance1[(size_t) j] = matrix.resonance1.getNextValue();
-            b.cutoff2[(size_t) j] = matrix.cutoff2.getNextValue();
-            b.resonance2[(size_t) j] = matrix.resonance2.getNextValue();
-            b.outputLevel[(size_t) j] = matrix.outputLevel.getNextValue();
-        }
+            takeSmoothers (i);
 
         if (call.recordDestinations)
             recordDestinations (destinations, j);
 
-        // The note ends after the sample at which its amplitude envelope(s) went idle.
-        if (call.ampEnvelope1->state == EnvelopeGenerator::idle && (call.envelopeLink || call.ampEnvelope2->state == EnvelopeGenerator::idle))
+        if (envelopesIdle())
         {
             ended = true;
             return j + 1;
