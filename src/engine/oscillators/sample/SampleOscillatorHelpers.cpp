@@ -70,10 +70,9 @@ int boundedFrameCount (const juce::AudioFormatReader& reader, std::int64_t fileS
 
     if (reader.getFormatName() == "WAV file" || reader.getFormatName() == "AIFF file")
     {
-        const auto bytesPerFrame = (std::int64_t) reader.numChannels * (std::int64_t) (reader.bitsPerSample / 8);
-
-        if (bytesPerFrame > 0)
-            frames = std::min (frames, std::max<std::int64_t> (0, fileSize) / bytesPerFrame);
+        // Every frame takes at least a byte, also where a header's sample size comes to less.
+        const auto bytesPerFrame = std::max<std::int64_t> (1, (std::int64_t) reader.numChannels * (std::int64_t) (reader.bitsPerSample / 8));
+        frames = std::min (frames, std::max<std::int64_t> (0, fileSize) / bytesPerFrame);
     }
 
     const auto channels = std::max<std::int64_t> (1, (std::int64_t) reader.numChannels);

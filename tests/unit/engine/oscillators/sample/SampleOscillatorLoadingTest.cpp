@@ -385,6 +385,31 @@ TEST_F (SampleOscillatorLoading, hostileWavHeadersAreBounded)
     EXPECT_LE (osc->getSampleLength(), 3100);
     EXPECT_EQ (osc->getLoadedAudio().getNumSamples(), osc->getSampleLength());
 
+    // The same with a sample size the framework works out as 2 bits (from a byte rate of two
+    // bytes per frame over 8 channels): at most a frame per byte of the file.
+    {
+        juce::MemoryOutputStream fmt, body;
+        fmt.writeShort (1);
+        fmt.writeShort (8);
+        fmt.writeInt (44100);
+        fmt.writeInt (88200);
+        fmt.writeShort (2);
+        fmt.writeShort (8976);
+        writeChunk (body, "fmt ", fmt.getMemoryBlock());
+        writeChunk (body, "data", juce::MemoryBlock (100, true), 0xfffcabfcu);
+
+        juce::MemoryOutputStream wav;
+        wav.write ("RIFF", 4);
+        wav.writeInt ((int) body.getDataSize() + 4);
+        wav.write ("WAVE", 4);
+        wav << body.getMemoryBlock();
+
+        const auto tiny = folder.getChildFile ("Tiny.wav");
+        tiny.replaceWithData (wav.getData(), wav.getDataSize());
+        osc->loadSample (tiny, true);
+        EXPECT_LE ((juce::int64) osc->getLoadedAudio().getNumSamples(), tiny.getSize());
+    }
+
     // A one-frame sample loads (and is a single cycle).
     const auto one = folder.getChildFile ("One.wav");
     writeWav (one, monoWav (1));
