@@ -42,8 +42,10 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 stage_done "sanitizer tests"
 
 # Every reader of outside files under libFuzzer, a bounded time each.
+scripts/build.sh fuzz fuzz_all
+stage_done "fuzz build"
 QUARNEL_FUZZ_SECONDS="${QUARNEL_FUZZ_SECONDS:-30}" scripts/fuzz.sh
-stage_done "fuzz build and runs"
+stage_done "fuzz runs"
 
 # The real-time run under ThreadSanitizer: a further full build, so only on request.
 if [ "${QUARNEL_TSAN:-0}" = "1" ]; then
