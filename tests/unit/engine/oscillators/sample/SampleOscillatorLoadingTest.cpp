@@ -558,15 +558,3 @@ TEST_F (SampleOscillatorLoading, unusableEmbeddedAudioIsRefused)
     EXPECT_EQ (osc->getSampleLength(), 8);
     juce::ignoreUnused (before);
 }
-
-TEST_F (SampleOscillatorLoading, markerProbe)
-{
-    const auto file = juce::File (QUARNEL_TEST_SOURCE_DIR).getSiblingFile ("fuzz").getChildFile ("corpus/fuzz_sample_file/markers-97.aif");
-    ASSERT_TRUE (file.existsAsFile());
-    const auto t0 = juce::Time::getMillisecondCounterHiRes();
-    osc->loadSample (file, true);
-    const auto t1 = juce::Time::getMillisecondCounterHiRes();
-    osc->rebuildPlayBuffer();
-    const auto t2 = juce::Time::getMillisecondCounterHiRes();
-    printf ("load %.1f ms rebuild %.1f ms slices %d len %d mode %d\n", t1 - t0, t2 - t1, slices.getNumChildren(), osc->getSampleLength(), waveMode());
-}
