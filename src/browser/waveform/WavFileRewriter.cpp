@@ -228,18 +228,34 @@ bool planMetadataChanges (juce::InputStream& in,
                                  { ids::wavmeta::Loop0End, smpl::loopEnd, "0" } };
     const juce::StringArray describingKeys { ids::wavmeta::MetaDataSource, ids::wavmeta::NumSampleLoops, ids::wavmeta::SamplerData, ids::wavmeta::Loop0Identifier };
 
-    for (const auto& key : before.getAllKeys())
+    // Keys compare without regard to case, as the metadata sets do; a map keeps this linear
+    // in the number of keys (a file may hold thousands of cue points).
+    const auto byKey = [] (const juce::StringPairArray& metadata)
     {
-        if (! after.containsKey (key))
+        std::map<juce::String, juce::String> map;
+
+        for (int i = 0; i < metadata.size(); ++i)
+            map[metadata.getAllKeys()[i].toLowerCase()] = metadata.getAllValues()[i];
+
+        return map;
+    };
+
+    const auto beforeValues = byKey (before), afterValues = byKey (after);
+
+    for (const auto& entry : beforeValues)
+    {
+        if (afterValues.count (entry.first) == 0)
         {
-            reason = "the edit would remove " + key;
+            reason = "the edit would remove a value";
             return false;
         }
     }
 
-    const auto changed = [&before, &after] (const juce::String& key)
+    const auto changed = [&beforeValues, &afterValues] (const juce::String& key)
     {
-        return after.containsKey (key) && (! before.containsKey (key) || before.getValue (key, {}) != after.getValue (key, {}));
+        const auto now = afterValues.find (key.toLowerCase());
+        const auto was = beforeValues.find (key.toLowerCase());
+        return now != afterValues.end() && (was == beforeValues.end() || was->second != now->second);
     };
 
     bool headerChanged = false, loopChanged = false;

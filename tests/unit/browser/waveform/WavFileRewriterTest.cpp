@@ -486,4 +486,15 @@ TEST_F (RewriterTest, aMissingSamplerChunkOrLoopIsAddedAndEveryOtherByteKept)
             EXPECT_EQ (m["SamplerData"], "4");
         }
     }
+
+    // The framework also reads the root note from an instrument chunk (after the sampler
+    // chunk here): its root note byte is written too, and nothing else of it.
+    const auto file = folder.getChildFile ("inst.wav");
+    const auto bytes = riff ({ { "fmt ", fmtChunk() }, { "smpl", samplerChunk (0) }, { "data", dataChunk (100) }, { "inst", juce::MemoryBlock ("\x30\x02\x00\x10\x7f\x01\x7f", 7) } });
+    file.replaceWithData (bytes.getData(), bytes.getSize());
+    ASSERT_TRUE (WavFileRewriter::rewriteMetadata (file, setRoot).wasOk());
+    auto expected = patched (bytes, find (bytes, "smpl") + 8, { { unityNote, 72 }, { pitchFraction, 128 } });
+    expected[find (bytes, "inst") + 8] = 72;
+    EXPECT_TRUE (bytesOf (file) == expected);
+    EXPECT_EQ (metadataOf (file)["MidiUnityNote"], "72");
 }

@@ -1,6 +1,7 @@
-// Sample files whose metadata chunks claim more bytes than the file holds: the framework's
-// readers would allocate the claimed size (up to 4 GB) before reading. Found by fuzzing
-// (fuzz_sample_file); the file is refused like any unreadable one.
+// Sample files whose metadata chunks claim more bytes than the file holds, or more records
+// than the chunk holds: the framework's readers would allocate the claimed size (up to 4 GB)
+// before reading, or read the claimed number of records (up to 65,535) past the file's end.
+// Found by fuzzing (fuzz_sample_file); the file is refused like any unreadable one.
 
 #include "unit/SampleOscillatorFixture.h"
 
