@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace
@@ -44,22 +45,14 @@ FourCC readId (juce::InputStream& in)
     return id;
 }
 
-// The chunks of a plain RIFF WAVE file, in file order. False, with a reason, for anything else
-// and for a chunk list that does not fill the file exactly (a chunk past the end, stray bytes).
-bool readChunks (const juce::File& file, std::vector<Chunk>& chunks, juce::String& reason)
+// The chunks of a plain RIFF WAVE stream, in order. False, with a reason, for anything else and
+// for a chunk list that does not fill the stream exactly (a chunk past the end, stray bytes).
+bool readChunks (juce::InputStream& in, std::vector<Chunk>& chunks, juce::String& reason)
 {
     chunks.clear();
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
-    {
-        reason = "cannot be opened";
-        return false;
-    }
-
     const auto fileSize = in.getTotalLength();
 
-    if (fileSize < 12 || ! readId (in).is ("RIFF"))
+    if (fileSize < 12 || ! in.setPosition (0) || ! readId (in).is ("RIFF"))
     {
         reason = "is no plain WAV file";
         return false;
@@ -99,33 +92,45 @@ bool readChunks (const juce::File& file, std::vector<Chunk>& chunks, juce::Strin
             chunk.listType = readId (in);
 
         chunks.push_back (chunk);
-        // A missing pad byte after an odd-sized last chunk is tolerated.
+        // A missing pad byte after an odd-sized last chunk is tolerated (and kept missing).
         position = std::min (fileSize, chunk.bodyStart + chunk.size + (chunk.size & 1));
     }
 
     return true;
 }
 
-// Chunks the framework's writer makes again from the metadata (or that only describe the
-// layout it writes itself). Every other chunk is copied over as it is.
-bool isWrittenByFramework (const Chunk& chunk)
+bool readChunks (const juce::File& file, std::vector<Chunk>& chunks, juce::String& reason)
 {
-    static const char* const regenerated[] = { "fmt ", "data", "fact", "JUNK", "junk", "PAD ", "pad ", "ds64", "bext", "iXML", "axml", "smpl", "inst", "INST", "cue ", "acid", "Trkn" };
+    juce::FileInputStream in (file);
 
-    if (chunk.id.is ("LIST"))
-        return chunk.listType.is ("INFO") || chunk.listType.is ("info") || chunk.listType.is ("adtl");
+    if (! in.openedOk())
+    {
+        reason = "cannot be opened";
+        return false;
+    }
 
-    return std::any_of (std::begin (regenerated), std::end (regenerated), [&chunk] (const char* name)
-                        { return chunk.id.is (name); });
+    return readChunks (in, chunks, reason);
 }
 
-const Chunk* findChunk (const std::vector<Chunk>& chunks, const char* id)
+int countChunks (const std::vector<Chunk>& chunks, const char* id)
 {
-    for (const auto& c : chunks)
-        if (c.id.is (id))
-            return &c;
+    return (int) std::count_if (chunks.begin(), chunks.end(), [id] (const Chunk& c)
+                                { return c.id.is (id); });
+}
 
-    return nullptr;
+int findChunk (const std::vector<Chunk>& chunks, const char* id)
+{
+    for (size_t i = 0; i < chunks.size(); ++i)
+        if (chunks[i].id.is (id))
+            return (int) i;
+
+    return -1;
+}
+
+bool readBody (juce::InputStream& in, const Chunk& chunk, juce::MemoryBlock& body)
+{
+    body.reset();
+    return in.setPosition (chunk.bodyStart) && in.readIntoMemoryBlock (body, (ssize_t) chunk.size) == (size_t) chunk.size;
 }
 
 bool sameBytes (juce::InputStream& a, juce::int64 aStart, juce::InputStream& b, juce::int64 bStart, juce::int64 count)
@@ -158,71 +163,298 @@ bool isSupportedFormat (const juce::AudioFormatReader& reader)
     return reader.bitsPerSample == 8 || reader.bitsPerSample == 16 || reader.bitsPerSample == 24;
 }
 
-// Copies the old file's chunks that the framework does not write onto the end of the new file
-// and corrects the RIFF size.
-bool appendForeignChunks (const juce::File& oldFile, const std::vector<Chunk>& oldChunks, const juce::File& newFile)
+// The sampler chunk ("smpl"): a 36-byte header, then 24 bytes per loop, then the sampler's
+// own data; every field a little-endian 32-bit number.
+namespace smpl
 {
-    juce::FileInputStream in (oldFile);
-    juce::FileOutputStream out (newFile); // appends
+constexpr size_t headerSize = 36, loopSize = 24;
+constexpr size_t samplePeriod = 8, unityNote = 12, pitchFraction = 16, numLoops = 28;
+constexpr size_t loopIdentifier = 0, loopType = 4, loopStart = 8, loopEnd = 12;
+} // namespace smpl
 
-    if (! in.openedOk() || ! out.openedOk())
-        return false;
-
-    if ((out.getPosition() & 1) != 0)
-        out.writeByte (0);
-
-    for (const auto& chunk : oldChunks)
-    {
-        if (isWrittenByFramework (chunk))
-            continue;
-
-        in.setPosition (chunk.bodyStart);
-        out.write (chunk.id.bytes.data(), 4);
-        out.writeInt ((int) (juce::uint32) chunk.size);
-
-        if (out.writeFromInputStream (in, chunk.size) != chunk.size)
-            return false;
-
-        if ((chunk.size & 1) != 0)
-            out.writeByte (0);
-    }
-
-    const auto total = out.getPosition();
-
-    if (total - 8 > (juce::int64) 0xffffffffu)
-        return false;
-
-    out.flush();
-
-    if (! out.setPosition (4))
-        return false;
-
-    out.writeInt ((int) (juce::uint32) (total - 8));
-    out.flush();
-    return out.getStatus().wasOk();
+juce::uint32 getField (const juce::MemoryBlock& block, size_t offset)
+{
+    return juce::ByteOrder::littleEndianInt (static_cast<const char*> (block.getData()) + offset);
 }
 
-bool foreignChunksKept (const juce::File& oldFile, const std::vector<Chunk>& oldChunks, const juce::File& newFile, const std::vector<Chunk>& newChunks)
+void setField (juce::MemoryBlock& block, size_t offset, juce::uint32 value)
 {
-    juce::FileInputStream a (oldFile), b (newFile);
-    size_t next = 0;
+    auto* bytes = static_cast<juce::uint8*> (block.getData()) + offset;
 
-    for (const auto& chunk : oldChunks)
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = (juce::uint8) (value >> (8 * i));
+}
+
+// A metadata text as the sampler chunk stores it (negative numbers wrap, as the framework's
+// reader and writer do).
+juce::uint32 fieldValue (const juce::StringPairArray& metadata, const juce::String& key, const char* fallback)
+{
+    return (juce::uint32) metadata.getValue (key, fallback).getLargeIntValue();
+}
+
+// What a rewrite changes in the old file: new bodies for some of its chunks (by index) and,
+// when it had none, a sampler chunk added at its end. Everything else is copied byte for byte.
+struct ChunkChanges
+{
+    std::map<size_t, juce::MemoryBlock> bodies;
+    juce::MemoryBlock addedSampler;
+};
+
+// Works out which fields of the sampler chunk (and of an instrument chunk's root note) the
+// edit changed and patches only those. Keys the edit may set without a field being written:
+// "MetaDataSource" (what the framework's writer needs), and "NumSampleLoops", "SamplerData"
+// and "Loop0Identifier", which here describe the chunk as it stays: its other loops, its
+// sampler data and its loop identifiers (cue and label chunks refer to a loop by it) are kept.
+// A loop is added only to a chunk without one; a sampler chunk only to a file without one.
+bool planMetadataChanges (juce::InputStream& in,
+                          const std::vector<Chunk>& chunks,
+                          const juce::StringPairArray& before,
+                          const juce::StringPairArray& after,
+                          double sampleRate,
+                          ChunkChanges& changes,
+                          juce::String& reason)
+{
+    struct Field
     {
-        if (isWrittenByFramework (chunk))
+        const juce::String& key;
+        size_t offset;
+        const char* fallback;
+    };
+
+    const Field headerFields[] = { { ids::wavmeta::MidiUnityNote, smpl::unityNote, "60" },
+                                   { ids::wavmeta::MidiPitchFraction, smpl::pitchFraction, "0" } };
+    const Field loopFields[] = { { ids::wavmeta::Loop0Type, smpl::loopType, "0" },
+                                 { ids::wavmeta::Loop0Start, smpl::loopStart, "0" },
+                                 { ids::wavmeta::Loop0End, smpl::loopEnd, "0" } };
+    const juce::StringArray describingKeys { ids::wavmeta::MetaDataSource, ids::wavmeta::NumSampleLoops, ids::wavmeta::SamplerData, ids::wavmeta::Loop0Identifier };
+
+    // Keys compare without regard to case, as the metadata sets do; a map keeps this linear
+    // in the number of keys (a file may hold thousands of cue points).
+    const auto byKey = [] (const juce::StringPairArray& metadata)
+    {
+        std::map<juce::String, juce::String> map;
+
+        for (int i = 0; i < metadata.size(); ++i)
+            map[metadata.getAllKeys()[i].toLowerCase()] = metadata.getAllValues()[i];
+
+        return map;
+    };
+
+    const auto beforeValues = byKey (before), afterValues = byKey (after);
+
+    for (const auto& entry : beforeValues)
+    {
+        if (afterValues.count (entry.first) == 0)
+        {
+            reason = "the edit would remove a value";
+            return false;
+        }
+    }
+
+    const auto changed = [&beforeValues, &afterValues] (const juce::String& key)
+    {
+        const auto now = afterValues.find (key.toLowerCase());
+        const auto was = beforeValues.find (key.toLowerCase());
+        return now != afterValues.end() && (was == beforeValues.end() || was->second != now->second);
+    };
+
+    bool headerChanged = false, loopChanged = false;
+
+    for (const auto& key : after.getAllKeys())
+    {
+        if (! changed (key) || describingKeys.contains (key))
             continue;
 
-        bool found = false;
+        const auto isKey = [&key] (const Field& f)
+        { return f.key == key; };
 
-        for (; next < newChunks.size() && ! found; ++next)
-            found = newChunks[next].id == chunk.id && newChunks[next].size == chunk.size
-                    && sameBytes (a, chunk.bodyStart, b, newChunks[next].bodyStart, chunk.size);
-
-        if (! found)
+        if (std::any_of (std::begin (headerFields), std::end (headerFields), isKey))
+            headerChanged = true;
+        else if (std::any_of (std::begin (loopFields), std::end (loopFields), isKey))
+            loopChanged = true;
+        else
+        {
+            reason = key + " cannot be written";
             return false;
+        }
+    }
+
+    if (! headerChanged && ! loopChanged)
+        return true;
+
+    if (countChunks (chunks, "smpl") > 1)
+    {
+        reason = "the file has more than one sampler chunk";
+        return false;
+    }
+
+    const int samplerIndex = findChunk (chunks, "smpl");
+    juce::MemoryBlock sampler;
+
+    if (samplerIndex >= 0)
+    {
+        const auto& chunk = chunks[(size_t) samplerIndex];
+
+        if (chunk.size < (juce::int64) smpl::headerSize || ! readBody (in, chunk, sampler)
+            || (juce::int64) smpl::headerSize + (juce::int64) smpl::loopSize * getField (sampler, smpl::numLoops) > chunk.size)
+        {
+            reason = "the file has a damaged sampler chunk";
+            return false;
+        }
+    }
+    else
+    {
+        sampler.setSize (smpl::headerSize, true);
+        setField (sampler, smpl::samplePeriod, sampleRate > 0.0 ? (juce::uint32) std::lround (1.0e9 / sampleRate) : 0u);
+
+        for (const auto& f : headerFields)
+            setField (sampler, f.offset, fieldValue (after, f.key, f.fallback));
+    }
+
+    for (const auto& f : headerFields)
+        if (changed (f.key))
+            setField (sampler, f.offset, fieldValue (after, f.key, f.fallback));
+
+    if (loopChanged)
+    {
+        if (getField (sampler, smpl::numLoops) == 0)
+        {
+            const char zeros[smpl::loopSize] = {};
+            sampler.insert (zeros, smpl::loopSize, smpl::headerSize);
+            setField (sampler, smpl::numLoops, 1);
+            setField (sampler, smpl::headerSize + smpl::loopIdentifier, fieldValue (after, ids::wavmeta::Loop0Identifier, "0"));
+
+            for (const auto& f : loopFields)
+                setField (sampler, smpl::headerSize + f.offset, fieldValue (after, f.key, f.fallback));
+        }
+        else
+        {
+            for (const auto& f : loopFields)
+                if (changed (f.key))
+                    setField (sampler, smpl::headerSize + f.offset, fieldValue (after, f.key, f.fallback));
+        }
+    }
+
+    if (samplerIndex >= 0)
+        changes.bodies[(size_t) samplerIndex] = sampler;
+    else
+        changes.addedSampler = sampler;
+
+    // The framework's reader also takes the root note from an instrument chunk, so a root note
+    // written there too keeps the two in step.
+    if (changed (ids::wavmeta::MidiUnityNote))
+    {
+        for (size_t i = 0; i < chunks.size(); ++i)
+        {
+            if ((chunks[i].id.is ("inst") || chunks[i].id.is ("INST")) && chunks[i].size >= 1)
+            {
+                juce::MemoryBlock inst;
+
+                if (! readBody (in, chunks[i], inst))
+                {
+                    reason = "the file cannot be read";
+                    return false;
+                }
+
+                inst[0] = (char) (juce::int8) after.getValue (ids::wavmeta::MidiUnityNote, {}).getIntValue();
+                changes.bodies[i] = inst;
+            }
+        }
     }
 
     return true;
+}
+
+// The audio in the sample format the reader reports, as the body of a "data" chunk.
+bool encodeAudio (const juce::AudioBuffer<float>& audio, const juce::AudioFormatReader& reader, juce::MemoryBlock& data)
+{
+    juce::MemoryBlock wavFile;
+
+    {
+        juce::WavAudioFormat wav;
+        auto out = std::make_unique<juce::MemoryOutputStream> (wavFile, false);
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (out.get(), reader.sampleRate, juce::AudioChannelSet::canonicalChannelSet (audio.getNumChannels()), (int) reader.bitsPerSample, {}, 0));
+
+        if (writer == nullptr)
+            return false;
+
+        out.release(); // now the writer's
+
+        if (! writer->writeFromFloatArrays (audio.getArrayOfReadPointers(), audio.getNumChannels(), audio.getNumSamples()))
+            return false;
+    }
+
+    juce::MemoryInputStream in (wavFile, false);
+    std::vector<Chunk> chunks;
+    juce::String reason;
+
+    if (! readChunks (in, chunks, reason) || findChunk (chunks, "data") < 0)
+        return false;
+
+    return readBody (in, chunks[(size_t) findChunk (chunks, "data")], data);
+}
+
+// Writes the old file with the changes as the new file: every byte outside the changed chunk
+// bodies is copied as it is, and the RIFF size grows by what the new file grew.
+bool writeChangedCopy (const juce::File& oldFile, const std::vector<Chunk>& chunks, const ChunkChanges& changes, const juce::File& newFile)
+{
+    juce::FileInputStream in (oldFile);
+    std::unique_ptr<juce::FileOutputStream> out (newFile.createOutputStream());
+
+    if (! in.openedOk() || out == nullptr || ! out->openedOk() || ! out->setPosition (0) || out->truncate().failed())
+        return false;
+
+    const auto oldSize = in.getTotalLength();
+    const auto copy = [&in, &out] (juce::int64 from, juce::int64 count)
+    { return count <= 0 || (in.setPosition (from) && out->writeFromInputStream (in, count) == count); };
+
+    if (! copy (0, 12))
+        return false;
+
+    for (size_t i = 0; i < chunks.size(); ++i)
+    {
+        const auto& chunk = chunks[i];
+        const auto next = i + 1 < chunks.size() ? chunks[i + 1].bodyStart - 8 : oldSize;
+        const auto changed = changes.bodies.find (i);
+
+        if (changed == changes.bodies.end())
+        {
+            if (! copy (chunk.bodyStart - 8, next - (chunk.bodyStart - 8)))
+                return false;
+
+            continue;
+        }
+
+        const auto& body = changed->second;
+
+        if (! out->write (chunk.id.bytes.data(), 4) || ! out->writeInt ((int) (juce::uint32) body.getSize())
+            || ! out->write (body.getData(), body.getSize()) || ! copy (chunk.bodyStart + chunk.size, next - (chunk.bodyStart + chunk.size)))
+            return false;
+    }
+
+    if (! changes.addedSampler.isEmpty())
+    {
+        if ((out->getPosition() & 1) != 0 && ! out->writeByte (0))
+            return false;
+
+        if (! out->write ("smpl", 4) || ! out->writeInt ((int) changes.addedSampler.getSize())
+            || ! out->write (changes.addedSampler.getData(), changes.addedSampler.getSize()))
+            return false;
+    }
+
+    in.setPosition (4);
+    const auto riffSize = (juce::int64) (juce::uint32) in.readInt() + out->getPosition() - oldSize;
+
+    if (riffSize < 0 || riffSize > (juce::int64) 0xffffffffu)
+        return false;
+
+    out->flush();
+
+    if (! out->setPosition (4) || ! out->writeInt ((int) (juce::uint32) riffSize))
+        return false;
+
+    out->flush();
+    return out->getStatus().wasOk();
 }
 
 bool audioMatches (juce::AudioFormatReader& reader, const juce::AudioBuffer<float>& audio)
@@ -256,11 +488,14 @@ bool audioMatches (juce::AudioFormatReader& reader, const juce::AudioBuffer<floa
 
 juce::Result fail (const juce::String& reason) { return juce::Result::fail (reason); }
 
-// Checks the new file against what was meant to be written.
+// Checks the new file against what was meant to be written: the old file's chunks in the old
+// order, each byte for byte the same or the changed body, the sampler values read back as set,
+// and the same audio format and length (and, for new audio, that audio).
 juce::Result verify (const juce::File& oldFile,
                      const std::vector<Chunk>& oldChunks,
                      const juce::AudioFormatReader& oldReader,
                      const juce::File& newFile,
+                     const ChunkChanges& changes,
                      const juce::StringPairArray& metadata,
                      const juce::AudioBuffer<float>* audio)
 {
@@ -270,16 +505,45 @@ juce::Result verify (const juce::File& oldFile,
     if (! readChunks (newFile, newChunks, reason))
         return fail ("the new file " + reason);
 
+    const bool added = ! changes.addedSampler.isEmpty();
+
+    if (newChunks.size() != oldChunks.size() + (added ? 1 : 0))
+        return fail ("the new file lost chunks of the old one");
+
+    {
+        juce::FileInputStream a (oldFile), b (newFile);
+
+        const auto sameAs = [&b] (const juce::MemoryBlock& body, const Chunk& chunk)
+        {
+            juce::MemoryInputStream expected (body, false);
+            return chunk.size == (juce::int64) body.getSize() && sameBytes (expected, 0, b, chunk.bodyStart, chunk.size);
+        };
+
+        for (size_t i = 0; i < oldChunks.size(); ++i)
+        {
+            const auto& before = oldChunks[i];
+            const auto& after = newChunks[i];
+            const auto changed = changes.bodies.find (i);
+
+            const bool same = before.id == after.id
+                              && (changed != changes.bodies.end() ? sameAs (changed->second, after)
+                                                                   : after.size == before.size && sameBytes (a, before.bodyStart, b, after.bodyStart, before.size));
+
+            if (! same)
+                return fail ("the new file lost chunks of the old one");
+        }
+
+        if (added && ! (newChunks.back().id.is ("smpl") && sameAs (changes.addedSampler, newChunks.back())))
+            return fail ("the new file does not hold the new sampler chunk");
+    }
+
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (newFile.createInputStream().release(), true));
 
     if (reader == nullptr)
         return fail ("the new file cannot be read");
 
-    const auto expectedLength = audio != nullptr ? (juce::int64) audio->getNumSamples() : oldReader.lengthInSamples;
-    const auto expectedChannels = audio != nullptr ? (unsigned int) audio->getNumChannels() : oldReader.numChannels;
-
-    if (reader->numChannels != expectedChannels || reader->lengthInSamples != expectedLength
+    if (reader->numChannels != oldReader.numChannels || reader->lengthInSamples != oldReader.lengthInSamples
         || reader->sampleRate != oldReader.sampleRate || reader->bitsPerSample != oldReader.bitsPerSample
         || reader->usesFloatingPointData != oldReader.usesFloatingPointData)
         return fail ("the new file has the wrong audio format or length");
@@ -292,28 +556,12 @@ juce::Result verify (const juce::File& oldFile,
         const auto& back = reader->metadataValues;
 
         if (! back.containsKey (key)
-            || (juce::uint32) back.getValue (key, {}).getLargeIntValue() != (juce::uint32) metadata.getValue (key, {}).getIntValue())
+            || (juce::uint32) back.getValue (key, {}).getLargeIntValue() != (juce::uint32) metadata.getValue (key, {}).getLargeIntValue())
             return fail ("the new file does not hold the new " + key);
     }
 
-    if (! foreignChunksKept (oldFile, oldChunks, newFile, newChunks))
-        return fail ("the new file lost chunks of the old one");
-
-    if (audio != nullptr)
-    {
-        if (! audioMatches (*reader, *audio))
-            return fail ("the new file's audio differs from what was written");
-    }
-    else
-    {
-        const auto* oldData = findChunk (oldChunks, "data");
-        const auto* newData = findChunk (newChunks, "data");
-        juce::FileInputStream a (oldFile), b (newFile);
-
-        if (oldData == nullptr || newData == nullptr || oldData->size != newData->size
-            || ! sameBytes (a, oldData->bodyStart, b, newData->bodyStart, oldData->size))
-            return fail ("the new file's audio differs from the old one's");
-    }
+    if (audio != nullptr && ! audioMatches (*reader, *audio))
+        return fail ("the new file's audio differs from what was written");
 
     return juce::Result::ok();
 }
@@ -404,7 +652,7 @@ juce::Result rewrite (const juce::File& file,
     if (reader == nullptr)
         return fail ("the file cannot be read as WAV");
 
-    if (! isSupportedFormat (*reader))
+    if (audio != nullptr && ! isSupportedFormat (*reader))
         return fail ("unsupported sample format");
 
     if (audio != nullptr && check != nullptr && ! check (*reader, reason))
@@ -415,35 +663,38 @@ juce::Result rewrite (const juce::File& file,
     if (edit != nullptr)
         edit (metadata, *reader);
 
-    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
+    ChunkChanges changes;
 
     {
-        std::unique_ptr<juce::FileOutputStream> out (temp.getFile().createOutputStream());
+        juce::FileInputStream in (file);
 
-        if (out == nullptr || ! out->openedOk())
-            return fail ("no new file can be written beside it");
-
-        const auto layout = audio != nullptr ? juce::AudioChannelSet::canonicalChannelSet (audio->getNumChannels())
-                                             : reader->getChannelLayout();
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (out.get(), reader->sampleRate, layout, (int) reader->bitsPerSample, metadata, 0));
-
-        if (writer == nullptr)
-            return fail ("the WAV writer refuses this format");
-
-        auto* stream = out.release(); // now the writer's
-        bool ok = audio != nullptr ? writer->writeFromFloatArrays (audio->getArrayOfReadPointers(), audio->getNumChannels(), audio->getNumSamples())
-                                   : writer->writeFromAudioReader (*reader, 0, -1);
-        ok = ok && writer->flush() && stream->getStatus().wasOk();
-        writer.reset();
-
-        if (! ok)
-            return fail ("the new file could not be written");
+        if (! in.openedOk() || ! planMetadataChanges (in, chunks, reader->metadataValues, metadata, reader->sampleRate, changes, reason))
+            return fail (reason.isEmpty() ? juce::String ("the file cannot be read") : reason);
     }
 
-    if (! appendForeignChunks (file, chunks, temp.getFile()))
-        return fail ("the file's other chunks could not be copied");
+    if (audio != nullptr)
+    {
+        const int dataIndex = findChunk (chunks, "data");
+        juce::MemoryBlock data;
 
-    const auto verified = verify (file, chunks, *reader, temp.getFile(), metadata, audio);
+        if (countChunks (chunks, "data") != 1 || audio->getNumChannels() != (int) reader->numChannels
+            || audio->getNumSamples() != reader->lengthInSamples || ! encodeAudio (*audio, *reader, data)
+            || (juce::int64) data.getSize() != chunks[(size_t) dataIndex].size)
+            return fail ("the audio does not fit the file's format");
+
+        changes.bodies[(size_t) dataIndex] = data;
+    }
+    else if (changes.bodies.empty() && changes.addedSampler.isEmpty())
+    {
+        return juce::Result::ok(); // the file already holds these values
+    }
+
+    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
+
+    if (! writeChangedCopy (file, chunks, changes, temp.getFile()))
+        return fail ("the new file could not be written");
+
+    const auto verified = verify (file, chunks, *reader, temp.getFile(), changes, metadata, audio);
 
     if (verified.failed())
         return verified;
@@ -462,7 +713,7 @@ juce::Result rewrite (const juce::File& file,
 
 const juce::StringArray& WavFileRewriter::checkedKeys()
 {
-    static const juce::StringArray keys { ids::wavmeta::MidiUnityNote, ids::wavmeta::MidiPitchFraction, ids::wavmeta::NumSampleLoops, ids::wavmeta::Loop0Start, ids::wavmeta::Loop0End, ids::wavmeta::Loop0Type };
+    static const juce::StringArray keys { ids::wavmeta::MidiUnityNote, ids::wavmeta::MidiPitchFraction, ids::wavmeta::Loop0Start, ids::wavmeta::Loop0End, ids::wavmeta::Loop0Type };
     return keys;
 }
 

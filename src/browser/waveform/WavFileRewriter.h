@@ -6,22 +6,28 @@
 
 /*  Rewrites a WAV file that belongs to the user without ever losing or damaging it.
 
-    The new file is written beside the old one under a hidden temporary name with the
-    framework's WAV writer; chunks the framework does not know are copied over unchanged. The new
-    file is then reopened and checked (audio format, length, the sampler values that were set,
-    the copied chunks and, for a metadata-only rewrite, every byte of the audio). Only then is
-    the old file secured, in the user's trash or, when that fails, as a verified ".bak" copy
-    beside it, and the new file renamed into its place. Any failure leaves the old file exactly
-    as it was and is returned as a failed result with a short reason.
+    The new file is the old one copied chunk by chunk, byte for byte, beside it under a hidden
+    temporary name; only the fields being written change: in the sampler chunk ("smpl") the
+    root note, the pitch fraction and the first loop's type, start and end (a loop is added to a
+    chunk that has none, a sampler chunk to a file that has none), the root note of an
+    instrument chunk, and, for new audio, the body of the "data" chunk. The new file is then
+    reopened and checked (every chunk the same or changed as meant, the values read back, the
+    audio format and length, the new audio). Only then is the old file secured, in the user's
+    trash or, when that fails, as a verified ".bak" copy beside it, and the new file renamed
+    into its place. A file whose structure cannot be kept intact is refused; any failure leaves
+    the old file exactly as it was and is returned as a failed result with a short reason.
 
-    Only plain RIFF WAV files whose audio the framework's writer reproduces exactly are
-    rewritten: 8, 16 and 24-bit integer or 32-bit float samples. Message thread.
+    New audio is written only in sample formats the framework's writer reproduces exactly: 8,
+    16 and 24-bit integer or 32-bit float samples. Message thread.
 */
 class WavFileRewriter
 {
 public:
     // Edits the metadata that the new file gets, starting from a copy of the old file's own.
-    // The reader is the old file's, for its length and format.
+    // The reader is the old file's, for its length and format. The edit may change the keys
+    // of the fields above; it may also set "MetaDataSource", "NumSampleLoops", "SamplerData"
+    // and "Loop0Identifier", which leave the sampler chunk's other loops, its sampler data and
+    // its loop identifiers as they are. Any other change refuses the rewrite.
     using MetadataEdit = std::function<void (juce::StringPairArray& metadata, const juce::AudioFormatReader& oldFile)>;
 
     // Decides whether audio may replace the old file's audio: false refuses the rewrite with
@@ -31,8 +37,8 @@ public:
     // Same audio, new metadata.
     static juce::Result rewriteMetadata (const juce::File& file, const MetadataEdit& edit);
 
-    // The audio (every channel, all its samples, at the old file's sample rate and sample
-    // format) with the edited metadata replaces the old file. Before the old file is touched,
+    // The audio (the old file's channels and length, written in its sample format) with the
+    // edited metadata replaces the old file's audio. Before the old file is touched,
     // a copy of it is made as backupFolder/<file name> and verified; an earlier backup of that
     // name goes to the trash first.
     static juce::Result rewriteAudio (const juce::File& file,

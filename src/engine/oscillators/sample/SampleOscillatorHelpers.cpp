@@ -181,6 +181,20 @@ namespace
             if (chunkType == fourCC ("INST") && (std::int64_t) chunkLength > fileSize - bodyStart)
                 return false;
 
+            // Markers and comments: the framework reads as many records as the count claims,
+            // past the chunk and the file (an empty record still takes 8 bytes), so a count
+            // that does not fit the chunk makes a small file cost up to 65,535 records.
+            if (chunkType == fourCC ("MARK") || chunkType == fourCC ("COMT"))
+            {
+                if ((std::int64_t) chunkLength > fileSize - bodyStart || chunkLength < 2)
+                    return false;
+
+                const auto count = (std::uint32_t) (std::uint16_t) in.readShortBigEndian();
+
+                if (2 + 8 * (std::int64_t) count > (std::int64_t) chunkLength)
+                    return false;
+            }
+
             in.setPosition (chunkEnd + (chunkEnd & 1));
         }
 

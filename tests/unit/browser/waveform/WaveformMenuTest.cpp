@@ -225,10 +225,10 @@ TEST_F (WaveWriterTest, folderWritersTouchOnlyExactWavFiles)
 
     // A file that cannot be rewritten is counted and named, and stays as it was.
     const auto broken = samples.getChildFile ("d.wav");
-    wavfixture::writeRaw (broken, 1, 32, 100);
+    broken.replaceWithText ("no audio here");
     const auto brokenBefore = wavfixture::bytesOf (broken);
     view->handleMenuResult (ZQ_WaveDisplay::rootToFolder);
-    EXPECT_EQ (message(), "1 of 2 written: d.wav: unsupported sample format");
+    EXPECT_EQ (message(), "1 of 2 written: d.wav: the file is no plain WAV file");
     EXPECT_TRUE (wavfixture::bytesOf (broken) == brokenBefore);
 
     // The single-file items want exactly ".wav".

@@ -1,6 +1,7 @@
-// Sample files whose metadata chunks claim more bytes than the file holds: the framework's
-// readers would allocate the claimed size (up to 4 GB) before reading. Found by fuzzing
-// (fuzz_sample_file); the file is refused like any unreadable one.
+// Sample files whose metadata chunks claim more bytes than the file holds, or more records
+// than the chunk holds: the framework's readers would allocate the claimed size (up to 4 GB)
+// before reading, or read the claimed number of records (up to 65,535) past the file's end.
+// Found by fuzzing (fuzz_sample_file); the file is refused like any unreadable one.
 
 #include "unit/SampleOscillatorFixture.h"
 
@@ -59,7 +60,9 @@ juce::MemoryBlock makeWav (const std::vector<Chunk>& chunks, int frames, juce::i
     return file.getMemoryBlock();
 }
 
-juce::MemoryBlock makeAiff (const char* id, juce::uint32 claimed, int bytes)
+// An AIFF file of 100 frames followed by the given chunk, whose body starts with `count`
+// (big-endian, as marker and comment chunks give their number of records).
+juce::MemoryBlock makeAiff (const char* id, juce::uint32 claimed, int bytes, juce::uint16 count = 0)
 {
     juce::MemoryOutputStream body;
     body.write ("AIFF", 4);
@@ -79,7 +82,7 @@ juce::MemoryBlock makeAiff (const char* id, juce::uint32 claimed, int bytes)
     body.write (id, 4);
     writeBig (body, claimed);
     for (int i = 0; i < bytes; ++i)
-        body.writeByte (0);
+        body.writeByte (i == 0 ? (char) (count >> 8) : i == 1 ? (char) count : 0);
 
     juce::MemoryOutputStream file;
     file.write ("FORM", 4);
@@ -127,6 +130,12 @@ TEST_F (SampleFileChunks, metadataChunksMustFitTheFile)
         { "AIFF plain", makeAiff ("COMT", 2, 2), true },
         { "AIFF INST claiming 4 GB", makeAiff ("INST", 0xffffffffu, 20), false },
         { "AIFF honest INST", makeAiff ("INST", 20, 20), true },
+        { "AIFF honest MARK", makeAiff ("MARK", 18, 18, 2), true },
+        { "AIFF MARK past the end", makeAiff ("MARK", 0x0061fd68u, 20, 2), false },
+        { "AIFF MARK of 64879 markers in 20 bytes", makeAiff ("MARK", 20, 20, 64879), false },
+        { "AIFF MARK one marker too many", makeAiff ("MARK", 18, 18, 3), false },
+        { "AIFF COMT of 65535 notes in 2 bytes", makeAiff ("COMT", 2, 2, 65535), false },
+        { "AIFF empty MARK", makeAiff ("MARK", 0, 0), false },
     };
 
     for (const auto& c : cases)
@@ -142,8 +151,13 @@ TEST_F (SampleFileChunks, fileWithALyingChunkIsRefused)
     ASSERT_EQ (osc->getSampleLength(), 3000);
     const int refresh = refreshCount();
 
+    // Fuzz finding: a 519-byte AIFF file whose marker chunk claims 64,879 markers.
+    const auto markers = juce::File (QUARNEL_TEST_SOURCE_DIR).getSiblingFile ("fuzz").getChildFile ("corpus/fuzz_sample_file/markers-97.aif");
+    ASSERT_TRUE (markers.existsAsFile());
+
     for (const auto& bad : { write ("Cue.wav", makeWav ({ { "cue ", 0xdfcd0064u, 4 } }, 500)),
-                             write ("Inst.aif", makeAiff ("INST", 0xffffffffu, 20)) })
+                             write ("Inst.aif", makeAiff ("INST", 0xffffffffu, 20)),
+                             markers })
     {
         osc->loadSample (bad, true);
         EXPECT_EQ (osc->getSampleLength(), 3000);
