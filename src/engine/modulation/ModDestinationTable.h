@@ -31,9 +31,52 @@ struct ModDestinationInputs
     const ZQ_VoiceModulators* modulators = nullptr;
 
     const GlobalVoice& gv() const noexcept { return *globalVoice; }
-    double oscillator (size_t n, const std::atomic<float>* Oscillator::*value) const noexcept
+    const std::atomic<float>& oscillator (size_t n, const std::atomic<float>* Oscillator::*value) const noexcept
     {
-        return (double) (oscillators[n].*value)->load (std::memory_order_relaxed);
+        return *(oscillators[n].*value);
+    }
+};
+
+// Where a destination's base value is read: found once per voice (the places never move), read
+// at every render call.
+struct ModDestinationBase
+{
+    enum class Kind
+    {
+        constant,
+        atomicDouble,
+        atomicFloat,
+        plainDouble,
+        computed // compute (globalVoice)
+    };
+
+    Kind kind = Kind::constant;
+    double value = 0.0; // the constant
+    const void* place = nullptr;
+    double (*compute) (const GlobalVoice&) = nullptr;
+
+    static ModDestinationBase constant (double constant) noexcept { return { Kind::constant, constant, nullptr, nullptr }; }
+    static ModDestinationBase of (const std::atomic<double>& value) noexcept { return { Kind::atomicDouble, 0.0, &value, nullptr }; }
+    static ModDestinationBase of (const std::atomic<float>& value) noexcept { return { Kind::atomicFloat, 0.0, &value, nullptr }; }
+    static ModDestinationBase of (const double& value) noexcept { return { Kind::plainDouble, 0.0, &value, nullptr }; }
+    static ModDestinationBase of (const GlobalVoice& globalVoice, double (*compute) (const GlobalVoice&)) noexcept { return { Kind::computed, 0.0, &globalVoice, compute }; }
+
+    double read() const noexcept
+    {
+        switch (kind)
+        {
+            case Kind::atomicDouble:
+                return static_cast<const std::atomic<double>*> (place)->load();
+            case Kind::atomicFloat:
+                return (double) static_cast<const std::atomic<float>*> (place)->load (std::memory_order_relaxed);
+            case Kind::plainDouble:
+                return *static_cast<const double*> (place);
+            case Kind::computed:
+                return compute (*static_cast<const GlobalVoice*> (place));
+            case Kind::constant:
+            default:
+                return value;
+        }
     }
 };
 
@@ -47,7 +90,7 @@ struct ModDestinationInputs
 // by; `moduleSlot` is the place in an oscillator module's destinations.
 struct ModDestinationRow
 {
-    using Base = double (*) (const ModDestinationInputs&);
+    using Base = ModDestinationBase (*) (const ModDestinationInputs&); // where the base is read
 
     enum class Value
     {
@@ -97,7 +140,7 @@ struct ModDestinationRow
     };
 
     int column = -1;
-    Base base = nullptr; // nullptr: 0
+    Base base = nullptr; // nullptr: the constant 0; called once per voice
     double scale = 1.0, lo = -std::numeric_limits<double>::infinity(), hi = std::numeric_limits<double>::infinity();
     Value value = Value::sumOnly;
     HandOn handOn = HandOn::none;
@@ -112,6 +155,7 @@ namespace modDestinationRows
 using Row = ModDestinationRow;
 using Inputs = ModDestinationInputs;
 using Osc = ModDestinationInputs::Oscillator;
+using Base = ModDestinationBase;
 namespace D = ModDestination;
 
 constexpr Row unit (int column, Row::Base base, unsigned groups = 0, int moduleSlot = Row::noSlot)
@@ -132,7 +176,7 @@ constexpr Row lfoLevel (int column, Row::Base base, int lfo)
 constexpr Row envelopeTime (int column, int envelope)
 {
     // 1 - clamp (m, 0, 1) is clamp (1 - m, 0, 1) for m in -1..1.
-    return { column, [] (const Inputs&) { return 1.0; }, -1.0, 0.0, 1.0, Row::Value::stored, Row::HandOn::envelopeTime, envelope, 0, Row::noSlot, false };
+    return { column, [] (const Inputs&) { return ModDestinationBase::constant (1.0); }, -1.0, 0.0, 1.0, Row::Value::stored, Row::HandOn::envelopeTime, envelope, 0, Row::noSlot, false };
 }
 
 constexpr Row sumOnly (int column) { return { column, nullptr, 1.0, -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(), Row::Value::sumOnly, Row::HandOn::none, -1, 0, Row::noSlot, false }; }
@@ -141,54 +185,54 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 
 // One row per destination that does something; the other columns have none.
 inline constexpr Row named[] = {
-    smoothedInto (D::cut1, [] (const Inputs& in) { return in.gv().filterCutoff[0].load(); }, 0.0, 1.0, Row::cutoff1),
+    smoothedInto (D::cut1, [] (const Inputs& in) { return Base::of (in.gv().filterCutoff[0]); }, 0.0, 1.0, Row::cutoff1),
     // The linked cutoff leaves 0..1: clamped at rest too.
-    smoothedInto (D::cut2, [] (const Inputs& in) { const auto& gv = in.gv(); return gv.cutoffLink.load() ? gv.filterCutoff[0].load() - 0.5 + gv.filterCutoff[1].load() : gv.filterCutoff[1].load(); }, 0.0, 1.0, Row::cutoff2, Row::Value::stored, true),
-    smoothedInto (D::reso1, [] (const Inputs& in) { return in.gv().filterResonance[0].load(); }, 0.1, 1.0, Row::resonance1),
-    smoothedInto (D::reso2, [] (const Inputs& in) { return in.gv().filterResonance[1].load(); }, 0.1, 1.0, Row::resonance2),
-    smoothedInto (D::volume, [] (const Inputs& in) { return in.gv().oscMaster.load(); }, -1.0, 1.0, Row::outputLevel, Row::Value::handedOn),
-    { D::oscMix, [] (const Inputs& in) { return in.gv().oscMix.load(); }, 1.0, -infinity, infinity, Row::Value::sumOnly, Row::HandOn::oscMix, -1, 0, Row::noSlot, false },
+    smoothedInto (D::cut2, [] (const Inputs& in) { return Base::of (in.gv(), [] (const GlobalVoice& gv) { return gv.cutoffLink.load() ? gv.filterCutoff[0].load() - 0.5 + gv.filterCutoff[1].load() : gv.filterCutoff[1].load(); }); }, 0.0, 1.0, Row::cutoff2, Row::Value::stored, true),
+    smoothedInto (D::reso1, [] (const Inputs& in) { return Base::of (in.gv().filterResonance[0]); }, 0.1, 1.0, Row::resonance1),
+    smoothedInto (D::reso2, [] (const Inputs& in) { return Base::of (in.gv().filterResonance[1]); }, 0.1, 1.0, Row::resonance2),
+    smoothedInto (D::volume, [] (const Inputs& in) { return Base::of (in.gv().oscMaster); }, -1.0, 1.0, Row::outputLevel, Row::Value::handedOn),
+    { D::oscMix, [] (const Inputs& in) { return Base::of (in.gv().oscMix); }, 1.0, -infinity, infinity, Row::Value::sumOnly, Row::HandOn::oscMix, -1, 0, Row::noSlot, false },
     sumOnly (D::filterMix),
-    { D::noise1, [] (const Inputs& in) { return in.gv().noiseLevel[0].load(); }, 1.0, -1.0, 1.0, Row::Value::stored, Row::HandOn::none, -1, Row::recorded, Row::noSlot, false },
-    smoothedInto (D::saturation, [] (const Inputs& in) { return in.gv().saturation.load(); }, 0.0, 1.0, Row::saturationLevel, Row::Value::handedOn),
-    { D::bitReduction, [] (const Inputs& in) { return in.gv().reduceBits.load(); }, 16.0, 1.0, 16.0, Row::Value::stored, Row::HandOn::none, -1, Row::recorded, Row::noSlot, false },
-    { D::pitch1, [] (const Inputs&) { return 0.0; }, 36.0, -infinity, infinity, Row::Value::stored, Row::HandOn::none, -1, 0, Row::noSlot, false },
-    { D::pitch2, [] (const Inputs&) { return 0.0; }, 36.0, -infinity, infinity, Row::Value::stored, Row::HandOn::none, -1, 0, Row::noSlot, false },
+    { D::noise1, [] (const Inputs& in) { return Base::of (in.gv().noiseLevel[0]); }, 1.0, -1.0, 1.0, Row::Value::stored, Row::HandOn::none, -1, Row::recorded, Row::noSlot, false },
+    smoothedInto (D::saturation, [] (const Inputs& in) { return Base::of (in.gv().saturation); }, 0.0, 1.0, Row::saturationLevel, Row::Value::handedOn),
+    { D::bitReduction, [] (const Inputs& in) { return Base::of (in.gv().reduceBits); }, 16.0, 1.0, 16.0, Row::Value::stored, Row::HandOn::none, -1, Row::recorded, Row::noSlot, false },
+    { D::pitch1, [] (const Inputs&) { return Base::constant (0.0); }, 36.0, -infinity, infinity, Row::Value::stored, Row::HandOn::none, -1, 0, Row::noSlot, false },
+    { D::pitch2, [] (const Inputs&) { return Base::constant (0.0); }, 36.0, -infinity, infinity, Row::Value::stored, Row::HandOn::none, -1, 0, Row::noSlot, false },
     sumOnly (D::start1),
     sumOnly (D::start2),
     sumOnly (D::index1),
     sumOnly (D::index2),
-    unit (D::detune1, [] (const Inputs& in) { return in.oscillator (0, &Osc::detune); }),
-    unit (D::detune2, [] (const Inputs& in) { return in.oscillator (1, &Osc::detune); }),
-    unit (D::pulseWidth1, [] (const Inputs& in) { return in.oscillator (0, &Osc::pulseWidth); }),
-    unit (D::pulseWidth2, [] (const Inputs& in) { return in.oscillator (1, &Osc::pulseWidth); }),
-    unit (D::filterMix1, [] (const Inputs& in) { return in.gv().filterMixes[0].load(); }, Row::recorded),
-    unit (D::filterMix2, [] (const Inputs& in) { return in.gv().filterMixes[1].load(); }, Row::recorded),
-    unit (D::freqLfo3, [] (const Inputs& in) { return in.gv().lfoFrequency[2].load(); }),
-    unit (D::freqLfo4, [] (const Inputs& in) { return in.gv().lfoFrequency[3].load(); }),
-    unit (D::freqLfo1, [] (const Inputs& in) { return in.gv().lfoFrequency[0].load(); }),
+    unit (D::detune1, [] (const Inputs& in) { return Base::of (in.oscillator (0, &Osc::detune)); }),
+    unit (D::detune2, [] (const Inputs& in) { return Base::of (in.oscillator (1, &Osc::detune)); }),
+    unit (D::pulseWidth1, [] (const Inputs& in) { return Base::of (in.oscillator (0, &Osc::pulseWidth)); }),
+    unit (D::pulseWidth2, [] (const Inputs& in) { return Base::of (in.oscillator (1, &Osc::pulseWidth)); }),
+    unit (D::filterMix1, [] (const Inputs& in) { return Base::of (in.gv().filterMixes[0]); }, Row::recorded),
+    unit (D::filterMix2, [] (const Inputs& in) { return Base::of (in.gv().filterMixes[1]); }, Row::recorded),
+    unit (D::freqLfo3, [] (const Inputs& in) { return Base::of (in.gv().lfoFrequency[2]); }),
+    unit (D::freqLfo4, [] (const Inputs& in) { return Base::of (in.gv().lfoFrequency[3]); }),
+    unit (D::freqLfo1, [] (const Inputs& in) { return Base::of (in.gv().lfoFrequency[0]); }),
     envelopeTime (D::timeEnv1, ZQ_VoiceModulators::ampEnvelope1),
     envelopeTime (D::timeEnv2, ZQ_VoiceModulators::ampEnvelope2),
     envelopeTime (D::timeFilterEnv, ZQ_VoiceModulators::filterEnvelope),
     envelopeTime (D::timeEnv3, ZQ_VoiceModulators::envelope3),
     envelopeTime (D::timeEnv4, ZQ_VoiceModulators::envelope4),
-    lfoLevel (D::levelLfo1, [] (const Inputs& in) { return in.modulators->lfo1LevelBase; }, 0),
-    lfoLevel (D::levelLfo3, [] (const Inputs& in) { return in.modulators->lfo3LevelBase; }, 2),
-    lfoLevel (D::levelLfo4, [] (const Inputs& in) { return in.modulators->lfo4LevelBase; }, 3),
-    unit (D::decimateAmount, [] (const Inputs& in) { return in.gv().decimateAmount.load(); }, Row::recorded),
-    unit (D::decimateFreq, [] (const Inputs& in) { return in.gv().decimateFrequency.load(); }, Row::recorded),
-    unit (D::tri1, [] (const Inputs& in) { return in.oscillator (0, &Osc::tri); }, Row::module1, Row::triSlot),
-    unit (D::saw1, [] (const Inputs& in) { return in.oscillator (0, &Osc::saw); }, Row::module1, Row::sawSlot),
-    unit (D::square1, [] (const Inputs& in) { return in.oscillator (0, &Osc::square); }, Row::module1, Row::squareSlot),
-    unit (D::sub1, [] (const Inputs& in) { return in.oscillator (0, &Osc::sub); }, Row::module1, Row::subSlot),
-    unit (D::tri2, [] (const Inputs& in) { return in.oscillator (1, &Osc::tri); }, Row::module2, Row::triSlot),
-    unit (D::saw2, [] (const Inputs& in) { return in.oscillator (1, &Osc::saw); }, Row::module2, Row::sawSlot),
-    unit (D::square2, [] (const Inputs& in) { return in.oscillator (1, &Osc::square); }, Row::module2, Row::squareSlot),
-    unit (D::sub2, [] (const Inputs& in) { return in.oscillator (1, &Osc::sub); }, Row::module2, Row::subSlot),
-    unit (D::fmLevel1, [] (const Inputs& in) { return in.oscillator (0, &Osc::fmLevel); }, Row::module1, Row::fmLevelSlot),
-    unit (D::fmLevel2, [] (const Inputs& in) { return in.oscillator (1, &Osc::fmLevel); }, Row::module2, Row::fmLevelSlot),
-    unit (D::fmFreq1, [] (const Inputs& in) { return in.oscillator (0, &Osc::fmFreq); }, Row::module1, Row::fmFrequencySlot),
-    unit (D::fmFreq2, [] (const Inputs& in) { return in.oscillator (1, &Osc::fmFreq); }, Row::module2, Row::fmFrequencySlot),
+    lfoLevel (D::levelLfo1, [] (const Inputs& in) { return Base::of (in.modulators->lfo1LevelBase); }, 0),
+    lfoLevel (D::levelLfo3, [] (const Inputs& in) { return Base::of (in.modulators->lfo3LevelBase); }, 2),
+    lfoLevel (D::levelLfo4, [] (const Inputs& in) { return Base::of (in.modulators->lfo4LevelBase); }, 3),
+    unit (D::decimateAmount, [] (const Inputs& in) { return Base::of (in.gv().decimateAmount); }, Row::recorded),
+    unit (D::decimateFreq, [] (const Inputs& in) { return Base::of (in.gv().decimateFrequency); }, Row::recorded),
+    unit (D::tri1, [] (const Inputs& in) { return Base::of (in.oscillator (0, &Osc::tri)); }, Row::module1, Row::triSlot),
+    unit (D::saw1, [] (const Inputs& in) { return Base::of (in.oscillator (0, &Osc::saw)); }, Row::module1, Row::sawSlot),
+    unit (D::square1, [] (const Inputs& in) { return Base::of (in.oscillator (0, &Osc::square)); }, Row::module1, Row::squareSlot),
+    unit (D::sub1, [] (const Inputs& in) { return Base::of (in.oscillator (0, &Osc::sub)); }, Row::module1, Row::subSlot),
+    unit (D::tri2, [] (const Inputs& in) { return Base::of (in.oscillator (1, &Osc::tri)); }, Row::module2, Row::triSlot),
+    unit (D::saw2, [] (const Inputs& in) { return Base::of (in.oscillator (1, &Osc::saw)); }, Row::module2, Row::sawSlot),
+    unit (D::square2, [] (const Inputs& in) { return Base::of (in.oscillator (1, &Osc::square)); }, Row::module2, Row::squareSlot),
+    unit (D::sub2, [] (const Inputs& in) { return Base::of (in.oscillator (1, &Osc::sub)); }, Row::module2, Row::subSlot),
+    unit (D::fmLevel1, [] (const Inputs& in) { return Base::of (in.oscillator (0, &Osc::fmLevel)); }, Row::module1, Row::fmLevelSlot),
+    unit (D::fmLevel2, [] (const Inputs& in) { return Base::of (in.oscillator (1, &Osc::fmLevel)); }, Row::module2, Row::fmLevelSlot),
+    unit (D::fmFreq1, [] (const Inputs& in) { return Base::of (in.oscillator (0, &Osc::fmFreq)); }, Row::module1, Row::fmFrequencySlot),
+    unit (D::fmFreq2, [] (const Inputs& in) { return Base::of (in.oscillator (1, &Osc::fmFreq)); }, Row::module2, Row::fmFrequencySlot),
 };
 
 constexpr std::array<Row, numModDestinations> all()

@@ -59,6 +59,10 @@ VoiceModMatrix::VoiceModMatrix (std::shared_ptr<juce::AudioProcessorValueTreeSta
     inputs.oscillators[0] = { rawValue (p, ids::VELO_VOL1), rawValue (p, ids::UNI_DETUNE1), rawValue (p, ids::PULSE_WIDTH1), rawValue (p, ids::TRIOSC_VOL_SIN1), rawValue (p, ids::TRIOSC_VOL_SAW1), rawValue (p, ids::TRIOSC_VOL_SQU1), rawValue (p, ids::TRIOSC_VOL_SUB1), rawValue (p, ids::TRIOSC_FM_VOL1), rawValue (p, ids::TRIOSC_FM_FREQ1) };
     inputs.oscillators[1] = { rawValue (p, ids::VELO_VOL2), rawValue (p, ids::UNI_DETUNE2), rawValue (p, ids::PULSE_WIDTH2), rawValue (p, ids::TRIOSC_VOL_SIN2), rawValue (p, ids::TRIOSC_VOL_SAW2), rawValue (p, ids::TRIOSC_VOL_SQU2), rawValue (p, ids::TRIOSC_VOL_SUB2), rawValue (p, ids::TRIOSC_FM_VOL2), rawValue (p, ids::TRIOSC_FM_FREQ2) };
     smoothers = { &satLevel, &cutoff1, &cutoff2, &resonance1, &resonance2, &outputLevel }; // in ModDestinationRow::Smoother order
+
+    for (int d = 0; d < numModDestinations; ++d)
+        if (const auto base = ModDestinationTable::row (d).base; base != nullptr)
+            bases[(size_t) d] = base (inputs);
     lfoLevelValues = { rawValue (p, ids::LFO1_LEVEL), rawValue (p, ids::LFO3_LEVEL), rawValue (p, ids::LFO4_LEVEL) };
     warble = &warbleLfo();
     ampEnvelopes = { &ampEnvelope1(), &ampEnvelope2() };
@@ -527,7 +531,7 @@ void VoiceModMatrix::pairRoutes() noexcept
 
         using Row = ModDestinationRow;
         const auto& row = ModDestinationTable::row (r->destination);
-        const double base = row.base != nullptr ? row.base (inputs) : 0.0;
+        const double base = bases[(size_t) r->destination].read();
         double* value = values + r->destination;
         pair.sum[lane] = destinationSums.data() + r->destination;
 
@@ -723,7 +727,13 @@ void VoiceModMatrix::applyLanes() noexcept
 }
 
 //==============================================================================
-void VoiceModMatrix::applyDestination (int index)
+void VoiceModMatrix::applyRestingDestinations (const std::vector<int>& columns) noexcept
+{
+    for (const int d : columns)
+        applyDestination (d);
+}
+
+void VoiceModMatrix::applyDestination (int index) noexcept
 {
     jassert (pendingPhaseSteps == 0); // between updateLfoRates and the call's first sample
 
@@ -736,7 +746,7 @@ void VoiceModMatrix::applyDestination (int index)
     if (row.value == Row::Value::sumOnly && row.handOn == Row::HandOn::none)
         return;
 
-    const double base = row.base != nullptr ? row.base (inputs) : 0.0;
+    const double base = bases[(size_t) index].read();
     const double value = row.clampAtRest ? clamp (base, row.lo, row.hi) : base;
 
     if (row.value == Row::Value::stored)

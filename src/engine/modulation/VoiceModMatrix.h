@@ -65,7 +65,9 @@ public:
     void reset();
 
     void updateLfoRates (SamplePlayState& playState1, SamplePlayState& playState2);
-    void applyDestination (int index); // after updateLfoRates, before the call's first sample
+    // After updateLfoRates, before the call's first sample: the values of the destinations no
+    // route modulates (their base values, handed on as their rows say).
+    void applyRestingDestinations (const std::vector<int>& columns) noexcept;
     void updateLevels();
     void processBlock();
 
@@ -138,6 +140,7 @@ public:
 
 private:
     double& levelBase (int lfoIndex) noexcept; // LFO 1, 3 or 4 (index 0, 2, 3)
+    void applyDestination (int index) noexcept; // one resting destination
 
     void setLfoRates (bool includingWarble) noexcept;
 
@@ -152,6 +155,7 @@ private:
 
     // Where the destinations' base values are read (the parameters' raw values looked up once).
     ModDestinationInputs inputs;
+    std::array<ModDestinationBase, numModDestinations> bases {}; // each column's, found once
     std::array<juce::SmoothedValue<float>*, ModDestinationRow::numSmoothers> smoothers {}; // in Smoother order
     std::array<const std::atomic<float>*, 3> lfoLevelValues; // LFO1_LEVEL, LFO3_LEVEL, LFO4_LEVEL
 

@@ -769,8 +769,7 @@ void ZQ_SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
         call.spreadOtherSide = gv.oscSpreadGains[1].load();
     }
 
-    for (const int d : lists->inactiveDestinations)
-        matrix.applyDestination (d);
+    matrix.applyRestingDestinations (lists->inactiveDestinations);
 
     call.route = FilterRouting::forRouting (gv.filterRouting.load(), stages.getOrderInForce());
     call.filterMix = gv.filterMix.load();

@@ -59,10 +59,7 @@ struct MatrixRig
     void block()
     {
         matrix->updateLfoRates (playState1, playState2);
-        const auto lists = globalVoice->readModMatrixLists();
-
-        for (const int d : lists->inactiveDestinations)
-            matrix->applyDestination (d);
+        matrix->applyRestingDestinations (globalVoice->readModMatrixLists()->inactiveDestinations);
     }
 
     void sample()
@@ -421,7 +418,6 @@ TEST_F (VoiceModMatrixFixture, everyColumnOfTheTableIsReachedByARoute)
     play (60, 1.0);
     const std::vector<double> atRest (*matrix->getDestinationValues());
     const float mixAtRest = matrix->oscMixLevel1.getTargetValue();
-    constexpr double m = 0.25;
 
     for (int d = 0; d < numModDestinations; ++d)
     {
@@ -429,17 +425,23 @@ TEST_F (VoiceModMatrixFixture, everyColumnOfTheTableIsReachedByARoute)
         SCOPED_TRACE (testing::Message() << "column " << d);
         ASSERT_EQ (row.column, d);
 
-        amount (S::constant, d, (float) m);
+        amount (S::constant, d, 0.25f);
         play (60, 1.0);
+        const double m = globalVoice->getAmount (S::constant, d); // 0.25 as the parameter holds it
+        ASSERT_NEAR (m, 0.25, 1.0e-6);
         EXPECT_EQ (matrix->getDestinationSum (d), m);
 
         const double v = value (d);
 
         if (row.value == Row::Value::stored)
+        {
             EXPECT_EQ (v, std::clamp (atRest[(size_t) d] + row.scale * m, row.lo, row.hi));
+        }
 
         if (row.value != Row::Value::sumOnly)
+        {
             EXPECT_TRUE (row.lo <= v && v <= row.hi);
+        }
 
         switch (row.handOn)
         {
