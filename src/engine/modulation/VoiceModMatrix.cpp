@@ -511,7 +511,7 @@ void VoiceModMatrix::pairRoutes() noexcept
 {
     termPairs.clear();
     lanePairs.clear();
-    handOns = {};
+    handOns.clear();
 
     constexpr double infinity = std::numeric_limits<double>::infinity();
     double* values = destinationValues->data();
@@ -727,16 +727,8 @@ void VoiceModMatrix::applyLanes() noexcept
 }
 
 //==============================================================================
-void VoiceModMatrix::applyRestingDestinations (const std::vector<int>& columns) noexcept
+inline void VoiceModMatrix::applyDestination (int index, double* values) noexcept
 {
-    for (const int d : columns)
-        applyDestination (d);
-}
-
-void VoiceModMatrix::applyDestination (int index) noexcept
-{
-    jassert (pendingPhaseSteps == 0); // between updateLfoRates and the call's first sample
-
     if (index < 0 || index >= numModDestinations)
         return;
 
@@ -750,7 +742,7 @@ void VoiceModMatrix::applyDestination (int index) noexcept
     const double value = row.clampAtRest ? clamp (base, row.lo, row.hi) : base;
 
     if (row.value == Row::Value::stored)
-        (*destinationValues)[(size_t) index] = value;
+        values[index] = value;
 
     switch (row.handOn)
     {
@@ -774,6 +766,15 @@ void VoiceModMatrix::applyDestination (int index) noexcept
         default:
             break;
     }
+}
+
+void VoiceModMatrix::applyRestingDestinations (const std::vector<int>& columns) noexcept
+{
+    jassert (pendingPhaseSteps == 0); // between updateLfoRates and the call's first sample
+    double* values = destinationValues->data();
+
+    for (const int d : columns)
+        applyDestination (d, values);
 }
 
 //==============================================================================

@@ -140,7 +140,7 @@ public:
 
 private:
     double& levelBase (int lfoIndex) noexcept; // LFO 1, 3 or 4 (index 0, 2, 3)
-    void applyDestination (int index) noexcept; // one resting destination
+    void applyDestination (int index, double* values) noexcept; // one resting destination
 
     void setLfoRates (bool includingWarble) noexcept;
 
@@ -236,6 +236,17 @@ private:
 
         const double* oscMixSum = nullptr; // OSC MIX active: its sum
         double oscMixBase = 0.0, oscMixBase2 = 0.0;
+
+        void clear() noexcept
+        {
+            smoothers.clear();
+            levels.clear();
+            times.clear();
+            oscMixSum = nullptr;
+            oscMixBase = oscMixBase2 = 0.0;
+            oscMixSet = false;
+            oscMixLastSum = 0.0;
+        }
         bool oscMixSet = false; // the mix levels' targets are those of oscMixLastSum
         double oscMixLastSum = 0.0;
     };
