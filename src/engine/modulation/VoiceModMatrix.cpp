@@ -54,19 +54,21 @@ VoiceModMatrix::VoiceModMatrix (std::shared_ptr<juce::AudioProcessorValueTreeSta
     , destinationValues (std::make_shared<std::vector<double>> ((size_t) numModDestinations, 0.0))
 {
     auto& p = *parameters;
-    oscillatorValues[0] = { rawValue (p, ids::VELO_VOL1), rawValue (p, ids::UNI_DETUNE1), rawValue (p, ids::PULSE_WIDTH1), rawValue (p, ids::TRIOSC_VOL_SIN1), rawValue (p, ids::TRIOSC_VOL_SAW1), rawValue (p, ids::TRIOSC_VOL_SQU1), rawValue (p, ids::TRIOSC_VOL_SUB1), rawValue (p, ids::TRIOSC_FM_VOL1), rawValue (p, ids::TRIOSC_FM_FREQ1) };
-    oscillatorValues[1] = { rawValue (p, ids::VELO_VOL2), rawValue (p, ids::UNI_DETUNE2), rawValue (p, ids::PULSE_WIDTH2), rawValue (p, ids::TRIOSC_VOL_SIN2), rawValue (p, ids::TRIOSC_VOL_SAW2), rawValue (p, ids::TRIOSC_VOL_SQU2), rawValue (p, ids::TRIOSC_VOL_SUB2), rawValue (p, ids::TRIOSC_FM_VOL2), rawValue (p, ids::TRIOSC_FM_FREQ2) };
+    inputs.globalVoice = globalVoice.get();
+    inputs.modulators = modulators.get();
+    inputs.oscillators[0] = { rawValue (p, ids::VELO_VOL1), rawValue (p, ids::UNI_DETUNE1), rawValue (p, ids::PULSE_WIDTH1), rawValue (p, ids::TRIOSC_VOL_SIN1), rawValue (p, ids::TRIOSC_VOL_SAW1), rawValue (p, ids::TRIOSC_VOL_SQU1), rawValue (p, ids::TRIOSC_VOL_SUB1), rawValue (p, ids::TRIOSC_FM_VOL1), rawValue (p, ids::TRIOSC_FM_FREQ1) };
+    inputs.oscillators[1] = { rawValue (p, ids::VELO_VOL2), rawValue (p, ids::UNI_DETUNE2), rawValue (p, ids::PULSE_WIDTH2), rawValue (p, ids::TRIOSC_VOL_SIN2), rawValue (p, ids::TRIOSC_VOL_SAW2), rawValue (p, ids::TRIOSC_VOL_SQU2), rawValue (p, ids::TRIOSC_VOL_SUB2), rawValue (p, ids::TRIOSC_FM_VOL2), rawValue (p, ids::TRIOSC_FM_FREQ2) };
+    smoothers = { &satLevel, &cutoff1, &cutoff2, &resonance1, &resonance2, &outputLevel }; // in ModDestinationRow::Smoother order
+
+    for (int d = 0; d < numModDestinations; ++d)
+        if (const auto base = ModDestinationTable::row (d).base; base != nullptr)
+            bases[(size_t) d] = base (inputs);
     lfoLevelValues = { rawValue (p, ids::LFO1_LEVEL), rawValue (p, ids::LFO3_LEVEL), rawValue (p, ids::LFO4_LEVEL) };
     warble = &warbleLfo();
     ampEnvelopes = { &ampEnvelope1(), &ampEnvelope2() };
     otherEnvelopes = { &modulators->envelopes[ZQ_VoiceModulators::filterEnvelope],
                        &modulators->envelopes[ZQ_VoiceModulators::envelope3],
                        &modulators->envelopes[ZQ_VoiceModulators::envelope4] };
-
-    routes.reserve ((size_t) (numModSources * numModDestinations));
-    destinationRoutes.reserve ((size_t) numModDestinations);
-    termPairs.reserve ((size_t) (numModSources * numModDestinations));
-    lanePairs.reserve ((size_t) numModDestinations / 2 + 1);
 
     prepare (sampleRate);
 }
@@ -76,7 +78,7 @@ VoiceModMatrix::~VoiceModMatrix() = default;
 //==============================================================================
 void VoiceModMatrix::prepare (double sampleRate)
 {
-    takePhaseSteps();
+    takeWaitingSteps();
     modulators->setSampleRate (sampleRate);
 
     // Each reset also sets the current value to the target: no ramp is running afterwards.
@@ -122,7 +124,7 @@ double VoiceModMatrix::sourceWeight (int source) noexcept
 //==============================================================================
 void VoiceModMatrix::startNote (SamplePlayState& playState1, SamplePlayState& playState2, double newVelocity, int newNote)
 {
-    takePhaseSteps();
+    takeWaitingSteps();
     note = newNote;
     velocity = (float) newVelocity;
     warbleOffset = 0.0;
@@ -144,6 +146,7 @@ void VoiceModMatrix::startNote (SamplePlayState& playState1, SamplePlayState& pl
     updateRoutes();
     readCallValues();
     updateLevels();
+    takeWaitingSteps(); // the step updateLevels counted, before the envelopes start
 
     ampEnvelope1().start();
     ampEnvelope2().start();
@@ -179,7 +182,7 @@ void VoiceModMatrix::startNote (SamplePlayState& playState1, SamplePlayState& pl
 
 void VoiceModMatrix::noteOff()
 {
-    takePhaseSteps();
+    takeWaitingSteps();
     ampEnvelope1().noteOff();
     ampEnvelope2().noteOff();
     filterEnvelope().noteOff();
@@ -190,7 +193,7 @@ void VoiceModMatrix::noteOff()
 
 void VoiceModMatrix::reset()
 {
-    takePhaseSteps();
+    takeWaitingSteps();
 
     for (auto* e : { &ampEnvelope1(), &ampEnvelope2(), &filterEnvelope(), &envelope3(), &envelope4() })
         e->reset();
@@ -233,7 +236,7 @@ void VoiceModMatrix::setLfoRates (bool includingWarble) noexcept
 void VoiceModMatrix::updateLfoRates (SamplePlayState& playState1, SamplePlayState& playState2)
 {
     settleWarble(); // with the warble amount of the call that stepped it
-    takePhaseSteps(); // before the settings and rates move the LFOs
+    takeWaitingSteps(); // before the settings and rates move the LFOs
 
     // The settings that parameter and tree callbacks stored since the last block.
     modulators->applyPendingChanges();
@@ -251,7 +254,7 @@ void VoiceModMatrix::updateLfoRates (SamplePlayState& playState1, SamplePlayStat
 //==============================================================================
 void VoiceModMatrix::readCallValues() noexcept
 {
-    takePhaseSteps(); // before the plan changes
+    takeWaitingSteps(); // before the plan changes
     const auto& gv = *globalVoice;
     callValues.pressure = gv.pressure.load();
     callValues.modWheel = gv.getControllerValue (1);
@@ -267,8 +270,8 @@ void VoiceModMatrix::readCallValues() noexcept
     callValues.warble = gv.warble.load();
     callValues.noiseGenerator = &RandomSources::generator (RandomSources::Kind::modulation);
 
-    velocityGain1 = velocityLevel (oscillatorValues[0].velocity->load(), velocity);
-    velocityGain2 = callValues.envelopeLink ? velocityGain1 : velocityLevel (oscillatorValues[1].velocity->load(), velocity);
+    velocityGain1 = velocityLevel (inputs.oscillators[0].velocity->load(), velocity);
+    velocityGain2 = callValues.envelopeLink ? velocityGain1 : velocityLevel (inputs.oscillators[1].velocity->load(), velocity);
     filterVelocityGain = velocityLevel (gv.velocityFilter.load(), velocity);
 
     // The sources that hold still for the call.
@@ -310,8 +313,8 @@ void VoiceModMatrix::planOtherEnvelopeSteps() noexcept
 
         bool timeModulated = false;
 
-        for (int t = 0; t < handOns.numTimes; ++t)
-            timeModulated = timeModulated || handOns.times[(size_t) t].envelope == envelope;
+        for (const auto& t : handOns.times)
+            timeModulated = timeModulated || t.envelope == envelope;
 
         if (timeModulated)
             envelopeStepped[k] = true;
@@ -355,7 +358,7 @@ void VoiceModMatrix::planLfoSteps() noexcept
 #endif
 }
 
-void VoiceModMatrix::takePhaseSteps() noexcept
+void VoiceModMatrix::takeWaitingSteps() noexcept
 {
     const int steps = pendingPhaseSteps;
     pendingPhaseSteps = 0;
@@ -387,12 +390,6 @@ void VoiceModMatrix::settleWarble() noexcept
         warbleOffset = (double) warbleLfo().lastValue() * 10.0 * callValues.warble;
         warbleStepped = false;
     }
-}
-
-double VoiceModMatrix::getWarbleOffset() noexcept
-{
-    settleWarble();
-    return warbleOffset;
 }
 
 void VoiceModMatrix::readPlainLfos() noexcept
@@ -461,9 +458,9 @@ void VoiceModMatrix::updateAllLevels()
         const int n = lfoSteps.full[(size_t) k];
 
         if (read[(size_t) (ModSource::lfo1 + n)])
-            s[(size_t) (ModSource::lfo1 + n)] = (double) lfoAt (n).getNextSample();
+            s[(size_t) (ModSource::lfo1 + n)] = (double) lfo (n).getNextSample();
         else
-            lfoAt (n).advance();
+            lfo (n).advance();
     }
 
     if (read[ModSource::envelope3])
@@ -479,7 +476,7 @@ void VoiceModMatrix::updateAllLevels()
 
 void VoiceModMatrix::updateRoutes() noexcept
 {
-    takePhaseSteps(); // the deferred steps belong to the plan in force
+    takeWaitingSteps(); // the deferred steps belong to the plan in force
     levelsOnlyCount = false;
     const auto lists = globalVoice->readModMatrixLists();
     const auto& gv = *globalVoice;
@@ -488,7 +485,8 @@ void VoiceModMatrix::updateRoutes() noexcept
     destinationRoutes.clear();
     sourceRead.fill (false);
 
-    // Within the reserved capacity: clear and push_back never allocate here.
+    // Each cell is a route at most once, each destination a list at most once: the lists hold
+    // them all.
     for (const int d : lists->activeDestinations)
     {
         const int first = (int) routes.size();
@@ -502,12 +500,8 @@ void VoiceModMatrix::updateRoutes() noexcept
             }
         }
 
-        DestinationRoutes destination {};
-        destination.destination = d;
-        destination.first = routes.data() + first; // never moves: the capacity holds every cell
-        destination.end = routes.data() + routes.size();
-        resolveDestination (destination);
-        destinationRoutes.push_back (destination);
+        // The routes live in the matrix itself: they never move.
+        destinationRoutes.push_back ({ d, routes.data() + first, routes.data() + routes.size() });
     }
 
     pairRoutes();
@@ -517,7 +511,7 @@ void VoiceModMatrix::pairRoutes() noexcept
 {
     termPairs.clear();
     lanePairs.clear();
-    handOns = {};
+    handOns.clear();
 
     constexpr double infinity = std::numeric_limits<double>::infinity();
     double* values = destinationValues->data();
@@ -535,47 +529,38 @@ void VoiceModMatrix::pairRoutes() noexcept
         if (r == nullptr)
             return;
 
+        using Row = ModDestinationRow;
+        const auto& row = ModDestinationTable::row (r->destination);
+        const double base = bases[(size_t) r->destination].read();
         double* value = values + r->destination;
         pair.sum[lane] = destinationSums.data() + r->destination;
 
-        const auto clampedInto = [&] (double base, double scale, double lo, double hi)
+        if (row.value != Row::Value::sumOnly)
         {
             pair.base[lane] = base;
-            pair.scale[lane] = scale;
-            pair.lo[lane] = lo;
-            pair.hi[lane] = hi;
+            pair.scale[lane] = row.scale;
+            pair.lo[lane] = row.lo;
+            pair.hi[lane] = row.hi;
             pair.value[lane] = value;
-        };
+        }
 
-        switch (r->apply)
+        switch (row.handOn)
         {
-            case Apply::clamped:
-                clampedInto (r->base, 1.0, r->lo, r->hi);
+            case Row::HandOn::smoother:
+                handOns.smoothers.push_back ({ smoothers[(size_t) row.target], value });
                 break;
-            case Apply::clampedSmoothed:
-                clampedInto (r->base, 1.0, r->lo, r->hi);
-                handOns.smoothers[(size_t) handOns.numSmoothers++] = { r->smoother, value };
+            case Row::HandOn::lfoLevel:
+                handOns.levels.push_back ({ &lfo (row.target).level, value });
                 break;
-            case Apply::clampedLfoLevel:
-                clampedInto (r->base, 1.0, r->lo, r->hi);
-                handOns.levels[(size_t) handOns.numLevels++] = { &r->lfo->level, value };
+            case Row::HandOn::envelopeTime:
+                handOns.times.push_back ({ &modulators->envelopes[(size_t) row.target], value, false });
                 break;
-            case Apply::bitReduction:
-                clampedInto (r->base, 16.0, 1.0, 16.0);
-                break;
-            case Apply::pitch:
-                clampedInto (0.0, 36.0, -infinity, infinity);
-                break;
-            case Apply::envelopeTime:
-                clampedInto (1.0, -1.0, 0.0, 1.0);
-                handOns.times[(size_t) handOns.numTimes++] = { r->envelope, value, false };
-                break;
-            case Apply::oscMix:
+            case Row::HandOn::oscMix:
                 handOns.oscMixSum = pair.sum[lane];
-                handOns.oscMixBase = r->base;
-                handOns.oscMixBase2 = r->base2;
+                handOns.oscMixBase = base;
+                handOns.oscMixBase2 = 1.0 - base;
                 break;
-            case Apply::nothing:
+            case Row::HandOn::none:
             default:
                 break;
         }
@@ -619,7 +604,7 @@ void VoiceModMatrix::pairRoutes() noexcept
                 termPairs.push_back (term);
         }
 
-        lanePair.first = termPairs.data() + first; // never moves: reserved for every cell
+        lanePair.first = termPairs.data() + first; // never moves: held in the matrix
         lanePair.end = termPairs.data() + termPairs.size();
         setLane (lanePair, 0, lanes[0]);
         setLane (lanePair, 1, lanes[1]);
@@ -680,24 +665,17 @@ void VoiceModMatrix::sumAndApplyLanes() noexcept
 
 void VoiceModMatrix::handOn() noexcept
 {
-    for (int k = 0; k < handOns.numSmoothers; ++k)
-    {
-        const auto& h = handOns.smoothers[(size_t) k];
+    for (const auto& h : handOns.smoothers)
         h.smoother->setTargetValue ((float) *h.value);
-    }
 
-    for (int k = 0; k < handOns.numLevels; ++k)
-    {
-        const auto& h = handOns.levels[(size_t) k];
+    for (const auto& h : handOns.levels)
         *h.level = (float) *h.value;
-    }
 
     // Within a call only the time factor can change an envelope's rates (settings, tempo and
     // note events come between calls, before the hand-ons are planned again): once they are
     // set in this call, an unchanged factor would set the same rates again.
-    for (int k = 0; k < handOns.numTimes; ++k)
+    for (auto& h : handOns.times)
     {
-        auto& h = handOns.times[(size_t) k];
         const auto factor = (float) (4.0 * *h.value);
 
         if (h.ratesSet && sameBits (factor, h.envelope->timeFactor))
@@ -721,166 +699,6 @@ void VoiceModMatrix::handOn() noexcept
         oscMixLevel2.setTargetValue (gv.getEqualPowerGain ((float) clamp (handOns.oscMixBase2 + m, 0.0, 1.0)));
         handOns.oscMixSet = true;
         handOns.oscMixLastSum = m;
-    }
-}
-
-void VoiceModMatrix::resolveDestination (DestinationRoutes& r) noexcept
-{
-    const auto& gv = *globalVoice;
-    namespace D = ModDestination;
-
-    const auto clamped = [&r] (double base, double lo, double hi)
-    {
-        r.apply = Apply::clamped;
-        r.base = base;
-        r.lo = lo;
-        r.hi = hi;
-    };
-
-    const auto smoothed = [&r] (double base, double lo, double hi, juce::SmoothedValue<float>& smoother)
-    {
-        r.apply = Apply::clampedSmoothed;
-        r.base = base;
-        r.lo = lo;
-        r.hi = hi;
-        r.smoother = &smoother;
-    };
-
-    const auto lfoLevel = [&r] (double base, LfoGenerator& target)
-    {
-        r.apply = Apply::clampedLfoLevel;
-        r.base = base;
-        r.lo = 0.0;
-        r.hi = 1.0;
-        r.lfo = &target;
-    };
-
-    r.apply = Apply::nothing;
-
-    switch (r.destination)
-    {
-        case D::cut1:
-            smoothed (gv.filterCutoff[0].load(), 0.0, 1.0, cutoff1);
-            break;
-        case D::cut2:
-            smoothed (gv.cutoffLink.load() ? gv.filterCutoff[0].load() - 0.5 + gv.filterCutoff[1].load() : gv.filterCutoff[1].load(), 0.0, 1.0, cutoff2);
-            break;
-        case D::reso1:
-            smoothed (gv.filterResonance[0].load(), 0.1, 1.0, resonance1);
-            break;
-        case D::reso2:
-            smoothed (gv.filterResonance[1].load(), 0.1, 1.0, resonance2);
-            break;
-        case D::volume:
-            smoothed (gv.oscMaster.load(), -1.0, 1.0, outputLevel);
-            break;
-        case D::oscMix:
-            r.apply = Apply::oscMix;
-            r.base = gv.oscMix.load();
-            r.base2 = 1.0 - r.base;
-            break;
-        case D::noise1:
-            clamped (gv.noiseLevel[0].load(), -1.0, 1.0);
-            break;
-        case D::saturation:
-            smoothed (gv.saturation.load(), 0.0, 1.0, satLevel);
-            break;
-        case D::bitReduction:
-            r.apply = Apply::bitReduction;
-            r.base = gv.reduceBits.load();
-            break;
-        case D::pitch1:
-        case D::pitch2:
-            r.apply = Apply::pitch;
-            break;
-        case D::detune1:
-            clamped (load (oscillatorValues[0].detune), 0.0, 1.0);
-            break;
-        case D::detune2:
-            clamped (load (oscillatorValues[1].detune), 0.0, 1.0);
-            break;
-        case D::pulseWidth1:
-            clamped (load (oscillatorValues[0].pulseWidth), 0.0, 1.0);
-            break;
-        case D::pulseWidth2:
-            clamped (load (oscillatorValues[1].pulseWidth), 0.0, 1.0);
-            break;
-        case D::filterMix1:
-            clamped (gv.filterMixes[0].load(), 0.0, 1.0);
-            break;
-        case D::filterMix2:
-            clamped (gv.filterMixes[1].load(), 0.0, 1.0);
-            break;
-        case D::freqLfo3:
-            clamped (gv.lfoFrequency[2].load(), 0.0, 1.0);
-            break;
-        case D::freqLfo4:
-            clamped (gv.lfoFrequency[3].load(), 0.0, 1.0);
-            break;
-        case D::freqLfo1:
-            clamped (gv.lfoFrequency[0].load(), 0.0, 1.0);
-            break;
-        case D::timeEnv1:
-        case D::timeEnv2:
-        case D::timeFilterEnv:
-        case D::timeEnv3:
-        case D::timeEnv4:
-            r.apply = Apply::envelopeTime;
-            r.envelope = &envelopeForTime (r.destination);
-            break;
-        case D::levelLfo1:
-            lfoLevel (levelBase (0), lfo (0));
-            break;
-        case D::levelLfo3:
-            lfoLevel (levelBase (2), lfo (2));
-            break;
-        case D::levelLfo4:
-            lfoLevel (levelBase (3), lfo (3));
-            break;
-        case D::decimateAmount:
-            clamped (gv.decimateAmount.load(), 0.0, 1.0);
-            break;
-        case D::decimateFreq:
-            clamped (gv.decimateFrequency.load(), 0.0, 1.0);
-            break;
-        case D::tri1:
-            clamped (load (oscillatorValues[0].tri), 0.0, 1.0);
-            break;
-        case D::saw1:
-            clamped (load (oscillatorValues[0].saw), 0.0, 1.0);
-            break;
-        case D::square1:
-            clamped (load (oscillatorValues[0].square), 0.0, 1.0);
-            break;
-        case D::sub1:
-            clamped (load (oscillatorValues[0].sub), 0.0, 1.0);
-            break;
-        case D::tri2:
-            clamped (load (oscillatorValues[1].tri), 0.0, 1.0);
-            break;
-        case D::saw2:
-            clamped (load (oscillatorValues[1].saw), 0.0, 1.0);
-            break;
-        case D::square2:
-            clamped (load (oscillatorValues[1].square), 0.0, 1.0);
-            break;
-        case D::sub2:
-            clamped (load (oscillatorValues[1].sub), 0.0, 1.0);
-            break;
-        case D::fmLevel1:
-            clamped (load (oscillatorValues[0].fmLevel), 0.0, 1.0);
-            break;
-        case D::fmLevel2:
-            clamped (load (oscillatorValues[1].fmLevel), 0.0, 1.0);
-            break;
-        case D::fmFreq1:
-            clamped (load (oscillatorValues[0].fmFreq), 0.0, 1.0);
-            break;
-        case D::fmFreq2:
-            clamped (load (oscillatorValues[1].fmFreq), 0.0, 1.0);
-            break;
-        default:
-            break; // FIL MIX, START, INDEX and the unnamed columns
     }
 }
 
@@ -909,197 +727,65 @@ void VoiceModMatrix::applyLanes() noexcept
 }
 
 //==============================================================================
-void VoiceModMatrix::applyDestination (int index)
+inline void VoiceModMatrix::applyDestination (int index, double* values) noexcept
 {
-    auto& v = *destinationValues;
-    const auto& gv = *globalVoice;
-    namespace D = ModDestination;
+    if (index < 0 || index >= numModDestinations)
+        return;
 
-    switch (index)
+    using Row = ModDestinationRow;
+    const auto& row = ModDestinationTable::row (index);
+
+    if (row.value == Row::Value::sumOnly && row.handOn == Row::HandOn::none)
+        return;
+
+    const double base = bases[(size_t) index].read();
+    const double value = row.clampAtRest ? clamp (base, row.lo, row.hi) : base;
+
+    if (row.value == Row::Value::stored)
+        values[index] = value;
+
+    switch (row.handOn)
     {
-        case D::cut1:
-            v[D::cut1] = gv.filterCutoff[0].load();
-            cutoff1.setTargetValue ((float) v[D::cut1]);
+        case Row::HandOn::smoother:
+            smoothers[(size_t) row.target]->setTargetValue ((float) value);
             break;
-        case D::cut2:
-            v[D::cut2] = gv.cutoffLink.load() ? clamp (gv.filterCutoff[0].load() - 0.5 + gv.filterCutoff[1].load(), 0.0, 1.0)
-                                              : gv.filterCutoff[1].load();
-            cutoff2.setTargetValue ((float) v[D::cut2]);
+        case Row::HandOn::lfoLevel:
+            lfo (row.target).level = (float) value;
             break;
-        case D::reso1:
-            v[D::reso1] = gv.filterResonance[0].load();
-            resonance1.setTargetValue ((float) v[D::reso1]);
+        case Row::HandOn::envelopeTime:
+            modulators->envelopes[(size_t) row.target].setTimeFactor ((float) (4.0 * value));
             break;
-        case D::reso2:
-            v[D::reso2] = gv.filterResonance[1].load();
-            resonance2.setTargetValue ((float) v[D::reso2]);
-            break;
-        case D::volume:
-            outputLevel.setTargetValue ((float) gv.oscMaster.load());
-            break;
-        case D::oscMix:
+        case Row::HandOn::oscMix:
         {
-            const double p = gv.oscMix.load();
-            oscMixLevel1.setTargetValue (gv.getEqualPowerGain ((float) p));
-            oscMixLevel2.setTargetValue (gv.getEqualPowerGain ((float) (1.0 - p)));
+            const auto& gv = *globalVoice;
+            oscMixLevel1.setTargetValue (gv.getEqualPowerGain ((float) value));
+            oscMixLevel2.setTargetValue (gv.getEqualPowerGain ((float) (1.0 - value)));
             break;
         }
-        case D::noise1:
-            v[D::noise1] = gv.noiseLevel[0].load();
-            break;
-        case D::saturation:
-            satLevel.setTargetValue ((float) gv.saturation.load());
-            break;
-        case D::bitReduction:
-            v[D::bitReduction] = gv.reduceBits.load();
-            break;
-        case D::pitch1:
-        case D::pitch2:
-            v[(size_t) index] = 0.0;
-            break;
-        case D::detune1:
-            v[D::detune1] = load (oscillatorValues[0].detune);
-            break;
-        case D::detune2:
-            v[D::detune2] = load (oscillatorValues[1].detune);
-            break;
-        case D::pulseWidth1:
-            v[D::pulseWidth1] = load (oscillatorValues[0].pulseWidth);
-            break;
-        case D::pulseWidth2:
-            v[D::pulseWidth2] = load (oscillatorValues[1].pulseWidth);
-            break;
-        case D::filterMix1:
-            v[D::filterMix1] = gv.filterMixes[0].load();
-            break;
-        case D::filterMix2:
-            v[D::filterMix2] = gv.filterMixes[1].load();
-            break;
-        case D::freqLfo3:
-            v[D::freqLfo3] = gv.lfoFrequency[2].load();
-            break;
-        case D::freqLfo4:
-            v[D::freqLfo4] = gv.lfoFrequency[3].load();
-            break;
-        case D::freqLfo1:
-            v[D::freqLfo1] = gv.lfoFrequency[0].load();
-            break;
-        case D::timeEnv1:
-        case D::timeEnv2:
-        case D::timeFilterEnv:
-        case D::timeEnv3:
-        case D::timeEnv4:
-            v[(size_t) index] = 1.0;
-            envelopeForTime (index).setTimeFactor ((float) (4.0 * v[(size_t) index]));
-            break;
-        case D::levelLfo1:
-            lfo (0).level = (float) levelBase (0);
-            break;
-        case D::levelLfo3:
-            lfo (2).level = (float) levelBase (2);
-            break;
-        case D::levelLfo4:
-            lfo (3).level = (float) levelBase (3);
-            break;
-        case D::decimateAmount:
-            v[D::decimateAmount] = gv.decimateAmount.load();
-            break;
-        case D::decimateFreq:
-            v[D::decimateFreq] = gv.decimateFrequency.load();
-            break;
-        case D::tri1:
-            v[D::tri1] = load (oscillatorValues[0].tri);
-            break;
-        case D::saw1:
-            v[D::saw1] = load (oscillatorValues[0].saw);
-            break;
-        case D::square1:
-            v[D::square1] = load (oscillatorValues[0].square);
-            break;
-        case D::sub1:
-            v[D::sub1] = load (oscillatorValues[0].sub);
-            break;
-        case D::tri2:
-            v[D::tri2] = load (oscillatorValues[1].tri);
-            break;
-        case D::saw2:
-            v[D::saw2] = load (oscillatorValues[1].saw);
-            break;
-        case D::square2:
-            v[D::square2] = load (oscillatorValues[1].square);
-            break;
-        case D::sub2:
-            v[D::sub2] = load (oscillatorValues[1].sub);
-            break;
-        case D::fmLevel1:
-            v[D::fmLevel1] = load (oscillatorValues[0].fmLevel);
-            break;
-        case D::fmLevel2:
-            v[D::fmLevel2] = load (oscillatorValues[1].fmLevel);
-            break;
-        case D::fmFreq1:
-            v[D::fmFreq1] = load (oscillatorValues[0].fmFreq);
-            break;
-        case D::fmFreq2:
-            v[D::fmFreq2] = load (oscillatorValues[1].fmFreq);
-            break;
+        case Row::HandOn::none:
         default:
-            break; // FIL MIX, START, INDEX and the unnamed columns
+            break;
     }
+}
+
+void VoiceModMatrix::applyRestingDestinations (const std::vector<int>& columns) noexcept
+{
+    jassert (pendingPhaseSteps == 0); // between updateLfoRates and the call's first sample
+    double* values = destinationValues->data();
+
+    for (const int d : columns)
+        applyDestination (d, values);
 }
 
 //==============================================================================
 EnvelopeGenerator& VoiceModMatrix::ampEnvelope1() noexcept { return modulators->envelopes[ZQ_VoiceModulators::ampEnvelope1]; }
 EnvelopeGenerator& VoiceModMatrix::ampEnvelope2() noexcept { return modulators->envelopes[ZQ_VoiceModulators::ampEnvelope2]; }
-EnvelopeGenerator& VoiceModMatrix::filterEnvelope() noexcept
-{
-    takePhaseSteps();
-    return *otherEnvelopes[0];
-}
-
-EnvelopeGenerator& VoiceModMatrix::envelope3() noexcept
-{
-    takePhaseSteps();
-    return *otherEnvelopes[1];
-}
-
-EnvelopeGenerator& VoiceModMatrix::envelope4() noexcept
-{
-    takePhaseSteps();
-    return *otherEnvelopes[2];
-}
-
+EnvelopeGenerator& VoiceModMatrix::filterEnvelope() noexcept { return *otherEnvelopes[0]; }
+EnvelopeGenerator& VoiceModMatrix::envelope3() noexcept { return *otherEnvelopes[1]; }
+EnvelopeGenerator& VoiceModMatrix::envelope4() noexcept { return *otherEnvelopes[2]; }
 LfoGenerator& VoiceModMatrix::warbleLfo() noexcept { return modulators->warbleLfo; }
-LfoGenerator& VoiceModMatrix::lfo (int n) noexcept
-{
-    takePhaseSteps();
-    return lfoAt (n);
-}
-
-LfoGenerator& VoiceModMatrix::lfoAt (int n) noexcept { return modulators->lfos[(size_t) n]; }
-
-ZQ_VoiceModulators& VoiceModMatrix::getModulators() noexcept
-{
-    takePhaseSteps();
-    return *modulators;
-}
-
-EnvelopeGenerator& VoiceModMatrix::envelopeForTime (int destination) noexcept
-{
-    switch (destination)
-    {
-        case ModDestination::timeEnv2:
-            return ampEnvelope2();
-        case ModDestination::timeFilterEnv:
-            return filterEnvelope();
-        case ModDestination::timeEnv3:
-            return envelope3();
-        case ModDestination::timeEnv4:
-            return envelope4();
-        default:
-            return ampEnvelope1();
-    }
-}
+LfoGenerator& VoiceModMatrix::lfo (int n) noexcept { return modulators->lfos[(size_t) n]; }
+ZQ_VoiceModulators& VoiceModMatrix::getModulators() noexcept { return *modulators; }
 
 double& VoiceModMatrix::levelBase (int lfoIndex) noexcept
 {

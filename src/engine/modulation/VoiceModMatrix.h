@@ -4,7 +4,9 @@
 
 #include "engine/modulation/EnvelopeGenerator.h"
 #include "engine/modulation/LfoGenerator.h"
+#include "engine/modulation/ModDestinationTable.h"
 #include "engine/modulation/ModulationIndices.h"
+#include "engine/support/FixedCapacityList.h"
 #include "processor/ModMatrixRow.h"
 #include "processor/RandomSources.h"
 
@@ -26,13 +28,19 @@ struct SamplePlayState;
 // performance values and the settings that stay fixed for the call, and rebuilds the route
 // list), then applyDestination for every inactive destination; per sample updateLevels, then
 // processBlock (which sums the routes and applies every active destination), or skipSamples for
-// a stretch of samples in which those only count steps.
+// a stretch of samples in which those only count steps. What a destination's value is and what
+// it is handed to is read from ModDestinationTable, one row per column.
+//
+// Some steps are not taken per sample but counted, and taken together before anything reads or
+// writes the modulators they move (see pendingPhaseSteps): prepare, startNote, noteOff, reset
+// and updateLfoRates take them first, and takeWaitingSteps takes them for a caller about to use
+// the modulators directly. The accessors never step anything.
 //
 // The route list holds the non-zero terms of the sum (source, weight, amount) for each active
 // destination, in the order the full sum adds them: leaving out the terms whose amount is 0
 // cannot change a sum that starts at +0, so the sums stay the same bit for bit. Amounts are
 // read when the list is rebuilt (note start, once per render call). Beside it, each active
-// destination's base value and what applying it does are resolved once per call, and only the
+// destination's base value and hand-on are taken from its row once per call, and only the
 // sources a route reads compute their value per sample: the others still step (envelope
 // stages, LFO phases and random draws, the noise draw) so that they are where they would be
 // when a route starts reading them.
@@ -57,7 +65,9 @@ public:
     void reset();
 
     void updateLfoRates (SamplePlayState& playState1, SamplePlayState& playState2);
-    void applyDestination (int index);
+    // After updateLfoRates, before the call's first sample: the values of the destinations no
+    // route modulates (their base values, handed on as their rows say).
+    void applyRestingDestinations (const std::vector<int>& columns) noexcept;
     void updateLevels();
     void processBlock();
 
@@ -99,12 +109,16 @@ public:
     float getVelocityGain1() const noexcept { return velocityGain1; }
     float getVelocityGain2() const noexcept { return velocityGain2; }
     float getFilterVelocityGain() const noexcept { return filterVelocityGain; }
-    // The warble's pitch offset from the last processBlock (0 before the first after startNote).
-    double getWarbleOffset() noexcept;
+    // The warble's pitch offset from the samples of the last call, as updateLfoRates settled it
+    // (0 after startNote until the next call).
+    double getWarbleOffset() const noexcept { return warbleOffset; }
     int getNote() const noexcept { return note; }
     float getVelocity() const noexcept { return velocity; }
 
+    // The voice's modulators as they are: take the waiting steps first to change their
+    // settings or read their state (as the note start does with updateEnvelopes).
     ZQ_VoiceModulators& getModulators() noexcept;
+    void takeWaitingSteps() noexcept;
 
     // The velocity factor for a sensitivity s (-1 to 1) and a velocity v (0 to 1): 1 at s = 0,
     // v at s = 1, 1 - v at s = -1.
@@ -113,22 +127,22 @@ public:
     // Sum weight of each source: the LFOs count 0.5, 0.5, 1 and 0.8.
     static double sourceWeight (int source) noexcept;
 
-    // The voice's modulators (in ZQ_VoiceModulators), for the voice's end test and quick release;
-    // the filter envelope and envelopes 3 and 4 up to date.
+    // The voice's modulators (in ZQ_VoiceModulators), for the voice's end test and quick release.
+    // The amplitude envelopes and the warble always step per sample; the filter envelope,
+    // envelopes 3 and 4 and LFO 1 to 4 may have steps waiting (takeWaitingSteps).
     EnvelopeGenerator& ampEnvelope1() noexcept;
     EnvelopeGenerator& ampEnvelope2() noexcept;
     EnvelopeGenerator& filterEnvelope() noexcept;
     EnvelopeGenerator& envelope3() noexcept;
     EnvelopeGenerator& envelope4() noexcept;
     LfoGenerator& warbleLfo() noexcept;
-    LfoGenerator& lfo (int n) noexcept; // LFO 1 to 4 as 0 to 3, its phase up to date
+    LfoGenerator& lfo (int n) noexcept; // LFO 1 to 4 as 0 to 3
 
 private:
-    EnvelopeGenerator& envelopeForTime (int destination) noexcept; // TIME E1 .. TIME E4
     double& levelBase (int lfoIndex) noexcept; // LFO 1, 3 or 4 (index 0, 2, 3)
+    void applyDestination (int index, double* values) noexcept; // one resting destination
 
     void setLfoRates (bool includingWarble) noexcept;
-    LfoGenerator& lfoAt (int n) noexcept; // as lfo (n), without bringing the phases up to date
 
     std::shared_ptr<juce::AudioProcessorValueTreeState> parameters;
     std::shared_ptr<GlobalVoice> globalVoice;
@@ -139,38 +153,15 @@ private:
     LfoGenerator* warble = nullptr;
     std::array<EnvelopeGenerator*, 2> ampEnvelopes {};
 
-    // Raw values of the parameters read at note start and per block, looked up once.
-    struct OscillatorValues
-    {
-        const std::atomic<float>* velocity;
-        const std::atomic<float>* detune;
-        const std::atomic<float>* pulseWidth;
-        const std::atomic<float>* tri;
-        const std::atomic<float>* saw;
-        const std::atomic<float>* square;
-        const std::atomic<float>* sub;
-        const std::atomic<float>* fmLevel;
-        const std::atomic<float>* fmFreq;
-    };
-    std::array<OscillatorValues, 2> oscillatorValues;
+    // Where the destinations' base values are read (the parameters' raw values looked up once).
+    ModDestinationInputs inputs;
+    std::array<ModDestinationBase, numModDestinations> bases {}; // each column's, found once
+    std::array<juce::SmoothedValue<float>*, ModDestinationRow::numSmoothers> smoothers {}; // in Smoother order
     std::array<const std::atomic<float>*, 3> lfoLevelValues; // LFO1_LEVEL, LFO3_LEVEL, LFO4_LEVEL
 
-    // What applying an active destination's sum m does, resolved once per render call:
-    // v = clamp (base + m, lo, hi) for the clamped kinds, then hand-on to a smoother or an LFO.
-    enum class Apply
-    {
-        clamped, // v only (unit ranges, NOISE 1)
-        clampedSmoothed, // v, then smoother's target (CUT, RESO, VOL, SAT)
-        clampedLfoLevel, // v, then the LFO's level (LEVEL L1, L3, L4)
-        bitReduction, // v = clamp (base + 16 m, 1, 16)
-        pitch, // v = 36 m
-        oscMix, // the two equal-power mix levels from base (OSC MIX p) and base2 (1 - p)
-        envelopeTime, // v = 1 - clamp (m, 0, 1), then the envelope's time factor
-        nothing // FIL MIX, START, INDEX and the unnamed columns
-    };
-
     // The route list: each entry of destinationRoutes sums [first, end) of routes into
-    // destination and applies the sum as its `apply` says.
+    // destination. Every cell is a route at most once and every column a destination at most
+    // once, so the lists hold them all.
     struct Route
     {
         int source;
@@ -182,14 +173,10 @@ private:
         int destination;
         const Route* first;
         const Route* end;
-        Apply apply;
-        double base, base2, lo, hi;
-        juce::SmoothedValue<float>* smoother;
-        LfoGenerator* lfo;
-        EnvelopeGenerator* envelope;
     };
-    std::vector<Route> routes; // capacity for every cell, reserved at construction
-    std::vector<DestinationRoutes> destinationRoutes; // capacity for every destination
+    static constexpr size_t maxRoutes = (size_t) numModSources * (size_t) numModDestinations;
+    FixedCapacityList<Route, maxRoutes> routes;
+    FixedCapacityList<DestinationRoutes, (size_t) numModDestinations> destinationRoutes;
 
     // The sums two destinations at a time (entries 2k and 2k + 1 of destinationRoutes in the
     // two lanes of one SSE2 register): each lane adds its own destination's terms in their
@@ -202,10 +189,9 @@ private:
         std::array<double, 2> weight, amount;
     };
 
-    // Per lane, what applying the sum m does comes down to v = clamp (base + scale m, lo, hi)
-    // (scale 1 for the clamped kinds: 1 m is m; pitch: 0 + 36 m is 36 m, which is never -0
-    // because m is not; a TIME destination's 1 - clamp (m, 0, 1) is clamp (1 - m, 0, 1) for m in
-    // -1..1), stored with m; then the hand-ons below take v or m on.
+    // Per lane, v = clamp (base + scale m, lo, hi) as the destination's row says (1 m is m;
+    // pitch: 0 + 36 m is 36 m, which is never -0 because m is not), stored with m; then the
+    // hand-ons below take v or m on.
     struct LanePair
     {
         TermPair firstTerm; // padding for two empty lists (+0 + +0 is +0)
@@ -215,16 +201,16 @@ private:
         std::array<double*, 2> value; // the destination value, or `unused`
         std::array<double*, 2> sum; // the destination sum, or `unused`
     };
-    std::vector<TermPair> termPairs; // capacity for every cell plus padding
-    std::vector<LanePair> lanePairs; // capacity for every destination
+    FixedCapacityList<TermPair, maxRoutes> termPairs; // a pair's terms after its first: at most its longer list's routes
+    FixedCapacityList<LanePair, ((size_t) numModDestinations + 1) / 2> lanePairs;
     std::array<double, 2> unused {}; // where the values nobody reads go
     static constexpr double paddingSource = 0.0;
     void pairRoutes() noexcept;
     void sumAndApplyLanes() noexcept;
     void applyLanes() noexcept; // sumAndApplyLanes, then handOn
 
-    // What happens with the lanes' results beyond the stores, per active destination of the
-    // kinds that hand on (at most one per destination of each kind).
+    // What happens with the lanes' results beyond the stores, per active destination that hands
+    // its value on (at most as many of each kind as the table has rows of it).
     struct HandOns
     {
         struct Smoother
@@ -243,13 +229,24 @@ private:
             const double* value;
             bool ratesSet; // setTimeFactor ran in this call
         };
-        std::array<Smoother, 6> smoothers {};
-        std::array<Level, 3> levels {};
-        std::array<Time, 5> times {};
-        int numSmoothers = 0, numLevels = 0, numTimes = 0;
+        using HandOn = ModDestinationRow::HandOn;
+        FixedCapacityList<Smoother, (size_t) ModDestinationTable::count (HandOn::smoother)> smoothers;
+        FixedCapacityList<Level, (size_t) ModDestinationTable::count (HandOn::lfoLevel)> levels;
+        FixedCapacityList<Time, (size_t) ModDestinationTable::count (HandOn::envelopeTime)> times;
 
         const double* oscMixSum = nullptr; // OSC MIX active: its sum
         double oscMixBase = 0.0, oscMixBase2 = 0.0;
+
+        void clear() noexcept
+        {
+            smoothers.clear();
+            levels.clear();
+            times.clear();
+            oscMixSum = nullptr;
+            oscMixBase = oscMixBase2 = 0.0;
+            oscMixSet = false;
+            oscMixLastSum = 0.0;
+        }
         bool oscMixSet = false; // the mix levels' targets are those of oscMixLastSum
         double oscMixLastSum = 0.0;
     };
@@ -292,10 +289,9 @@ private:
 
     // The phase-only steps are not taken per sample: updateLevels (or skipSamples) counts them,
     // and they are taken all at once, in the same order for each LFO, before anything else reads
-    // or writes those LFOs (the next plan, a note start or reset, the accessors). The deferred
+    // or writes those LFOs (the next plan, a note start or reset, takeWaitingSteps). The deferred
     // envelopes' steps are taken with them.
     int pendingPhaseSteps = 0;
-    void takePhaseSteps() noexcept;
 
     // The filter envelope, envelope 3 and 4, found once, and how updateLevels steps those that
     // no route reads (planned by readCallValues): not at all while a step changes nothing (idle,
@@ -333,7 +329,6 @@ private:
     bool warbleSettled = false;
     void settleWarble() noexcept;
 
-    void resolveDestination (DestinationRoutes& destination) noexcept;
     double sumRoutes (const DestinationRoutes& destination) const noexcept; // limited to -1..1
 
     std::vector<double> sourceValues; // 28

@@ -214,6 +214,7 @@ void ZQ_SamplerVoice::startRealNote (int midiNoteNumber, float velocity)
         module.setFixedStartPhases (cache.uniSync.load());
     }
 
+    modMatrix->takeWaitingSteps();
     modMatrix->getModulators().updateEnvelopes();
     modMatrix->startNote (playStates[0], playStates[1], (double) velocity, midiNoteNumber);
     modMatrix->processBlock();

@@ -3,6 +3,7 @@
 #include <JuceHeader.h>
 
 #include "engine/filters/ZQ_FilterStereo.h"
+#include "engine/modulation/ModDestinationTable.h"
 #include "engine/modulation/ModulationIndices.h"
 #include "engine/oscillators/classic/ZQ_Interpolator.h"
 #include "engine/oscillators/classic/ZQ_Oscillator.h"
@@ -209,8 +210,7 @@ private:
     std::array<std::unique_ptr<ZQ_Interpolator>, numOscillators> interpolators;
     std::unique_ptr<VoiceEffectStages> effectStages;
 
-    const std::array<ModuleDestinations, numOscillators> moduleDestinations { { { ModDestination::tri1, ModDestination::saw1, ModDestination::square1, ModDestination::sub1, ModDestination::fmLevel1, ModDestination::fmFreq1 },
-                                                                                { ModDestination::tri2, ModDestination::saw2, ModDestination::square2, ModDestination::sub2, ModDestination::fmLevel2, ModDestination::fmFreq2 } } };
+    const std::array<ModuleDestinations, numOscillators> moduleDestinations { { ModDestinationTable::moduleColumns (0), ModDestinationTable::moduleColumns (1) } };
 
     // Audio thread: note, play and pitch state.
     std::array<SamplePlayState, numOscillators> playStates;

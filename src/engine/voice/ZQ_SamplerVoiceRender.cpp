@@ -294,17 +294,20 @@ void ZQ_SamplerVoice::planSubBlocks (CallSettings& call, const ModMatrixLists& l
     auto& b = subBlock;
 
     // Only a destination on the active list changes during the call.
+    using Row = ModDestinationRow;
     std::array<bool, (size_t) numModDestinations> changing {};
+    unsigned changingGroups = 0;
+
     for (const int d : lists.activeDestinations)
+    {
         if (d >= 0 && d < numModDestinations)
+        {
             changing[(size_t) d] = true;
+            changingGroups |= ModDestinationTable::row (d).groups;
+        }
+    }
 
     namespace D = ModDestination;
-    const auto anyChanging = [&changing] (std::initializer_list<int> indices)
-    {
-        return std::any_of (indices.begin(), indices.end(), [&changing] (int d)
-                            { return changing[(size_t) d]; });
-    };
 
     // A pulse width that stays put is followed once, for the whole call.
     for (size_t n = 0; n < numOscillators; ++n)
@@ -322,7 +325,7 @@ void ZQ_SamplerVoice::planSubBlocks (CallSettings& call, const ModMatrixLists& l
     // A smoother that is at its target and whose destination stays put gives its target for
     // every sample of the call (its next value changes nothing).
     const juce::SmoothedValue<float>* smoothers[] = { &matrix.satLevel, &matrix.cutoff1, &matrix.resonance1, &matrix.cutoff2, &matrix.resonance2, &matrix.outputLevel };
-    call.stepSmoothers = anyChanging ({ D::saturation, D::cut1, D::reso1, D::cut2, D::reso2, D::volume })
+    call.stepSmoothers = (changingGroups & Row::smoothed) != 0
                          || std::any_of (std::begin (smoothers), std::end (smoothers), [] (const auto* s)
                                          { return s->isSmoothing(); });
 
@@ -336,7 +339,7 @@ void ZQ_SamplerVoice::planSubBlocks (CallSettings& call, const ModMatrixLists& l
         b.outputLevel.fill (matrix.outputLevel.getTargetValue());
     }
 
-    call.recordDestinations = anyChanging ({ D::bitReduction, D::noise1, D::filterMix1, D::filterMix2, D::decimateAmount, D::decimateFreq });
+    call.recordDestinations = (changingGroups & Row::recorded) != 0;
 
     // The classic-waveform module reads its destination values itself, as its sample's
     // modulation left them: while one of them is modulated, every sub-block is a single sample.
@@ -344,9 +347,7 @@ void ZQ_SamplerVoice::planSubBlocks (CallSettings& call, const ModMatrixLists& l
 
     for (size_t n = 0; n < numOscillators; ++n)
     {
-        const auto& module = moduleDestinations[n];
-        const bool moduleModulated = std::any_of (module.begin(), module.end(), [&changing] (int d)
-                                                  { return d >= 0 && d < numModDestinations && changing[(size_t) d]; });
+        const bool moduleModulated = (changingGroups & (n == 0 ? Row::module1 : Row::module2)) != 0;
 
         if (call.enabled[n] && call.waveModes[n] == ZQ_SampleOscillator::lofiOsc && moduleModulated)
             call.longestSubBlock = 1;
@@ -768,8 +769,7 @@ void ZQ_SamplerVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
         call.spreadOtherSide = gv.oscSpreadGains[1].load();
     }
 
-    for (const int d : lists->inactiveDestinations)
-        matrix.applyDestination (d);
+    matrix.applyRestingDestinations (lists->inactiveDestinations);
 
     call.route = FilterRouting::forRouting (gv.filterRouting.load(), stages.getOrderInForce());
     call.filterMix = gv.filterMix.load();

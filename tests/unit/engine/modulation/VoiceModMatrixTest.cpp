@@ -1,6 +1,7 @@
 #include "engine/modulation/VoiceModMatrix.h"
 #include "engine/modulation/EnvelopeGenerator.h"
 #include "engine/modulation/LfoGenerator.h"
+#include "engine/modulation/ModDestinationTable.h"
 #include "engine/modulation/ModulationIndices.h"
 #include "engine/modulation/ZQ_VoiceModulators.h"
 #include "engine/voice/GlobalVoice.h"
@@ -58,10 +59,7 @@ struct MatrixRig
     void block()
     {
         matrix->updateLfoRates (playState1, playState2);
-        const auto lists = globalVoice->readModMatrixLists();
-
-        for (const int d : lists->inactiveDestinations)
-            matrix->applyDestination (d);
+        matrix->applyRestingDestinations (globalVoice->readModMatrixLists()->inactiveDestinations);
     }
 
     void sample()
@@ -74,6 +72,7 @@ struct MatrixRig
     void play (int note, double velocity)
     {
         globalVoice->scanModMatrix(); // the debounced rebuild, now
+        matrix->takeWaitingSteps();
         matrix->getModulators().updateEnvelopes();
         matrix->startNote (playState1, playState2, velocity, note);
         matrix->processBlock();
@@ -397,6 +396,87 @@ TEST_F (VoiceModMatrixFixture, envelopeTimeFactors)
     EXPECT_EQ (matrix->envelope4().timeFactor, 4.0f);
 }
 
+// The destination table is the matrix's columns, and what each row says is what a route to
+// that column does: a constant route of 0.25 to each column in turn gives the sum 0.25, the
+// value clamp (base + scale 0.25, lo, hi) and that value handed on where the row says.
+TEST_F (VoiceModMatrixFixture, everyColumnOfTheTableIsReachedByARoute)
+{
+    using Row = ModDestinationRow;
+    static_assert (ModDestinationTable::rows.size() == (size_t) numModDestinations);
+
+    const auto smootherOf = [this] (int smoother) -> juce::SmoothedValue<float>&
+    {
+        juce::SmoothedValue<float>* smoothers[] = { &matrix->satLevel, &matrix->cutoff1, &matrix->cutoff2, &matrix->resonance1, &matrix->resonance2, &matrix->outputLevel };
+        return *smoothers[smoother];
+    };
+
+    set (ids::FIL_RESO1, 0.5f);
+    set (ids::RED_BIT, 4.0f);
+    set (ids::OSC_MASTER, 0.5f);
+    set (ids::SATURATION, 0.5f);
+    set (ids::OSC_MIX, 0.5f);
+    play (60, 1.0);
+    const std::vector<double> atRest (*matrix->getDestinationValues());
+    const float mixAtRest = matrix->oscMixLevel1.getTargetValue();
+
+    for (int d = 0; d < numModDestinations; ++d)
+    {
+        const auto& row = ModDestinationTable::row (d);
+        SCOPED_TRACE (testing::Message() << "column " << d);
+        ASSERT_EQ (row.column, d);
+
+        amount (S::constant, d, 0.25f);
+        play (60, 1.0);
+        const double m = globalVoice->getAmount (S::constant, d); // 0.25 as the parameter holds it
+        ASSERT_NEAR (m, 0.25, 1.0e-6);
+        EXPECT_EQ (matrix->getDestinationSum (d), m);
+
+        const double v = value (d);
+
+        if (row.value == Row::Value::stored)
+        {
+            EXPECT_EQ (v, std::clamp (atRest[(size_t) d] + row.scale * m, row.lo, row.hi));
+        }
+
+        if (row.value != Row::Value::sumOnly)
+        {
+            EXPECT_TRUE (row.lo <= v && v <= row.hi);
+        }
+
+        switch (row.handOn)
+        {
+            case Row::HandOn::smoother:
+                EXPECT_EQ (smootherOf (row.target).getTargetValue(), (float) v);
+                break;
+            case Row::HandOn::lfoLevel:
+                EXPECT_EQ (matrix->lfo (row.target).level, (float) v);
+                break;
+            case Row::HandOn::envelopeTime:
+                EXPECT_EQ (matrix->getModulators().envelopes[(size_t) row.target].timeFactor, (float) (4.0 * v));
+                break;
+            case Row::HandOn::oscMix:
+                EXPECT_NE (matrix->oscMixLevel1.getTargetValue(), mixAtRest);
+                break;
+            case Row::HandOn::none:
+                break;
+        }
+
+        amount (S::constant, d, 0.0f);
+    }
+
+    // The render's groups and the modules' columns come from the same rows.
+    for (int n = 0; n < 2; ++n)
+    {
+        const auto columns = ModDestinationTable::moduleColumns (n);
+
+        for (size_t slot = 0; slot < columns.size(); ++slot)
+        {
+            ASSERT_GE (columns[slot], 0) << "oscillator " << n << ", slot " << slot;
+            EXPECT_EQ (ModDestinationTable::row (columns[slot]).moduleSlot, (int) slot);
+        }
+    }
+}
+
 // At note start the START and INDEX sums are limited to 0..1, per block to -1..1.
 TEST_F (VoiceModMatrixFixture, startAndIndexSumsReachThePlayStates)
 {
@@ -404,6 +484,7 @@ TEST_F (VoiceModMatrixFixture, startAndIndexSumsReachThePlayStates)
     amount (S::constant, D::start2, -0.5f);
     amount (S::velocity, D::index1, 1.0f);
     globalVoice->scanModMatrix();
+    matrix->takeWaitingSteps();
     matrix->getModulators().updateEnvelopes();
     matrix->startNote (playState1, playState2, 0.75, 60);
 
