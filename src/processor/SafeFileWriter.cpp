@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -65,7 +66,7 @@ bool SafeFileWriter::sameContent (const juce::File& a, const juce::File& b)
 
     for (auto left = a.getSize(); left > 0;)
     {
-        const int n = (int) juce::jmin<juce::int64> (left, blockSize);
+        const int n = (int) std::min<juce::int64> (left, blockSize);
 
         if (inA.read (blockA.get(), n) != n || inB.read (blockB.get(), n) != n || std::memcmp (blockA.get(), blockB.get(), (size_t) n) != 0)
             return false;

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
 
 namespace
 {
@@ -37,6 +38,12 @@ juce::MemoryBlock bytesOf (const juce::File& file)
 }
 
 // Everything in the folder, hidden files included.
+bool isExecutable (const juce::File& file)
+{
+    struct stat info;
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & S_IXUSR) != 0;
+}
+
 juce::StringArray namesIn (const juce::File& folder)
 {
     juce::StringArray names;
@@ -62,7 +69,9 @@ TEST (SafeFileWriter, aWriteThatFailsPartWayLeavesEveryUserFileAsItWas)
     const auto theme = p.getThemesFolder().getChildFile ("Mine.qnTheme");
     const auto wav = home.folder().getChildFile ("My Samples/Kick.wav");
     wav.getParentDirectory().createDirectory();
-    wavfixture::write (wav, { 1, 4000 });
+    wavfixture::Spec spec;
+    spec.frames = 4000;
+    wavfixture::write (wav, spec);
     p.savePresetFile (preset);
     p.saveThemeFile (theme);
     p.saveSettings();
@@ -125,7 +134,9 @@ TEST (SafeFileWriter, aWriteThatFailsPartWayLeavesEveryUserFileAsItWas)
 
         EXPECT_TRUE (report.isNotEmpty());
         if (reports[(int) i].isNotEmpty())
+        {
             EXPECT_EQ (report, reports[(int) i]);
+        }
         EXPECT_EQ (bytesOf (c.file), before);
         EXPECT_EQ (namesIn (folder), entries);
         EXPECT_EQ (namesIn (home.trashFiles()), trashed);
@@ -147,7 +158,7 @@ TEST (SafeFileWriter, theOldVersionGoesToTheTrashOnlyWhenAskedAndKeepsItsPermiss
 
     ASSERT_TRUE (SafeFileWriter::replaceFile (file, "second", 6, SafeFileWriter::OldVersion::replace).wasOk());
     EXPECT_EQ (file.loadFileAsString(), "second");
-    EXPECT_TRUE (file.hasExecutePermission());
+    EXPECT_TRUE (isExecutable (file));
     EXPECT_FALSE (home.trashFiles().exists());
 
     ASSERT_TRUE (SafeFileWriter::replaceFile (file, "third", 5, SafeFileWriter::OldVersion::toTrash).wasOk());

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 struct LogCapture : juce::Logger
@@ -112,12 +114,12 @@ TEST (SettingsFile, twoInstancesKeepWhatTheOtherWrote)
 
         // A learns a controller, B gets a preset folder shortcut; each asks for its settings to
         // be saved as the editor and the learn timer do.
-        const auto learn = [&]
+        const std::function<void()> learn = [&]
         {
             a->getSettings().getChildWithName (ids::MIDI_LEARN).getChild (7).setProperty (ids::CTRL_ID, "FIL_CUTOFF1", nullptr);
             countUp (a->getOptions(), ids::SAVE_SETTINGS);
         };
-        const auto addShortcutInB = [&]
+        const std::function<void()> addShortcutInB = [&]
         {
             addShortcut (b->getSettings().getChildWithName (ids::SHORTCUTS).getChildWithName (ids::PRESET), home.folder().getFullPathName(), "Mine");
             countUp (b->getOptions(), ids::SAVE_SETTINGS);
