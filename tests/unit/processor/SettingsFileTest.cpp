@@ -98,8 +98,9 @@ TEST (SettingsFile, aDamagedFileIsKeptAsideAndTheDefaultsWritten)
     ASSERT_TRUE (file.replaceWithText ("not xml"));
     p = std::make_unique<QuarnelAudioProcessor>();
     EXPECT_EQ (data.getChildFile ("Settings.damaged2.xml").loadFileAsString(), "not xml");
-    ASSERT_TRUE (data.getChildFile ("Settings.damaged.xml").loadFileAsData (kept));
-    EXPECT_EQ (kept, juce::MemoryBlock (damaged, sizeof (damaged)));
+    juce::MemoryBlock stillKept;
+    ASSERT_TRUE (data.getChildFile ("Settings.damaged.xml").loadFileAsData (stillKept));
+    EXPECT_EQ (stillKept, juce::MemoryBlock (damaged, sizeof (damaged)));
     EXPECT_EQ (log.lines.size(), 2);
 }
 
