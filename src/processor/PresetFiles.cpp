@@ -81,7 +81,7 @@ void QuarnelAudioProcessor::saveThemeFile (const juce::File& file)
 
     if (! theme.isValid())
     {
-        // Nothing to write: said so, so no one takes the file already there for this theme.
+        // Nothing to write: reported, so a file already there is not taken for this theme.
         if (file != juce::File())
             reportSaveFailure (file);
 

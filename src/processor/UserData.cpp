@@ -195,9 +195,12 @@ void QuarnelAudioProcessor::noteDamagedSettings (const juce::File& keptCopy)
     if (keptCopy == juce::File())
         return;
 
-    const auto text = "Settings reset: damaged file kept as " + keptCopy.getFileName();
+    // Found while setting up, the settings begin anew; found by a later write, the file is
+    // written from the settings in use.
+    const bool settingsReset = ! settingsFileValid;
+    const auto text = (settingsReset ? "Settings reset: damaged file kept as " : "Damaged settings file kept as ") + keptCopy.getFileName();
     juce::Logger::writeToLog ("Quarnel: " + settingsFile.getFullPathName() + " could not be read; it is kept as "
-                              + keptCopy.getFullPathName() + " and default settings are written");
+                              + keptCopy.getFullPathName() + (settingsReset ? " and default settings are written" : ""));
 
     // Shown on the info line: at once when an editor is open, else by the next editor.
     if (getActiveEditor() != nullptr)
