@@ -188,3 +188,58 @@ TEST (SettingsFile, aMergeAppliesOnlyThisInstancesChanges)
         EXPECT_EQ (asText (merged), asText (parse (c.merged)));
     }
 }
+
+namespace
+{
+constexpr const char* writerFileVariable = "QUARNEL_SETTINGS_WRITER_FILE";
+
+// One instance's writes: a property of its own added before each of `count` writes.
+void writeMarks (const juce::File& file, const juce::String& prefix, int count)
+{
+    SettingsFile settingsFile (file);
+    auto tree = settingsFile.read();
+    if (! tree.isValid())
+        tree = juce::ValueTree ("DATA");
+    for (int i = 0; i < count; ++i)
+    {
+        tree.setProperty (prefix + juce::String (i), i, nullptr);
+        ASSERT_TRUE (settingsFile.write (tree).wasOk());
+    }
+}
+} // namespace
+
+// The other process of the test below (does nothing when run on its own).
+TEST (SettingsFile, writerInAnotherProcess)
+{
+    const auto path = juce::SystemStats::getEnvironmentVariable (writerFileVariable, {});
+    if (path.isEmpty())
+        GTEST_SKIP() << "run by twoProcessesKeepWhatTheOtherWrote";
+    writeMarks (juce::File (path), "other", 60);
+}
+
+TEST (SettingsFile, twoProcessesKeepWhatTheOtherWrote)
+{
+    ScopedTestHome home;
+    const auto file = home.folder().getChildFile ("Settings.xml");
+    ASSERT_TRUE (file.replaceWithText ("<DATA/>"));
+
+    ::setenv (writerFileVariable, file.getFullPathName().toRawUTF8(), 1);
+    juce::ChildProcess other;
+    const bool started = other.start (juce::StringArray { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+                                                          "--gtest_filter=SettingsFile.writerInAnotherProcess" },
+                                      0);
+    ::unsetenv (writerFileVariable);
+    ASSERT_TRUE (started);
+
+    writeMarks (file, "this", 60);
+    ASSERT_TRUE (other.waitForProcessToFinish (60000));
+    EXPECT_EQ (other.getExitCode(), 0u);
+
+    const auto stored = juce::parseXML (file);
+    ASSERT_NE (stored, nullptr);
+    for (int i = 0; i < 60; ++i)
+    {
+        EXPECT_TRUE (stored->hasAttribute ("this" + juce::String (i))) << i;
+        EXPECT_TRUE (stored->hasAttribute ("other" + juce::String (i))) << i;
+    }
+}
