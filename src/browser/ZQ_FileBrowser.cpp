@@ -185,17 +185,13 @@ void ZQ_FileBrowser::onSave()
     }
 
     const bool preset = kind == presetBrowser;
-
-    {
-        // The processor writes the file inside this request and reports a failure on OPTIONS.
-        const juce::ScopedValueSetter<bool> watching (watchingSave, true);
-        saveFailure = {};
+    const auto failure = requestSave ([&]
+                                      {
         receiveData.setProperty (preset ? ids::SAVE_PRESET : ids::SAVE_THEME, target.getFullPathName(), nullptr);
-        countUp (receiveData, preset ? ids::SAVE_PRESET_TRIG : ids::SAVE_THEME_TRIG);
-    }
+        countUp (receiveData, preset ? ids::SAVE_PRESET_TRIG : ids::SAVE_THEME_TRIG); });
 
-    if (saveFailure.isNotEmpty())
-        showMessage (saveFailure);
+    if (failure.isNotEmpty())
+        showMessage (failure);
     else if (! target.existsAsFile())
         showMessage (ids::browser::couldNotSave + target.getFileName() + "!");
     else
@@ -204,10 +200,21 @@ void ZQ_FileBrowser::onSave()
     turnOff (saveButton.get());
 }
 
+juce::String ZQ_FileBrowser::requestSave (const std::function<void()>& request)
+{
+    // The processor writes the file inside the request and reports a failure on OPTIONS.
+    const juce::ScopedValueSetter<bool> watching (watchingSave, true);
+    saveFailure = {};
+    request();
+    return saveFailure;
+}
+
 void ZQ_FileBrowser::onSaveDefaultPreset()
 {
-    countUp (receiveData, ids::SAVE_DEFAULT);
-    showMessage (ids::browser::defaultPresetSaved);
+    const auto failure = requestSave ([this]
+                                      { countUp (receiveData, ids::SAVE_DEFAULT); });
+
+    showMessage (failure.isNotEmpty() ? failure : ids::browser::defaultPresetSaved);
     turnOff (saveDefaultButton.get());
 }
 

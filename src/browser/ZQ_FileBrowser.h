@@ -7,6 +7,7 @@
 #include "controls/text/ZQ_Text.h"
 
 #include <JuceHeader.h>
+#include <functional>
 #include <memory>
 
 class ThemeHelper;
@@ -85,6 +86,8 @@ private:
     void rename (const juce::String& extension, const juce::String& done);
     void turnOff (ZQ_Button* button);
     juce::String extension() const;
+    // Runs a save request; returns the processor's failure report, empty when it saved.
+    juce::String requestSave (const std::function<void()>& request);
     void layoutSampleBrowser();
     void layoutColumn();
 

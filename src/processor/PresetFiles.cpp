@@ -34,13 +34,18 @@ void QuarnelAudioProcessor::reportMessage (const juce::String& text)
         options.setProperty (ids::MESSAGE, text, nullptr);
 }
 
+void QuarnelAudioProcessor::reportSaveFailure (const juce::File& file)
+{
+    reportMessage ("Could not save " + file.getFileName() + "!");
+}
+
 void QuarnelAudioProcessor::writeDocument (const juce::XmlElement& document, const juce::File& file)
 {
     if (file == juce::File())
         return;
 
-    if (! SafeFileWriter::writeXml (document, file))
-        reportMessage ("Could not save " + file.getFileName() + "!");
+    if (SafeFileWriter::writeXml (document, file).failed())
+        reportSaveFailure (file);
 }
 
 void QuarnelAudioProcessor::savePresetFile (const juce::File& file)
@@ -75,10 +80,18 @@ void QuarnelAudioProcessor::saveThemeFile (const juce::File& file)
     const auto theme = settings.getChildWithName (ids::THEME);
 
     if (! theme.isValid())
+    {
+        // Nothing to write: reported, so a file already there is not taken for this theme.
+        if (file != juce::File())
+            reportSaveFailure (file);
+
         return;
+    }
 
     if (auto xml = theme.createXml())
         writeDocument (*xml, file);
+    else
+        reportSaveFailure (file);
 
     countUp (customData, ids::REFRESH_BROWSER);
 }

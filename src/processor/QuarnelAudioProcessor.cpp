@@ -97,7 +97,13 @@ void QuarnelAudioProcessor::parameterChanged (const juce::String&, float) {}
 
 juce::AudioProcessorEditor* QuarnelAudioProcessor::createEditor()
 {
-    return new QuarnelAudioProcessorEditor (*this, parameters, sampleBuffer1, sampleBuffer2, customData, settings, oscillatorIds1, oscillatorIds2, receiveData, options, playHeads1, playHeads2, waveScan1, waveScan2);
+    auto* editor = new QuarnelAudioProcessorEditor (*this, parameters, sampleBuffer1, sampleBuffer2, customData, settings, oscillatorIds1, oscillatorIds2, receiveData, options, playHeads1, playHeads2, waveScan1, waveScan2);
+
+    // A notice from before the editor existed (settings found damaged) reaches its info line.
+    if (pendingNotice.isNotEmpty())
+        reportMessage (std::exchange (pendingNotice, juce::String()));
+
+    return editor;
 }
 
 bool QuarnelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -14,6 +14,7 @@
 #include "processor/OscillatorIds.h"
 #include "processor/PlayHeadData.h"
 #include "processor/ScopedMessageThreadLock.h"
+#include "processor/SettingsFile.h"
 #include "wrappers/DocumentOpener.h"
 
 // The root object of one instrument instance: owns the parameter state, the shared trees,
@@ -55,6 +56,10 @@ public:
 
     void rebuildVoices();
     void stepOscillatorSample (bool next, int oscillatorIndex);
+
+    // Writes the settings tree to the settings file without undoing what other instances wrote
+    // there (SettingsFile); a failed write leaves the file as it was and reports "Could not save
+    // Settings.xml!" in OPTIONS' MESSAGE. A damaged settings file is kept aside first and said so.
     void saveSettings();
 
     // State documents: the host state and preset files. createStateXml and restoreStateFromXml
@@ -63,8 +68,9 @@ public:
     void restoreStateFromXml (std::shared_ptr<juce::XmlElement> document);
     void applyParameterValues();
 
-    // Preset and theme files. A save that cannot secure the old file (trash or backup) or
-    // cannot write the new one leaves the path as it was and reports it in OPTIONS' MESSAGE.
+    // Preset and theme files. A save that cannot write and check the new file, or cannot secure
+    // the old one (trash or backup), leaves the old file as it was and reports "Could not save
+    // <name>!" in OPTIONS' MESSAGE, as does a theme save without a theme to write.
     void savePresetFile (const juce::File& file);
     void saveDefaultPreset();
     void loadPresetFile (const juce::File& file);
@@ -115,7 +121,9 @@ private:
     void handleRequest (const juce::Identifier& property);
     void restoreOscillatorSample (ZQ_SampleOscillator& oscillator, const juce::ValueTree& savedCustomData, const juce::Identifier& audioId, const juce::Identifier& relativePathId);
     void writeDocument (const juce::XmlElement& document, const juce::File& file);
+    void reportSaveFailure (const juce::File& file);
     void reportMessage (const juce::String& text);
+    void noteDamagedSettings (const juce::File& keptCopy);
 
     std::unique_ptr<ScopedMessageThreadLock> destructionLock; // first member: released last
     juce::ValueTree modMatrixIndex;
@@ -124,6 +132,8 @@ private:
     juce::ValueTree settings;
     juce::ValueTree options;
     juce::File settingsFile;
+    std::unique_ptr<SettingsFile> settingsStore;
+    juce::String pendingNotice; // message thread: told on the info line by the next editor
     juce::ValueTree slices1, idxSlices1, slices2, idxSlices2;
     juce::ValueTree customData;
     juce::ValueTree receiveData;

@@ -3,7 +3,7 @@
 #include "processor/UserData.h"
 #include "processor/FactoryContent.h"
 #include "processor/QuarnelAudioProcessor.h"
-#include "processor/SafeXml.h"
+#include "processor/SettingsFile.h"
 #include "processor/ScopedMessageThreadLock.h"
 #include "processor/SharedTrees.h"
 #include "wrappers/UserFolders.h"
@@ -88,10 +88,9 @@ void QuarnelAudioProcessor::setupUserData()
     if (! dataFolder.isDirectory())
         dataFolder.createDirectory();
 
-    settings = {};
-
-    if (auto xml = SafeXml::parse (settingsFile))
-        settings = juce::ValueTree::fromXml (*xml);
+    settingsStore = std::make_unique<SettingsFile> (settingsFile);
+    settings = settingsStore->read();
+    noteDamagedSettings (settingsStore->takeDamagedCopy());
 
     if (! settings.isValid())
         settings = juce::ValueTree ("DATA");
@@ -184,7 +183,28 @@ void QuarnelAudioProcessor::saveSettings()
         return;
 
     const ScopedMessageThreadLock messageThread;
+    const auto written = settingsStore->write (settings);
+    noteDamagedSettings (settingsStore->takeDamagedCopy());
 
-    if (auto xml = settings.createXml())
-        xml->writeTo (settingsFile);
+    if (written.failed())
+        reportSaveFailure (settingsFile);
+}
+
+void QuarnelAudioProcessor::noteDamagedSettings (const juce::File& keptCopy)
+{
+    if (keptCopy == juce::File())
+        return;
+
+    // Found while setting up, the settings begin anew; found by a later write, the file is
+    // written from the settings in use.
+    const bool settingsReset = ! settingsFileValid;
+    const auto text = (settingsReset ? "Settings reset: damaged file kept as " : "Damaged settings file kept as ") + keptCopy.getFileName();
+    juce::Logger::writeToLog ("Quarnel: " + settingsFile.getFullPathName() + " could not be read; it is kept as "
+                              + keptCopy.getFullPathName() + (settingsReset ? " and default settings are written" : ""));
+
+    // Shown on the info line: at once when an editor is open, else by the next editor.
+    if (getActiveEditor() != nullptr)
+        reportMessage (text);
+    else
+        pendingNotice = text;
 }

@@ -94,12 +94,12 @@ TEST (SafeFileWriter, keepsABackupWhenThereIsNoUsableTrash)
     ASSERT_TRUE (target.replaceWithText ("old"));
 
     juce::XmlElement xml ("Parameters");
-    ASSERT_TRUE (SafeFileWriter::writeXml (xml, target));
+    ASSERT_TRUE (SafeFileWriter::writeXml (xml, target).wasOk());
     EXPECT_TRUE (target.loadFileAsString().contains ("<Parameters/>"));
     EXPECT_EQ (home.folder().getChildFile ("Bass.quarnel.bak").loadFileAsString(), "old");
 
     // The next save keeps the earlier backup and makes another.
-    ASSERT_TRUE (SafeFileWriter::writeXml (xml, target));
+    ASSERT_TRUE (SafeFileWriter::writeXml (xml, target).wasOk());
     EXPECT_EQ (home.folder().getChildFile ("Bass.quarnel.bak").loadFileAsString(), "old");
     EXPECT_TRUE (home.folder().getChildFile ("Bass.quarnel2.bak").loadFileAsString().contains ("<Parameters/>"));
 }
@@ -111,13 +111,13 @@ TEST (SafeFileWriter, neverWritesOverAFolderOrIntoAMissingFolder)
     folder.getChildFile ("keep.txt").create();
     juce::XmlElement xml ("Parameters");
 
-    EXPECT_FALSE (SafeFileWriter::writeXml (xml, folder));
+    EXPECT_TRUE (SafeFileWriter::writeXml (xml, folder).failed());
     EXPECT_TRUE (folder.getChildFile ("keep.txt").existsAsFile());
 
     const auto inMissingFolder = home.folder().getChildFile ("missing/Lead.quarnel");
-    EXPECT_FALSE (SafeFileWriter::writeXml (xml, inMissingFolder));
+    EXPECT_TRUE (SafeFileWriter::writeXml (xml, inMissingFolder).failed());
     EXPECT_FALSE (inMissingFolder.getParentDirectory().exists());
-    EXPECT_FALSE (SafeFileWriter::writeXml (xml, juce::File()));
+    EXPECT_TRUE (SafeFileWriter::writeXml (xml, juce::File()).failed());
 }
 
 TEST (SafeFileWriter, replaceContentLeavesIdenticalFilesUntouched)

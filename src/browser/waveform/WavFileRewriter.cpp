@@ -3,10 +3,6 @@
 #include "engine/oscillators/sample/SampleOscillatorHelpers.h"
 #include "processor/Identifiers.h"
 #include "processor/SafeFileWriter.h"
-#include "wrappers/FreedesktopTrash.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -566,66 +562,14 @@ juce::Result verify (const juce::File& oldFile,
     return juce::Result::ok();
 }
 
-// A verified copy of the file at the target path (through a temporary file); an earlier file
-// there is secured first.
+// A verified copy of the file at the target path; an earlier file there goes to the trash.
 bool writeVerifiedCopy (const juce::File& file, const juce::File& target)
 {
-    if (target.exists() && ! SafeFileWriter::secureExistingFile (target))
-        return false;
-
     juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
 
     return file.copyFileTo (temp.getFile()) && WavFileRewriter::sameContent (file, temp.getFile())
-           && temp.overwriteTargetFileWithTemporary() && WavFileRewriter::sameContent (file, target);
-}
-
-// Secures the old file and moves the new one into its place.
-juce::Result replaceWith (const juce::File& file, const juce::File& newFile)
-{
-    const auto path = file.getFullPathName();
-    const auto newPath = newFile.getFullPathName();
-
-    struct stat info;
-
-    if (::stat (path.toRawUTF8(), &info) == 0)
-        ::chmod (newPath.toRawUTF8(), info.st_mode & 07777);
-
-    // A second name for the old file, so it can be put back if the last rename fails after
-    // the old file has gone to the trash.
-    const auto keep = file.getSiblingFile ("." + file.getFileName() + ".keep").getNonexistentSibling (false);
-    const bool linked = ::link (path.toRawUTF8(), keep.getFullPathName().toRawUTF8()) == 0;
-
-    if (FreedesktopTrash::moveToTrash (file))
-    {
-        if (std::rename (newPath.toRawUTF8(), path.toRawUTF8()) == 0)
-        {
-            if (linked)
-                ::unlink (keep.getFullPathName().toRawUTF8());
-
-            return juce::Result::ok();
-        }
-
-        if (linked)
-            std::rename (keep.getFullPathName().toRawUTF8(), path.toRawUTF8());
-
-        return fail ("the new file could not be moved into place (the old one is in the trash)");
-    }
-
-    if (linked)
-        ::unlink (keep.getFullPathName().toRawUTF8());
-
-    const auto backup = SafeFileWriter::backupFileFor (file);
-
-    if (! file.copyFileTo (backup) || ! WavFileRewriter::sameContent (file, backup))
-    {
-        backup.deleteFile();
-        return fail ("the old file could be neither trashed nor backed up");
-    }
-
-    if (std::rename (newPath.toRawUTF8(), path.toRawUTF8()) != 0)
-        return fail ("the new file could not be moved into place");
-
-    return juce::Result::ok();
+           && SafeFileWriter::moveIntoPlace (temp.getFile(), target, SafeFileWriter::OldVersion::toTrash).wasOk()
+           && WavFileRewriter::sameContent (file, target);
 }
 
 juce::Result rewrite (const juce::File& file,
@@ -707,7 +651,7 @@ juce::Result rewrite (const juce::File& file,
             return fail ("the backup copy could not be written");
     }
 
-    return replaceWith (file, temp.getFile());
+    return SafeFileWriter::moveIntoPlace (temp.getFile(), file, SafeFileWriter::OldVersion::toTrash);
 }
 } // namespace
 

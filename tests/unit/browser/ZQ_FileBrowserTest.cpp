@@ -7,6 +7,7 @@
 #include "processor/QuarnelAudioProcessor.h"
 #include "unit/ScopedTestHome.h"
 #include "unit/browser/BrowserTestSupport.h"
+#include "unit/processor/ScopedFileSizeLimit.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -178,6 +179,122 @@ TEST (FileBrowser, aSaveThatFailsShowsTheFailureNotSuccess)
     EXPECT_TRUE (presets.getChildFile ("Lead.quarnel").isDirectory());
 
     ::chmod (readOnly.getFullPathName().toRawUTF8(), 0700);
+}
+
+TEST (FileBrowser, everySaveAndRenameThatFailsShowsItsFailure)
+{
+    // Four-byte characters: a name of legal length in characters but too long in bytes for the
+    // file system, so the rename fails for root as for anyone.
+    juce::String tooLong;
+    for (int i = 0; i < 100; ++i)
+        tooLong += juce::String::fromUTF8 ("\xF0\x9F\x98\x80");
+
+    using Step = std::function<void (BrowserFixture&)>;
+    const auto typed = [] (BrowserFixture& f, const juce::String& text) { f.browser->getFilenameField().setText (text); };
+
+    // Saved once, so the failed save has an old file to keep.
+    const auto savedAs = [typed] (const char* name)
+    {
+        return [typed, name] (BrowserFixture& f)
+        {
+            typed (f, juce::String (name).upToLastOccurrenceOf (".", false, false));
+            f.browser->onSave();
+            return f.list().getRoot().getChildFile (name);
+        };
+    };
+    const auto listed = [] (const char* name)
+    {
+        return [name] (BrowserFixture& f)
+        {
+            const auto file = f.list().getRoot().getChildFile (name);
+            file.replaceWithText ("kept");
+            f.list().rescan();
+            f.highlight (file);
+            return file;
+        };
+    };
+    const auto onFullDisk = [] (Step step)
+    {
+        return [step] (BrowserFixture& f)
+        {
+            // What is saved differs from the old file.
+            f.processor.getSettings().getChildWithName (ids::THEME).setProperty ("MARK", juce::Time::getHighResolutionTicks(), nullptr);
+            f.processor.getParameters()->getParameter ("FIL_CUTOFF1")->setValueNotifyingHost (0.123f);
+            ScopedFileSizeLimit limit (1024);
+            ASSERT_TRUE (limit.isActive());
+            step (f);
+        };
+    };
+
+    struct Case
+    {
+        int kind;
+        const char* what;
+        std::function<juce::File (BrowserFixture&)> oldFile; // made ready; must not change
+        Step act;
+        const char* message;
+    };
+    const Case cases[] = {
+        { ZQ_FileBrowser::presetBrowser, "SAVE on a full disk", savedAs ("Pad.quarnel"), onFullDisk ([] (BrowserFixture& f) { f.browser->onSave(); }), "Could not save Pad.quarnel!" },
+        { ZQ_FileBrowser::presetBrowser, "SAVE DEF on a full disk", [] (BrowserFixture& f) { return f.processor.getDefaultPresetFile(); }, onFullDisk ([] (BrowserFixture& f) { f.browser->onSaveDefaultPreset(); }), "Could not save defaultPreset.quarnel!" },
+        { ZQ_FileBrowser::presetBrowser, "RENAME the file system refuses", listed ("Old.quarnel"), [&] (BrowserFixture& f)
+          {
+              typed (f, tooLong);
+              f.browser->onRenamePreset(); },
+          "Could not rename Old.quarnel!" },
+        { ZQ_FileBrowser::themeBrowser, "SAVE on a full disk", savedAs ("Mine.qnTheme"), onFullDisk ([] (BrowserFixture& f) { f.browser->onSave(); }), "Could not save Mine.qnTheme!" },
+        { ZQ_FileBrowser::themeBrowser, "SAVE without a theme to write", savedAs ("Mine.qnTheme"), [] (BrowserFixture& f)
+          {
+              auto settings = f.processor.getSettings();
+              const auto theme = settings.getChildWithName (ids::THEME);
+              settings.removeChild (theme, nullptr);
+              f.browser->onSave();
+              settings.appendChild (theme, nullptr); },
+          "Could not save Mine.qnTheme!" },
+        { ZQ_FileBrowser::themeBrowser, "RENAME the file system refuses", listed ("Other.qnTheme"), [&] (BrowserFixture& f)
+          {
+              typed (f, tooLong);
+              f.browser->onRenameTheme(); },
+          "Could not rename Other.qnTheme!" },
+    };
+
+    // Everything in the folder, the hidden included: nothing is left beside the old file.
+    const auto namesIn = [] (const juce::File& folder)
+    {
+        juce::StringArray names;
+        for (const auto& item : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+            names.add (item.getFileName());
+        names.sort (false);
+        return names;
+    };
+
+    for (const int kind : { (int) ZQ_FileBrowser::presetBrowser, (int) ZQ_FileBrowser::themeBrowser })
+    {
+        BrowserFixture f (kind);
+
+        for (const auto& c : cases)
+        {
+            if (c.kind != kind)
+                continue;
+
+            SCOPED_TRACE (c.what);
+            const auto file = c.oldFile (f);
+            juce::MemoryBlock before, after;
+            ASSERT_TRUE (file.loadFileAsData (before));
+            const auto entries = namesIn (file.getParentDirectory());
+
+            c.act (f);
+            EXPECT_EQ (f.message(), f.shown (c.message));
+            ASSERT_TRUE (file.loadFileAsData (after));
+            EXPECT_EQ (after, before);
+            EXPECT_EQ (namesIn (file.getParentDirectory()), entries);
+        }
+    }
+
+    // With room on the disk SAVE DEF says what it did.
+    BrowserFixture f (ZQ_FileBrowser::presetBrowser);
+    f.browser->onSaveDefaultPreset();
+    EXPECT_EQ (f.message(), f.shown ("Default Preset Saved!"));
 }
 
 TEST (FileBrowser, aBrowserDestroyedWhileItsListScansIsSafe)

@@ -1,0 +1,290 @@
+#include "processor/SettingsFile.h"
+#include "processor/SafeFileWriter.h"
+#include "processor/SafeXml.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+// One writer at a time: a mutex for the instances of this process, an advisory lock on a
+// hidden file beside the settings for other processes (held only while one reads and writes
+// the settings, so a holder that hangs delays the others by at most two seconds).
+class SettingsFile::Lock
+{
+public:
+    explicit Lock (const juce::File& settingsFile)
+        : inProcess (processMutex())
+    {
+        const auto lockFile = settingsFile.getSiblingFile ("." + settingsFile.getFileName() + ".lock");
+        fd = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+
+        if (fd < 0)
+            return;
+
+        for (int waitedMs = 0; ::flock (fd, LOCK_EX | LOCK_NB) != 0; waitedMs += pollMs)
+        {
+            if (waitedMs >= maxWaitMs || (errno != EWOULDBLOCK && errno != EINTR))
+            {
+                ::close (fd);
+                fd = -1;
+                return;
+            }
+
+            juce::Thread::sleep (pollMs);
+        }
+    }
+
+    ~Lock()
+    {
+        if (fd >= 0)
+        {
+            ::flock (fd, LOCK_UN);
+            ::close (fd);
+        }
+    }
+
+private:
+    static std::mutex& processMutex()
+    {
+        static std::mutex mutex;
+        return mutex;
+    }
+
+    static constexpr int pollMs = 5;
+    static constexpr int maxWaitMs = 2000;
+
+    std::lock_guard<std::mutex> inProcess;
+    int fd = -1;
+
+    JUCE_DECLARE_NON_COPYABLE (Lock)
+};
+
+namespace
+{
+// Values compare as the text the file holds them as.
+bool sameValue (const juce::var& a, const juce::var& b)
+{
+    return a.toString() == b.toString();
+}
+
+bool sameTree (const juce::ValueTree& a, const juce::ValueTree& b)
+{
+    if (a.getType() != b.getType() || a.getNumProperties() != b.getNumProperties() || a.getNumChildren() != b.getNumChildren())
+        return false;
+
+    for (int i = 0; i < a.getNumProperties(); ++i)
+    {
+        const auto name = a.getPropertyName (i);
+
+        if (! b.hasProperty (name) || ! sameValue (a.getProperty (name), b.getProperty (name)))
+            return false;
+    }
+
+    for (int i = 0; i < a.getNumChildren(); ++i)
+        if (! sameTree (a.getChild (i), b.getChild (i)))
+            return false;
+
+    return true;
+}
+
+std::vector<juce::ValueTree> childrenOfType (const juce::ValueTree& tree, const juce::Identifier& type)
+{
+    std::vector<juce::ValueTree> children;
+
+    for (const auto& child : tree)
+        if (child.hasType (type))
+            children.push_back (child);
+
+    return children;
+}
+
+int countOf (const std::vector<juce::ValueTree>& list, const juce::ValueTree& entry)
+{
+    int n = 0;
+
+    for (const auto& item : list)
+        n += sameTree (item, entry) ? 1 : 0;
+
+    return n;
+}
+
+// A list of children of one type to which `mine` added or from which it removed entries: each
+// entry's count changes in `result` as it changed from `base` to `mine`. An entry the other
+// side added as well is not doubled.
+void mergeList (juce::ValueTree& result, const juce::Identifier& type, const std::vector<juce::ValueTree>& base, const std::vector<juce::ValueTree>& mine)
+{
+    std::vector<juce::ValueTree> distinct;
+
+    for (const auto* list : { &mine, &base })
+        for (const auto& entry : *list)
+            if (countOf (distinct, entry) == 0)
+                distinct.push_back (entry);
+
+    for (const auto& entry : distinct)
+    {
+        const int inBase = countOf (base, entry);
+        const int inMine = countOf (mine, entry);
+        const int delta = inMine - inBase;
+
+        if (delta == 0)
+            continue;
+
+        auto current = childrenOfType (result, type);
+        int inResult = countOf (current, entry);
+        const int wanted = delta > 0 && inResult > inBase ? juce::jmax (inResult, inMine) : juce::jmax (0, inResult + delta);
+
+        for (int i = (int) current.size(); --i >= 0 && inResult > wanted;)
+        {
+            if (sameTree (current[(size_t) i], entry))
+            {
+                result.removeChild (current[(size_t) i], nullptr);
+                --inResult;
+            }
+        }
+
+        for (; inResult < wanted; ++inResult)
+        {
+            const auto last = childrenOfType (result, type);
+            const int at = last.empty() ? -1 : result.indexOf (last.back()) + 1;
+            result.addChild (entry.createCopy(), at, nullptr);
+        }
+    }
+}
+
+void mergeInto (juce::ValueTree& result, const juce::ValueTree& base, const juce::ValueTree& mine)
+{
+    for (int i = 0; i < mine.getNumProperties(); ++i)
+    {
+        const auto name = mine.getPropertyName (i);
+
+        if (! base.hasProperty (name) || ! sameValue (base.getProperty (name), mine.getProperty (name)))
+            result.setProperty (name, mine.getProperty (name), nullptr);
+    }
+
+    for (int i = 0; i < base.getNumProperties(); ++i)
+        if (! mine.hasProperty (base.getPropertyName (i)))
+            result.removeProperty (base.getPropertyName (i), nullptr);
+
+    juce::Array<juce::Identifier> types;
+
+    for (const auto* tree : { &mine, &base })
+        for (const auto& child : *tree)
+            types.addIfNotAlreadyThere (child.getType());
+
+    for (const auto& type : types)
+    {
+        const auto inBase = childrenOfType (base, type);
+        const auto inMine = childrenOfType (mine, type);
+        auto inResult = childrenOfType (result, type);
+
+        if (inBase.size() == inMine.size())
+        {
+            for (size_t k = 0; k < inMine.size() && k < inResult.size(); ++k)
+                mergeInto (inResult[k], inBase[k], inMine[k]);
+        }
+        else if (inBase.size() <= 1 && inMine.size() <= 1 && inResult.size() <= 1)
+        {
+            if (inBase.empty() && inResult.empty())
+                result.appendChild (inMine.front().createCopy(), nullptr);
+            else if (inMine.empty() && ! inResult.empty())
+                result.removeChild (inResult.front(), nullptr);
+        }
+        else
+        {
+            mergeList (result, type, inBase, inMine);
+        }
+    }
+}
+} // namespace
+
+SettingsFile::SettingsFile (const juce::File& settingsFile)
+    : file (settingsFile)
+{
+}
+
+juce::File SettingsFile::damagedCopyFor (const juce::File& settingsFile)
+{
+    return settingsFile.getSiblingFile (settingsFile.getFileNameWithoutExtension() + ".damaged" + settingsFile.getFileExtension())
+        .getNonexistentSibling (false);
+}
+
+juce::File SettingsFile::takeDamagedCopy()
+{
+    return std::exchange (damagedCopy, juce::File());
+}
+
+bool SettingsFile::readUnderLock (juce::ValueTree& tree)
+{
+    tree = {};
+
+    if (! file.existsAsFile())
+        return true;
+
+    if (const auto xml = SafeXml::parse (file))
+    {
+        tree = juce::ValueTree::fromXml (*xml);
+
+        if (tree.isValid())
+            return true;
+    }
+
+    // Damaged: renamed, so every byte of it stays as it was.
+    const auto copy = damagedCopyFor (file);
+
+    if (std::rename (file.getFullPathName().toRawUTF8(), copy.getFullPathName().toRawUTF8()) != 0)
+        return false;
+
+    damagedCopy = copy;
+    return true;
+}
+
+juce::ValueTree SettingsFile::read()
+{
+    const Lock lock (file);
+    juce::ValueTree tree;
+    readUnderLock (tree);
+    base = tree.isValid() ? tree.createCopy() : juce::ValueTree();
+    return tree;
+}
+
+juce::Result SettingsFile::write (const juce::ValueTree& settings)
+{
+    if (! settings.isValid())
+        return juce::Result::fail ("no settings to write");
+
+    const Lock lock (file);
+    juce::ValueTree theirs;
+
+    if (! readUnderLock (theirs))
+        return juce::Result::fail ("the damaged settings file could not be kept aside");
+
+    const auto merged = merge (base, settings, theirs);
+    const auto xml = merged.createXml();
+
+    if (xml == nullptr)
+        return juce::Result::fail ("the settings could not be turned into XML");
+
+    const auto result = SafeFileWriter::writeXml (*xml, file, SafeFileWriter::OldVersion::replace);
+
+    if (result.wasOk())
+        base = settings.createCopy();
+
+    return result;
+}
+
+juce::ValueTree SettingsFile::merge (const juce::ValueTree& base, const juce::ValueTree& mine, const juce::ValueTree& theirs)
+{
+    // Nobody else wrote since: the file becomes exactly this instance's settings.
+    if (! theirs.isValid() || (base.isValid() && sameTree (base, theirs)))
+        return mine.createCopy();
+
+    auto result = theirs.createCopy();
+    mergeInto (result, base.isValid() ? base : juce::ValueTree (mine.getType()), mine);
+    return result;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+/*  The settings file ("Settings.xml" in the data folder), shared by every instance on the
+    machine: several processors in one host process, and the program and plug-ins in several
+    processes. Each instance reads it when it starts and writes its settings tree back at fixed
+    moments.
+
+    A write never undoes what another instance wrote: holding the settings lock (a mutex for the
+    instances of this process and an advisory lock on the hidden file ".Settings.xml.lock"
+    beside it for other processes), the instance reads the file again and applies to it only
+    what it changed itself since it last read or wrote the file (see merge). The result is
+    written through SafeFileWriter; the tree in memory is not changed.
+
+    A file that exists but does not parse is never written over: it is first renamed to
+    "Settings.damaged.xml" (numbered when that is taken) beside it, and the caller hears of it
+    through takeDamagedCopy.
+
+    Message thread, or a thread holding its lock.
+*/
+class SettingsFile
+{
+public:
+    explicit SettingsFile (const juce::File& file);
+
+    // The settings tree the file holds (its root element, whatever its name), or an invalid tree
+    // when the file is missing or damaged. What was read is the base of the next write.
+    juce::ValueTree read();
+
+    // Writes the settings: the file as it is now, with this instance's changes applied. Ok when
+    // the file holds them; on a failure the file is left as it was.
+    juce::Result write (const juce::ValueTree& settings);
+
+    // Where a damaged file was kept by the last read or write; empty when there was none.
+    // Cleared by taking it.
+    juce::File takeDamagedCopy();
+
+    // What `theirs` becomes when the changes from `base` to `mine` are applied to it.
+    // Properties: those `mine` set or changed since `base` take its value, those it removed are
+    // removed; every other property keeps `theirs`' value. Children pair by type: the k-th child
+    // of a type with the k-th of that type. When `mine` has as many children of a type as `base`,
+    // the pairs merge in the same way; when `mine` added or removed children of a type (a
+    // shortcut list), the entries it added are appended after the last of that type and those it
+    // removed are removed, matched by content; a single child `mine` created where `theirs`
+    // already has one (created by another instance) is left as `theirs` has it.
+    static juce::ValueTree merge (const juce::ValueTree& base, const juce::ValueTree& mine, const juce::ValueTree& theirs);
+
+    // The name a damaged settings file is kept under.
+    static juce::File damagedCopyFor (const juce::File& file);
+
+private:
+    class Lock;
+
+    // The file's tree; a damaged file is moved aside first (false when that failed).
+    bool readUnderLock (juce::ValueTree& tree);
+
+    juce::File file;
+    juce::ValueTree base; // the settings as this instance last read or wrote them
+    juce::File damagedCopy;
+
+    JUCE_DECLARE_NON_COPYABLE (SettingsFile)
+};

@@ -1,0 +1,245 @@
+// The settings file shared by several instances: a damaged file is kept aside before defaults
+// are written, and one instance's write never undoes what another wrote.
+#include "editor/QuarnelAudioProcessorEditor.h"
+#include "processor/QuarnelAudioProcessor.h"
+#include "processor/SettingsFile.h"
+#include "processor/UserData.h"
+#include "unit/ScopedTestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+struct LogCapture : juce::Logger
+{
+    LogCapture() { juce::Logger::setCurrentLogger (this); }
+    ~LogCapture() override { juce::Logger::setCurrentLogger (nullptr); }
+    void logMessage (const juce::String& message) override
+    {
+        if (message.contains ("Settings"))
+            lines.add (message);
+    }
+    juce::StringArray lines; // those about the settings
+};
+
+void countUp (juce::ValueTree tree, const juce::Identifier& id)
+{
+    tree.setProperty (id, (int) tree.getProperty (id) + 1, nullptr);
+}
+
+juce::ValueTree storedSettings (const QuarnelAudioProcessor& p)
+{
+    const auto xml = juce::parseXML (p.getSettingsFile());
+    return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+}
+
+juce::String learntFor (const juce::ValueTree& settings, int controller)
+{
+    return settings.getChildWithName (ids::MIDI_LEARN).getChild (controller).getProperty (ids::CTRL_ID).toString();
+}
+
+juce::StringArray presetShortcuts (const juce::ValueTree& settings)
+{
+    juce::StringArray names;
+    for (const auto& entry : settings.getChildWithName (ids::SHORTCUTS).getChildWithName (ids::PRESET))
+        names.add (entry.getProperty (ids::NAME).toString());
+    return names;
+}
+
+juce::ValueTree parse (const char* text)
+{
+    const auto xml = juce::parseXML (juce::String (text));
+    return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+}
+
+juce::String asText (const juce::ValueTree& tree)
+{
+    return tree.createXml()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+}
+} // namespace
+
+TEST (SettingsFile, aDamagedFileIsKeptAsideAndTheDefaultsWritten)
+{
+    ScopedTestHome home;
+    const auto data = home.dataFolder();
+    {
+        QuarnelAudioProcessor first;
+    }
+
+    const auto file = data.getChildFile ("Settings.xml");
+    const char damaged[] = "<DATA VERSION_NUMBER=\"0.6\"><MIDI_LEARN><CC_NUMBER CTRL_ID=\"FIL_CUTOFF1\"/>\x01\x02 cut off";
+    ASSERT_TRUE (file.replaceWithData (damaged, sizeof (damaged)));
+
+    LogCapture log;
+    auto p = std::make_unique<QuarnelAudioProcessor>();
+
+    // Kept byte for byte under a name that says so; the defaults are in the file.
+    juce::MemoryBlock kept;
+    ASSERT_TRUE (data.getChildFile ("Settings.damaged.xml").loadFileAsData (kept));
+    EXPECT_EQ (kept, juce::MemoryBlock (damaged, sizeof (damaged)));
+    const auto written = storedSettings (*p);
+    ASSERT_TRUE (written.isValid());
+    EXPECT_EQ (written.getProperty (ids::GLOBAL_WIDTH).toString(), "1200");
+    EXPECT_EQ (learntFor (written, 0), "-1");
+
+    // Said once in the log, and on the info line of the editor that opens next.
+    ASSERT_EQ (log.lines.size(), 1);
+    EXPECT_TRUE (log.lines[0].contains ("Settings.damaged.xml")) << log.lines[0];
+    std::unique_ptr<QuarnelAudioProcessorEditor> editor (dynamic_cast<QuarnelAudioProcessorEditor*> (p->createEditor()));
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getInfoText(), "Settings reset: damaged file kept as Settings.damaged.xml");
+    editor.reset();
+    p.reset();
+    EXPECT_EQ (log.lines.size(), 1);
+
+    // A second damaged file does not take the first one's place.
+    ASSERT_TRUE (file.replaceWithText ("not xml"));
+    p = std::make_unique<QuarnelAudioProcessor>();
+    EXPECT_EQ (data.getChildFile ("Settings.damaged2.xml").loadFileAsString(), "not xml");
+    juce::MemoryBlock stillKept;
+    ASSERT_TRUE (data.getChildFile ("Settings.damaged.xml").loadFileAsData (stillKept));
+    EXPECT_EQ (stillKept, juce::MemoryBlock (damaged, sizeof (damaged)));
+    EXPECT_EQ (log.lines.size(), 2);
+}
+
+TEST (SettingsFile, twoInstancesKeepWhatTheOtherWrote)
+{
+    for (const bool learnFirst : { true, false })
+    {
+        SCOPED_TRACE (learnFirst ? "learnt, then shortcut added" : "shortcut added, then learnt");
+        ScopedTestHome home;
+        auto a = std::make_unique<QuarnelAudioProcessor>();
+        auto b = std::make_unique<QuarnelAudioProcessor>(); // the same data folder, in the same process
+
+        // A learns a controller, B gets a preset folder shortcut; each asks for its settings to
+        // be saved as the editor and the learn timer do.
+        const std::function<void()> learn = [&]
+        {
+            a->getSettings().getChildWithName (ids::MIDI_LEARN).getChild (7).setProperty (ids::CTRL_ID, "FIL_CUTOFF1", nullptr);
+            countUp (a->getOptions(), ids::SAVE_SETTINGS);
+        };
+        const std::function<void()> addShortcutInB = [&]
+        {
+            addShortcut (b->getSettings().getChildWithName (ids::SHORTCUTS).getChildWithName (ids::PRESET), home.folder().getFullPathName(), "Mine");
+            countUp (b->getOptions(), ids::SAVE_SETTINGS);
+        };
+
+        (learnFirst ? learn : addShortcutInB)();
+        (learnFirst ? addShortcutInB : learn)();
+
+        auto stored = storedSettings (*a);
+        EXPECT_EQ (learntFor (stored, 7), "FIL_CUTOFF1");
+        EXPECT_EQ (presetShortcuts (stored), juce::StringArray ("Mine"));
+
+        // Both write again when they go, in either order; the next instance sees both changes.
+        (learnFirst ? a : b).reset();
+        (learnFirst ? b : a).reset();
+        QuarnelAudioProcessor next;
+        EXPECT_EQ (learntFor (next.getSettings(), 7), "FIL_CUTOFF1");
+        EXPECT_EQ (presetShortcuts (next.getSettings()), juce::StringArray ("Mine"));
+    }
+}
+
+TEST (SettingsFile, aMergeAppliesOnlyThisInstancesChanges)
+{
+    struct Case
+    {
+        const char* what;
+        const char* base;
+        const char* mine;
+        const char* theirs;
+        const char* merged;
+    };
+    const Case cases[] = {
+        { "nobody else wrote: mine as it is",
+          "<DATA A=\"1\"><L><S P=\"x\"/></L></DATA>", "<DATA B=\"2\" A=\"3\"><L/></DATA>", "<DATA A=\"1\"><L><S P=\"x\"/></L></DATA>",
+          "<DATA B=\"2\" A=\"3\"><L/></DATA>" },
+        { "their property kept where mine did not change it",
+          "<DATA A=\"1\" W=\"5\"/>", "<DATA A=\"2\" W=\"5\"/>", "<DATA A=\"1\" W=\"9\" N=\"new\"/>",
+          "<DATA A=\"2\" W=\"9\" N=\"new\"/>" },
+        { "a property mine removed",
+          "<DATA A=\"1\" R=\"x\"/>", "<DATA A=\"1\"/>", "<DATA A=\"1\" R=\"x\" T=\"t\"/>",
+          "<DATA A=\"1\" T=\"t\"/>" },
+        { "entries of a fixed table pair by position",
+          "<DATA><T><C I=\"-1\"/><C I=\"-1\"/><C I=\"-1\"/></T></DATA>", "<DATA><T><C I=\"-1\"/><C I=\"K\"/><C I=\"-1\"/></T></DATA>",
+          "<DATA><T><C I=\"J\"/><C I=\"-1\"/><C I=\"-1\"/></T></DATA>",
+          "<DATA><T><C I=\"J\"/><C I=\"K\"/><C I=\"-1\"/></T></DATA>" },
+        { "list entries added and removed on both sides",
+          "<DATA><L><S P=\"a\"/><S P=\"b\"/></L></DATA>", "<DATA><L><S P=\"b\"/><S P=\"m\"/><S P=\"n\"/></L></DATA>",
+          "<DATA><L><S P=\"a\"/><S P=\"b\"/><S P=\"t\"/></L><X/></DATA>",
+          "<DATA><L><S P=\"b\"/><S P=\"t\"/><S P=\"m\"/><S P=\"n\"/></L><X/></DATA>" },
+        { "an entry both added is not doubled",
+          "<DATA><L/></DATA>", "<DATA><L><S P=\"a\"/></L></DATA>", "<DATA><L><S P=\"a\"/></L></DATA>",
+          "<DATA><L><S P=\"a\"/></L></DATA>" },
+        { "a single child both created stays as theirs",
+          "<DATA/>", "<DATA><THEME c=\"mine\"/></DATA>", "<DATA W=\"1\"><THEME c=\"theirs\"/></DATA>",
+          "<DATA W=\"1\"><THEME c=\"theirs\"/></DATA>" },
+        { "a single child only mine created is added",
+          "<DATA><M/></DATA>", "<DATA><M/><THEME c=\"mine\"/></DATA>", "<DATA W=\"1\"><M/></DATA>",
+          "<DATA W=\"1\"><M/><THEME c=\"mine\"/></DATA>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto merged = SettingsFile::merge (parse (c.base), parse (c.mine), parse (c.theirs));
+        EXPECT_EQ (asText (merged), asText (parse (c.merged)));
+    }
+}
+
+namespace
+{
+constexpr const char* writerFileVariable = "QUARNEL_SETTINGS_WRITER_FILE";
+
+// One instance's writes: a property of its own added before each of `count` writes.
+void writeMarks (const juce::File& file, const juce::String& prefix, int count)
+{
+    SettingsFile settingsFile (file);
+    auto tree = settingsFile.read();
+    if (! tree.isValid())
+        tree = juce::ValueTree ("DATA");
+    for (int i = 0; i < count; ++i)
+    {
+        tree.setProperty (prefix + juce::String (i), i, nullptr);
+        ASSERT_TRUE (settingsFile.write (tree).wasOk());
+    }
+}
+} // namespace
+
+// The other process of the test below (does nothing when run on its own).
+TEST (SettingsFile, writerInAnotherProcess)
+{
+    const auto path = juce::SystemStats::getEnvironmentVariable (writerFileVariable, {});
+    if (path.isEmpty())
+        GTEST_SKIP() << "run by twoProcessesKeepWhatTheOtherWrote";
+    writeMarks (juce::File (path), "other", 60);
+}
+
+TEST (SettingsFile, twoProcessesKeepWhatTheOtherWrote)
+{
+    ScopedTestHome home;
+    const auto file = home.folder().getChildFile ("Settings.xml");
+    ASSERT_TRUE (file.replaceWithText ("<DATA/>"));
+
+    ::setenv (writerFileVariable, file.getFullPathName().toRawUTF8(), 1);
+    juce::ChildProcess other;
+    const bool started = other.start (juce::StringArray { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+                                                          "--gtest_filter=SettingsFile.writerInAnotherProcess" },
+                                      0);
+    ::unsetenv (writerFileVariable);
+    ASSERT_TRUE (started);
+
+    writeMarks (file, "this", 60);
+    ASSERT_TRUE (other.waitForProcessToFinish (60000));
+    EXPECT_EQ (other.getExitCode(), 0u);
+
+    const auto stored = juce::parseXML (file);
+    ASSERT_NE (stored, nullptr);
+    for (int i = 0; i < 60; ++i)
+    {
+        EXPECT_TRUE (stored->hasAttribute ("this" + juce::String (i))) << i;
+        EXPECT_TRUE (stored->hasAttribute ("other" + juce::String (i))) << i;
+    }
+}
