@@ -42,7 +42,7 @@ function(quarnel_add_resources target)
         COMMAND ${CMAKE_COMMAND} -E chdir ${stage}
                 ${CMAKE_COMMAND} -E tar cf ${content_dir}/Themes.zip --format=zip --mtime=2024-01-01 Themes
         COMMAND ${CMAKE_COMMAND} -E copy ${stage}/defaultPreset.quarnel ${content_dir}/defaultPreset.quarnel
-        DEPENDS quarnel_factory_content ${parameter_table}
+        DEPENDS quarnel_factory_content ${parameter_table} ${generator_dir}/ThemeNodes.txt
         COMMENT "Making the factory samples, presets, themes and default preset"
         VERBATIM)
 

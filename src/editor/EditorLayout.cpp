@@ -175,6 +175,7 @@ void QuarnelAudioProcessorEditor::layoutPanels (const WindowLayout& layout)
     place (f.loopMode.get(), filterBox.loop);
 
     place (interpolation.get(), layout.quality());
+    place (sampleToChunk.get(), layout.sampleToChunk());
 
     // LFOs, third wide.
     const auto lfoBox = layout.lfoGroup();

@@ -39,6 +39,14 @@ void QuarnelAudioProcessorEditor::valueTreePropertyChanged (juce::ValueTree& tre
     if (is (ids::DEFAULT_TRIGGER) || is (ids::RANDOM_TRIGGER))
         return;
 
+    // A button node changed (a menu choice, a paste, a loaded theme): every button drawn from
+    // it shows the change, not only the one whose menu made it.
+    if (const auto parent = tree.getParent(); parent.hasType (ids::BUTTON) && parent.getParent() == theme)
+    {
+        widgetFactory->refreshButtonsDrawnFrom (tree);
+        return;
+    }
+
     // The processor reports what failed (a preset or theme that could not be saved) on OPTIONS:
     // the info bar shows it at once, whether help texts are on or not, until the next help text.
     if (tree == options && is (ids::MESSAGE))

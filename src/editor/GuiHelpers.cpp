@@ -241,9 +241,25 @@ void GuiHelpers::refreshAllLooks()
 
 void GuiHelpers::refreshButtonLook()
 {
+    // The buttons that share one node by kind: the combo boxes' step buttons ("increment",
+    // "decrement") and every section group's "default" and "random" button.
     for (auto& combo : comboBoxes)
     {
         combo->getIncrementButton().updateLook (false);
         combo->getDecrementButton().updateLook (false);
     }
+    for (auto& button : buttons)
+        if (button->getKind() > 0)
+            button->updateLook (false);
+}
+
+void GuiHelpers::refreshButtonsDrawnFrom (const juce::ValueTree& node)
+{
+    for (auto& button : buttons)
+        if (button->getThemeNode() == node)
+            button->updateLook (false);
+    for (auto& combo : comboBoxes)
+        for (auto* step : { &combo->getIncrementButton(), &combo->getDecrementButton() })
+            if (step->getThemeNode() == node)
+                step->updateLook (false);
 }

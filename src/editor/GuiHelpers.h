@@ -58,12 +58,19 @@ public:
     static void fillComboItems (juce::ComboBox& combo, const ModeLists::List& items);
 
     void registerComponent (std::shared_ptr<ZQ_Label> label);
+    // A button made outside the builders (a section group's "D" and "R", the sample-embedding
+    // switch) joins the refresh list.
     void registerGroup (std::shared_ptr<ZQ_Button> button);
     void registerLogo (std::shared_ptr<ZQ_Logo> logo);
 
     void scheduleRefresh();
     void refreshAllLooks();
+    // Re-applies the look of every button that shares its node with others by kind: the combo
+    // boxes' step buttons and the section groups' "D" and "R" buttons.
     void refreshButtonLook();
+    // Re-applies the look of every button drawn from the node (several buttons can share one,
+    // such as the two envelope link buttons).
+    void refreshButtonsDrawnFrom (const juce::ValueTree& node);
 
     const ModMatrixNames& getMatrixNames() const noexcept { return matrixNames; }
 

@@ -105,13 +105,16 @@ QuarnelAudioProcessorEditor::QuarnelAudioProcessorEditor (QuarnelAudioProcessor&
     groups[topRight]->hideFrame();
     groups[topRight]->addAndMakeVisible (*logo);
 
-    // Embedding samples in the host project: bound to the settings, but no page shows it.
+    // Embedding samples in the host project and in presets: a switch on the settings tree,
+    // shown on the OPTIONS panel beside the interpolation QUALITY.
     sampleToChunk = std::make_shared<ZQ_Button> (messageCarrier, receiveData, themeService, ids::GLOBAL_SAMPLE_TO_CHUNK);
     sampleToChunk->setCaption (nm::SAVE_SAMPLE);
     sampleToChunk->getToggleStateValue().referTo (settings.getPropertyAsValue (ids::GLOBAL_SAMPLE_TO_CHUNK, nullptr));
+    sampleToChunk->setToggleable (true);
     sampleToChunk->setClickingTogglesState (true);
     sampleToChunk->setHelpText (HelpTexts::forControl (ids::GLOBAL_SAMPLE_TO_CHUNK));
-    sampleToChunk->setVisible (false);
+    groups[settingsSection]->addAndMakeVisible (*sampleToChunk);
+    widgetFactory->registerGroup (sampleToChunk);
 
     widgetFactory->addFileBrowser (*groups[sampleLoad1], fileBrowsers[0], ids::SAMPLE_PATH1, ids::LAST_USED_PATH1, ZQ_FileBrowser::sampleBrowser, "SAMPLE", "SAMPLE_1");
     widgetFactory->addFileBrowser (*groups[sampleLoad2], fileBrowsers[1], ids::SAMPLE_PATH2, ids::LAST_USED_PATH2, ZQ_FileBrowser::sampleBrowser, "SAMPLE", "SAMPLE_2");
@@ -488,10 +491,12 @@ void QuarnelAudioProcessorEditor::buildPanelButtons()
         };
     }
 
-    // All seven sit on the window itself, side by side: a radio group works only among
-    // siblings, and OPTIONS is the only way to the interpolation setting.
-    for (int i = 0; i < 7; ++i)
+    // Six sit on the window itself, side by side: a radio group works only among siblings, and
+    // OPTIONS is the only way to the interpolation and sample-embedding settings. THEMES would
+    // show an empty lower part (the theme browser is on PRESETS): it stays, hidden, in its group.
+    for (int i = 0; i < 6; ++i)
         addAndMakeVisible (*panelButtons[(size_t) i]);
+    panelButtons[6]->setVisible (false);
 }
 
 void QuarnelAudioProcessorEditor::buildTopBar()

@@ -341,7 +341,7 @@ private:
     std::unique_ptr<ZQ_WaveDisplay> waveform1, waveform2; // "WAVEFORM_1", "WAVEFORM_2"
     std::unique_ptr<ZQ_InfoDisplay> infoDisplay;
     std::unique_ptr<ZQ_MenuBack> menuBack;
-    Toggle sampleToChunk; // made hidden and never added to the window
+    Toggle sampleToChunk; // "GLOBAL_SAMPLE_TO_CHUNK", in the SETTINGS_ group
     OscillatorIds oscillatorIds1, oscillatorIds2;
     juce::ValueTree options;
     ModMatrixNames matrixNames;

@@ -105,7 +105,10 @@ void QuarnelAudioProcessor::loadThemeFile (const juce::File& file)
 
         if (running.isValid() && document != nullptr && document->getTagName() == ids::THEME.toString())
         {
-            // Sections and controls pair by position, two levels deep.
+            // Sections pair by position, two levels deep. Inside a section a control's node pairs
+            // with the node of the same name: the order in which the nodes were made can differ
+            // between the file and the running theme, and one control's look must never land on
+            // another. The palette's entries are addressed by position and pair by position.
             const auto loaded = juce::ValueTree::fromXml (*document);
 
             for (int i = 0; i < loaded.getNumChildren() && i < running.getNumChildren(); ++i)
@@ -114,8 +117,14 @@ void QuarnelAudioProcessor::loadThemeFile (const juce::File& file)
                 auto runningSection = running.getChild (i);
                 copyMatchingProperties (loadedSection, runningSection);
 
-                for (int j = 0; j < loadedSection.getNumChildren() && j < runningSection.getNumChildren(); ++j)
-                    copyMatchingProperties (loadedSection.getChild (j), runningSection.getChild (j));
+                const bool palette = runningSection.hasType (ids::COLOURS);
+                for (int j = 0; j < loadedSection.getNumChildren(); ++j)
+                {
+                    const auto loadedNode = loadedSection.getChild (j);
+                    auto runningNode = palette ? runningSection.getChild (j) : runningSection.getChildWithName (loadedNode.getType());
+                    if (runningNode.isValid())
+                        copyMatchingProperties (loadedNode, runningNode);
+                }
             }
         }
     }

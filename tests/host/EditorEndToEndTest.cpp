@@ -322,6 +322,43 @@ TEST (EndToEndStandalone, opensShowsAPanelAndMovesAKnob)
     EXPECT_GT (shareChanged (knobBefore, x.grab (knob)), 0.01);
 }
 
+// Every panel button shown, clicked as a user clicks it: each lower panel shows a picture of its
+// own (none is the bare background of another). With QUARNEL_SCREENSHOT_DIR set, the screen
+// pictures of the panels are written there as PNG files.
+TEST (EndToEndStandalone, everyPanelButtonShowsAPanelOfItsOwn)
+{
+    StandaloneProgram standalone;
+    ASSERT_TRUE (standalone.start()) << "no window titled Quarnel appeared";
+    auto& x = standalone.x;
+    const WindowLayout layout (defaultWidth, defaultHeight);
+    const auto origin = standalone.editor.getPosition();
+    const auto strip = layout.menuStrip();
+    const juce::Rectangle<int> lower (origin.x, origin.y + strip.getBottom(), defaultWidth, defaultHeight - strip.getBottom());
+
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("QUARNEL_SCREENSHOT_DIR", {});
+    std::vector<juce::Image> panels;
+    for (size_t i = 0; i < WindowLayout::panelButtonOrder.size(); ++i)
+    {
+        const auto& prefix = WindowLayout::panelButtonOrder[i];
+        SCOPED_TRACE (prefix);
+        x.click (origin + layout.panelButton ((int) i).getCentre());
+        juce::Thread::sleep (900);
+        auto picture = x.grab (lower);
+        EXPECT_GT (shareOfDetail (picture), 0.2);
+        for (const auto& other : panels)
+            EXPECT_GT (shareChanged (other, picture), 0.05);
+        panels.push_back (picture);
+
+        if (juce::File::isAbsolutePath (folder))
+        {
+            const auto file = juce::File (folder).getChildFile ("standalone-" + prefix.toLowerCase().trimCharactersAtEnd ("_") + ".png");
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (x.grab (standalone.editor), out));
+        }
+    }
+}
+
 // Disabled for the same reason as the plug-in's.
 TEST (EndToEndStandalone, DISABLED_openManualPassesTheInstalledPdf)
 {

@@ -135,7 +135,7 @@ TEST_F (CarriedManual, namesEveryPanelAndSectionOfTheWindow)
     const auto pages = pageCount (pdf);
     const auto chapters = outline (pdf);
 
-    for (const auto* panel : { "EFFECTS", "MODS", "MOD MATRIX", "SAMPLES", "PRESETS", "THEMES", "OPTIONS" })
+    for (const auto* panel : { "EFFECTS", "MODS", "MOD MATRIX", "SAMPLES", "PRESETS", "OPTIONS" })
     {
         const auto heading = juce::String ("The ") + panel + " panel";
         const auto found = std::find_if (chapters.begin(), chapters.end(), [&] (const OutlineEntry& e)
@@ -146,7 +146,7 @@ TEST_F (CarriedManual, namesEveryPanelAndSectionOfTheWindow)
     }
 
     // The wave panel buttons and the section titles are named where the manual describes them.
-    for (const auto* caption : { "WAVE A", "WAVE B", "DUAL", "DUAL F", "MASTER", "LFO1", "LFO2", "LFO 3", "LFO 4", "DELAY/LOOPER", "REVERB", "OSC A", "OSC B", "SETTINGS", "ENV 3", "ENV 4", "LOAD WAVE A", "LOAD WAVE B", "PRESETS", "EFFECTS", "THEMES", "MATRIX 1", "MATRIX 2", "MATRIX 3", "MATRIX 4" })
+    for (const auto* caption : { "WAVE A", "WAVE B", "DUAL", "DUAL F", "MASTER", "LFO1", "LFO2", "LFO 3", "LFO 4", "DELAY/LOOPER", "REVERB", "OSC A", "OSC B", "SETTINGS", "ENV 3", "ENV 4", "LOAD WAVE A", "LOAD WAVE B", "PRESETS", "EFFECTS", "THEMES", "SAVE SAMPLE", "MATRIX 1", "MATRIX 2", "MATRIX 3", "MATRIX 4" })
         EXPECT_TRUE (text.contains (caption)) << caption;
 }
 

@@ -1,5 +1,5 @@
 // Preset and theme files: writing over an existing file keeps the old one, failures are reported,
-// foreign files change nothing, and themes merge by position.
+// foreign files change nothing, and themes merge sections by position and controls by name.
 #include "processor/PresetFiles.h"
 #include "processor/QuarnelAudioProcessor.h"
 #include "unit/ScopedTestHome.h"
@@ -164,7 +164,7 @@ TEST (PresetFiles, foreignOrBrokenPresetFilesChangeNothing)
     EXPECT_NEAR (plainValue (p, "FIL_CUTOFF1"), 0.3f, 1.0e-4f);
 }
 
-TEST (PresetFiles, themesMergeByPositionTwoLevelsDeep)
+TEST (PresetFiles, themesMergeSectionsByPositionAndControlsByName)
 {
     ScopedTestHome home;
     QuarnelAudioProcessor p;
@@ -181,9 +181,11 @@ TEST (PresetFiles, themesMergeByPositionTwoLevelsDeep)
     settings.getChildWithName (ids::THEME).createXml()->writeTo (expected);
     EXPECT_EQ (file.loadFileAsString(), expected.toString());
 
-    // A file with another section name in first place, fewer controls and extra keys.
+    // A file with another section name in first place, fewer controls in another order, a
+    // control the running theme lacks, and extra keys.
     ASSERT_TRUE (file.replaceWithText (
-        "<THEME><OTHER size=\"2\" added=\"no\"><A back=\"new0\" extra=\"x\"/><B back=\"new1\"/></OTHER>"
+        "<THEME><OTHER size=\"2\" added=\"no\"><FIL_CUTOFF1 back=\"new1\"/><UNKNOWN back=\"lost\"/>"
+        "<FIL_CUTOFF0 back=\"new0\" extra=\"x\"/></OTHER>"
         "<COLOURS c1=\"ffffffff\" c2=\"ff00ff00\"/><THIRD/></THEME>"));
 
     const int refreshTheme = counter (p.getOptions(), ids::REFRESH_THEME);
@@ -199,6 +201,7 @@ TEST (PresetFiles, themesMergeByPositionTwoLevelsDeep)
     EXPECT_FALSE (knob.getChild (0).hasProperty ("extra"));
     EXPECT_EQ (knob.getChild (1).getProperty (ids::back).toString(), juce::String ("new1"));
     EXPECT_EQ (knob.getChild (2).getProperty (ids::back).toString(), juce::String ("old"));
+    EXPECT_EQ (knob.getNumChildren(), 3);
     EXPECT_EQ (theme.getChild (1).getProperty ("c1").toString(), juce::String ("ffffffff"));
     EXPECT_FALSE (theme.getChild (1).hasProperty ("c2"));
     EXPECT_EQ (theme.getNumChildren(), 2);

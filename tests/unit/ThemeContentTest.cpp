@@ -186,7 +186,7 @@ TEST (ThemeContent, everyCarriedThemeHasTheDefaultLayoutAndNamesArtThatExists)
         const auto theme = juce::ValueTree::fromXml (*xml);
         EXPECT_TRUE (theme.hasType ("THEME"));
 
-        // Loading a theme pairs sections and nodes by position: the same layout as the default.
+        // Every theme carries the default's sections and control nodes, in the same order.
         ASSERT_EQ (theme.getNumChildren(), defaultTheme.getNumChildren());
         for (int s = 0; s < theme.getNumChildren(); ++s)
         {
@@ -199,12 +199,21 @@ TEST (ThemeContent, everyCarriedThemeHasTheDefaultLayoutAndNamesArtThatExists)
             const auto family = familyOfSection.find (section.getType().toString());
             if (family == familyOfSection.end())
                 continue;
-            for (const auto& node : { section, section.getChild (0) })
+            // Every control node names art of its family (a section group's node in BUTTON
+            // holds "0" and draws no art), and so does the section node where it is read.
+            std::set<juce::String> namedSets;
+            for (const auto& node : section)
             {
-                if (node.hasProperty ("ctrlId"))
-                {
-                    EXPECT_EQ (artSets.count (family->second + "/" + node["ctrlId"].toString()), 1u) << family->second << " " << node["ctrlId"].toString();
-                }
+                if (node.hasProperty ("groupBack"))
+                    continue;
+                EXPECT_EQ (artSets.count (family->second + "/" + node["ctrlId"].toString()), 1u) << family->second << " " << node.getType().toString() << " " << node["ctrlId"].toString();
+                namedSets.insert (node["ctrlId"].toString());
+            }
+            // A theme draws all controls of a family with one art set.
+            EXPECT_LE (namedSets.size(), 1u) << family->second;
+            if (section.getNumChildren() == 0)
+            {
+                EXPECT_EQ (artSets.count (family->second + "/" + section["ctrlId"].toString()), 1u) << family->second << " " << section["ctrlId"].toString();
             }
         }
 

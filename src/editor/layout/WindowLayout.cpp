@@ -4,13 +4,14 @@
 
 using Rect = juce::Rectangle<int>;
 
-const std::array<juce::String, 7> WindowLayout::panelButtonOrder {
+// THEMES ("PANEL7_") leads to an empty lower part (the theme browser is on PRESETS): it is not
+// shown, and OPTIONS takes its place.
+const std::array<juce::String, 6> WindowLayout::panelButtonOrder {
     "PANEL1_",
     "PANEL2_",
     "PANEL6_",
     "PANEL4_",
     "PANEL5_",
-    "PANEL7_",
     "PANEL3_"
 };
 
@@ -236,6 +237,11 @@ Rect WindowLayout::fxOrder() const
 }
 
 Rect WindowLayout::quality() const { return strip (u.wideUnit, 3.0f * u.comboUnit); }
+
+Rect WindowLayout::sampleToChunk() const
+{
+    return strip (u.wideUnit + 3.0f * u.comboUnit + (float) (int) (u.comboUnit * 0.5f), 2.0f * u.comboUnit);
+}
 
 WindowLayout::LfoGroup WindowLayout::lfoGroup() const
 {

@@ -39,8 +39,8 @@ public:
         int togglePitch = 0; // p7
     };
 
-    // The seven panel buttons from left to right, by their prefixes.
-    static const std::array<juce::String, 7> panelButtonOrder;
+    // The panel buttons shown, from left to right, by their prefixes ("PANEL7_" is not shown).
+    static const std::array<juce::String, 6> panelButtonOrder;
 
     WindowLayout (int width, int height);
 
@@ -100,8 +100,9 @@ public:
     juce::Rectangle<int> modEnvelopeLoop() const;
     // "FX_MASTER_": the FX Order combo box.
     juce::Rectangle<int> fxOrder() const;
-    // "SETTINGS_": the QUALITY combo box.
+    // "SETTINGS_": the QUALITY combo box and, beside it, the SAVE SAMPLE switch.
     juce::Rectangle<int> quality() const;
+    juce::Rectangle<int> sampleToChunk() const;
 
     struct LfoGroup
     {

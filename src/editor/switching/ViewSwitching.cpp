@@ -17,7 +17,8 @@ PanelView panelView (int currentPanel)
             return { 5, { 5, 7 } };
         case 6:
             return { 6, { 6 } };
-        // An empty lower part; the panel buttons stay as they are.
+        // Only a stored value reaches this (the THEMES button is not shown): an empty lower part,
+        // the panel buttons stay as they are.
         case 7:
             return { 0, {} };
         default:

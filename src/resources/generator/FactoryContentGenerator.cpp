@@ -11,7 +11,8 @@
 //
 // The parameter table lists every named parameter in host order, one "ID value" pair a line;
 // the matrix amounts (all 0) follow from their naming rule. A preset names every parameter, so
-// loading it sets the whole instrument.
+// loading it sets the whole instrument. Beside it, ThemeNodes.txt lists the node of every
+// control in the order the editor makes them; every factory theme carries them.
 //
 // Everything here is deterministic: the same source gives byte-identical files.
 
@@ -73,7 +74,9 @@ bool writeFile (const std::string& path, const std::vector<std::uint8_t>& bytes)
 
     std::ofstream out (path, std::ios::binary | std::ios::trunc);
     out.write (reinterpret_cast<const char*> (bytes.data()), (std::streamsize) bytes.size());
-    return out.good();
+    // Buffered bytes reach the file only when the stream closes: a short write shows there.
+    out.close();
+    return ! out.fail();
 }
 
 void putLE (std::vector<std::uint8_t>& out, std::uint32_t value, int bytes)
@@ -429,6 +432,27 @@ bool readParameterTable (const std::string& path, ParameterTable& table)
     return table.named.size() > (size_t) numMatrixBeforeIndex;
 }
 
+// The theme node table: one control node a line, "SECTION name", a section group's node as
+// "BUTTON name group", in the order the editor makes the controls.
+bool readThemeNodes (const std::string& path, std::vector<ThemeNode>& nodes)
+{
+    std::ifstream in (path);
+    std::string line;
+    while (std::getline (in, line))
+    {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields (line);
+        ThemeNode node;
+        std::string mark;
+        if (! (fields >> node.section >> node.name))
+            return false;
+        node.group = (fields >> mark) && mark == "group";
+        nodes.push_back (node);
+    }
+    return ! nodes.empty();
+}
+
 // What a preset sets apart from the defaults.
 struct PresetSpec
 {
@@ -599,6 +623,17 @@ int main (int argc, char** argv)
         return 1;
     }
 
+    // The theme node table lies beside the parameter table.
+    const std::string tables = argv[1];
+    const auto slash = tables.find_last_of ('/');
+    const std::string nodeTable = (slash == std::string::npos ? std::string() : tables.substr (0, slash + 1)) + "ThemeNodes.txt";
+    std::vector<ThemeNode> themeNodes;
+    if (! readThemeNodes (nodeTable, themeNodes))
+    {
+        std::cerr << "cannot read the theme node table " << nodeTable << "\n";
+        return 1;
+    }
+
     const std::string out = argv[2];
     bool ok = true;
     auto save = [&] (const std::string& relative, const std::vector<std::uint8_t>& bytes)
@@ -732,7 +767,7 @@ int main (int argc, char** argv)
     for (const auto& preset : presets)
         save ("Presets/" + preset.name + ".quarnel", encodeXml (presetDocument (table, preset)));
 
-    writeThemeFiles (save);
+    writeThemeFiles (save, themeNodes);
     writeThemeArt (save);
 
     return ok ? 0 : 1;

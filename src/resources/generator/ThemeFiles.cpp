@@ -163,8 +163,7 @@ std::string colourText (std::uint32_t argb)
     return text;
 }
 
-// The art sets a theme names for the families whose section node is read or whose first node
-// new controls copy.
+// The art sets a theme gives every control of a family (BACKGROUND and LOGO: its section node).
 struct Looks
 {
     const char* knob = "Standard";
@@ -176,48 +175,65 @@ struct Looks
     const char* logo = "Kefa";
 };
 
-Element themeDocument (const Looks& looks, const Palette& colours)
+using Attributes = std::vector<std::pair<std::string, std::string>>;
+
+// A control node's properties in the order the control seeds them; empty for a section that holds
+// no control nodes.
+Attributes controlProperties (const std::string& section, const Looks& looks)
 {
-    // Section nodes carry their family's first-use values; only BACKGROUND and LOGO read theirs.
-    Element knob { "KNOB", { { "Lock", "0" }, { "ctrlId", looks.knob }, { "back", "0" }, { "movable", "1" }, { "pointer", "2" }, { "colourLabelBack", "3" }, { "colourLabelText", "4" } }, {} };
+    if (section == "KNOB")
+        return { { "Lock", "0" }, { "ctrlId", looks.knob }, { "back", "0" }, { "movable", "1" }, { "pointer", "2" }, { "colourLabelBack", "3" }, { "colourLabelText", "4" } };
+    if (section == "KNOB_DIGITAL")
+        return { { "Lock", "0" }, { "ctrlId", looks.digital }, { "back", "5" }, { "text", "6" } };
+    if (section == "BUTTON")
+        return { { "Lock", "0" }, { "ctrlId", looks.button }, { "colourButtonOff", "9" }, { "colourButtonOn", "10" }, { "colourButtonTextOff", "11" }, { "colourButtonTextOn", "12" } };
+    if (section == "COMBO")
+        return { { "Lock", "0" }, { "ctrlId", looks.combo }, { "comboBack", "7" }, { "comboText", "8" } };
+    if (section == "MOD_LABELS")
+        return { { "Lock", "0" }, { "ctrlId", looks.label }, { "back", "13" }, { "backHover", "14" }, { "text", "15" } };
+    if (section == "WAVEFORM")
+        return { { "Lock", "0" }, { "back", "16" }, { "wave", "17" }, { "loop", "18" }, { "playhead", "19" }, { "start", "20" }, { "border", "21" } };
+    return {};
+}
 
-    Element digital { "KNOB_DIGITAL", { { "Lock", "0" }, { "ctrlId", looks.digital }, { "back", "5" }, { "text", "6" } }, {} };
-    Element matrix = digital;
-    matrix.tag = "MATRIX"; // every modulation-matrix field shares this node
-    digital.children.push_back (matrix);
-
-    Element button { "BUTTON", { { "Lock", "0" }, { "ctrlId", looks.button }, { "colourButtonOff", "9" }, { "colourButtonOn", "10" }, { "colourButtonTextOff", "11" }, { "colourButtonTextOn", "12" } }, {} };
-    Element combo { "COMBO", { { "Lock", "0" }, { "ctrlId", looks.combo }, { "comboBack", "7" }, { "comboText", "8" } }, {} };
+Element themeDocument (const Looks& looks, const Palette& colours, const std::vector<ThemeNode>& nodes)
+{
+    // Section nodes of the control families carry the factory's first-use values in every theme
+    // (nothing reads them); a theme's art sets go on the control nodes, which the controls read.
+    const Looks factory;
+    std::vector<Element> sections;
+    for (const char* type : { "KNOB", "KNOB_DIGITAL", "BUTTON", "COMBO" })
+        sections.push_back ({ type, controlProperties (type, factory), {} });
     Element background { "BACKGROUND", { { "ctrlId", looks.background }, { "FONT_ID", "CarlitoRegular.ttf" }, { "background", "0" } }, {} };
-    Element labels { "MOD_LABELS", { { "Lock", "0" }, { "ctrlId", looks.label }, { "back", "13" }, { "backHover", "14" }, { "text", "15" } }, {} };
+    sections.push_back (background);
+    for (const char* type : { "MOD_LABELS", "WAVEFORM" })
+        sections.push_back ({ type, controlProperties (type, factory), {} });
+    sections.push_back ({ "LOGO", { { "ctrlId", looks.logo } }, {} });
 
-    Element waveform { "WAVEFORM", { { "Lock", "0" }, { "back", "16" }, { "wave", "17" }, { "loop", "18" }, { "playhead", "19" }, { "start", "20" }, { "border", "21" } }, {} };
-    const Element view = waveform;
-    for (const char* name : { "WAVEFORM_1", "WAVEFORM_2" })
-    {
-        Element node = view;
-        node.tag = name;
-        waveform.children.push_back (node);
-    }
-
-    Element logo { "LOGO", { { "ctrlId", looks.logo } }, {} };
+    // One node per control, in the order the editor makes the controls; a section group's node
+    // in BUTTON is seeded only (the group draws from fixed palette entries).
+    for (const auto& node : nodes)
+        for (auto& section : sections)
+            if (section.tag == node.section)
+                section.children.push_back ({ node.name, node.group ? Attributes { { "groupBack", "0" }, { "Lock", "0" }, { "ctrlId", "0" } } : controlProperties (node.section, looks), {} });
 
     // Entry names must be XML names, so each is named after its index with a letter in front.
     Element palette { "COLOURS", {}, {} };
     for (size_t i = 0; i < colours.size(); ++i)
         palette.children.push_back ({ "C" + std::to_string (i), { { "COLOUR", colourText (colours[i]) }, { "name", factoryPalette[i].name } }, {} });
+    sections.push_back (palette);
 
-    return { "THEME", {}, { knob, digital, button, combo, background, labels, waveform, logo, palette } };
+    return { "THEME", {}, sections };
 }
 } // namespace
 
-void writeThemeFiles (const SaveFile& save)
+void writeThemeFiles (const SaveFile& save, const std::vector<ThemeNode>& nodes)
 {
     Palette factory {};
     for (size_t i = 0; i < factory.size(); ++i)
         factory[i] = factoryPalette[i].argb;
 
-    save ("Themes/Default Theme.qnTheme", xmltext::encodeXml (themeDocument ({}, factory)));
+    save ("Themes/Default Theme.qnTheme", xmltext::encodeXml (themeDocument ({}, factory, nodes)));
 
     struct ColourTheme
     {
@@ -239,5 +255,5 @@ void writeThemeFiles (const SaveFile& save)
     };
 
     for (const auto& theme : themes)
-        save (std::string ("Themes/Default Set/Themes/") + theme.name + ".qnTheme", xmltext::encodeXml (themeDocument (theme.looks, paletteFrom (theme.scheme))));
+        save (std::string ("Themes/Default Set/Themes/") + theme.name + ".qnTheme", xmltext::encodeXml (themeDocument (theme.looks, paletteFrom (theme.scheme), nodes)));
 }

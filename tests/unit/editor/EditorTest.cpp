@@ -24,8 +24,8 @@ TEST_F (EditorFixture, EveryControlIsBuiltBoundAndHasItsHelpText)
     EXPECT_EQ (factory.getLabels().size(), 100u);
     EXPECT_EQ (factory.getFileBrowsers().size(), 4u);
     // 37 parameter, 4 property, 9 action and 15 panel buttons (the matrix page's among them),
-    // and the default and random buttons of the 27 groups.
-    EXPECT_EQ (factory.getButtons().size(), 37u + 4u + 9u + 15u + 54u);
+    // the default and random buttons of the 27 groups and the sample-embedding switch.
+    EXPECT_EQ (factory.getButtons().size(), 37u + 4u + 9u + 15u + 54u + 1u);
 
     std::set<juce::String> knobNames;
     for (auto& knob : factory.getKnobs())
@@ -69,7 +69,7 @@ TEST_F (EditorFixture, EveryControlIsBuiltBoundAndHasItsHelpText)
     }
 
     EXPECT_EQ (editor->getSampleToChunkButton().getHelpText(), "Used Samples are stored in the DAW project instead of just path to file, path is also stored");
-    EXPECT_EQ (editor->getSampleToChunkButton().getParentComponent(), nullptr);
+    EXPECT_EQ (editor->getSampleToChunkButton().getParentComponent(), &editor->getGroup (QuarnelAudioProcessorEditor::settingsSection));
 
     for (int oscillator : { 1, 2 })
     {

@@ -61,15 +61,24 @@ TEST (EditorView, EveryPanelButtonShowsItsPanelWithOneButtonOn)
     OpenEditor e;
     auto& editor = *e.editor;
 
-    // One radio group among siblings: every button sits on the window and has a place.
-    for (auto& button : editor.panelButtons)
+    // One radio group among siblings: the six shown buttons sit on the window, each in its own
+    // place. THEMES would lead to an empty lower part: it is not shown.
+    std::vector<juce::Rectangle<int>> places;
+    for (int panel = 1; panel <= 6; ++panel)
     {
-        EXPECT_EQ (button->getParentComponent(), &editor);
-        EXPECT_TRUE (button->isVisible());
-        EXPECT_FALSE (button->getBounds().isEmpty());
+        auto& button = *editor.panelButtons[(size_t) panel - 1];
+        EXPECT_EQ (button.getParentComponent(), &editor) << panel;
+        EXPECT_TRUE (button.isVisible()) << panel;
+        EXPECT_FALSE (button.getBounds().isEmpty()) << panel;
+        for (const auto& other : places)
+            EXPECT_FALSE (button.getBounds().intersects (other)) << panel;
+        places.push_back (button.getBounds());
     }
+    EXPECT_FALSE (editor.panelButtons[6]->isShowing());
+    EXPECT_FALSE (editor.panelButtons[6]->isVisible());
+    EXPECT_NE (editor.panelButtons[6]->getParentComponent(), &editor);
 
-    for (int panel : { 5, 3, 1, 6, 2, 4, 7, 3 })
+    for (int panel : { 5, 3, 1, 6, 2, 4, 3 })
     {
         SCOPED_TRACE (panel);
         e.press (*editor.panelButtons[(size_t) panel - 1]);

@@ -1,4 +1,5 @@
 #include "editor/layout/WindowLayout.h"
+#include "editor/switching/ViewSwitching.h"
 
 #include <gtest/gtest.h>
 
@@ -55,10 +56,12 @@ TEST_P (WindowLayoutFigures, UnitsAndWindowPlaces)
 
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ (layout.panelButton (i), Rect (f.buttonX[(size_t) i], f.buttonY, f.buttonW, f.buttonH)) << i;
-    // The seven buttons stand in one row at one pitch and stay inside the window.
+    // The six shown buttons stand in one row at one pitch and stay inside the window.
     const int pitch = f.buttonX[1] - f.buttonX[0];
-    EXPECT_EQ (layout.panelButton (6).getX(), f.buttonX[0] + 6 * pitch);
-    EXPECT_LE (layout.panelButton (6).getRight(), f.width);
+    ASSERT_EQ (WindowLayout::panelButtonOrder.size(), 6u);
+    EXPECT_EQ (WindowLayout::panelButtonOrder.back(), juce::String ("PANEL3_"));
+    EXPECT_EQ (layout.panelButton (5).getX(), f.buttonX[0] + 5 * pitch);
+    EXPECT_LE (layout.panelButton (5).getRight(), f.width);
 
     // Lower rows: the tall panels start with the first row and are taller than one row.
     EXPECT_EQ (layout.group ("ENV3_", 1), Rect (f.margin, f.lowerY3, f.half, f.rowHeight));
@@ -101,6 +104,61 @@ TEST (WindowLayout, DualWavePanelMovesTheSecondOscillatorToTheRightColumn)
     // Groups without a place get none.
     EXPECT_TRUE (layout.group ("PANELS_", 1).isEmpty());
     EXPECT_TRUE (layout.group ("TOPRIGHT_", 1).isEmpty());
+}
+
+// Every combination of wave panel, envelope link and panel: the groups shown together, the top
+// bar and the panel buttons never cover one another. An oscillator group and an amplitude
+// envelope group may share one rectangle (oscillator controls on the first row, envelope controls
+// on the second), and then exactly.
+TEST (WindowLayout, GroupsShownTogetherDoNotOverlap)
+{
+    // The groups of each panel list ("CURRENT_PANEL" list 1 to 7).
+    const std::array<juce::StringArray, 7> panelLists { {
+        { "MOD2_", "MOD01_", "DELAY_", "REVERB_", "FX_MASTER_" },
+        { "LFO1_", "LFO2_", "LFO3_", "LFO4_", "ENV3_", "ENV4_" },
+        { "SETTINGS_" },
+        { "SAMPLE_LOAD1_", "SAMPLE_LOAD2_" },
+        { "PRESETS_" },
+        { "MOD_MATRIX_" },
+        { "THEMES_" },
+    } };
+    auto sharesWithItsOscillator = [] (const juce::String& a, const juce::String& b)
+    {
+        return (a.startsWith ("OSC") && b.startsWith ("ENV") && b.length() == 5) || (b.startsWith ("OSC") && a.startsWith ("ENV") && a.length() == 5);
+    };
+
+    for (auto [width, height] : { std::pair { 800, 888 }, std::pair { 1200, 1080 }, std::pair { 1733, 1560 } })
+    {
+        const WindowLayout layout (width, height);
+        for (int wavePanel = 1; wavePanel <= 4; ++wavePanel)
+            for (bool link : { false, true })
+                for (int panel = 1; panel <= 7; ++panel)
+                {
+                    SCOPED_TRACE (juce::String (width) + "x" + juce::String (height) + " wave panel " + juce::String (wavePanel) + (link ? " linked" : "") + " panel " + juce::String (panel));
+                    // The top bar draws no frame; its content keeps a margin clear at the bottom.
+                    std::vector<std::pair<juce::String, Rect>> shown { { "TOPRIGHT_", layout.topBar().withTrimmedBottom (layout.units().margin) } };
+                    for (const auto& prefix : ViewSwitching::wavePanelGroups (wavePanel, link))
+                        shown.emplace_back (prefix, layout.group (prefix, wavePanel));
+                    for (int list : ViewSwitching::panelView (panel).listsShown)
+                        for (const auto& prefix : panelLists[(size_t) list - 1])
+                            shown.emplace_back (prefix, layout.group (prefix, wavePanel));
+
+                    for (size_t i = 0; i < shown.size(); ++i)
+                    {
+                        const auto& [name, place] = shown[i];
+                        EXPECT_FALSE (place.isEmpty()) << name;
+                        for (size_t j = i + 1; j < shown.size(); ++j)
+                        {
+                            const auto& [otherName, otherPlace] = shown[j];
+                            if (sharesWithItsOscillator (name, otherName) && place == otherPlace)
+                                continue;
+                            EXPECT_FALSE (place.intersects (otherPlace)) << name << " " << place.toString() << " and " << otherName << " " << otherPlace.toString();
+                        }
+                        for (size_t b = 0; b < WindowLayout::panelButtonOrder.size(); ++b)
+                            EXPECT_FALSE (place.intersects (layout.panelButton ((int) b))) << name << " and panel button " << WindowLayout::panelButtonOrder[b];
+                    }
+                }
+    }
 }
 
 TEST (WindowLayout, WaveGroupSmallButtonsAndCombos)
