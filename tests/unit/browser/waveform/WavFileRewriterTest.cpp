@@ -1,8 +1,8 @@
 // Rewriting a user's WAV file: what the new file holds, what happens to the old one, and that
 // every refusal leaves the old file byte for byte as it was.
 #include "browser/waveform/WavFileRewriter.h"
-#include "unit/ScopedTestHome.h"
 #include "unit/browser/waveform/WavFixtures.h"
+#include "unit/support/ScopedTestHome.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // readers would allocate the claimed size (up to 4 GB) before reading. Found by fuzzing
 // (fuzz_sample_file); the file is refused like any unreadable one.
 
-#include "unit/SampleOscillatorFixture.h"
+#include "unit/support/SampleOscillatorFixture.h"
 
 #include "engine/oscillators/sample/SampleOscillatorHelpers.h"
 

@@ -2,7 +2,7 @@
 // foreign files change nothing, and themes merge by position.
 #include "processor/PresetFiles.h"
 #include "processor/QuarnelAudioProcessor.h"
-#include "unit/ScopedTestHome.h"
+#include "unit/support/ScopedTestHome.h"
 
 #include <gtest/gtest.h>
 
