@@ -1,5 +1,7 @@
 #pragma once
 
+#include "effects/FeedbackMixStage.h"
+
 #include <JuceHeader.h>
 
 #include <vector>
@@ -10,7 +12,7 @@
 //
 // Single-threaded: the owning unit calls every member from the audio thread, or while
 // processing is stopped. Only prepare() allocates.
-class FxChorus
+class FxChorus : public FeedbackMixStage
 {
 public:
     FxChorus();
@@ -22,34 +24,17 @@ public:
     // Clears line, mixer and feedback memories, as a new preparation with the same ProcessSpec does.
     void reset() noexcept;
 
-    // Hands depth, feedback and mix on to the ramps and the mixer.
-    void update() noexcept;
-
     // In place. `values` holds one LFO value per sample of the block and is overwritten with
     // the delay of each sample.
     void process (const juce::dsp::ProcessContextReplacing<float>& context, std::vector<float>& values) noexcept;
 
-    void setDepth (float newDepth) noexcept { depth = newDepth; }
-    void setFeedback (float newFeedback) noexcept { feedback = newFeedback; }
-    void setMix (float newMix) noexcept { mix = newMix; }
     void setCentreDelay (float milliseconds) noexcept { centreDelay = milliseconds; }
 
-    float getDepth() const noexcept { return depth; }
-    float getFeedback() const noexcept { return feedback; }
-    float getMix() const noexcept { return mix; }
     float getCentreDelay() const noexcept { return centreDelay; }
-    double getSampleRate() const noexcept { return sampleRate; }
     int getMaximumDelay() const noexcept { return delayLine.getMaximumDelayInSamples(); }
 
 private:
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> delayLine;
-    std::vector<juce::SmoothedValue<float>> feedbackRamps;
-    juce::dsp::DryWetMixer<float> mixer;
-    std::vector<float> lastOutputs;
-    double sampleRate = 44100.0;
-    float depth = 0.25f;
-    float feedback = 0.0f;
-    float mix = 0.5f;
     float centreDelay = 7.0f; // milliseconds
 
     JUCE_DECLARE_NON_COPYABLE (FxChorus)

@@ -3,13 +3,10 @@
 #include <cmath>
 
 FxPhaser::FxPhaser()
-    : feedbackRamps (2)
-    , lastOutputs (2, 0.0f)
+    : FeedbackMixStage (0.5f)
 {
     for (auto& f : filters)
         f.setType (juce::dsp::FirstOrderTPTFilterType::allpass);
-
-    mixer.setMixingRule (juce::dsp::DryWetMixingRule::linear);
 }
 
 float FxPhaser::highestFrequency (double rate) noexcept
@@ -19,14 +16,10 @@ float FxPhaser::highestFrequency (double rate) noexcept
 
 void FxPhaser::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    sampleRate = spec.sampleRate;
+    prepareStage (spec);
 
     for (auto& f : filters)
         f.prepare (spec);
-
-    mixer.prepare (spec);
-    feedbackRamps.resize (spec.numChannels);
-    lastOutputs.resize (spec.numChannels);
 
     update();
     reset();
@@ -34,33 +27,17 @@ void FxPhaser::prepare (const juce::dsp::ProcessSpec& spec)
 
 void FxPhaser::reset() noexcept
 {
-    std::fill (lastOutputs.begin(), lastOutputs.end(), 0.0f);
+    resetStage();
 
     for (auto& f : filters)
         f.reset();
 
-    mixer.reset();
-
-    for (auto& ramp : feedbackRamps)
-        ramp.reset (sampleRate, 0.05);
-
     updateCounter = 0;
-}
-
-void FxPhaser::update() noexcept
-{
-    for (auto& ramp : feedbackRamps)
-        ramp.setTargetValue (feedback);
-
-    mixer.setWetMixProportion (juce::jlimit (0.0f, 1.0f, mix));
 }
 
 void FxPhaser::process (const juce::dsp::ProcessContextReplacing<float>& context, std::vector<float>& values) noexcept
 {
-    const auto& input = context.getInputBlock();
-    auto& output = context.getOutputBlock();
-    const int n = (int) output.getNumSamples();
-    const auto channels = juce::jmin (output.getNumChannels(), lastOutputs.size());
+    const int n = (int) context.getOutputBlock().getNumSamples();
 
     // Cutoff updates fall on the samples where the running count is 0.
     const int firstUpdate = (4 - updateCounter) % 4;
@@ -77,43 +54,34 @@ void FxPhaser::process (const juce::dsp::ProcessContextReplacing<float>& context
 
     const float current = filters[0].getCutoffFrequency();
 
-    mixer.pushDrySamples (input.getSubsetChannelBlock (0, channels));
+    processChannels (context, [&] (size_t c, const float* in, float* out, juce::SmoothedValue<float>& ramp, float& last)
+                     {
+                         int counter = updateCounter;
+                         int k = 0;
 
-    for (size_t c = 0; c < channels; ++c)
-    {
-        const float* in = input.getChannelPointer (c);
-        float* out = output.getChannelPointer (c);
-        auto& ramp = feedbackRamps[c];
-        float& last = lastOutputs[c];
-        int counter = updateCounter;
-        int k = 0;
+                         for (int i = 0; i < n; ++i)
+                         {
+                             float x = in[i] - last;
 
-        for (int i = 0; i < n; ++i)
-        {
-            float x = in[i] - last;
+                             if (counter == 0)
+                             {
+                                 for (auto& f : filters)
+                                     f.setCutoffFrequency (values[(size_t) k]);
+                                 ++k;
+                             }
+                             else if (i == 0)
+                             {
+                                 for (auto& f : filters)
+                                     f.setCutoffFrequency (current);
+                             }
 
-            if (counter == 0)
-            {
-                for (auto& f : filters)
-                    f.setCutoffFrequency (values[(size_t) k]);
-                ++k;
-            }
-            else if (i == 0)
-            {
-                for (auto& f : filters)
-                    f.setCutoffFrequency (current);
-            }
+                             for (auto& f : filters)
+                                 x = f.processSample ((int) c, x);
 
-            for (auto& f : filters)
-                x = f.processSample ((int) c, x);
-
-            out[i] = x;
-            last = x * ramp.getNextValue();
-            counter = (counter + 1) & 3;
-        }
-    }
-
-    mixer.mixWetSamples (output.getSubsetChannelBlock (0, channels));
+                             out[i] = x;
+                             last = x * ramp.getNextValue();
+                             counter = (counter + 1) & 3;
+                         } });
 
     updateCounter = (updateCounter + n) % 4;
 }

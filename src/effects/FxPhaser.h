@@ -1,5 +1,7 @@
 #pragma once
 
+#include "effects/FeedbackMixStage.h"
+
 #include <JuceHeader.h>
 
 #include <array>
@@ -11,7 +13,7 @@
 //
 // Single-threaded: the owning unit calls every member from the audio thread, or while
 // processing is stopped. Only prepare() allocates.
-class FxPhaser
+class FxPhaser : public FeedbackMixStage
 {
 public:
     static constexpr int numStages = 6;
@@ -23,26 +25,16 @@ public:
     // Clears filters, mixer and feedback memories and restarts the four-sample count.
     void reset() noexcept;
 
-    // Hands feedback and mix on to the ramps and the mixer.
-    void update() noexcept;
-
     // In place. Of `values` (one LFO value per sample of the block) only the first quarter or
     // so is read: the k-th cutoff update of the block uses values[k]. They are overwritten
     // with the cutoffs used.
     void process (const juce::dsp::ProcessContextReplacing<float>& context, std::vector<float>& values) noexcept;
 
-    void setDepth (float newDepth) noexcept { depth = newDepth; }
-    void setFeedback (float newFeedback) noexcept { feedback = newFeedback; }
-    void setMix (float newMix) noexcept { mix = newMix; }
     void setCentreFrequency (float hz) noexcept { centreFrequency = hz; }
     void setNormalisedCentre (float newCentre) noexcept { normalisedCentre = newCentre; }
 
-    float getDepth() const noexcept { return depth; }
-    float getFeedback() const noexcept { return feedback; }
-    float getMix() const noexcept { return mix; }
     float getCentreFrequency() const noexcept { return centreFrequency; }
     float getNormalisedCentre() const noexcept { return normalisedCentre; }
-    double getSampleRate() const noexcept { return sampleRate; }
     int getUpdateCounter() const noexcept { return updateCounter; }
     float getCutoff() const noexcept { return filters[0].getCutoffFrequency(); }
 
@@ -51,15 +43,8 @@ public:
 
 private:
     std::array<juce::dsp::FirstOrderTPTFilter<float>, numStages> filters;
-    std::vector<juce::SmoothedValue<float>> feedbackRamps;
-    juce::dsp::DryWetMixer<float> mixer;
-    std::vector<float> lastOutputs;
     float normalisedCentre = 0.5f;
-    double sampleRate = 44100.0;
     int updateCounter = 0; // samples modulo 4, across blocks
-    float depth = 0.5f;
-    float feedback = 0.0f;
-    float mix = 0.5f;
     float centreFrequency = 1300.0f;
 
     JUCE_DECLARE_NON_COPYABLE (FxPhaser)

@@ -92,7 +92,7 @@ void FxReverb::reserveLines (double rate)
     }
 }
 
-void FxReverb::CombFilter::setSize (int newLength)
+void FxReverb::Line::resize (int newLength)
 {
     newLength = std::max (0, newLength);
 
@@ -103,8 +103,13 @@ void FxReverb::CombFilter::setSize (int newLength)
         length = newLength;
     }
 
-    memory = 0.0f;
     std::fill (line.begin(), line.begin() + length, 0.0f);
+}
+
+void FxReverb::CombFilter::setSize (int newLength)
+{
+    resize (newLength);
+    memory = 0.0f;
 }
 
 float FxReverb::CombFilter::process (float input, float dampingValue, float feedbackValue) noexcept
@@ -119,25 +124,9 @@ float FxReverb::CombFilter::process (float input, float dampingValue, float feed
     float written = memory * feedbackValue + input;
     undenormalise (written);
     line[(size_t) index] = written;
-
-    if (++index >= length)
-        index = 0;
+    advance();
 
     return output;
-}
-
-void FxReverb::AllPassFilter::setSize (int newLength)
-{
-    newLength = std::max (0, newLength);
-
-    if (newLength != length)
-    {
-        index = 0;
-        reserve (newLength);
-        length = newLength;
-    }
-
-    std::fill (line.begin(), line.begin() + length, 0.0f);
 }
 
 float FxReverb::AllPassFilter::process (float input) noexcept
@@ -149,9 +138,7 @@ float FxReverb::AllPassFilter::process (float input) noexcept
     float written = input + buffered * 0.5f;
     undenormalise (written);
     line[(size_t) index] = written;
-
-    if (++index >= length)
-        index = 0;
+    advance();
 
     return buffered - input;
 }

@@ -55,41 +55,47 @@ public:
     int getCombLength (int channel, int index) const noexcept { return combs[(size_t) channel][(size_t) index].getLength(); }
     int getAllPassLength (int channel, int index) const noexcept { return allPasses[(size_t) channel][(size_t) index].getLength(); }
 
-    class CombFilter
+    // The circular line under both filters: a capacity reserved ahead, of which the first
+    // `length` samples are in use.
+    class Line
     {
     public:
-        void setSize (int newLength);
         void reserve (int capacity)
         {
             if ((int) line.size() < capacity)
                 line.resize ((size_t) capacity, 0.0f);
         }
         int getLength() const noexcept { return length; }
-        float process (float input, float damping, float feedback) noexcept;
 
-    private:
+    protected:
+        // A new length restarts at the line's start; either way the part in use is cleared.
+        void resize (int newLength);
+        void advance() noexcept
+        {
+            if (++index >= length)
+                index = 0;
+        }
+
         std::vector<float> line; // capacity; only the first `length` samples are in use
         int length = 0;
         int index = 0;
-        float memory = 0.0f;
     };
 
-    class AllPassFilter
+    class CombFilter : public Line
     {
     public:
         void setSize (int newLength);
-        void reserve (int capacity)
-        {
-            if ((int) line.size() < capacity)
-                line.resize ((size_t) capacity, 0.0f);
-        }
-        int getLength() const noexcept { return length; }
-        float process (float input) noexcept;
+        float process (float input, float damping, float feedback) noexcept;
 
     private:
-        std::vector<float> line;
-        int length = 0;
-        int index = 0;
+        float memory = 0.0f;
+    };
+
+    class AllPassFilter : public Line
+    {
+    public:
+        void setSize (int newLength) { resize (newLength); }
+        float process (float input) noexcept;
     };
 
 private:

@@ -2,6 +2,29 @@
 
 #include <cmath>
 
+namespace
+{
+// The engine of a mode, or null while bypassed.
+FeedbackMixStage* engineOf (int mode, FxChorus& chorus, FxPhaser& phaser) noexcept
+{
+    if (mode == ModulationEffect::chorusMode)
+        return &chorus;
+    if (mode == ModulationEffect::phaserMode)
+        return &phaser;
+    return nullptr;
+}
+
+// Hands a setting on to an engine, if any.
+void handOn (FeedbackMixStage* engine, void (FeedbackMixStage::*setter) (float) noexcept, float value) noexcept
+{
+    if (engine != nullptr)
+    {
+        (engine->*setter) (value);
+        engine->update();
+    }
+}
+} // namespace
+
 ModulationEffect::ModulationEffect()
     : chorus (std::make_unique<FxChorus>())
     , phaser (std::make_unique<FxPhaser>())
@@ -40,49 +63,19 @@ void ModulationEffect::resetEngines() noexcept
 void ModulationEffect::setDepth (float newDepth) noexcept
 {
     depth = newDepth;
-
-    if (mode == chorusMode)
-    {
-        chorus->setDepth (depth);
-        chorus->update();
-    }
-    else if (mode == phaserMode)
-    {
-        phaser->setDepth (depth);
-        phaser->update();
-    }
+    handOn (engineOf (mode, *chorus, *phaser), &FeedbackMixStage::setDepth, depth);
 }
 
 void ModulationEffect::setFeedback (float newFeedback) noexcept
 {
     feedback = newFeedback;
-
-    if (mode == chorusMode)
-    {
-        chorus->setFeedback (feedback);
-        chorus->update();
-    }
-    else if (mode == phaserMode)
-    {
-        phaser->setFeedback (feedback);
-        phaser->update();
-    }
+    handOn (engineOf (mode, *chorus, *phaser), &FeedbackMixStage::setFeedback, feedback);
 }
 
 void ModulationEffect::setMix (float newMix) noexcept
 {
     mix = newMix;
-
-    if (mode == chorusMode)
-    {
-        chorus->setMix (mix);
-        chorus->update();
-    }
-    else if (mode == phaserMode)
-    {
-        phaser->setMix (mix);
-        phaser->update();
-    }
+    handOn (engineOf (mode, *chorus, *phaser), &FeedbackMixStage::setMix, mix);
 }
 
 void ModulationEffect::setCentre (float newCentre) noexcept

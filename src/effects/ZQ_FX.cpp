@@ -15,8 +15,6 @@ const juce::Identifier mod2ModeId { ids::MOD2_MODE };
 const juce::Identifier mod1ShapeId { ids::MOD1_SHAPE };
 const juce::Identifier mod2ShapeId { ids::MOD2_SHAPE };
 const juce::Identifier delClearId { ids::DEL_CLEAR };
-
-constexpr std::uint32_t allParameters = (1u << 26) - 1u;
 } // namespace
 
 const juce::String& ZQ_FX::parameterId (int index) noexcept
@@ -39,8 +37,6 @@ ZQ_FX::ZQ_FX (std::shared_ptr<juce::AudioProcessorValueTreeState> parametersToUs
     , customData (std::move (customDataToUse))
     , globalVoice (std::move (globalVoiceToUse))
 {
-    static_assert (numParams == 26, "one pending bit per parameter");
-
     reverb.reserveLines (44100.0);
     reverb.setParameters (reverbSettings);
     reverb.setSampleRate();
@@ -79,54 +75,51 @@ float ZQ_FX::value (int index) const noexcept
 }
 
 //==============================================================================
-void ZQ_FX::parameterChanged (const juce::String& parameterID, float)
+void ZQ_FX::parameterChanged (const juce::String& parameterID, float newValue)
 {
     for (int i = 0; i < numParams; ++i)
     {
         if (parameterID == parameterId (i))
         {
-            pendingParameters.fetch_or (1u << i, std::memory_order_release);
+            pendingParameters.set ((size_t) i, newValue);
             return;
         }
     }
 }
 
+void ZQ_FX::postAllParameters()
+{
+    for (int i = 0; i < numParams; ++i)
+        pendingParameters.set ((size_t) i, value (i));
+}
+
 void ZQ_FX::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
 {
-    std::uint32_t mark = 0;
+    // Each property, the atomic it is cached in (DEL_CLEAR carries no value) and its mark.
+    const struct
+    {
+        const juce::Identifier& id;
+        std::atomic<int>* value;
+        std::uint32_t mark;
+    } properties[] {
+        { fxOrderId, &fxOrderValue, orderMark },
+        { mod1ModeId, &mode1Value, mode1Mark },
+        { mod2ModeId, &mode2Value, mode2Mark },
+        { mod1ShapeId, &shape1Value, shape1Mark },
+        { mod2ShapeId, &shape2Value, shape2Mark },
+        { delClearId, nullptr, clearMark },
+    };
 
-    if (property == fxOrderId)
+    for (const auto& p : properties)
     {
-        fxOrderValue = (int) customData.getProperty (fxOrderId);
-        mark = orderMark;
+        if (property == p.id)
+        {
+            if (p.value != nullptr)
+                *p.value = (int) customData.getProperty (p.id);
+            pendingProperties.fetch_or (p.mark, std::memory_order_release);
+            return;
+        }
     }
-    else if (property == mod1ModeId)
-    {
-        mode1Value = (int) customData.getProperty (mod1ModeId);
-        mark = mode1Mark;
-    }
-    else if (property == mod2ModeId)
-    {
-        mode2Value = (int) customData.getProperty (mod2ModeId);
-        mark = mode2Mark;
-    }
-    else if (property == mod1ShapeId)
-    {
-        shape1Value = (int) customData.getProperty (mod1ShapeId);
-        mark = shape1Mark;
-    }
-    else if (property == mod2ShapeId)
-    {
-        shape2Value = (int) customData.getProperty (mod2ShapeId);
-        mark = shape2Mark;
-    }
-    else if (property == delClearId)
-    {
-        mark = clearMark;
-    }
-
-    if (mark != 0)
-        pendingProperties.fetch_or (mark, std::memory_order_release);
 }
 
 // Message thread. A shape that the tree does not hold leaves the LFO's own.
@@ -146,7 +139,7 @@ void ZQ_FX::applyAllSettings()
 {
     cacheProperties();
     pendingProperties.fetch_or (orderMark | shape1Mark | shape2Mark | modeRefreshMark, std::memory_order_release);
-    pendingParameters.fetch_or (allParameters, std::memory_order_release);
+    postAllParameters();
 }
 
 //==============================================================================
@@ -173,7 +166,7 @@ void ZQ_FX::prepare (const juce::dsp::ProcessSpec& spec)
     delay.reserveLineLength (DelayLooper::lineLengthFor (rate));
     delay.setSampleRate (rate);
     for (int p : { delTime, delTimeL, delTimeR, delMix, delFreq, delMod, delBypass })
-        applyParameter (p);
+        applyParameter (p, value (p));
 
     // The region the delay will wrap in at the tempo of the last block (120 before any) is
     // backed now, not page by page on the audio thread.
@@ -194,7 +187,7 @@ void ZQ_FX::prepare (const juce::dsp::ProcessSpec& spec)
 
     // Everything else the effects hold, and the chain.
     pendingProperties.fetch_or (orderMark | shape1Mark | shape2Mark | modeRefreshMark);
-    pendingParameters.fetch_or (allParameters);
+    postAllParameters();
     applyPendingChanges();
 }
 
@@ -219,7 +212,6 @@ void ZQ_FX::setTempoAndRate (double bpm, double sampleRate)
 void ZQ_FX::applyPendingChanges() noexcept
 {
     const auto properties = pendingProperties.exchange (0, std::memory_order_acquire);
-    const auto changed = pendingParameters.exchange (0, std::memory_order_acquire);
 
     if ((properties & clearMark) != 0)
         delay.clear();
@@ -237,18 +229,18 @@ void ZQ_FX::applyPendingChanges() noexcept
     if ((properties & shape2Mark) != 0)
         modulation2.getLfo().shape = shape2Value;
 
-    for (int i = 0; i < numParams; ++i)
-        if ((changed & (1u << i)) != 0)
-            applyParameter (i);
+    bool changed = false;
+    pendingParameters.takeAll ([this, &changed] (size_t index, float v)
+                               {
+                                   applyParameter ((int) index, v);
+                                   changed = true; });
 
-    if (changed != 0 || (properties & orderMark) != 0)
+    if (changed || (properties & orderMark) != 0)
         updateFxOrder();
 }
 
-void ZQ_FX::applyParameter (int index) noexcept
+void ZQ_FX::applyParameter (int index, float v) noexcept
 {
-    const float v = value (index);
-
     switch (index)
     {
         case revSize:

@@ -5,6 +5,7 @@
 #include "effects/DelayLooper.h"
 #include "effects/FxReverb.h"
 #include "effects/ModulationEffect.h"
+#include "engine/support/PendingValues.h"
 
 #include <array>
 #include <atomic>
@@ -17,10 +18,11 @@ class GlobalVoice;
     chain slots ordered by FX_ORDER, each effect bypassed while its own mix is below 0.01, and
     the chain blended with the untouched input by FX_MIX.
 
-    Threads: parameterChanged (any thread) and valueTreePropertyChanged (message thread) only
-    mark what changed, and cache the CUSTOM_DATA values in atomics. The audio thread applies the
-    marks at the start of process(), in the order the parameters are registered, then rebuilds
-    the chain; it reads parameter values from the parameters' raw atomics and never a tree.
+    Threads: parameterChanged (any thread) posts the value to pendingParameters;
+    valueTreePropertyChanged (message thread) caches the CUSTOM_DATA value in an atomic and
+    marks it. The audio thread takes both at the start of process(), the parameters in the
+    order they are registered, then rebuilds the chain; besides the values it takes, it reads
+    parameter values from the parameters' raw atomics and never a tree.
     prepare() runs while processing is stopped and applies everything at once. Everything the
     audio thread touches is sized in prepare(); process() allocates nothing. A message-thread
     timer, started by prepare(), hands back the delay-line pages a faster tempo no longer
@@ -122,7 +124,8 @@ private:
 
     void cacheProperties();
     void applyPendingChanges() noexcept;
-    void applyParameter (int index) noexcept;
+    void postAllParameters();
+    void applyParameter (int index, float v) noexcept;
     void updateLfoRate (int unit) noexcept;
     void updateFxOrder() noexcept;
     void setChainSlot (int slot, Stage stage, int mixParameter) noexcept;
@@ -140,7 +143,7 @@ private:
     std::shared_ptr<GlobalVoice> globalVoice;
 
     std::array<std::atomic<float>*, numParams> rawValues {}; // the parameters' own atomics
-    std::atomic<std::uint32_t> pendingParameters { 0 }; // bit per Param: listeners -> audio thread
+    PendingValues<numParams> pendingParameters; // listeners -> audio thread
     std::atomic<std::uint32_t> pendingProperties { 0 }; // PropertyMark bits: listeners -> audio thread
     std::atomic<int> fxOrderValue { 0 }, mode1Value { 1 }, mode2Value { 1 }, shape1Value { 1 }, shape2Value { 1 }; // tree listener -> audio thread
 

@@ -59,27 +59,16 @@ void ZQ_Button::updateLook (bool hover)
 
 void ZQ_Button::setCaption (const juce::String& newCaption) { caption->setText (newCaption); }
 
+themeaccess::ControlLook ZQ_Button::themeLook() const
+{
+    return { ArtFamily::buttons, ids::BUTTON, themeNode, name.toString(), 2, { ids::colourButtonOff, ids::colourButtonOn, ids::colourButtonTextOff, ids::colourButtonTextOn } };
+}
+
 juce::PopupMenu ZQ_Button::buildPopupMenu()
 {
-    auto& service = *theme;
     juce::PopupMenu menu;
-    menu.addItem (menuids::midiLearn, "Midi Learn");
-    menu.addItem (menuids::midiForget, "Midi Forget");
-    menu.addItem (menuids::midiForgetAll, "Midi Forget ALL");
-    menu.addSectionHeader ("THEME");
-    menu.addSeparator();
-    menu.addSubMenu ("Control Type", themeaccess::controlTypeMenu (service, ArtFamily::buttons, themeNode));
-    menu.addSubMenu ("Off Colour", themeaccess::colourMenu (service, 200, themeNode, ids::colourButtonOff));
-    menu.addSubMenu ("On Colour", themeaccess::colourMenu (service, 300, themeNode, ids::colourButtonOn));
-    menu.addSubMenu ("Text Colour Off", themeaccess::colourMenu (service, 400, themeNode, ids::colourButtonTextOff));
-    menu.addSubMenu ("Text Colour On", themeaccess::colourMenu (service, 500, themeNode, ids::colourButtonTextOn));
-    menu.addSeparator();
-    menu.addItem (menuids::copyLook, "Copy Button");
-    menu.addItem (menuids::pasteLook, "Paste Button");
-    menu.addItem (menuids::copyToAllUnlocked, "Copy to All Unlocked Buttons");
-    const bool locked = themeNode[ids::Lock];
-    menu.addItem (menuids::toggleLock, locked ? "Unlock This Button" : "Lock This Button", true, locked);
-    menu.addItem (menuids::unlockAll, "Unlock All");
+    requests::addMidiItems (menu, true);
+    themeaccess::addThemeItems (menu, *theme, themeLook(), { "Off Colour", "On Colour", "Text Colour Off", "Text Colour On" }, "Button");
     return menu;
 }
 
@@ -89,8 +78,7 @@ void ZQ_Button::handleMenuResult (int result)
 {
     if (! requests::applyMidiResult (receiveData, name.toString(), result, true))
     {
-        const themeaccess::ControlLook look { ArtFamily::buttons, ids::BUTTON, themeNode, name.toString(), 2, { ids::colourButtonOff, ids::colourButtonOn, ids::colourButtonTextOff, ids::colourButtonTextOn } };
-        const auto done = themeaccess::applyThemeResult (*theme, look, result);
+        const auto done = themeaccess::applyThemeResult (*theme, themeLook(), result);
         if (done == themeaccess::ThemeResult::lookChanged || result == menuids::pasteLook)
             updateLook (false);
     }

@@ -8,6 +8,10 @@
 #include <memory>
 
 class ThemeHelper;
+namespace themeaccess
+{
+struct ControlLook;
+}
 
 // The themable button: off or on art of its art set with a caption on top. It acts on the
 // mouse release by its own rules (toggle, turn on in a radio group, or light up for a moment
@@ -50,6 +54,9 @@ protected:
     void buttonStateChanged() override;
 
 private:
+    // What the theme items of the menu act on.
+    themeaccess::ControlLook themeLook() const;
+
     int tickLimit = 5, tickCount = 0;
     juce::ValueTree messageCarrier, receiveData;
     juce::ValueTree themeNode;

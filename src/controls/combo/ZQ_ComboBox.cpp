@@ -3,7 +3,6 @@
 #include "controls/ThemeHelper.h"
 #include "controls/common/ControlMenu.h"
 #include "controls/common/ControlRequests.h"
-#include "controls/common/MenuIds.h"
 #include "controls/common/ThemeAccess.h"
 #include "processor/Identifiers.h"
 
@@ -91,22 +90,15 @@ void ZQ_ComboBox::step (int direction)
     clicked.setToggleState (false, juce::dontSendNotification);
 }
 
+themeaccess::ControlLook ZQ_ComboBox::themeLook() const
+{
+    return { ArtFamily::combos, ids::COMBO, themeNode, name, 3, { ids::comboBack, ids::comboText } };
+}
+
 juce::PopupMenu ZQ_ComboBox::buildPopupMenu()
 {
-    auto& service = *theme;
     juce::PopupMenu menu;
-    menu.addSectionHeader ("THEME");
-    menu.addSeparator();
-    menu.addSubMenu ("Control Type", themeaccess::controlTypeMenu (service, ArtFamily::combos, themeNode));
-    menu.addSubMenu ("Back Colour", themeaccess::colourMenu (service, 200, themeNode, ids::comboBack));
-    menu.addSubMenu ("Text Colour", themeaccess::colourMenu (service, 300, themeNode, ids::comboText));
-    menu.addSeparator();
-    menu.addItem (menuids::copyLook, "Copy Combo");
-    menu.addItem (menuids::pasteLook, "Paste Combo");
-    menu.addItem (menuids::copyToAllUnlocked, "Copy to All Unlocked Combos");
-    const bool locked = themeNode[ids::Lock];
-    menu.addItem (menuids::toggleLock, locked ? "Unlock This Combo" : "Lock This Combo", true, locked);
-    menu.addItem (menuids::unlockAll, "Unlock All");
+    themeaccess::addThemeItems (menu, *theme, themeLook(), { "Back Colour", "Text Colour" }, "Combo");
     return menu;
 }
 
@@ -114,8 +106,7 @@ void ZQ_ComboBox::showPopupMenu() { showControlMenu (*this, buildPopupMenu()); }
 
 void ZQ_ComboBox::handleMenuResult (int result)
 {
-    const themeaccess::ControlLook look { ArtFamily::combos, ids::COMBO, themeNode, name, 3, { ids::comboBack, ids::comboText } };
-    if (themeaccess::applyThemeResult (*theme, look, result) == themeaccess::ThemeResult::lookChanged)
+    if (themeaccess::applyThemeResult (*theme, themeLook(), result) == themeaccess::ThemeResult::lookChanged)
     {
         updateLook();
         repaint();

@@ -8,6 +8,10 @@
 #include <memory>
 
 class ThemeHelper;
+namespace themeaccess
+{
+struct ControlLook;
+}
 
 // The themable selector: a ZQ_ComboMain between two step buttons ("<" and ">") that select the
 // previous and the next item, wrapping round. It writes its help text into MESSAGE while the
@@ -40,6 +44,9 @@ public:
     void resized() override;
 
 private:
+    // What the theme items of the menu act on.
+    themeaccess::ControlLook themeLook() const;
+
     ZQ_ComboMain combo;
     std::unique_ptr<ZQ_Button> decrement, increment;
     juce::ValueTree messageCarrier, receiveData;

@@ -41,6 +41,14 @@ void midiForgetAll (juce::ValueTree receiveData)
     countUp (receiveData, juce::Identifier (ids::MIDI_LEARN_CLEAR));
 }
 
+void addMidiItems (juce::PopupMenu& menu, bool offersForgetAll)
+{
+    menu.addItem (menuids::midiLearn, "Midi Learn");
+    menu.addItem (menuids::midiForget, "Midi Forget");
+    if (offersForgetAll)
+        menu.addItem (menuids::midiForgetAll, "Midi Forget ALL");
+}
+
 bool applyMidiResult (juce::ValueTree receiveData, const juce::String& controlId, int result, bool offersForgetAll)
 {
     if (result == menuids::midiLearn)

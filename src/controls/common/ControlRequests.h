@@ -18,6 +18,10 @@ void midiLearn (juce::ValueTree receiveData, const juce::String& controlId);
 void midiForget (juce::ValueTree receiveData, const juce::String& controlId);
 void midiForgetAll (juce::ValueTree receiveData);
 
+// The MIDI learn items of a control's menu: "Midi Learn", "Midi Forget" and, where offered,
+// "Midi Forget ALL".
+void addMidiItems (juce::PopupMenu& menu, bool offersForgetAll);
+
 // Performs a MIDI learn item of a control's menu ("Midi Learn", "Midi Forget" and, where the
 // menu offers it, "Midi Forget ALL"); false for any other result.
 bool applyMidiResult (juce::ValueTree receiveData, const juce::String& controlId, int result, bool offersForgetAll);

@@ -51,6 +51,31 @@ bool chooseControlType (ThemeHelper& theme, ArtFamily family, juce::ValueTree no
     return true;
 }
 
+void addThemeItems (juce::PopupMenu& menu, ThemeHelper& theme, const ControlLook& look, const juce::StringArray& colourMenuNames, const juce::String& word, ClipboardOrder order)
+{
+    menu.addSectionHeader ("THEME");
+    menu.addSeparator();
+    menu.addSubMenu ("Control Type", controlTypeMenu (theme, look.family, look.node));
+    for (size_t i = 0; i < look.colourRoles.size(); ++i)
+        menu.addSubMenu (colourMenuNames[(int) i], colourMenu (theme, 200 + 100 * (int) i, look.node, look.colourRoles[i]));
+    menu.addSeparator();
+
+    const auto worded = [&word] (const juce::String& text, const juce::String& ending)
+    { return word.isEmpty() ? text : text + " " + word + ending; };
+
+    if (order == ClipboardOrder::copyToAllFirst)
+        menu.addItem (menuids::copyToAllUnlocked, worded ("Copy to All Unlocked", "s"));
+    menu.addItem (menuids::copyLook, worded ("Copy", {}));
+    menu.addItem (menuids::pasteLook, worded ("Paste", {}));
+    if (order == ClipboardOrder::copyFirst)
+        menu.addItem (menuids::copyToAllUnlocked, worded ("Copy to All Unlocked", "s"));
+
+    const bool locked = look.node[ids::Lock];
+    const juce::String lock = locked ? "Unlock" : "Lock";
+    menu.addItem (menuids::toggleLock, word.isEmpty() ? lock : lock + " This " + word, true, locked);
+    menu.addItem (menuids::unlockAll, "Unlock All");
+}
+
 ThemeResult applyThemeResult (ThemeHelper& theme, const ControlLook& look, int result)
 {
     switch (result)

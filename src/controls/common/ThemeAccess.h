@@ -46,4 +46,18 @@ enum class ThemeResult
 
 // Performs a theme item of a control's menu.
 ThemeResult applyThemeResult (ThemeHelper& theme, const ControlLook& look, int result);
+
+// Where a control's menu puts "Copy to All Unlocked": after "Copy" and "Paste", or before them.
+enum class ClipboardOrder
+{
+    copyFirst,
+    copyToAllFirst
+};
+
+// The theme part of a control's menu: the "THEME" header, the "Control Type" submenu and one
+// colour submenu per colour role of the look (named by colourMenuNames, in the same order),
+// then the clipboard and lock items worded for the control: "Knob" gives "Copy Knob", "Copy to
+// All Unlocked Knobs" and "Lock This Knob"; no word gives "Copy", "Copy to All Unlocked" and
+// "Lock". applyThemeResult performs what is chosen.
+void addThemeItems (juce::PopupMenu& menu, ThemeHelper& theme, const ControlLook& look, const juce::StringArray& colourMenuNames, const juce::String& word, ClipboardOrder order = ClipboardOrder::copyFirst);
 } // namespace themeaccess

@@ -12,8 +12,7 @@
 #include <locale>
 
 ZQ_SliderDigital::ZQ_SliderDigital (juce::ValueTree messageCarrierTree, juce::ValueTree receiveDataTree, const juce::String& name, std::shared_ptr<ThemeHelper> themeService, int columnIndex, int rowIndex)
-    : messageCarrier (messageCarrierTree)
-    , receiveData (receiveDataTree)
+    : DraggedValueControl (messageCarrierTree, receiveDataTree)
     , controlName (name)
     , theme (std::move (themeService))
     , column (columnIndex)
@@ -33,17 +32,14 @@ ZQ_SliderDigital::ZQ_SliderDigital (juce::ValueTree messageCarrierTree, juce::Va
     slider.addListener (this);
     updateLook();
 
-    // The slider covers the field: its events reach the handlers below through this listener.
-    slider.addMouseListener (this, true);
-    slider.onPressBeforeDrag = [this] (const juce::MouseEvent& e)
-    { slider.preparePress (e, dragDistanceNormal, dragDistanceFine, shiftClickStep); };
+    // The slider covers the field: its events reach the handlers through this listener.
+    attachSlider (slider);
 }
 
 ZQ_SliderDigital::~ZQ_SliderDigital()
 {
     slider.removeListener (this);
-    slider.removeMouseListener (this);
-    slider.onPressBeforeDrag = nullptr;
+    detachSlider();
 }
 
 void ZQ_SliderDigital::updateLook()
@@ -56,12 +52,6 @@ void ZQ_SliderDigital::updateLook()
     addAndMakeVisible (backArt);
     addAndMakeVisible (slider);
     resized();
-}
-
-void ZQ_SliderDigital::setDragDistances (int normal, int fine)
-{
-    dragDistanceNormal = normal;
-    dragDistanceFine = fine;
 }
 
 void ZQ_SliderDigital::setSourceAndDestination (const juce::String& source, const juce::String& destination)
@@ -101,27 +91,19 @@ void ZQ_SliderDigital::updateValueText()
         requests::setMessage (messageCarrier, controlName + " - " + displayName + " : " + formatted + " - " + slider.getHelpText());
 }
 
+themeaccess::ControlLook ZQ_SliderDigital::themeLook() const
+{
+    return { ArtFamily::digitalKnob, ids::KNOB_DIGITAL, themeNode, themeName.toString(), 1, { ids::back, ids::text } };
+}
+
 juce::PopupMenu ZQ_SliderDigital::buildPopupMenu()
 {
-    auto& service = *theme;
     juce::PopupMenu menu;
     menu.addItem (menuids::setToDefault, "Set to Default");
     menu.addSubMenu ("Quick Values", valueops::buildQuickValuesMenu ({}));
     menu.addSeparator();
-    menu.addItem (menuids::midiLearn, "Midi Learn");
-    menu.addItem (menuids::midiForget, "Midi Forget");
-    menu.addSectionHeader ("THEME");
-    menu.addSeparator();
-    menu.addSubMenu ("Control Type", themeaccess::controlTypeMenu (service, ArtFamily::digitalKnob, themeNode));
-    menu.addSubMenu ("Back Colour", themeaccess::colourMenu (service, 200, themeNode, ids::back));
-    menu.addSubMenu ("Text Colour", themeaccess::colourMenu (service, 300, themeNode, ids::text));
-    menu.addSeparator();
-    menu.addItem (menuids::copyLook, "Copy");
-    menu.addItem (menuids::pasteLook, "Paste");
-    menu.addItem (menuids::copyToAllUnlocked, "Copy to All Unlocked");
-    const bool locked = themeNode[ids::Lock];
-    menu.addItem (menuids::toggleLock, locked ? "Unlock" : "Lock", true, locked);
-    menu.addItem (menuids::unlockAll, "Unlock All");
+    requests::addMidiItems (menu, false);
+    themeaccess::addThemeItems (menu, *theme, themeLook(), { "Back Colour", "Text Colour" }, {});
     return menu;
 }
 
@@ -129,17 +111,10 @@ void ZQ_SliderDigital::showPopupMenu() { showControlMenu (*this, buildPopupMenu(
 
 void ZQ_SliderDigital::handleMenuResult (int result)
 {
-    if (const auto value = valueops::apply (result, slider.getValue(), slider.getDoubleClickReturnValue(), {}))
-    {
-        valueops::setValueAsGesture (slider, *value);
-        return;
-    }
-
-    if (requests::applyMidiResult (receiveData, controlName, result, false))
+    if (applyValueOrMidiResult (result, {}, false))
         return;
 
-    const themeaccess::ControlLook look { ArtFamily::digitalKnob, ids::KNOB_DIGITAL, themeNode, themeName.toString(), 1, { ids::back, ids::text } };
-    if (themeaccess::applyThemeResult (*theme, look, result) == themeaccess::ThemeResult::lookChanged)
+    if (themeaccess::applyThemeResult (*theme, themeLook(), result) == themeaccess::ThemeResult::lookChanged)
     {
         updateLook();
         repaint();
@@ -168,26 +143,11 @@ void ZQ_SliderDigital::mouseExit (const juce::MouseEvent&)
     }
 }
 
-void ZQ_SliderDigital::mouseDown (const juce::MouseEvent& e)
+void ZQ_SliderDigital::mouseUp (const juce::MouseEvent& e)
 {
-    if (e.mods.isRightButtonDown())
-        showPopupMenu();
-    else if (e.eventComponent != &slider && ! slider.isParentOf (e.eventComponent))
-        slider.preparePress (e, dragDistanceNormal, dragDistanceFine, shiftClickStep);
-
-    requests::touchControl (messageCarrier, controlName);
+    DraggedValueControl::mouseUp (e);
     updateValueText();
 }
-
-void ZQ_SliderDigital::mouseDrag (const juce::MouseEvent&) { updateValueText(); }
-
-void ZQ_SliderDigital::mouseUp (const juce::MouseEvent&)
-{
-    slider.setMouseDragSensitivity (dragDistanceNormal);
-    updateValueText();
-}
-
-void ZQ_SliderDigital::paint (juce::Graphics&) {}
 
 void ZQ_SliderDigital::resized()
 {
@@ -206,6 +166,3 @@ void ZQ_SliderDigital::sliderValueChanged (juce::Slider*)
     if (messageCarrier.isValid())
         updateValueText();
 }
-
-void ZQ_SliderDigital::sliderDragStarted (juce::Slider*) {}
-void ZQ_SliderDigital::sliderDragEnded (juce::Slider*) {}

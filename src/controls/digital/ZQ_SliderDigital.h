@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/common/DraggedValueControl.h"
 #include "controls/common/PressFirstSlider.h"
 #include "controls/text/ZQ_Text.h"
 #include "controls/text/simpleDrawableContainer.h"
@@ -10,13 +11,16 @@
 #include <sstream>
 
 class ThemeHelper;
+namespace themeaccess
+{
+struct ControlLook;
+}
 
 // A number the user drags: a themed box showing a value, used for the modulation matrix
 // amounts. It drags, steps, learns and offers value operations like the knob; while hovered it
 // tells the matrix labels its row and column and writes its value message into MESSAGE. All
 // matrix fields share the theme node "MATRIX" and one recoloured back drawing.
-class ZQ_SliderDigital : public juce::Component,
-                         public juce::Slider::Listener
+class ZQ_SliderDigital : public DraggedValueControl
 {
 public:
     ZQ_SliderDigital (juce::ValueTree messageCarrier, juce::ValueTree receiveData, const juce::String& name, std::shared_ptr<ThemeHelper> theme, int column, int row);
@@ -24,15 +28,14 @@ public:
 
     void updateLook();
     // Refreshes the value text and writes the value message into MESSAGE.
-    void updateValueText();
+    void updateValueText() override;
     juce::String getControlName() const { return controlName; }
 
-    void setDragDistances (int normal, int fine);
     void setDisplayName (const juce::String& name) { displayName = name; }
     void setSourceAndDestination (const juce::String& source, const juce::String& destination);
 
     juce::PopupMenu buildPopupMenu();
-    void showPopupMenu();
+    void showPopupMenu() override;
     void handleMenuResult (int result);
 
     juce::Slider& getSlider() noexcept { return slider; }
@@ -43,26 +46,23 @@ public:
     void mouseMove (const juce::MouseEvent&) override;
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
+    // The release also refreshes the value text.
     void mouseUp (const juce::MouseEvent&) override;
-    void paint (juce::Graphics&) override;
     void resized() override;
 
     void sliderValueChanged (juce::Slider*) override;
-    void sliderDragStarted (juce::Slider*) override;
-    void sliderDragEnded (juce::Slider*) override;
 
 private:
+    // What the theme items of the menu act on.
+    themeaccess::ControlLook themeLook() const;
+    juce::String controlId() const override { return controlName; }
+
     // The value label alone, without the message (a layout must not write the help bar).
     juce::String refreshValueLabel();
 
     PressFirstSlider slider;
     float valueScale = 100.0f;
-    juce::ValueTree messageCarrier, receiveData;
     juce::ValueTree themeNode;
-    int dragDistanceNormal = 100, dragDistanceFine = 500;
-    float shiftClickStep = -1.0f;
     bool integerDisplay = false;
     std::ostringstream valueFormatter;
     juce::String displayName, sourceName, destinationName, controlName;

@@ -12,9 +12,8 @@
 #include <locale>
 
 ZQ_Slider::ZQ_Slider (juce::ValueTree messageCarrierTree, juce::ValueTree receiveDataTree, const juce::String& name, std::shared_ptr<ThemeHelper> themeService)
-    : slider (std::make_unique<ZQ_SliderMain>())
-    , messageCarrier (messageCarrierTree)
-    , receiveData (receiveDataTree)
+    : DraggedValueControl (messageCarrierTree, receiveDataTree)
+    , slider (std::make_unique<ZQ_SliderMain>())
     , themeName (name)
     , theme (std::move (themeService))
 {
@@ -33,19 +32,10 @@ ZQ_Slider::ZQ_Slider (juce::ValueTree messageCarrierTree, juce::ValueTree receiv
     valueFormatter.precision (5);
 
     slider->configureForDragging();
-
-    // Events on the knob's own area arrive directly; those on the slider (and its text box)
-    // through this listener. Listening to the knob itself as well would deliver them twice.
-    slider->addMouseListener (this, true);
-    slider->onPressBeforeDrag = [this] (const juce::MouseEvent& e)
-    { prepareDrag (e); };
+    attachSlider (*slider);
 }
 
-ZQ_Slider::~ZQ_Slider()
-{
-    slider->onPressBeforeDrag = nullptr;
-    slider->removeMouseListener (this);
-}
+ZQ_Slider::~ZQ_Slider() { detachSlider(); }
 
 void ZQ_Slider::updateLook()
 {
@@ -92,12 +82,6 @@ void ZQ_Slider::setDisplay (float scale, double offset, bool integer)
     integerDisplay.store (integer, std::memory_order_relaxed);
 }
 
-void ZQ_Slider::setDragDistances (int normal, int fine)
-{
-    dragDistanceNormal = normal;
-    dragDistanceFine = fine;
-}
-
 void ZQ_Slider::setParameterId (const juce::String& id) { parameterId = id; }
 
 void ZQ_Slider::setDisplayName (const juce::String& name)
@@ -121,31 +105,19 @@ void ZQ_Slider::updateValueText()
     valueLabel.setText (juce::String (valueFormatter.str()));
 }
 
+themeaccess::ControlLook ZQ_Slider::themeLook() const
+{
+    return { ArtFamily::knobs, ids::KNOB, themeNode, themeName.toString(), 0, { ids::back, ids::movable, ids::pointer, ids::colourLabelBack, ids::colourLabelText } };
+}
+
 juce::PopupMenu ZQ_Slider::buildPopupMenu()
 {
-    auto& service = *theme;
     juce::PopupMenu menu;
     menu.addItem (menuids::setToDefault, "Set to Default");
     menu.addSubMenu ("Quck Values", valueops::buildQuickValuesMenu (quickValues));
     menu.addSeparator();
-    menu.addItem (menuids::midiLearn, "Midi Learn");
-    menu.addItem (menuids::midiForget, "Midi Forget");
-    menu.addItem (menuids::midiForgetAll, "Midi Forget ALL");
-    menu.addSectionHeader ("THEME");
-    menu.addSeparator();
-    menu.addSubMenu ("Control Type", themeaccess::controlTypeMenu (service, ArtFamily::knobs, themeNode));
-    menu.addSubMenu ("Outer Colour", themeaccess::colourMenu (service, 200, themeNode, ids::back));
-    menu.addSubMenu ("Movable Colour", themeaccess::colourMenu (service, 300, themeNode, ids::movable));
-    menu.addSubMenu ("Pointer Colour", themeaccess::colourMenu (service, 400, themeNode, ids::pointer));
-    menu.addSubMenu ("Label Back Colour", themeaccess::colourMenu (service, 500, themeNode, ids::colourLabelBack));
-    menu.addSubMenu ("Label Text Colour", themeaccess::colourMenu (service, 600, themeNode, ids::colourLabelText));
-    menu.addSeparator();
-    menu.addItem (menuids::copyToAllUnlocked, "Copy to All Unlocked Knobs");
-    menu.addItem (menuids::copyLook, "Copy Knob");
-    menu.addItem (menuids::pasteLook, "Paste Knob");
-    const bool locked = themeNode[ids::Lock];
-    menu.addItem (menuids::toggleLock, locked ? "Unlock This Knob" : "Lock This Knob", true, locked);
-    menu.addItem (menuids::unlockAll, "Unlock All");
+    requests::addMidiItems (menu, true);
+    themeaccess::addThemeItems (menu, *theme, themeLook(), { "Outer Colour", "Movable Colour", "Pointer Colour", "Label Back Colour", "Label Text Colour" }, "Knob", themeaccess::ClipboardOrder::copyToAllFirst);
     return menu;
 }
 
@@ -153,26 +125,15 @@ void ZQ_Slider::showPopupMenu() { showControlMenu (*this, buildPopupMenu()); }
 
 void ZQ_Slider::handleMenuResult (int result)
 {
-    if (const auto value = valueops::apply (result, slider->getValue(), slider->getDoubleClickReturnValue(), quickValues))
-    {
-        valueops::setValueAsGesture (*slider, *value);
-        return;
-    }
-
-    if (requests::applyMidiResult (receiveData, parameterId, result, true))
+    if (applyValueOrMidiResult (result, quickValues, true))
         return;
 
-    const themeaccess::ControlLook look { ArtFamily::knobs, ids::KNOB, themeNode, themeName.toString(), 0, { ids::back, ids::movable, ids::pointer, ids::colourLabelBack, ids::colourLabelText } };
-    if (themeaccess::applyThemeResult (*theme, look, result) == themeaccess::ThemeResult::lookChanged)
+    if (themeaccess::applyThemeResult (*theme, themeLook(), result) == themeaccess::ThemeResult::lookChanged)
     {
         updateLook();
         repaint();
     }
 }
-
-void ZQ_Slider::prepareDrag (const juce::MouseEvent& e) { slider->preparePress (e, dragDistanceNormal, dragDistanceFine, shiftClickStep); }
-
-void ZQ_Slider::mouseMove (const juce::MouseEvent&) {}
 
 void ZQ_Slider::mouseEnter (const juce::MouseEvent&)
 {
@@ -189,24 +150,7 @@ void ZQ_Slider::mouseExit (const juce::MouseEvent&)
     requests::setMessage (messageCarrier, {});
 }
 
-void ZQ_Slider::mouseDown (const juce::MouseEvent& e)
-{
-    if (e.mods.isRightButtonDown())
-        showPopupMenu();
-    else if (e.eventComponent != slider.get() && ! slider->isParentOf (e.eventComponent))
-        prepareDrag (e); // a press beside the slider; the slider's own presses were prepared before its drag began
-
-    requests::touchControl (messageCarrier, parameterId);
-    updateValueText();
-}
-
-void ZQ_Slider::mouseDrag (const juce::MouseEvent&) { updateValueText(); }
-
-void ZQ_Slider::mouseUp (const juce::MouseEvent&) { slider->setMouseDragSensitivity (dragDistanceNormal); }
-
 void ZQ_Slider::mouseDoubleClick (const juce::MouseEvent&) { updateValueText(); }
-
-void ZQ_Slider::paint (juce::Graphics&) {}
 
 void ZQ_Slider::resized()
 {
@@ -220,7 +164,3 @@ void ZQ_Slider::resized()
     nameLabel.toFront (false);
     valueLabel.toFront (false);
 }
-
-void ZQ_Slider::sliderValueChanged (juce::Slider*) {}
-void ZQ_Slider::sliderDragStarted (juce::Slider*) {}
-void ZQ_Slider::sliderDragEnded (juce::Slider*) {}

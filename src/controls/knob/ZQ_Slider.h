@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/common/DraggedValueControl.h"
 #include "controls/knob/ZQ_SliderMain.h"
 #include "controls/text/ZQ_Text.h"
 #include "controls/text/simpleDrawableContainer.h"
@@ -12,13 +13,16 @@
 #include <vector>
 
 class ThemeHelper;
+namespace themeaccess
+{
+struct ControlLook;
+}
 
 // The knob: a rotary slider with a label strip on top that shows the knob's name, or its value
 // while the mouse is over it. A right press opens a menu of value operations, MIDI learn
 // requests and theme commands. It is bound to its parameter only through a slider attachment on
 // the inner slider; everything else travels as property writes on the shared trees.
-class ZQ_Slider : public juce::Component,
-                  public juce::Slider::Listener
+class ZQ_Slider : public DraggedValueControl
 {
 public:
     ZQ_Slider (juce::ValueTree messageCarrier, juce::ValueTree receiveData, const juce::String& name, std::shared_ptr<ThemeHelper> theme);
@@ -34,14 +38,13 @@ public:
     // from any thread (parameter callbacks); read when the value text is next refreshed.
     void setDisplay (float scale, double offset, bool integer);
 
-    void setDragDistances (int normal, int fine);
     void setParameterId (const juce::String& id);
     void setDisplayName (const juce::String& name);
 
-    void updateValueText();
+    void updateValueText() override;
 
     juce::PopupMenu buildPopupMenu();
-    void showPopupMenu();
+    void showPopupMenu() override;
     void handleMenuResult (int result);
 
     ZQ_SliderMain& getInnerSlider() noexcept { return *slider; }
@@ -52,30 +55,19 @@ public:
     ZQ_Text& getValueLabel() noexcept { return valueLabel; }
     const simpleDrawableContainer& getLabelBack() const noexcept { return labelBack; }
 
-    void mouseMove (const juce::MouseEvent&) override;
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
-    void paint (juce::Graphics&) override;
     void resized() override;
 
-    void sliderValueChanged (juce::Slider*) override;
-    void sliderDragStarted (juce::Slider*) override;
-    void sliderDragEnded (juce::Slider*) override;
-
 private:
-    // The press set-up: the drag distance by the Ctrl key, and the Shift-click step.
-    void prepareDrag (const juce::MouseEvent& e);
+    // What the theme items of the menu act on.
+    themeaccess::ControlLook themeLook() const;
+    juce::String controlId() const override { return parameterId; }
 
     std::unique_ptr<ZQ_SliderMain> slider;
     std::atomic<float> valueScale { 100.0f };
-    juce::ValueTree messageCarrier, receiveData;
     juce::ValueTree themeNode;
-    int dragDistanceNormal = 100, dragDistanceFine = 500;
-    float shiftClickStep = -1.0f;
     std::atomic<double> valueOffset { 0.0 };
     std::atomic<bool> integerDisplay { false };
     std::ostringstream valueFormatter;

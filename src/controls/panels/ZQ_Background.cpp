@@ -1,7 +1,6 @@
 #include "controls/panels/ZQ_Background.h"
 
 #include "controls/ThemeHelper.h"
-#include "controls/ThemeTree.h"
 #include "controls/common/ControlMenu.h"
 #include "controls/common/MenuIds.h"
 #include "controls/common/ThemeAccess.h"
@@ -14,9 +13,7 @@ ZQ_Background::ZQ_Background (juce::ValueTree receiveDataTree, std::shared_ptr<T
     , name (backgroundName)
     , settings (settingsTree)
 {
-    auto themeTree = theme->getThemeTree();
-    node = themeTree.getOrCreateChildWithName (ids::BACKGROUND, nullptr);
-    ThemeTree::seedDefaults (node, ids::BACKGROUND);
+    node = panelart::sectionNode (*theme, ids::BACKGROUND);
 
     // Only the entry the art is coloured with; a burst of changes (a theme load) gives one update.
     paletteListener = std::make_unique<PaletteListener> (theme->getPalette(), juce::Array<int> { backEntry }, [this]

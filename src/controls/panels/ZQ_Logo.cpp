@@ -1,7 +1,6 @@
 #include "controls/panels/ZQ_Logo.h"
 
 #include "controls/ThemeHelper.h"
-#include "controls/ThemeTree.h"
 #include "controls/common/ControlMenu.h"
 #include "controls/common/MenuIds.h"
 #include "controls/common/ThemeAccess.h"
@@ -38,9 +37,7 @@ ZQ_Logo::ZQ_Logo (juce::ValueTree receiveDataTree, std::shared_ptr<ThemeHelper> 
     versionText.setTextKeepCase (ids::LOGO_VERSION_PREFIX + JucePlugin_VersionString);
     webText.setTextKeepCase (ids::MAKER_WEB_ADDRESS);
 
-    auto themeTree = theme->getThemeTree();
-    node = themeTree.getOrCreateChildWithName (ids::LOGO, nullptr);
-    ThemeTree::seedDefaults (node, ids::LOGO);
+    node = panelart::sectionNode (*theme, ids::LOGO);
 
     paletteListener = std::make_unique<PaletteListener> (theme->getPalette(), juce::Array<int> { logoEntry }, [this]
                                                          { updateLook(); });

@@ -49,22 +49,22 @@ private:
 // objects they change. A callback stores the value and marks it; the owner takes every marked
 // value at a safe point (the audio thread at a block start) and applies it. Lock-free and
 // allocation-free; a value stored twice before it is taken is applied once, with the later
-// value. Values are floats: every parameter and shape number fits one exactly.
-template <size_t NumValues>
+// value. Values are floats by default: every parameter and shape number fits one exactly.
+template <size_t NumValues, typename Value = float>
 class PendingValues
 {
     static_assert (NumValues <= 64, "one bit per value");
 
 public:
     // Any thread.
-    void set (size_t index, float value) noexcept
+    void set (size_t index, Value value) noexcept
     {
         values[index].store (value, std::memory_order_relaxed);
         marks.fetch_or (std::uint64_t { 1 } << index, std::memory_order_release);
     }
 
     // The latest value stored, marked or not (for the owner while nothing else runs).
-    float latest (size_t index) const noexcept { return values[index].load (std::memory_order_relaxed); }
+    Value latest (size_t index) const noexcept { return values[index].load (std::memory_order_relaxed); }
 
     // Owner thread: calls apply (index, value) for every marked value, ascending index.
     template <typename Apply>
@@ -81,6 +81,6 @@ public:
     }
 
 private:
-    std::array<std::atomic<float>, NumValues> values {};
+    std::array<std::atomic<Value>, NumValues> values {};
     std::atomic<std::uint64_t> marks { 0 };
 };

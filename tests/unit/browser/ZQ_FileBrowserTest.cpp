@@ -5,9 +5,9 @@
 #include "controls/ThemeTree.h"
 #include "controls/ZQ_LookAndFeel.h"
 #include "processor/QuarnelAudioProcessor.h"
-#include "unit/ScopedTestHome.h"
 #include "unit/browser/BrowserTestSupport.h"
 #include "unit/processor/ScopedFileSizeLimit.h"
+#include "unit/support/ScopedTestHome.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

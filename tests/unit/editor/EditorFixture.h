@@ -4,7 +4,7 @@
 
 #include "editor/QuarnelAudioProcessorEditor.h"
 #include "processor/QuarnelAudioProcessor.h"
-#include "unit/ScopedTestHome.h"
+#include "unit/support/ScopedTestHome.h"
 
 #include <JuceHeader.h>
 #include <gtest/gtest.h>

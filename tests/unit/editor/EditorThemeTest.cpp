@@ -8,7 +8,7 @@
 #include "processor/FactoryContent.h"
 #include "processor/Identifiers.h"
 #include "processor/SafeXml.h"
-#include "unit/CarriedArchive.h"
+#include "unit/support/CarriedArchive.h"
 
 namespace
 {

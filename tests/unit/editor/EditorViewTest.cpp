@@ -1,7 +1,7 @@
 #include "editor/QuarnelAudioProcessorEditor.h"
 #include "editor/layout/WindowLayout.h"
 #include "processor/Identifiers.h"
-#include "unit/ScopedTestHome.h"
+#include "unit/support/ScopedTestHome.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "controls/ThemeTree.h"
 #include "processor/QuarnelAudioProcessor.h"
 #include "processor/SafeFileWriter.h"
-#include "unit/ScopedTestHome.h"
+#include "unit/support/ScopedTestHome.h"
 #include "unit/browser/waveform/WavFixtures.h"
 #include "unit/processor/ScopedFileSizeLimit.h"
 

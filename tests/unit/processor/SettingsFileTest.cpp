@@ -4,7 +4,7 @@
 #include "processor/QuarnelAudioProcessor.h"
 #include "processor/SettingsFile.h"
 #include "processor/UserData.h"
-#include "unit/ScopedTestHome.h"
+#include "unit/support/ScopedTestHome.h"
 
 #include <gtest/gtest.h>
 

@@ -48,8 +48,7 @@ void ZQ_Oscillator::parameterChanged (const juce::String& parameterID, float new
 
     if (phaseIndex >= 0)
     {
-        pendingPhases[(size_t) phaseIndex].store ((double) newValue, std::memory_order_relaxed);
-        pendingPhaseMask.fetch_or (1u << phaseIndex, std::memory_order_release);
+        pendingPhases.set ((size_t) phaseIndex, (double) newValue);
         raiseChanges();
     }
     else if (parameterID == oscillatorIds.UNI_AMT || parameterID == oscillatorIds.UNI_DETUNE || parameterID == oscillatorIds.TRIOSC_FM_FREQ)
@@ -93,10 +92,9 @@ void ZQ_Oscillator::setFmMode (int mode) noexcept
 
 void ZQ_Oscillator::setStartPhases (double triangle, double saw, double square) noexcept
 {
-    pendingPhases[0].store (triangle, std::memory_order_relaxed);
-    pendingPhases[1].store (saw, std::memory_order_relaxed);
-    pendingPhases[2].store (square, std::memory_order_relaxed);
-    pendingPhaseMask.fetch_or (7u, std::memory_order_release);
+    pendingPhases.set (0, triangle);
+    pendingPhases.set (1, saw);
+    pendingPhases.set (2, square);
     raiseChanges();
 }
 
@@ -147,25 +145,16 @@ void ZQ_Oscillator::applyPendingChanges() noexcept
         for (auto& u : units)
             u->fixedStartPhases = v != 0;
 
-    if (const auto mask = pendingPhaseMask.exchange (0u, std::memory_order_acquire))
-    {
-        for (int k = 0; k < 3; ++k)
-        {
-            if ((mask & (1u << k)) == 0)
-                continue;
-
-            const double p = pendingPhases[(size_t) k].load (std::memory_order_relaxed);
-
-            for (auto& u : units)
-            {
-                KTV::Helpers::Skeleton& osc = k == 0   ? static_cast<KTV::Helpers::Skeleton&> (u->triangle)
-                                              : k == 1 ? static_cast<KTV::Helpers::Skeleton&> (u->saw)
-                                                       : static_cast<KTV::Helpers::Skeleton&> (u->square);
-                osc.startPhase = p;
-                osc.phase = p;
-            }
-        }
-    }
+    pendingPhases.takeAll ([this] (size_t k, double phase)
+                           {
+                               for (auto& u : units)
+                               {
+                                   KTV::Helpers::Skeleton& osc = k == 0   ? static_cast<KTV::Helpers::Skeleton&> (u->triangle)
+                                                                 : k == 1 ? static_cast<KTV::Helpers::Skeleton&> (u->saw)
+                                                                          : static_cast<KTV::Helpers::Skeleton&> (u->square);
+                                   osc.startPhase = phase;
+                                   osc.phase = phase;
+                               } });
 
     if (pendingModuleMode.take (v))
         for (auto& u : units)

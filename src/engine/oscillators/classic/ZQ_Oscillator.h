@@ -80,8 +80,7 @@ private:
 
     // Written by the callbacks and setters (any thread), taken by the audio thread.
     std::atomic<bool> changesPending { false };
-    std::array<std::atomic<double>, 3> pendingPhases {}; // triangle, saw, square
-    std::atomic<unsigned> pendingPhaseMask { 0 };
+    PendingValues<3, double> pendingPhases; // triangle, saw, square
     std::atomic<bool> pendingKeyReset { false };
     PendingValue<int> pendingModuleMode;
     PendingValue<int> pendingFmMode;

@@ -1,7 +1,7 @@
 // Typed file names and renames that never write over a file.
 #include "browser/files/FileRenamer.h"
 #include "browser/files/TypedFileName.h"
-#include "unit/ScopedTestHome.h"
+#include "unit/support/ScopedTestHome.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The file list: its menu, what it trashes and reveals, its drags and its colours.
 #include "browser/files/ZQ_FileBrowserComp.h"
-#include "unit/RecordingLauncher.h"
-#include "unit/ScopedTestHome.h"
 #include "unit/browser/BrowserTestSupport.h"
+#include "unit/support/RecordingLauncher.h"
+#include "unit/support/ScopedTestHome.h"
 #include "wrappers/DocumentOpener.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "browser/shortcuts/ShortcutGroup.h"
 #include "processor/Identifiers.h"
 #include "processor/QuarnelAudioProcessor.h"
-#include "unit/ScopedTestHome.h"
+#include "unit/support/ScopedTestHome.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "browser/shortcuts/ZQ_FolderShortcuts.h"
 #include "browser/files/ZQ_FileBrowserComp.h"
 #include "processor/UserData.h"
-#include "unit/ScopedTestHome.h"
 #include "unit/browser/BrowserTestSupport.h"
+#include "unit/support/ScopedTestHome.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // every refusal leaves the old file byte for byte as it was.
 #include "browser/waveform/WavFileRewriter.h"
 #include "browser/waveform/ZQ_WaveDisplay.h"
-#include "unit/ScopedTestHome.h"
 #include "unit/browser/waveform/WavFixtures.h"
+#include "unit/support/ScopedTestHome.h"
 
 #include <gtest/gtest.h>
 

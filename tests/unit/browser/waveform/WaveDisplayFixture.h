@@ -7,8 +7,8 @@
 #include "browser/waveform/ZQ_WaveDisplay.h"
 #include "controls/ThemeHelper.h"
 #include "controls/ThemeTree.h"
-#include "unit/SampleOscillatorFixture.h"
-#include "unit/ScopedTestHome.h"
+#include "unit/support/SampleOscillatorFixture.h"
+#include "unit/support/ScopedTestHome.h"
 
 namespace wavedisplayfixture
 {

@@ -1,7 +1,7 @@
 #include "engine/filters/ZQ_FilterStereo.h"
 #include "engine/voice/GlobalVoice.h"
 #include "processor/Identifiers.h"
-#include "unit/NullAudioProcessor.h"
+#include "unit/support/NullAudioProcessor.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

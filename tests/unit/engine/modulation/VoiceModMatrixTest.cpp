@@ -9,7 +9,7 @@
 #include "processor/Identifiers.h"
 #include "processor/ParameterLayout.h"
 #include "processor/RandomSources.h"
-#include "unit/NullAudioProcessor.h"
+#include "unit/support/NullAudioProcessor.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,5 +1,5 @@
 #include "engine/modulation/ZQ_VoiceModulators.h"
-#include "unit/ModulatorTestHost.h"
+#include "unit/engine/modulation/ModulatorTestHost.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 
 #include "engine/modulation/ModulationIndices.h"
 #include "processor/QuarnelAudioProcessor.h"
-#include "unit/ScopedTestHome.h"
+#include "unit/support/ScopedTestHome.h"
 
 #include <gtest/gtest.h>
 

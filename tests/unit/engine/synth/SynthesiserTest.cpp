@@ -1,5 +1,5 @@
 #include "engine/synth/Synthesiser.h"
-#include "unit/RecordingVoice.h"
+#include "unit/engine/synth/RecordingVoice.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "engine/voice/GlobalVoice.h"
 #include "engine/synth/ZQ_SamplerSound.h"
 #include "processor/ParameterLayout.h"
-#include "unit/RecordingVoice.h"
-#include "unit/SynthTestSupport.h"
+#include "unit/engine/synth/RecordingVoice.h"
+#include "unit/support/SynthTestSupport.h"
 
 #include <gtest/gtest.h>
 

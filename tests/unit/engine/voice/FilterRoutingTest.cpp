@@ -2,7 +2,7 @@
 #include "engine/modulation/ModulationIndices.h"
 #include "engine/voice/GlobalVoice.h"
 #include "processor/Identifiers.h"
-#include "unit/NullAudioProcessor.h"
+#include "unit/support/NullAudioProcessor.h"
 
 #include <gtest/gtest.h>
 

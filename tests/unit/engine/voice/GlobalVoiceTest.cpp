@@ -1,6 +1,6 @@
 #include "engine/voice/GlobalVoice.h"
 #include "processor/ParameterLayout.h"
-#include "unit/SynthTestSupport.h"
+#include "unit/support/SynthTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "processor/OscillatorIds.h"
 #include "processor/ParameterLayout.h"
 #include "processor/SharedTrees.h"
-#include "unit/SampleOscillatorFixture.h"
+#include "unit/support/SampleOscillatorFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "engine/oscillators/classic/ZQ_Oscillator.h"
-#include "unit/SampleOscillatorFixture.h"
+#include "unit/support/SampleOscillatorFixture.h"
 #include <gtest/gtest.h>
 
 #include <thread>

@@ -3,7 +3,7 @@
 // before reading, or read the claimed number of records (up to 65,535) past the file's end.
 // Found by fuzzing (fuzz_sample_file); the file is refused like any unreadable one.
 
-#include "unit/SampleOscillatorFixture.h"
+#include "unit/support/SampleOscillatorFixture.h"
 
 #include "engine/oscillators/sample/SampleOscillatorHelpers.h"
 

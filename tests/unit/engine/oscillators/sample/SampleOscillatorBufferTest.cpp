@@ -2,7 +2,7 @@
 // equal-division slices, the debounced rebuild, the swap under the render lock and the
 // wave-scan positions.
 
-#include "unit/SampleOscillatorFixture.h"
+#include "unit/support/SampleOscillatorFixture.h"
 
 #include <atomic>
 #include <thread>

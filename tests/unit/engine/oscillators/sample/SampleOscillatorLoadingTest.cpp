@@ -1,7 +1,7 @@
 // Loading sample files into the oscillator: metadata, companion slice files, folder list and
 // the embedded-audio exchange, including files and documents made to mislead.
 
-#include "unit/SampleOscillatorFixture.h"
+#include "unit/support/SampleOscillatorFixture.h"
 
 #include "engine/oscillators/sample/SliceFileRecord.h"
 

@@ -1,7 +1,7 @@
 // The sample player: a voice's play state at note start for every wave mode, the wave-scan
 // frame, the pulse-width cut, the unison pitch ratios and the unison stereo gains.
 
-#include "unit/SampleOscillatorFixture.h"
+#include "unit/support/SampleOscillatorFixture.h"
 
 using namespace oscfixture;
 

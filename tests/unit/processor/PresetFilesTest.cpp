@@ -2,7 +2,7 @@
 // foreign files change nothing, and themes merge sections by position and controls by name.
 #include "processor/PresetFiles.h"
 #include "processor/QuarnelAudioProcessor.h"
-#include "unit/ScopedTestHome.h"
+#include "unit/support/ScopedTestHome.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The state document: the host's state block, its restore, and what a malformed one leaves.
 #include "processor/QuarnelAudioProcessor.h"
-#include "unit/ScopedTestHome.h"
+#include "unit/support/ScopedTestHome.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 
 #include "processor/Identifiers.h"
 #include "processor/ModMatrixRow.h"
-#include "unit/NullAudioProcessor.h"
+#include "unit/support/NullAudioProcessor.h"
 
 #include <memory>
 #include <vector>

@@ -3,7 +3,7 @@
 // it as the controls expect, and the carried font.
 #include "processor/FactoryContent.h"
 #include "processor/SafeXml.h"
-#include "unit/CarriedArchive.h"
+#include "unit/support/CarriedArchive.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "controls/knob/ZQ_Slider.h"
 
-#include "unit/NullAudioProcessor.h"
 #include "unit/controls/ControlsFixture.h"
+#include "unit/support/NullAudioProcessor.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 
 #include "engine/voice/GlobalVoice.h"
 #include "processor/Identifiers.h"
-#include "unit/NullAudioProcessor.h"
+#include "unit/support/NullAudioProcessor.h"
 
 #include <JuceHeader.h>
 #include <memory>

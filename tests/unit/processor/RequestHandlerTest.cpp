@@ -1,6 +1,6 @@
 // The requests the editor's controls post on RECEIVE_DATA, OPTIONS and CUSTOM_DATA.
 #include "processor/QuarnelAudioProcessor.h"
-#include "unit/ScopedTestHome.h"
+#include "unit/support/ScopedTestHome.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

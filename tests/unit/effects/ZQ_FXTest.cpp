@@ -2,7 +2,7 @@
 #include "engine/voice/GlobalVoice.h"
 #include "processor/Identifiers.h"
 #include "processor/ParameterLayout.h"
-#include "unit/NullAudioProcessor.h"
+#include "unit/support/NullAudioProcessor.h"
 #include <gtest/gtest.h>
 
 #include <cmath>

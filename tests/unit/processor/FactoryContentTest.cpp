@@ -3,8 +3,8 @@
 #include "processor/FactoryContent.h"
 #include "processor/QuarnelAudioProcessor.h"
 #include "processor/UserData.h"
-#include "unit/CarriedArchive.h"
-#include "unit/ScopedTestHome.h"
+#include "unit/support/CarriedArchive.h"
+#include "unit/support/ScopedTestHome.h"
 
 #include <gtest/gtest.h>
 

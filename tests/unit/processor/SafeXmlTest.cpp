@@ -5,10 +5,10 @@
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
 
-#include "ScopedTestHome.h"
 #include "processor/Identifiers.h"
 #include "processor/QuarnelAudioProcessor.h"
 #include "processor/SafeXml.h"
+#include "unit/support/ScopedTestHome.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 #include "processor/UserData.h"
 #include "processor/FactoryContent.h"
 #include "processor/QuarnelAudioProcessor.h"
-#include "unit/ScopedTestHome.h"
+#include "unit/support/ScopedTestHome.h"
 
 #include <gtest/gtest.h>
 

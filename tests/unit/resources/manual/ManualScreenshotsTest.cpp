@@ -3,7 +3,7 @@
 // names the folder to write into (QUARNEL_SCREENSHOT_DIR, src/resources/manual/images).
 #include "processor/Identifiers.h"
 #include "processor/QuarnelAudioProcessor.h"
-#include "unit/ScopedTestHome.h"
+#include "unit/support/ScopedTestHome.h"
 
 #include <gtest/gtest.h>
 

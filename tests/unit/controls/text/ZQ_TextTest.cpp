@@ -1,7 +1,7 @@
 #include "controls/text/ZQ_Text.h"
 #include "controls/text/simpleDrawableContainer.h"
 
-#include "unit/NullAudioProcessor.h"
+#include "unit/support/NullAudioProcessor.h"
 
 #include <gtest/gtest.h>
 

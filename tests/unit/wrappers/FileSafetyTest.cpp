@@ -1,8 +1,8 @@
 // The platform layer under every file Quarnel replaces: the freedesktop trash, the backup rule of
 // SafeFileWriter, and the manual opener.
 #include "processor/SafeFileWriter.h"
-#include "unit/RecordingLauncher.h"
-#include "unit/ScopedTestHome.h"
+#include "unit/support/RecordingLauncher.h"
+#include "unit/support/ScopedTestHome.h"
 #include "wrappers/DocumentOpener.h"
 #include "wrappers/FreedesktopTrash.h"
 

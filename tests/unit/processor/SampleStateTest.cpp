@@ -1,6 +1,6 @@
 // Samples in the state: embedded audio, the fall-back to the file, and the sample requests.
 #include "processor/QuarnelAudioProcessor.h"
-#include "unit/ScopedTestHome.h"
+#include "unit/support/ScopedTestHome.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "TestFolders.h"
 #include "processor/FactoryContent.h"
 #include "processor/QuarnelAudioProcessor.h"
-#include "unit/ScopedTestHome.h"
+#include "unit/support/ScopedTestHome.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "processor/ParameterLayout.h"
 #include "processor/Identifiers.h"
-#include "unit/NullAudioProcessor.h"
+#include "unit/support/NullAudioProcessor.h"
 #include <gtest/gtest.h>
 
 namespace

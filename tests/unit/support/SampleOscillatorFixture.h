@@ -13,7 +13,7 @@
 #include "processor/Identifiers.h"
 #include "processor/OscillatorIds.h"
 #include "processor/SharedTrees.h"
-#include "unit/NullAudioProcessor.h"
+#include "unit/support/NullAudioProcessor.h"
 
 #include <functional>
 #include <memory>

@@ -1,5 +1,5 @@
-#include "ScopedTestHome.h"
 #include "processor/QuarnelAudioProcessor.h"
+#include "unit/support/ScopedTestHome.h"
 #include <gtest/gtest.h>
 
 namespace
