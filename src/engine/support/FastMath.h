@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/support/StereoPair.h"
+
 #if defined(__SSE2__)
     #include <emmintrin.h>
 #endif
@@ -82,25 +84,24 @@ inline double sinOfCycle (double p) noexcept
     return std::copysign (sinSeries (twoPi * r), q);
 }
 
-#if defined(__SSE2__)
 // sinOfCycle of two phases side by side: each lane takes the same operations in the same
 // order, so it gives the bits of the one-at-a-time function.
-inline __m128d sinOfCycle (__m128d p) noexcept
+template <bool vector>
+inline zq::lanes::Double2Of<vector> sinOfCycle (zq::lanes::Double2Of<vector> p) noexcept
 {
     using namespace detail;
-    const __m128d shift = _mm_set1_pd (roundingShift), sign = _mm_set1_pd (-0.0);
-    const __m128d q = _mm_sub_pd (p, _mm_sub_pd (_mm_add_pd (p, shift), shift));
-    const __m128d a = _mm_andnot_pd (sign, q);
-    const __m128d r = _mm_min_pd (_mm_sub_pd (_mm_set1_pd (0.5), a), a); // std::min (a, 0.5 - a)
-    const __m128d x = _mm_mul_pd (_mm_set1_pd (twoPi), r);
-    const __m128d x2 = _mm_mul_pd (x, x);
-    const auto term = [x2] (double c, __m128d inner)
-    { return _mm_add_pd (_mm_set1_pd (c), _mm_mul_pd (x2, inner)); };
-    const __m128d poly = term (s1, term (s2, term (s3, term (s4, term (s5, term (s6, term (s7, _mm_set1_pd (s8))))))));
-    const __m128d series = _mm_add_pd (x, _mm_mul_pd (_mm_mul_pd (x, x2), poly));
-    return _mm_or_pd (_mm_andnot_pd (sign, series), _mm_and_pd (sign, q)); // copysign (series, q)
+    using D2 = zq::lanes::Double2Of<vector>;
+    const D2 shift = D2::both (roundingShift), sign = D2::both (-0.0);
+    const D2 q = p - ((p + shift) - shift);
+    const D2 a = D2::andNot (sign, q);
+    const D2 r = D2::min (D2::both (0.5) - a, a); // std::min (a, 0.5 - a)
+    const D2 x = D2::both (twoPi) * r;
+    const D2 x2 = x * x;
+    const auto term = [x2] (double c, D2 inner) { return D2::both (c) + x2 * inner; };
+    const D2 poly = term (s1, term (s2, term (s3, term (s4, term (s5, term (s6, term (s7, D2::both (s8))))))));
+    const D2 series = x + (x * x2) * poly;
+    return D2::andNot (sign, series) | (sign & q); // copysign (series, q)
 }
-#endif
 
 // sin and cos for -pi <= x <= pi (biquad coefficients: x = 2 pi f / sampleRate with f up to
 // 0.45 of the sample rate), by the series on [0, pi/2] and the reflection about pi/2 beyond;

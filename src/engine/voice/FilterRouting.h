@@ -137,8 +137,8 @@ private:
         Paths local = p;
         auto& dc = p.dcBlocker;
         const __m128 coefficient = _mm_set1_ps (dc.coefficient);
-        __m128 lastInput = StereoPair::of (dc.lastInput[0], dc.lastInput[1]).v;
-        __m128 lastOutput = StereoPair::of (dc.lastOutput[0], dc.lastOutput[1]).v;
+        __m128 lastInput = StereoPair::of (dc.lastInput[0], dc.lastInput[1]).v.v;
+        __m128 lastOutput = StereoPair::of (dc.lastOutput[0], dc.lastOutput[1]).v.v;
         int done = 0;
 
         while (done < count)
@@ -162,7 +162,7 @@ private:
                 break;
         }
 
-        const StereoPair in { lastInput }, out { lastOutput };
+        const StereoPair in { { lastInput } }, out { { lastOutput } };
         dc.lastInput = { in.left(), in.right() };
         dc.lastOutput = { out.left(), out.right() };
         return done;
@@ -191,10 +191,10 @@ private:
     template <typename Chain>
     forcedinline static __m128 onSum (__m128 sum, Chain&& chain) noexcept
     {
-        const StereoPair s { sum };
+        const StereoPair s { { sum } };
         float l = s.left(), r = s.right();
         chain (l, r);
-        return StereoPair::of (l, r).v;
+        return StereoPair::of (l, r).v.v;
     }
 
     template <Step step, int order>
@@ -205,15 +205,15 @@ private:
         else if constexpr (step == Step::weights)
             x.paths = weighPaths (x.paths, p.weightOfA, p.weightOfB);
         else if constexpr (step == Step::filter1OnA)
-            x.paths = _mm_shuffle_ps (p.filter1.processPair ({ pathA (x.paths) }).v, x.paths, _MM_SHUFFLE (3, 2, 1, 0));
+            x.paths = _mm_shuffle_ps (p.filter1.processPair ({ { pathA (x.paths) } }).v.v, x.paths, _MM_SHUFFLE (3, 2, 1, 0));
         else if constexpr (step == Step::filter2OnB)
-            x.paths = _mm_movelh_ps (x.paths, p.filter2.processPair ({ pathB (x.paths) }).v);
+            x.paths = _mm_movelh_ps (x.paths, p.filter2.processPair ({ { pathB (x.paths) } }).v.v);
         else if constexpr (step == Step::sum)
             x.sum = _mm_add_ps (pathB (x.paths), pathA (x.paths));
         else if constexpr (step == Step::filter1OnSum)
-            x.sum = p.filter1.processPair ({ x.sum }).v;
+            x.sum = p.filter1.processPair ({ { x.sum } }).v.v;
         else if constexpr (step == Step::filter2OnSum)
-            x.sum = p.filter2.processPair ({ x.sum }).v;
+            x.sum = p.filter2.processPair ({ { x.sum } }).v.v;
         else if constexpr (step == Step::preOnSum && ! bypassesAll (order, 0))
             x.sum = onSum (x.sum, [&p] (float& l, float& r) noexcept
                            { p.stages.runPreChain<order> (l, r); });

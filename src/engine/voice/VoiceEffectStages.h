@@ -2,7 +2,7 @@
 
 #include <JuceHeader.h>
 
-#include "engine/filters/StereoPair.h"
+#include "engine/support/StereoPair.h"
 #include "engine/modulation/ModulationIndices.h"
 #include "engine/support/FastMath.h"
 #include "processor/RandomSources.h"
@@ -252,8 +252,8 @@ public:
     forcedinline void saturateStage (float& left, float& right) noexcept
     {
 #if defined(__SSE2__)
-        const __m128 x = StereoPair::of (left, right).v;
-        const StereoPair y { _mm_mul_ps (zq::fastmath::tanhOfLowPair (_mm_mul_ps (saturationDriveLanes, x)), saturationGainLanes) };
+        const __m128 x = StereoPair::of (left, right).v.v;
+        const StereoPair y { { _mm_mul_ps (zq::fastmath::tanhOfLowPair (_mm_mul_ps (saturationDriveLanes, x)), saturationGainLanes) } };
         left = y.left();
         right = y.right();
 #else
@@ -273,7 +273,7 @@ public:
     forcedinline void saturateStage (float& al, float& ar, float& bl, float& br) noexcept
     {
 #if defined(__SSE2__)
-        StereoPair::takeFour (saturate (StereoPair::fourOf (al, ar, bl, br)), al, ar, bl, br);
+        takeFour (saturate (zq::lanes::Float4::of (al, ar, bl, br).v), al, ar, bl, br);
 #else
         saturateStage (al, ar);
         saturateStage (bl, br);
@@ -286,7 +286,7 @@ public:
             return;
 
 #if defined(__SSE2__)
-        const StereoPair y { bitReduce (StereoPair::of (left, right).v) };
+        const StereoPair y { { bitReduce (StereoPair::of (left, right).v.v) } };
         left = y.left();
         right = y.right();
 #else
@@ -302,7 +302,7 @@ public:
             return;
 
 #if defined(__SSE2__)
-        StereoPair::takeFour (bitReduce (StereoPair::fourOf (al, ar, bl, br)), al, ar, bl, br);
+        takeFour (bitReduce (zq::lanes::Float4::of (al, ar, bl, br).v), al, ar, bl, br);
 #else
         bitReduceStage (al, ar);
         bitReduceStage (bl, br);
@@ -389,6 +389,16 @@ private:
     }
 
 #if defined(__SSE2__)
+    static void takeFour (__m128 four, float& al, float& ar, float& bl, float& br) noexcept
+    {
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, four);
+        al = lanes[0];
+        ar = lanes[1];
+        bl = lanes[2];
+        br = lanes[3];
+    }
+
     // bitReduce lane by lane, roundHalfAwayFromZero included, with the same float operations.
     forcedinline __m128 bitReduce (__m128 x) const noexcept
     {
@@ -431,10 +441,10 @@ private:
         else if constexpr (kind == StageKind::decimate)
         {
             float al, ar, bl, br;
-            StereoPair::takeFour (paths, al, ar, bl, br);
+            takeFour (paths, al, ar, bl, br);
             decimateStage (al, ar);
             decimateStage (bl, br);
-            return StereoPair::fourOf (al, ar, bl, br);
+            return zq::lanes::Float4::of (al, ar, bl, br).v;
         }
         else
         {

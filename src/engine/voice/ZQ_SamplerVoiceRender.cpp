@@ -668,7 +668,7 @@ void ZQ_SamplerVoice::spreadOntoPaths (const CallSettings& call, int count) noex
 #if defined(__SSE2__)
         // Left and right side by side, each lane the double arithmetic of its channel.
         const auto pairOf = [] (float l, float r) noexcept
-        { return _mm_cvtps_pd (StereoPair::of (l, r).v); };
+        { return _mm_cvtps_pd (StereoPair::of (l, r).v.v); };
         const auto rounded = [] (__m128d x) noexcept
         { return _mm_cvtps_pd (_mm_cvtpd_ps (x)); };
 

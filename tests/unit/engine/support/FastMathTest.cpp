@@ -254,10 +254,11 @@ TEST (FastMath, tanIsTheQuotientOfTheSeriesBitForBit)
     EXPECT_EQ (mismatches, 0);
 }
 
-#if defined(__SSE2__)
 // The side-by-side sine of a cycle gives each lane the bits of the one-at-a-time one, for
-// phases in and far outside the cycle, signed zeros, infinities and NaNs.
-TEST (FastMath, sinOfCycleSideBySideGivesTheBitsOfSinOfCycleInEveryLane)
+// phases in and far outside the cycle, signed zeros, infinities and NaNs (a NaN only has to stay
+// a NaN), in both forms of the lanes.
+template <bool vector>
+void expectSinOfCycleLanesAsOneAtATime (const std::vector<double>& phases)
 {
     const auto bitsOfDouble = [] (double d)
     {
@@ -266,6 +267,28 @@ TEST (FastMath, sinOfCycleSideBySideGivesTheBitsOfSinOfCycleInEveryLane)
         return b;
     };
 
+    int mismatches = 0;
+
+    for (size_t i = 0; i + 1 < phases.size(); ++i)
+    {
+        alignas (16) double out[2];
+        zq::fastmath::sinOfCycle (zq::lanes::Double2Of<vector>::of (phases[i], phases[i + 1])).store (out);
+
+        for (size_t lane = 0; lane < 2; ++lane)
+        {
+            const double expected = zq::fastmath::sinOfCycle (phases[i + lane]);
+            const bool same = std::isnan (expected) ? std::isnan (out[lane]) : bitsOfDouble (out[lane]) == bitsOfDouble (expected);
+
+            if (! same && ++mismatches <= 5)
+                ADD_FAILURE() << (vector ? "vector" : "scalar") << " lane " << lane << " phase " << phases[i + lane];
+        }
+    }
+
+    EXPECT_EQ (mismatches, 0) << (vector ? "vector" : "scalar");
+}
+
+TEST (FastMath, sinOfCycleSideBySideGivesTheBitsOfSinOfCycleInEveryLane)
+{
     std::vector<double> phases { 0.0, -0.0, 0.25, 0.5, 0.75, 1.0, -0.25, 1.0e-300, 3.0e15, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() };
 
     for (int i = 0; i < (1 << 20); ++i)
@@ -278,18 +301,8 @@ TEST (FastMath, sinOfCycleSideBySideGivesTheBitsOfSinOfCycleInEveryLane)
         phases.push_back (p);
     }
 
-    int mismatches = 0;
+    expectSinOfCycleLanesAsOneAtATime<false> (phases);
 
-    for (size_t i = 0; i + 1 < phases.size(); ++i)
-    {
-        alignas (16) double out[2];
-        _mm_store_pd (out, zq::fastmath::sinOfCycle (_mm_set_pd (phases[i + 1], phases[i])));
-
-        for (size_t lane = 0; lane < 2; ++lane)
-            if (bitsOfDouble (out[lane]) != bitsOfDouble (zq::fastmath::sinOfCycle (phases[i + lane])) && ++mismatches <= 5)
-                ADD_FAILURE() << "lane " << lane << " phase " << phases[i + lane];
-    }
-
-    EXPECT_EQ (mismatches, 0);
+    if constexpr (zq::lanes::vectorUnits)
+        expectSinOfCycleLanesAsOneAtATime<zq::lanes::vectorUnits> (phases);
 }
-#endif
