@@ -72,6 +72,9 @@ struct Float4Of<false>
     static Float4Of both (float x) noexcept { return { { x, x, x, x } }; }
     static Float4Of zero() noexcept { return both (0.0f); }
 
+    // The two floats at a, then the two at b (any alignment).
+    static Float4Of ofPairs (const float* a, const float* b) noexcept { return of (a[0], a[1], b[0], b[1]); }
+
     void store (float* p) const noexcept { std::memcpy (p, lane, sizeof (lane)); } // 16-byte aligned
     void storeUnaligned (float* p) const noexcept { store (p); }
     void storeFirst (float* p) const noexcept { *p = lane[0]; }
@@ -144,8 +147,9 @@ struct Float4Of<false>
     // The two masks of a and b (each lane a double's) as four float lanes: a's, then b's.
     static Float4Of ofMasks (Double2Of<false> a, Double2Of<false> b) noexcept;
 
-    // Lanes 0 and 1, and 2 and 3, rounded from doubles.
+    // Lanes 0 and 1, and 2 and 3, rounded from doubles; with low alone, lanes 2 and 3 zero.
     static Float4Of ofDoubles (Double2Of<false> low, Double2Of<false> high) noexcept;
+    static Float4Of ofDoubles (Double2Of<false> low) noexcept;
 };
 
 template <>
@@ -165,6 +169,10 @@ struct Double2Of<false>
 
     void store (double* p) const noexcept { std::memcpy (p, lane, sizeof (lane)); } // 16-byte aligned
     void storeUnaligned (double* p) const noexcept { store (p); }
+
+    // Lane i alone to p.
+    template <int i>
+    void storeLane (double* p) const noexcept { *p = lane[i]; }
 
     template <int i>
     double get() const noexcept { return lane[i]; }
@@ -217,6 +225,11 @@ inline Float4Of<false> Float4Of<false>::ofDoubles (Double2Of<false> low, Double2
     return of ((float) low.lane[0], (float) low.lane[1], (float) high.lane[0], (float) high.lane[1]);
 }
 
+inline Float4Of<false> Float4Of<false>::ofDoubles (Double2Of<false> low) noexcept
+{
+    return of ((float) low.lane[0], (float) low.lane[1], 0.0f, 0.0f);
+}
+
 //==============================================================================
 // The vector forms: the same operations, one SSE2 instruction (or a few) each.
 #if defined(__SSE2__)
@@ -230,6 +243,12 @@ struct Float4Of<true>
     static Float4Of of (float a, float b, float c, float d) noexcept { return { _mm_setr_ps (a, b, c, d) }; }
     static Float4Of both (float x) noexcept { return { _mm_set1_ps (x) }; }
     static Float4Of zero() noexcept { return { _mm_setzero_ps() }; }
+
+    static Float4Of ofPairs (const float* a, const float* b) noexcept
+    {
+        const __m128 low = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (a)));
+        return { _mm_loadh_pi (low, reinterpret_cast<const __m64*> (b)) };
+    }
 
     void store (float* p) const noexcept { _mm_store_ps (p, v); }
     void storeUnaligned (float* p) const noexcept { _mm_storeu_ps (p, v); }
@@ -274,6 +293,7 @@ struct Float4Of<true>
 
     static Float4Of ofMasks (Double2Of<true> a, Double2Of<true> b) noexcept;
     static Float4Of ofDoubles (Double2Of<true> low, Double2Of<true> high) noexcept;
+    static Float4Of ofDoubles (Double2Of<true> low) noexcept;
 };
 
 template <>
@@ -292,6 +312,15 @@ struct Double2Of<true>
 
     void store (double* p) const noexcept { _mm_store_pd (p, v); }
     void storeUnaligned (double* p) const noexcept { _mm_storeu_pd (p, v); }
+
+    template <int i>
+    void storeLane (double* p) const noexcept
+    {
+        if constexpr (i == 0)
+            _mm_storel_pd (p, v);
+        else
+            _mm_storeh_pd (p, v);
+    }
 
     template <int i>
     double get() const noexcept
@@ -333,6 +362,11 @@ inline Float4Of<true> Float4Of<true>::ofMasks (Double2Of<true> a, Double2Of<true
 inline Float4Of<true> Float4Of<true>::ofDoubles (Double2Of<true> low, Double2Of<true> high) noexcept
 {
     return { _mm_movelh_ps (_mm_cvtpd_ps (low.v), _mm_cvtpd_ps (high.v)) };
+}
+
+inline Float4Of<true> Float4Of<true>::ofDoubles (Double2Of<true> low) noexcept
+{
+    return { _mm_cvtpd_ps (low.v) };
 }
 #endif
 

@@ -196,6 +196,10 @@ TYPED_TEST (LaneTypes, FourFloatsMoveTheirLanesAsSaid)
 
     const auto rounded = lanesOf (F4::ofDoubles (D2::of (0.1, 1.0e300), D2::of (-1.0e-50, 16777217.0)));
     EXPECT_EQ (rounded, (Lanes { 0.1f, inf, -0.0f, 16777216.0f }));
+    EXPECT_EQ (lanesOf (F4::ofDoubles (D2::of (-0.1, 3.0))), (Lanes { -0.1f, 3.0f, 0.0f, 0.0f }));
+
+    const float pairs[5] { 9.0f, 1.0f, 2.0f, 3.0f, 4.0f };
+    EXPECT_EQ (lanesOf (F4::ofPairs (pairs + 3, pairs + 1)), (Lanes { 3.0f, 4.0f, 1.0f, 2.0f }));
 }
 
 TYPED_TEST (LaneTypes, TwoDoublesGiveTheBitsOfEachLaneOnItsOwn)
@@ -260,6 +264,9 @@ TYPED_TEST (LaneTypes, TwoDoublesMoveTheirLanesAsSaid)
     double stored[3] {};
     y.storeUnaligned (stored + 1);
     EXPECT_EQ ((Pair { stored[1], stored[2] }), (Pair { 7.0, -8.0 }));
+    y.template storeLane<1> (stored);
+    x.template storeLane<0> (stored + 2);
+    EXPECT_EQ ((std::array<double, 3> { stored[0], stored[1], stored[2] }), (std::array<double, 3> { -8.0, 7.0, 1.5 }));
 }
 
 TYPED_TEST (LaneTypes, AStereoPairKeepsLeftAndRightApart)
