@@ -193,47 +193,51 @@ TEST (FastMath, tanhAtTheEdges)
     EXPECT_TRUE (std::isnan (zq::fastmath::tanh (-std::numeric_limits<float>::quiet_NaN())));
 }
 
-#if defined(__SSE2__)
 // The side-by-side tanh must give each lane the very bits of the one-at-a-time tanh, for every
-// kind of float (denormals, infinities, NaNs with their payloads) and also with denormals
-// flushed, as the render runs.
+// kind of float (denormals, infinities, NaNs with their payloads), in both forms of the lanes,
+// and in the vector form also with denormals flushed, as the render runs.
+template <bool vector>
+void expectTanhLanesAsOneAtATime (const char* mode, std::uint32_t stride)
+{
+    using F4 = zq::lanes::Float4Of<vector>;
+    int mismatches = 0;
+    alignas (16) float in[4], four[4], pair[4];
+
+    for (std::uint64_t bits = 0; bits <= 0xffffffffu; bits += 4 * stride)
+    {
+        for (std::uint32_t lane = 0; lane < 4; ++lane)
+            in[lane] = floatFromBits ((std::uint32_t) bits + lane * stride);
+
+        const F4 x = F4::load (in);
+        zq::fastmath::tanh (x).store (four);
+        zq::fastmath::tanhOfLowPair (x).store (pair);
+
+        for (size_t lane = 0; lane < 4; ++lane)
+        {
+            const auto expected = bitsOf (zq::fastmath::tanh (in[lane]));
+            const bool pairLaneWrong = lane < 2 ? bitsOf (pair[lane]) != expected : bitsOf (pair[lane]) != 0;
+
+            if ((bitsOf (four[lane]) != expected || pairLaneWrong) && ++mismatches <= 5)
+                ADD_FAILURE() << mode << ": lane " << lane << " input bits 0x" << std::hex << bitsOf (in[lane]);
+        }
+    }
+
+    EXPECT_EQ (mismatches, 0) << mode;
+}
+
 TEST (FastMath, tanhSideBySideGivesTheBitsOfTanhInEveryLane)
 {
-    const auto sweep = [] (const char* mode)
-    {
-        int mismatches = 0;
-        alignas (16) float in[4], four[4], pair[4];
+    expectTanhLanesAsOneAtATime<false> ("scalar form", 1009);
 
-        for (std::uint64_t bits = 0; bits <= 0xffffffffu; bits += 4 * 251)
-        {
-            for (std::uint32_t lane = 0; lane < 4; ++lane)
-                in[lane] = floatFromBits ((std::uint32_t) bits + lane * 251);
-
-            const __m128 x = _mm_load_ps (in);
-            _mm_store_ps (four, zq::fastmath::tanh (x));
-            _mm_store_ps (pair, zq::fastmath::tanhOfLowPair (x));
-
-            for (size_t lane = 0; lane < 4; ++lane)
-            {
-                const auto expected = bitsOf (zq::fastmath::tanh (in[lane]));
-                const bool pairLaneWrong = lane < 2 ? bitsOf (pair[lane]) != expected : bitsOf (pair[lane]) != 0;
-
-                if ((bitsOf (four[lane]) != expected || pairLaneWrong) && ++mismatches <= 5)
-                    ADD_FAILURE() << mode << ": lane " << lane << " input bits 0x" << std::hex << bitsOf (in[lane]);
-            }
-        }
-
-        EXPECT_EQ (mismatches, 0) << mode;
-    };
-
-    sweep ("default");
+#if defined(__SSE2__)
+    expectTanhLanesAsOneAtATime<true> ("default", 251);
 
     const auto savedControl = _mm_getcsr();
     _mm_setcsr (savedControl | 0x8040); // flush to zero, denormals are zero
-    sweep ("denormals flushed");
+    expectTanhLanesAsOneAtATime<true> ("denormals flushed", 251);
     _mm_setcsr (savedControl);
-}
 #endif
+}
 
 // tan works its two series side by side; the result must be the rounded quotient of the two
 // series evaluated one at a time, bit for bit, over the whole input range.
