@@ -219,7 +219,7 @@ namespace detail
     inline zq::lanes::Float4Of<vector> keepNaNs (zq::lanes::Float4Of<vector> x, zq::lanes::Float4Of<vector> result) noexcept
     {
         using F4 = zq::lanes::Float4Of<vector>;
-        return result | F4::andNot (F4::unordered (x, x), x);
+        return result | (F4::unordered (x, x) & x);
     }
 } // namespace detail
 

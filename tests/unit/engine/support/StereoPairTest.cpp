@@ -48,12 +48,12 @@ const std::vector<double> doubles { 0.0, -0.0, 1.0, -1.0, 0.5, -2.5, 1.5, 1.0e-3
 // A lane towards zero through SSE2's conversion to int and back: -2^31 outside int's range.
 float truncatedThroughInt (float x)
 {
-    return x >= -2147483648.0f && x < 2147483648.0f ? std::trunc (x) : -2147483648.0f;
+    return x >= -2147483648.0f && x < 2147483648.0f ? std::trunc (x) + 0.0f : -2147483648.0f; // an int has no -0
 }
 
 double truncatedThroughInt (double x)
 {
-    return x > -2147483649.0 && x < 2147483648.0 ? std::trunc (x) : -2147483648.0;
+    return x > -2147483649.0 && x < 2147483648.0 ? std::trunc (x) + 0.0 : -2147483648.0;
 }
 
 float floatMask (bool set) { return bitsOf<float> (set ? 0xffffffffu : 0u); }
