@@ -11,15 +11,6 @@ namespace
 // The lowest resonance the parameters offer. A resonance of 0 (a voice whose destinations
 // have not been set yet) would make the biquad's Q 0 and its coefficients NaN.
 constexpr double minimumBiquadResonance = 0.025;
-
-#if defined(__SSE2__)
-// One lane of v in every lane of a stereo pair.
-template <int lane>
-StereoPair laneInBoth (__m128 v) noexcept
-{
-    return { _mm_shuffle_ps (v, v, _MM_SHUFFLE (lane, lane, lane, lane)) };
-}
-#endif
 } // namespace
 
 ZQ_FilterStereo::ZQ_FilterStereo (std::shared_ptr<juce::AudioProcessorValueTreeState> parameterState,
@@ -201,35 +192,21 @@ void ZQ_FilterStereo::computeFourthOrder (float frequency, double res) noexcept
         dampingResonance = res;
     }
 
-#if defined(__SSE2__)
     // The two stages side by side (lane 0 the first, lane 1 the second; lanes 2 and 3 of the
     // divisions repeat them), each lane the float operations of the stage.
-    const __m128 d = _mm_mul_ps (_mm_div_ps (_mm_setr_ps (damping1, damping2, damping1, damping2), _mm_set1_ps (W)), _mm_set1_ps (twoSr));
-    const __m128 k = _mm_add_ps (_mm_set1_ps (K2), _mm_set1_ps (1.0f));
-    const __m128 a0 = _mm_add_ps (k, d); // K2 + 1 + d, both lane pairs
-    const __m128 numerators = _mm_movelh_ps (_mm_set1_ps (E), _mm_sub_ps (k, d)); // E, E, K2 + 1 - d
-    const __m128 a = _mm_div_ps (numerators, a0); // a1 stage 1, a1 stage 2, a2 stage 1, a2 stage 2
-    a1Stage1 = laneInBoth<0> (a);
-    a1Stage2 = laneInBoth<1> (a);
-    a2Stage1 = laneInBoth<2> (a);
-    a2Stage2 = laneInBoth<3> (a);
+    using zq::lanes::Float4;
+    const Float4 d = Float4::of (damping1, damping2, damping1, damping2) / Float4::both (W) * Float4::both (twoSr);
+    const Float4 k = Float4::both (K2) + Float4::both (1.0f);
+    const Float4 a0 = k + d; // K2 + 1 + d, both lane pairs
+    const Float4 numerators = Float4::lowHalves (Float4::both (E), k - d); // E, E, K2 + 1 - d
+    const Float4 a = numerators / a0; // a1 stage 1, a1 stage 2, a2 stage 1, a2 stage 2
+    a1Stage1 = { a.broadcast<0>() };
+    a1Stage2 = { a.broadcast<1>() };
+    a2Stage1 = { a.broadcast<2>() };
+    a2Stage2 = { a.broadcast<3>() };
 
-    const __m128 g = _mm_div_ps (_mm_setr_ps (0.5f, 1.0f, 0.5f, 1.0f), a0); // 0.5 / a0 stage 1, 1 / a0 stage 2
-    inputGain = laneInBoth<0> (_mm_mul_ss (g, _mm_shuffle_ps (g, g, _MM_SHUFFLE (1, 1, 1, 1))));
-#else
-    const float d1 = damping1 / W * twoSr;
-    const float d2 = damping2 / W * twoSr;
-
-    const float a0Stage1 = K2 + 1.0f + d1;
-    a1Stage1 = StereoPair::both (E / a0Stage1);
-    a2Stage1 = StereoPair::both ((K2 + 1.0f - d1) / a0Stage1);
-
-    const float a0Stage2 = K2 + 1.0f + d2;
-    a1Stage2 = StereoPair::both (E / a0Stage2);
-    a2Stage2 = StereoPair::both ((K2 + 1.0f - d2) / a0Stage2);
-
-    inputGain = StereoPair::both ((0.5f / a0Stage1) * (1.0f / a0Stage2));
-#endif
+    const Float4 g = Float4::of (0.5f, 1.0f, 0.5f, 1.0f) / a0; // 0.5 / a0 stage 1, 1 / a0 stage 2
+    inputGain = StereoPair::both (g.get<0>() * g.get<1>());
 }
 
 void ZQ_FilterStereo::parameterChanged (const juce::String&, float) {}

@@ -2,7 +2,7 @@
 
 #include <JuceHeader.h>
 
-#include "engine/filters/StereoPair.h"
+#include "engine/support/StereoPair.h"
 #include "engine/support/PendingValues.h"
 
 #include <array>

@@ -402,7 +402,7 @@ void VoiceModMatrix::readPlainLfos() noexcept
         auto& lfo0 = *reads[2 * k].lfo;
         auto& lfo1 = *reads[2 * k + 1].lfo;
         alignas (16) double v[2];
-        _mm_store_pd (v, zq::fastmath::sinOfCycle (_mm_set_pd (lfo1.phase, lfo0.phase)));
+        zq::fastmath::sinOfCycle (zq::lanes::Double2::of (lfo0.phase, lfo1.phase)).store (v);
 
         // The rest of getNextPlainSample for each.
         lfo0.stepPhase();

@@ -6,14 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-    #include <emmintrin.h>
-#endif
+#include "engine/support/StereoPair.h"
 
 // Elementary functions for the per-sample paths, each within 1e-6 (absolute) of the standard
 // function over the inputs it is given there, in plain double arithmetic: no lookup tables, no
-// state, nothing beyond the x86-64 baseline (SSE2 for the side-by-side tanh and tan), so they
-// are real-time safe and give the same result on every x86-64 processor.
+// state, nothing beyond the x86-64 baseline (the side-by-side forms in the lanes of
+// StereoPair.h), so they are real-time safe and give the same result on every x86-64 processor.
 // tests/unit/engine/support/FastMathTest.cpp measures each error.
 namespace zq::fastmath
 {
@@ -82,25 +80,24 @@ inline double sinOfCycle (double p) noexcept
     return std::copysign (sinSeries (twoPi * r), q);
 }
 
-#if defined(__SSE2__)
 // sinOfCycle of two phases side by side: each lane takes the same operations in the same
 // order, so it gives the bits of the one-at-a-time function.
-inline __m128d sinOfCycle (__m128d p) noexcept
+template <bool vector>
+inline zq::lanes::Double2Of<vector> sinOfCycle (zq::lanes::Double2Of<vector> p) noexcept
 {
     using namespace detail;
-    const __m128d shift = _mm_set1_pd (roundingShift), sign = _mm_set1_pd (-0.0);
-    const __m128d q = _mm_sub_pd (p, _mm_sub_pd (_mm_add_pd (p, shift), shift));
-    const __m128d a = _mm_andnot_pd (sign, q);
-    const __m128d r = _mm_min_pd (_mm_sub_pd (_mm_set1_pd (0.5), a), a); // std::min (a, 0.5 - a)
-    const __m128d x = _mm_mul_pd (_mm_set1_pd (twoPi), r);
-    const __m128d x2 = _mm_mul_pd (x, x);
-    const auto term = [x2] (double c, __m128d inner)
-    { return _mm_add_pd (_mm_set1_pd (c), _mm_mul_pd (x2, inner)); };
-    const __m128d poly = term (s1, term (s2, term (s3, term (s4, term (s5, term (s6, term (s7, _mm_set1_pd (s8))))))));
-    const __m128d series = _mm_add_pd (x, _mm_mul_pd (_mm_mul_pd (x, x2), poly));
-    return _mm_or_pd (_mm_andnot_pd (sign, series), _mm_and_pd (sign, q)); // copysign (series, q)
+    using D2 = zq::lanes::Double2Of<vector>;
+    const D2 shift = D2::both (roundingShift), sign = D2::both (-0.0);
+    const D2 q = p - ((p + shift) - shift);
+    const D2 a = D2::andNot (sign, q);
+    const D2 r = D2::min (D2::both (0.5) - a, a); // std::min (a, 0.5 - a)
+    const D2 x = D2::both (twoPi) * r;
+    const D2 x2 = x * x;
+    const auto term = [x2] (double c, D2 inner) { return D2::both (c) + x2 * inner; };
+    const D2 poly = term (s1, term (s2, term (s3, term (s4, term (s5, term (s6, term (s7, D2::both (s8))))))));
+    const D2 series = x + (x * x2) * poly;
+    return D2::andNot (sign, series) | (sign & q); // copysign (series, q)
 }
-#endif
 
 // sin and cos for -pi <= x <= pi (biquad coefficients: x = 2 pi f / sampleRate with f up to
 // 0.45 of the sample rate), by the series on [0, pi/2] and the reflection about pi/2 beyond;
@@ -144,120 +141,126 @@ inline float tanh (float x) noexcept
     return x == x ? (float) result : x;
 }
 
-#if defined(__SSE2__)
 namespace detail
 {
-    // The constants of tanhOfPair, each in both lanes. Defined out of line (FastMath.cpp), so
+    // The constants of tanhOfPairs, each in both lanes. Defined out of line (FastMath.cpp), so
     // that each is read whole with one load instead of being built from a scalar per call.
     struct alignas (16) TanhConstants
     {
         double signBit[2], shift[2], one[2], limit[2], twoOverLn2[2], ln2[2];
-        std::int64_t exponentBias[2]; // 1023, added to the bits of a double
+        double exponentBias[2]; // the double whose bits are the integer 1023
         double series[5][2]; // 1/720, 1/120, 1/24, 1/6, 1/2
     };
 
     extern const TanhConstants tanhConstants;
 
     // tanh of the two floats each d[j] holds as doubles: the double operations of tanh above,
-    // in the same order, lane by lane; the results rounded to float in the low two lanes of
-    // out[j] (NaN inputs are put back by the callers). Several pairs are taken step by step
-    // together, so that each constant is loaded once for all of them and used while loaded.
-    template <size_t n>
-    inline void tanhOfPairs (const __m128d (&d)[n], __m128 (&out)[n]) noexcept
+    // in the same order, lane by lane; the results not yet rounded to float (NaN inputs are
+    // put back by the callers). Several pairs are taken step by step together, so that each
+    // constant is loaded once for all of them and used while loaded.
+    template <bool vector, size_t n>
+    inline void tanhOfPairs (const zq::lanes::Double2Of<vector> (&d)[n], zq::lanes::Double2Of<vector> (&out)[n]) noexcept
     {
+        using D2 = zq::lanes::Double2Of<vector>;
         const auto& c = tanhConstants;
-        __m128d y[n], shifted[n], g[n], series[n];
-        __m128i scale[n];
+        D2 y[n], shifted[n], g[n], series[n], scale[n];
 
         {
-            const __m128d signBit = _mm_load_pd (c.signBit), limit = _mm_load_pd (c.limit), twoOverLn2 = _mm_load_pd (c.twoOverLn2);
-            const __m128d shift = _mm_load_pd (c.shift), ln2 = _mm_load_pd (c.ln2);
-            const __m128i exponentBias = _mm_load_si128 ((const __m128i*) c.exponentBias);
+            const D2 signBit = D2::load (c.signBit), limit = D2::load (c.limit), twoOverLn2 = D2::load (c.twoOverLn2);
+            const D2 shift = D2::load (c.shift), ln2 = D2::load (c.ln2);
+            const D2 exponentBias = D2::load (c.exponentBias);
 
             for (size_t j = 0; j < n; ++j)
             {
-                const __m128d a = _mm_andnot_pd (signBit, d[j]);
-                const __m128d t = _mm_min_pd (a, limit); // a < 9.5 ? a : 9.5, so 9.5 for NaN
-                y[j] = _mm_mul_pd (t, twoOverLn2);
-                shifted[j] = _mm_add_pd (y[j], shift); // 1.5 * 2^52 + k: k in the low mantissa bits
-                const __m128d k = _mm_sub_pd (shifted[j], shift);
-                g[j] = _mm_mul_pd (_mm_sub_pd (y[j], k), ln2);
+                const D2 a = D2::andNot (signBit, d[j]);
+                const D2 t = D2::min (a, limit); // a < 9.5 ? a : 9.5, so 9.5 for NaN
+                y[j] = t * twoOverLn2;
+                shifted[j] = y[j] + shift; // 1.5 * 2^52 + k: k in the low mantissa bits
+                const D2 k = shifted[j] - shift;
+                g[j] = (y[j] - k) * ln2;
 
                 // k is a whole number from 0 to 28, held in the low bits of shifted's mantissa
                 // (whose low 12 bits are otherwise clear): adding 1023 there and shifting by 52
                 // moves k + 1023 (alone) into the exponent field.
-                scale[j] = _mm_slli_epi64 (_mm_add_epi64 (_mm_castpd_si128 (shifted[j]), exponentBias), 52);
+                scale[j] = D2::addBits (shifted[j], exponentBias).template shiftedBits<52>();
             }
         }
 
         // 1 + g (1 + g (1/2 + g (1/6 + g (1/24 + g (1/120 + g / 720)))))
         for (size_t j = 0; j < n; ++j)
-            series[j] = _mm_load_pd (c.series[0]);
+            series[j] = D2::load (c.series[0]);
 
         for (int i = 1; i < 5; ++i)
         {
-            const __m128d coefficient = _mm_load_pd (c.series[i]);
+            const D2 coefficient = D2::load (c.series[i]);
 
             for (size_t j = 0; j < n; ++j)
-                series[j] = _mm_add_pd (coefficient, _mm_mul_pd (g[j], series[j]));
+                series[j] = coefficient + g[j] * series[j];
         }
 
-        const __m128d one = _mm_load_pd (c.one), signBit = _mm_load_pd (c.signBit);
+        const D2 one = D2::load (c.one), signBit = D2::load (c.signBit);
 
         for (size_t j = 0; j < n; ++j)
         {
-            series[j] = _mm_add_pd (one, _mm_mul_pd (g[j], series[j])); // the two 1s
-            series[j] = _mm_add_pd (one, _mm_mul_pd (g[j], series[j]));
+            series[j] = one + g[j] * series[j]; // the two 1s
+            series[j] = one + g[j] * series[j];
 
             // e >= 1 (k = 0 only where g >= 0; from k = 1 on e >= 2 e^(-ln(2)/2)), so q >= +0
             // and its sign bit is clear: copysign (q, d) is q with d's sign bit added.
-            const __m128d e = _mm_mul_pd (series[j], _mm_castsi128_pd (scale[j]));
-            const __m128d q = _mm_div_pd (_mm_sub_pd (e, one), _mm_add_pd (e, one));
-            out[j] = _mm_cvtpd_ps (_mm_or_pd (q, _mm_and_pd (signBit, d[j])));
+            const D2 e = series[j] * scale[j];
+            const D2 q = (e - one) / (e + one);
+            out[j] = q | (signBit & d[j]);
         }
     }
 
     // A NaN lane of x gives tanhOfPairs +-1 (the limit, with the NaN's sign), whose bits are all
     // among the NaN's: adding the NaN's bits gives the NaN back as it was.
-    inline __m128 keepNaNs (__m128 x, __m128 result) noexcept
+    template <bool vector>
+    inline zq::lanes::Float4Of<vector> keepNaNs (zq::lanes::Float4Of<vector> x, zq::lanes::Float4Of<vector> result) noexcept
     {
-        return _mm_or_ps (result, _mm_andnot_ps (_mm_cmpord_ps (x, x), x));
+        using F4 = zq::lanes::Float4Of<vector>;
+        return result | (F4::unordered (x, x) & x);
     }
 } // namespace detail
 
 // tanh of four floats side by side, each lane the very bits of tanh above.
-inline __m128 tanh (__m128 x) noexcept
+template <bool vector>
+inline zq::lanes::Float4Of<vector> tanh (zq::lanes::Float4Of<vector> x) noexcept
 {
-    const __m128d d[2] { _mm_cvtps_pd (x), _mm_cvtps_pd (_mm_movehl_ps (x, x)) };
-    __m128 r[2];
+    using D2 = zq::lanes::Double2Of<vector>;
+    using F4 = zq::lanes::Float4Of<vector>;
+    const D2 d[2] { D2::ofLow (x), D2::ofHigh (x) };
+    D2 r[2];
     detail::tanhOfPairs (d, r);
-    return detail::keepNaNs (x, _mm_movelh_ps (r[0], r[1]));
+    return detail::keepNaNs (x, F4::ofDoubles (r[0], r[1]));
 }
 
 // tanh of the low two lanes of x, each the very bits of tanh above; the high two lanes of the
 // result are zero.
-inline __m128 tanhOfLowPair (__m128 x) noexcept
+template <bool vector>
+inline zq::lanes::Float4Of<vector> tanhOfLowPair (zq::lanes::Float4Of<vector> x) noexcept
 {
-    const __m128d d[1] { _mm_cvtps_pd (x) };
-    __m128 r[1];
+    using D2 = zq::lanes::Double2Of<vector>;
+    using F4 = zq::lanes::Float4Of<vector>;
+    const D2 d[1] { D2::ofLow (x) };
+    D2 r[1];
     detail::tanhOfPairs (d, r);
-    return detail::keepNaNs (_mm_movelh_ps (x, _mm_setzero_ps()), r[0]);
+    return detail::keepNaNs (F4::lowHalves (x, F4::zero()), F4::ofDoubles (r[0]));
 }
-#endif
 
 namespace detail
 {
-    // The double tan of tan below before its rounding to float: sinSeries (d) / cosSeries (d).
+    // The double tan of tan below before its rounding to float: sinSeries (d) / cosSeries (d),
+    // both series side by side (sin's in the low lane, cos's in the high one), each lane the
+    // double operations of its series in the same order.
     inline double tanSeries (double d) noexcept
     {
-#if defined(__SSE2__)
-        // Both series side by side (sin's in the low lane, cos's in the high one), each lane the
-        // double operations of its series in the same order.
-        const __m128d x2 = _mm_set1_pd (d * d);
-        const auto step = [&x2] (double sinCoefficient, double cosCoefficient, __m128d inner) noexcept
-        { return _mm_add_pd (_mm_setr_pd (sinCoefficient, cosCoefficient), _mm_mul_pd (x2, inner)); };
+        using D2 = zq::lanes::Double2;
+        const D2 x2 = D2::both (d * d);
+        const auto step = [&x2] (double sinCoefficient, double cosCoefficient, D2 inner) noexcept
+        { return D2::of (sinCoefficient, cosCoefficient) + x2 * inner; };
 
-        __m128d series = _mm_setr_pd (s8, c8);
+        D2 series = D2::of (s8, c8);
         series = step (s7, c7, series);
         series = step (s6, c6, series);
         series = step (s5, c5, series);
@@ -267,11 +270,8 @@ namespace detail
         series = step (s1, c1, series);
 
         // sin: d + (d x2) series, cos: 1 + x2 series
-        const __m128d both = _mm_add_pd (_mm_setr_pd (d, 1.0), _mm_mul_pd (_mm_unpacklo_pd (_mm_set_sd (d * (d * d)), x2), series));
-        return _mm_cvtsd_f64 (_mm_div_sd (both, _mm_unpackhi_pd (both, both)));
-#else
-        return sinSeries (d) / cosSeries (d);
-#endif
+        const D2 both = D2::of (d, 1.0) + D2::of (d * (d * d), x2.get<0>()) * series;
+        return both.get<0>() / both.get<1>();
     }
 } // namespace detail
 

@@ -4,13 +4,10 @@
 #include "engine/voice/DcBlocker.h"
 #include "engine/voice/VoiceEffectStages.h"
 
-#include <array>
-#include <cmath>
-#include <utility>
+#include "engine/support/StereoPair.h"
 
-#if defined(__SSE2__)
-    #include <emmintrin.h>
-#endif
+#include <array>
+#include <utility>
 
 /*  The nine filter routings of the voice (FILTER_ROUTING 1 to 9): where the two filters and the
     voice effects' pre- and post-filter slots run on the two filter paths A and B and on their
@@ -37,16 +34,10 @@ public:
         // a stretch, which it counts from the stretch's start (none: they hold for the stretch).
         void (*beforeSample) (void* owner, int sample) noexcept = nullptr;
         void* owner = nullptr;
-#if defined(__SSE2__)
+
         // The weights of A and B in both lanes, worked out once with the filter mix.
-        __m128d weightOfA = _mm_set1_pd (1.0 - filterMix);
-        __m128d weightOfB = _mm_set1_pd (filterMix);
-#else
-        // The sample on its way: a route reads the paths A and B and sets the sum S (what it
-        // leaves in A and B is not defined).
-        float al = 0.0f, ar = 0.0f, bl = 0.0f, br = 0.0f;
-        float sl = 0.0f, sr = 0.0f;
-#endif
+        zq::lanes::Double2 weightOfA = zq::lanes::Double2::both (1.0 - filterMix);
+        zq::lanes::Double2 weightOfB = zq::lanes::Double2::both (filterMix);
     };
 
     enum class Step
@@ -98,35 +89,14 @@ private:
     template <int routing, int order>
     static int route (Paths& p, const float* paths, float* left, float* right, int count) noexcept
     {
-#if defined(__SSE2__)
         // Without settings to hand on, the loop holds no call.
         return p.beforeSample == nullptr ? runStretch<routing, order, false> (p, paths, left, right, count)
                                          : runStretch<routing, order, true> (p, paths, left, right, count);
-#else
-        for (int j = 0; j < count; ++j)
-        {
-            if (p.beforeSample != nullptr)
-                p.beforeSample (p.owner, j);
-
-            p.al = paths[4 * j];
-            p.ar = paths[4 * j + 1];
-            p.bl = paths[4 * j + 2];
-            p.br = paths[4 * j + 3];
-            runSteps<routing, order> (p, std::make_index_sequence<maxSteps> {});
-
-            p.dcBlocker.process (p.sl, p.sr);
-            left[j] = p.sl;
-            right[j] = p.sr;
-
-            if (! (std::isfinite (p.sl) && std::isfinite (p.sr)))
-                return j + 1;
-        }
-
-        return count;
-#endif
     }
 
-#if defined(__SSE2__)
+    using Float4 = zq::lanes::Float4;
+    using Double2 = zq::lanes::Double2;
+
     template <int routing, int order, bool handOnSettings>
     forcedinline static int runStretch (Paths& p, const float* paths, float* left, float* right, int count) noexcept
     {
@@ -136,9 +106,9 @@ private:
         // of their memory cannot change it).
         Paths local = p;
         auto& dc = p.dcBlocker;
-        const __m128 coefficient = _mm_set1_ps (dc.coefficient);
-        __m128 lastInput = StereoPair::of (dc.lastInput[0], dc.lastInput[1]).v;
-        __m128 lastOutput = StereoPair::of (dc.lastOutput[0], dc.lastOutput[1]).v;
+        const Float4 coefficient = Float4::both (dc.coefficient);
+        Float4 lastInput = StereoPair::of (dc.lastInput[0], dc.lastInput[1]).v;
+        Float4 lastOutput = StereoPair::of (dc.lastOutput[0], dc.lastOutput[1]).v;
         int done = 0;
 
         while (done < count)
@@ -146,19 +116,19 @@ private:
             if constexpr (handOnSettings)
                 local.beforeSample (local.owner, done);
 
-            Lanes lanes { _mm_load_ps (paths + 4 * done), _mm_setzero_ps() };
+            Lanes lanes { Float4::load (paths + 4 * done), Float4::zero() };
             runStepsOnLanes<routing, order> (local, lanes, std::make_index_sequence<maxSteps> {});
 
-            const __m128 y = _mm_mul_ps (coefficient, _mm_sub_ps (_mm_add_ps (lanes.sum, lastOutput), lastInput));
+            const Float4 y = coefficient * ((lanes.sum + lastOutput) - lastInput);
             lastInput = lanes.sum;
             lastOutput = y;
-            _mm_store_ss (left + done, y);
-            _mm_store_ss (right + done, _mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+            y.storeFirst (left + done);
+            y.broadcast<1>().storeFirst (right + done);
             ++done;
 
             // y - y is 0 for a number and NaN for infinity and NaN.
-            const __m128 zeroIfFinite = _mm_sub_ps (y, y);
-            if ((_mm_movemask_ps (_mm_cmpunord_ps (zeroIfFinite, zeroIfFinite)) & 3) != 0)
+            const Float4 zeroIfFinite = y - y;
+            if ((Float4::unordered (zeroIfFinite, zeroIfFinite).signBits() & 3) != 0)
                 break;
         }
 
@@ -170,8 +140,8 @@ private:
 
     struct Lanes
     {
-        __m128 paths; // A left, A right, B left, B right
-        __m128 sum; // S left, S right, 0, 0
+        Float4 paths; // A left, A right, B left, B right
+        Float4 sum; // S left, S right, 0, 0
     };
 
     // Whether an order's three slots from firstSlot on all hold a bypass.
@@ -184,12 +154,12 @@ private:
         return true;
     }
 
-    static __m128 pathA (__m128 paths) noexcept { return _mm_movelh_ps (paths, _mm_setzero_ps()); }
-    static __m128 pathB (__m128 paths) noexcept { return _mm_movehl_ps (_mm_setzero_ps(), paths); }
+    static StereoPair pathA (Float4 paths) noexcept { return { Float4::lowHalves (paths, Float4::zero()) }; }
+    static StereoPair pathB (Float4 paths) noexcept { return { Float4::highHalves (Float4::zero(), paths) }; }
 
     // A chain of the voice effects on S, as runStage's on the pair of floats.
     template <typename Chain>
-    forcedinline static __m128 onSum (__m128 sum, Chain&& chain) noexcept
+    forcedinline static Float4 onSum (Float4 sum, Chain&& chain) noexcept
     {
         const StereoPair s { sum };
         float l = s.left(), r = s.right();
@@ -205,11 +175,11 @@ private:
         else if constexpr (step == Step::weights)
             x.paths = weighPaths (x.paths, p.weightOfA, p.weightOfB);
         else if constexpr (step == Step::filter1OnA)
-            x.paths = _mm_shuffle_ps (p.filter1.processPair ({ pathA (x.paths) }).v, x.paths, _MM_SHUFFLE (3, 2, 1, 0));
+            x.paths = Float4::pick<0, 1, 2, 3> (p.filter1.processPair (pathA (x.paths)).v, x.paths);
         else if constexpr (step == Step::filter2OnB)
-            x.paths = _mm_movelh_ps (x.paths, p.filter2.processPair ({ pathB (x.paths) }).v);
+            x.paths = Float4::lowHalves (x.paths, p.filter2.processPair (pathB (x.paths)).v);
         else if constexpr (step == Step::sum)
-            x.sum = _mm_add_ps (pathB (x.paths), pathA (x.paths));
+            x.sum = pathB (x.paths).v + pathA (x.paths).v;
         else if constexpr (step == Step::filter1OnSum)
             x.sum = p.filter1.processPair ({ x.sum }).v;
         else if constexpr (step == Step::filter2OnSum)
@@ -229,13 +199,10 @@ private:
     }
 
     // A weighed by 1 - filter mix, B by the filter mix, each sample in double.
-    forcedinline static __m128 weighPaths (__m128 paths, __m128d weightOfA, __m128d weightOfB) noexcept
+    forcedinline static Float4 weighPaths (Float4 paths, Double2 weightOfA, Double2 weightOfB) noexcept
     {
-        const __m128d a = _mm_mul_pd (_mm_cvtps_pd (paths), weightOfA);
-        const __m128d b = _mm_mul_pd (_mm_cvtps_pd (_mm_movehl_ps (paths, paths)), weightOfB);
-        return _mm_movelh_ps (_mm_cvtpd_ps (a), _mm_cvtpd_ps (b));
+        return Float4::ofDoubles (Double2::ofLow (paths) * weightOfA, Double2::ofHigh (paths) * weightOfB);
     }
-#endif
 
     // Silence through the DC blocker.
     static int silent (Paths& p, const float*, float* left, float* right, int count) noexcept
@@ -249,54 +216,6 @@ private:
         return count;
     }
 
-#if ! defined(__SSE2__)
-    template <Step step, int order>
-    forcedinline static void run (Paths& p) noexcept
-    {
-        if constexpr (step == Step::preOnPaths)
-        {
-            p.stages.runPreChainOnPaths<order> (p.al, p.ar, p.bl, p.br);
-        }
-        else if constexpr (step == Step::weights)
-            weighPaths (p);
-        else if constexpr (step == Step::filter1OnA)
-            p.filter1.processSample (p.al, p.ar);
-        else if constexpr (step == Step::filter2OnB)
-            p.filter2.processSample (p.bl, p.br);
-        else if constexpr (step == Step::sum)
-        {
-            p.sl = p.bl + p.al;
-            p.sr = p.br + p.ar;
-        }
-        else if constexpr (step == Step::filter1OnSum)
-            p.filter1.processSample (p.sl, p.sr);
-        else if constexpr (step == Step::filter2OnSum)
-            p.filter2.processSample (p.sl, p.sr);
-        else if constexpr (step == Step::preOnSum)
-            p.stages.runPreChain<order> (p.sl, p.sr);
-        else if constexpr (step == Step::postOnSum)
-            p.stages.runPostChain<order> (p.sl, p.sr);
-    }
-
-    template <int routing, int order, size_t... step>
-    forcedinline static void runSteps (Paths& p, std::index_sequence<step...>) noexcept
-    {
-        (run<rows[(size_t) routing][step], order> (p), ...);
-    }
-
-    // A weighed by 1 - filter mix, B by the filter mix, each sample in double.
-    static void weighPaths (Paths& p) noexcept
-    {
-        const auto weigh = [] (float& l, float& r, double w) noexcept
-        {
-            l = (float) ((double) l * w);
-            r = (float) ((double) r * w);
-        };
-
-        weigh (p.al, p.ar, 1.0 - p.filterMix);
-        weigh (p.bl, p.br, p.filterMix);
-    }
-#endif
 
     template <int routing, int... orders>
     static constexpr std::array<Route, sizeof...(orders)> routesFor (std::integer_sequence<int, orders...>) noexcept

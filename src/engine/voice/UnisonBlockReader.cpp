@@ -2,13 +2,11 @@
 
 #include "engine/voice/UnisonBlockReader.h"
 
+#include "engine/support/StereoPair.h"
+
 #include <algorithm>
 #include <limits>
 #include <type_traits>
-
-#if defined(__SSE2__)
-    #include <emmintrin.h>
-#endif
 
 void UnisonBlockReader::begin (const Source& newSource, const Wrap& newWrap, int newMembers, const double* newLeftGains, const double* newRightGains, bool newReading) noexcept
 {
@@ -25,6 +23,9 @@ void UnisonBlockReader::begin (const Source& newSource, const Wrap& newWrap, int
 
 namespace
 {
+using zq::lanes::Double2;
+using zq::lanes::Float4;
+
 // The samples read side by side: every member adds its frames of a group before the next member,
 // four samples at a time.
 constexpr int groupLength = 8;
@@ -44,24 +45,22 @@ bool stepPositions (double& position, double ratio, const UnisonBlockReader::Wra
     {
         double p = start;
 
-#if defined(__SSE2__)
         // A whole block two positions at a time: each lane steps by one ratio twice.
         if (count == UnisonBlockReader::blockLength)
         {
-            const __m128d step = _mm_set1_pd (ratio);
-            __m128d pair = _mm_set_pd (p + ratio, p);
+            const Double2 step = Double2::both (ratio);
+            Double2 pair = Double2::of (p, p + ratio);
 
-    #pragma GCC unroll 16
+#pragma GCC unroll 16
             for (int j = 0; j < UnisonBlockReader::blockLength; j += 2)
             {
-                _mm_store_pd (positions + j, pair);
-                pair = _mm_add_pd (_mm_add_pd (pair, step), step);
+                pair.store (positions + j);
+                pair = (pair + step) + step;
             }
 
-            p = _mm_cvtsd_f64 (pair);
+            p = pair.get<0>();
         }
         else
-#endif
         {
 #pragma GCC unroll 4
             for (int j = 0; j < count; ++j)
@@ -138,52 +137,44 @@ void UnisonBlockReader::fill (SamplePlayState& state, int samplesLeft) noexcept
     const MemberRead* const firstMember = memberReads.data();
     const MemberRead* const endMember = firstMember + members;
 
-#if defined(__SSE2__)
     const float* const left = source.left;
     const float* const right = source.right;
 
     // The sums of four samples, each lane a float's value held in double.
     struct Sums
     {
-        __m128d left01 = _mm_setzero_pd(), left23 = _mm_setzero_pd(), right01 = _mm_setzero_pd(), right23 = _mm_setzero_pd();
+        Double2 left01 = Double2::zero(), left23 = Double2::zero(), right01 = Double2::zero(), right23 = Double2::zero();
     };
 
     // The frame at each of four positions and the frame after it, in the lanes of the two results
     // (positions inside [0, last)).
-    auto gather = [] (const float* data, const std::ptrdiff_t* frames, __m128& current, __m128& following)
+    auto gather = [] (const float* data, const std::ptrdiff_t* frames, Float4& current, Float4& following)
     {
-        auto pairs = [data] (std::ptrdiff_t a, std::ptrdiff_t b)
-        {
-            const __m128 low = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (data + a)));
-            return _mm_loadh_pi (low, reinterpret_cast<const __m64*> (data + b));
-        };
-
-        const __m128 p01 = pairs (frames[0], frames[1]);
-        const __m128 p23 = pairs (frames[2], frames[3]);
-        current = _mm_shuffle_ps (p01, p23, _MM_SHUFFLE (2, 0, 2, 0));
-        following = _mm_shuffle_ps (p01, p23, _MM_SHUFFLE (3, 1, 3, 1));
+        const Float4 p01 = Float4::ofPairs (data + frames[0], data + frames[1]);
+        const Float4 p23 = Float4::ofPairs (data + frames[2], data + frames[3]);
+        current = Float4::pick<0, 2, 0, 2> (p01, p23);
+        following = Float4::pick<1, 3, 1, 3> (p01, p23);
     };
 
     // One member's frames at four positions.
     struct Frames
     {
-        __m128 left, right;
+        Float4 left, right;
     };
 
     // Positions that all lie inside.
     auto readInside = [&] (const double* positions)
     {
-        const __m128d p01 = _mm_load_pd (positions);
-        const __m128d p23 = _mm_load_pd (positions + 2);
-        const __m128 f = _mm_movelh_ps (_mm_cvtpd_ps (_mm_sub_pd (p01, _mm_cvtepi32_pd (_mm_cvttpd_epi32 (p01)))),
-                                        _mm_cvtpd_ps (_mm_sub_pd (p23, _mm_cvtepi32_pd (_mm_cvttpd_epi32 (p23)))));
-        const __m128 g = _mm_sub_ps (_mm_set1_ps (1.0f), f);
+        const Double2 p01 = Double2::load (positions);
+        const Double2 p23 = Double2::load (positions + 2);
+        const Float4 f = Float4::ofDoubles (p01 - p01.truncated(), p23 - p23.truncated());
+        const Float4 g = Float4::both (1.0f) - f;
         const std::ptrdiff_t frames[quadLength] = { (std::ptrdiff_t) positions[0], (std::ptrdiff_t) positions[1], (std::ptrdiff_t) positions[2], (std::ptrdiff_t) positions[3] };
-        __m128 current, following;
+        Float4 current, following;
         gather (left, frames, current, following);
-        const __m128 l = _mm_add_ps (_mm_mul_ps (f, following), _mm_mul_ps (g, current));
+        const Float4 l = f * following + g * current;
         gather (right, frames, current, following);
-        const __m128 r = _mm_add_ps (_mm_mul_ps (f, following), _mm_mul_ps (g, current));
+        const Float4 r = f * following + g * current;
         return Frames { l, r };
     };
 
@@ -191,39 +182,36 @@ void UnisonBlockReader::fill (SamplePlayState& state, int samplesLeft) noexcept
     auto readAny = [&] (const double* positions)
     {
         readQuad (source, positions, frameLeft, frameRight);
-        return Frames { _mm_load_ps (frameLeft), _mm_load_ps (frameRight) };
+        return Frames { Float4::load (frameLeft), Float4::load (frameRight) };
     };
 
     // sum + (double) frame * gain for two lanes.
-    auto added = [] (__m128d sum, __m128 frames, __m128d gain)
-    {
-        return _mm_add_pd (sum, _mm_mul_pd (_mm_cvtps_pd (frames), gain));
-    };
+    auto added = [] (Double2 sum, Double2 frames, Double2 gain) { return sum + frames * gain; };
 
     // A member's frames added to the sums, each rounded to float; after the last member the sums
     // are the block's.
     auto addMember = [&] (const MemberRead& member, int j, Sums& first, Sums& second, auto isLast)
     {
-        const __m128d gainLeft = _mm_load_pd (member.gains.data());
-        const __m128d gainRight = _mm_load_pd (member.gains.data() + 2);
+        const Double2 gainLeft = Double2::load (member.gains.data());
+        const Double2 gainRight = Double2::load (member.gains.data() + 2);
 
         auto add = [&] (Sums& sums, Frames frames, int at)
         {
-            const __m128 l = frames.left, r = frames.right;
+            const Float4 l = frames.left, r = frames.right;
 
             if constexpr (decltype (isLast)::value)
             {
-                _mm_store_ps (sumLeft.data() + at, _mm_movelh_ps (_mm_cvtpd_ps (added (sums.left01, l, gainLeft)), _mm_cvtpd_ps (added (sums.left23, _mm_movehl_ps (l, l), gainLeft))));
-                _mm_store_ps (sumRight.data() + at, _mm_movelh_ps (_mm_cvtpd_ps (added (sums.right01, r, gainRight)), _mm_cvtpd_ps (added (sums.right23, _mm_movehl_ps (r, r), gainRight))));
+                Float4::ofDoubles (added (sums.left01, Double2::ofLow (l), gainLeft), added (sums.left23, Double2::ofHigh (l), gainLeft)).store (sumLeft.data() + at);
+                Float4::ofDoubles (added (sums.right01, Double2::ofLow (r), gainRight), added (sums.right23, Double2::ofHigh (r), gainRight)).store (sumRight.data() + at);
             }
             else
             {
-                auto accumulate = [&added] (__m128d& sum, __m128 lanes, __m128d gain)
-                { sum = _mm_cvtps_pd (_mm_cvtpd_ps (added (sum, lanes, gain))); };
-                accumulate (sums.left01, l, gainLeft);
-                accumulate (sums.left23, _mm_movehl_ps (l, l), gainLeft);
-                accumulate (sums.right01, r, gainRight);
-                accumulate (sums.right23, _mm_movehl_ps (r, r), gainRight);
+                auto accumulate = [&added] (Double2& sum, Double2 lanes, Double2 gain)
+                { sum = Double2::ofLow (Float4::ofDoubles (added (sum, lanes, gain))); };
+                accumulate (sums.left01, Double2::ofLow (l), gainLeft);
+                accumulate (sums.left23, Double2::ofHigh (l), gainLeft);
+                accumulate (sums.right01, Double2::ofLow (r), gainRight);
+                accumulate (sums.right23, Double2::ofHigh (r), gainRight);
             }
         };
 
@@ -252,32 +240,6 @@ void UnisonBlockReader::fill (SamplePlayState& state, int samplesLeft) noexcept
 
         addMember (lastMember, j, first, second, std::true_type {});
     }
-#else
-    for (int j = 0; j < groupedCount; j += groupLength)
-    {
-        double l[groupLength] {}, r[groupLength] {};
-
-        for (auto* member = firstMember; member != endMember; ++member)
-        {
-            for (int q = 0; q < groupLength; q += quadLength)
-            {
-                readQuad (source, member->positions + j + q, frameLeft, frameRight);
-
-                for (int k = 0; k < quadLength; ++k)
-                {
-                    l[q + k] = (double) (float) (l[q + k] + (double) frameLeft[k] * member->gains[0]);
-                    r[q + k] = (double) (float) (r[q + k] + (double) frameRight[k] * member->gains[2]);
-                }
-            }
-        }
-
-        for (int k = 0; k < groupLength; ++k)
-        {
-            sumLeft[(std::size_t) (j + k)] = (float) l[k];
-            sumRight[(std::size_t) (j + k)] = (float) r[k];
-        }
-    }
-#endif
 }
 
 void UnisonBlockReader::finish (SamplePlayState& state) noexcept

@@ -145,7 +145,7 @@ private:
     bool reading = true;
 
     // What reading a member over the filled block takes: its left gain twice, then its right
-    // gain twice (one SSE2 pair each), its positions, and whether all of them lie inside.
+    // gain twice (one Double2 each), its positions, and whether all of them lie inside.
     struct MemberRead
     {
         alignas (16) std::array<double, 4> gains {};

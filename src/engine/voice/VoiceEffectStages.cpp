@@ -40,7 +40,6 @@ constexpr auto postChainTable = postChains (std::make_integer_sequence<int, VFX:
 const float minimumSteps = (float) (std::pow (2.0, 0.01) - 1.0);
 } // namespace
 
-#if defined(__SSE2__)
 const VoiceEffectStages::BitReductionConstants VoiceEffectStages::bitReductionConstants {
     { -0.0f, -0.0f, -0.0f, -0.0f },
     { 16.0f, 16.0f, 16.0f, 16.0f },
@@ -48,7 +47,6 @@ const VoiceEffectStages::BitReductionConstants VoiceEffectStages::bitReductionCo
     { 8388608.0f, 8388608.0f, 8388608.0f, 8388608.0f }, // 2^23: every float from here on is whole
     { 0.0625f, 0.0625f, 0.0625f, 0.0625f },
 };
-#endif
 
 VoiceEffectStages::VoiceEffectStages (std::shared_ptr<const std::vector<double>> destinationValues, int initialOrder)
     : destinations (std::move (destinationValues))
@@ -107,9 +105,7 @@ void VoiceEffectStages::applyBitDepth (float depth) noexcept
     if (! (bitSteps >= minimumSteps))
         bitSteps = minimumSteps;
 
-#if defined(__SSE2__)
-    bitStepsLanes = _mm_set1_ps (bitSteps);
-#endif
+    bitStepsLanes = Float4::both (bitSteps);
 }
 
 void VoiceEffectStages::bypassStage (float&, float&) noexcept {}

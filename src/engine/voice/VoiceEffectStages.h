@@ -2,7 +2,7 @@
 
 #include <JuceHeader.h>
 
-#include "engine/filters/StereoPair.h"
+#include "engine/support/StereoPair.h"
 #include "engine/modulation/ModulationIndices.h"
 #include "engine/support/FastMath.h"
 #include "processor/RandomSources.h"
@@ -128,6 +128,7 @@ class VoiceEffectStages
 public:
     using Stage = void (VoiceEffectStages::*) (float& left, float& right);
     using NoiseStage = void (VoiceEffectStages::*) (float amount, float& left, float& right);
+    using Float4 = zq::lanes::Float4;
 
     static constexpr int numSlots = VoiceEffectOrders::numSlots;
     static constexpr int numOrders = VoiceEffectOrders::numOrders;
@@ -170,10 +171,8 @@ public:
             p *= p;
 
         saturationGain = (float) p * 0.99f + 0.01f;
-#if defined(__SSE2__)
-        saturationDriveLanes = _mm_set1_ps (saturationDrive);
-        saturationGainLanes = _mm_set1_ps (saturationGain);
-#endif
+        saturationDriveLanes = Float4::both (saturationDrive);
+        saturationGainLanes = Float4::both (saturationGain);
     }
     void setBitDepth (float depth) noexcept // destination BIT RED, per sample
     {
@@ -185,10 +184,8 @@ public:
         bitMix = mix;
         bitDry = 1.0f - mix;
         bitReductionOff = (double) mix < 1.0e-5;
-#if defined(__SSE2__)
-        bitMixLanes = _mm_set1_ps (bitMix);
-        bitDryLanes = _mm_set1_ps (bitDry);
-#endif
+        bitMixLanes = Float4::both (bitMix);
+        bitDryLanes = Float4::both (bitDry);
     }
 
     // The chains of the order in force (any order's straight code: runPreChain / runPostChain).
@@ -203,28 +200,17 @@ public:
         runStage<stageIn (row, 2)> (left, right);
     }
 
-    // The pre chain on the two filter paths A and B: each slot runs on A, then on B, before the
-    // next slot (the same as A's whole chain before B's: only the decimators keep state, and
-    // they still see A before B); saturation runs on all four samples side by side.
+    // The pre chain on the two filter paths A and B side by side (lanes: A left, A right,
+    // B left, B right): each slot runs on A, then on B, before the next slot (the same as A's
+    // whole chain before B's: only the decimators keep state, and they still see A before B);
+    // saturation and bit reduction run on all four samples at once.
     template <int row>
-    forcedinline void runPreChainOnPaths (float& al, float& ar, float& bl, float& br) noexcept
-    {
-        runStageOnPaths<stageIn (row, 0)> (al, ar, bl, br);
-        runStageOnPaths<stageIn (row, 1)> (al, ar, bl, br);
-        runStageOnPaths<stageIn (row, 2)> (al, ar, bl, br);
-    }
-
-#if defined(__SSE2__)
-    // runPreChainOnPaths on paths A and B held in the lanes of one register (A left, A right,
-    // B left, B right), giving the same bits.
-    template <int row>
-    forcedinline __m128 runPreChainOnPaths (__m128 paths) noexcept
+    forcedinline Float4 runPreChainOnPaths (Float4 paths) noexcept
     {
         paths = runStageOnPaths<stageIn (row, 0)> (paths);
         paths = runStageOnPaths<stageIn (row, 1)> (paths);
         return runStageOnPaths<stageIn (row, 2)> (paths);
     }
-#endif
 
     template <int row>
     forcedinline void runPostChain (float& left, float& right) noexcept
@@ -249,35 +235,18 @@ public:
     // The stages themselves.
     void bypassStage (float& left, float& right) noexcept;
 
+    // tanh (drive x) x gain in each channel.
     forcedinline void saturateStage (float& left, float& right) noexcept
     {
-#if defined(__SSE2__)
-        const __m128 x = StereoPair::of (left, right).v;
-        const StereoPair y { _mm_mul_ps (zq::fastmath::tanhOfLowPair (_mm_mul_ps (saturationDriveLanes, x)), saturationGainLanes) };
+        const StereoPair y { zq::fastmath::tanhOfLowPair (saturationDriveLanes * StereoPair::of (left, right).v) * saturationGainLanes };
         left = y.left();
         right = y.right();
-#else
-        left = zq::fastmath::tanh (saturationDrive * left) * saturationGain;
-        right = zq::fastmath::tanh (saturationDrive * right) * saturationGain;
-#endif
     }
 
-#if defined(__SSE2__)
     // The saturation of four samples (two stereo pairs) at once, each as saturateStage's.
-    forcedinline __m128 saturate (__m128 x) const noexcept
+    forcedinline Float4 saturate (Float4 x) const noexcept
     {
-        return _mm_mul_ps (zq::fastmath::tanh (_mm_mul_ps (saturationDriveLanes, x)), saturationGainLanes);
-    }
-#endif
-
-    forcedinline void saturateStage (float& al, float& ar, float& bl, float& br) noexcept
-    {
-#if defined(__SSE2__)
-        StereoPair::takeFour (saturate (StereoPair::fourOf (al, ar, bl, br)), al, ar, bl, br);
-#else
-        saturateStage (al, ar);
-        saturateStage (bl, br);
-#endif
+        return zq::fastmath::tanh (saturationDriveLanes * x) * saturationGainLanes;
     }
 
     forcedinline void bitReduceStage (float& left, float& right) noexcept
@@ -285,14 +254,9 @@ public:
         if (bitReductionOff)
             return;
 
-#if defined(__SSE2__)
         const StereoPair y { bitReduce (StereoPair::of (left, right).v) };
         left = y.left();
         right = y.right();
-#else
-        left = bitReduce (left);
-        right = bitReduce (right);
-#endif
     }
 
     // The bit reduction of four samples (two stereo pairs) at once, each as bitReduceStage's.
@@ -301,12 +265,7 @@ public:
         if (bitReductionOff)
             return;
 
-#if defined(__SSE2__)
-        StereoPair::takeFour (bitReduce (StereoPair::fourOf (al, ar, bl, br)), al, ar, bl, br);
-#else
-        bitReduceStage (al, ar);
-        bitReduceStage (bl, br);
-#endif
+        takeFour (bitReduce (Float4::of (al, ar, bl, br)), al, ar, bl, br);
     }
 
     // Where decimateStage reads DECI AMT and DECI FREQ: the destination values, unless the voice
@@ -382,28 +341,32 @@ private:
             saturateStage (left, right);
     }
 
-    forcedinline float bitReduce (float x) const noexcept
+    static void takeFour (Float4 four, float& al, float& ar, float& bl, float& br) noexcept
     {
-        const float q = roundHalfAwayFromZero (x * 16.0f * bitSteps);
-        return (q / bitSteps) * 0.0625f * bitMix + x * bitDry;
+        alignas (16) float lanes[4];
+        four.store (lanes);
+        al = lanes[0];
+        ar = lanes[1];
+        bl = lanes[2];
+        br = lanes[3];
     }
 
-#if defined(__SSE2__)
-    // bitReduce lane by lane, roundHalfAwayFromZero included, with the same float operations.
-    forcedinline __m128 bitReduce (__m128 x) const noexcept
+    // (round (x 16 steps) / steps) / 16 x mix + x (1 - mix) lane by lane, the rounding that of
+    // roundHalfAwayFromZero, with the same float operations.
+    forcedinline Float4 bitReduce (Float4 x) const noexcept
     {
         const auto& c = bitReductionConstants;
-        const __m128 signBit = _mm_load_ps (c.signBit);
-        const __m128 v = _mm_mul_ps (_mm_mul_ps (x, _mm_load_ps (c.sixteen)), bitStepsLanes);
+        const Float4 signBit = Float4::load (c.signBit);
+        const Float4 v = (x * Float4::load (c.sixteen)) * bitStepsLanes;
 
-        const __m128 half = _mm_or_ps (_mm_load_ps (c.half), _mm_and_ps (signBit, v));
-        const __m128 whole = _mm_cvtepi32_ps (_mm_cvttps_epi32 (_mm_add_ps (v, half)));
-        const __m128 rounded = _mm_or_ps (_mm_andnot_ps (signBit, whole), _mm_and_ps (signBit, v));
-        const __m128 inRange = _mm_cmplt_ps (_mm_andnot_ps (signBit, v), _mm_load_ps (c.wholeFrom)); // false for NaN
-        const __m128 q = _mm_or_ps (_mm_and_ps (inRange, rounded), _mm_andnot_ps (inRange, v));
+        const Float4 half = Float4::load (c.half) | (signBit & v);
+        const Float4 whole = (v + half).truncated();
+        const Float4 rounded = Float4::andNot (signBit, whole) | (signBit & v);
+        const Float4 inRange = Float4::lessThan (Float4::andNot (signBit, v), Float4::load (c.wholeFrom)); // false for NaN
+        const Float4 q = (inRange & rounded) | Float4::andNot (inRange, v);
 
-        const __m128 reduced = _mm_mul_ps (_mm_mul_ps (_mm_div_ps (q, bitStepsLanes), _mm_load_ps (c.sixteenth)), bitMixLanes);
-        return _mm_add_ps (reduced, _mm_mul_ps (x, bitDryLanes));
+        const Float4 reduced = ((q / bitStepsLanes) * Float4::load (c.sixteenth)) * bitMixLanes;
+        return reduced + x * bitDryLanes;
     }
 
     // bitReduce's constants in all four lanes. Defined out of line (VoiceEffectStages.cpp), so
@@ -414,11 +377,9 @@ private:
     };
 
     static const BitReductionConstants bitReductionConstants;
-#endif
 
-#if defined(__SSE2__)
     template <StageKind kind>
-    forcedinline __m128 runStageOnPaths (__m128 paths) noexcept
+    forcedinline Float4 runStageOnPaths (Float4 paths) noexcept
     {
         if constexpr (kind == StageKind::saturate)
         {
@@ -431,33 +392,14 @@ private:
         else if constexpr (kind == StageKind::decimate)
         {
             float al, ar, bl, br;
-            StereoPair::takeFour (paths, al, ar, bl, br);
+            takeFour (paths, al, ar, bl, br);
             decimateStage (al, ar);
             decimateStage (bl, br);
-            return StereoPair::fourOf (al, ar, bl, br);
+            return Float4::of (al, ar, bl, br);
         }
         else
         {
             return paths;
-        }
-    }
-#endif
-
-    template <StageKind kind>
-    forcedinline void runStageOnPaths (float& al, float& ar, float& bl, float& br) noexcept
-    {
-        if constexpr (kind == StageKind::saturate)
-        {
-            saturateStage (al, ar, bl, br);
-        }
-        else if constexpr (kind == StageKind::bitReduce)
-        {
-            bitReduceStage (al, ar, bl, br);
-        }
-        else
-        {
-            runStage<kind> (al, ar);
-            runStage<kind> (bl, br);
         }
     }
 
@@ -483,11 +425,9 @@ private:
     float bitMix = 1.0f;
     float bitDry = 0.0f; // 1 - bitMix
     bool bitReductionOff = false; // bitMix below 1e-5
-#if defined(__SSE2__)
     // The saturation's and bit reduction's values above in all four lanes, set with them.
-    __m128 saturationDriveLanes = _mm_set1_ps (1.0f), saturationGainLanes = _mm_set1_ps (1.0f);
-    __m128 bitStepsLanes = _mm_setzero_ps(), bitMixLanes = _mm_set1_ps (1.0f), bitDryLanes = _mm_setzero_ps();
-#endif
+    Float4 saturationDriveLanes = Float4::both (1.0f), saturationGainLanes = Float4::both (1.0f);
+    Float4 bitStepsLanes = Float4::zero(), bitMixLanes = Float4::both (1.0f), bitDryLanes = Float4::zero();
     std::array<Decimator, 2> decimators; // left, right
 
     JUCE_DECLARE_NON_COPYABLE (VoiceEffectStages)

@@ -6,6 +6,7 @@
 #include "engine/modulation/VoiceModMatrix.h"
 #include "engine/modulation/ZQ_VoiceModulators.h"
 #include "engine/oscillators/sample/ZQ_SampleOscillator.h"
+#include "engine/support/StereoPair.h"
 #include "engine/voice/FilterRouting.h"
 #include "engine/voice/GlobalVoice.h"
 
@@ -14,12 +15,11 @@
 #include <limits>
 #include <type_traits>
 
-#if defined(__SSE2__)
-    #include <emmintrin.h>
-#endif
-
 namespace
 {
+using zq::lanes::Double2;
+using zq::lanes::Float4;
+
 // Limits to +-0.99; NaN and infinities give 0 (written without branches: the same result).
 inline float sanitise (float x) noexcept
 {
@@ -27,25 +27,21 @@ inline float sanitise (float x) noexcept
     return std::abs (x) <= std::numeric_limits<float>::max() ? limited : 0.0f;
 }
 
-#if defined(__SSE2__)
 // sanitise in each of four lanes: NaN and infinities fail the finite test.
-inline __m128 sanitiseLanes (__m128 x) noexcept
+inline Float4 sanitiseLanes (Float4 x) noexcept
 {
-    const __m128 limited = _mm_min_ps (_mm_max_ps (x, _mm_set1_ps (-0.99f)), _mm_set1_ps (0.99f));
-    const __m128 finite = _mm_cmple_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), x), _mm_set1_ps (std::numeric_limits<float>::max()));
-    return _mm_and_ps (finite, limited);
+    const Float4 limited = Float4::min (Float4::max (x, Float4::both (-0.99f)), Float4::both (0.99f));
+    const Float4 finite = Float4::lessOrEqual (Float4::andNot (Float4::both (-0.0f), x), Float4::both (std::numeric_limits<float>::max()));
+    return finite & limited;
 }
-#endif
 
 // signal[j] = sanitise (signal[j] * gain[j]) for count samples.
 inline void applyGain (float* signal, const float* gain, int count) noexcept
 {
     int j = 0;
 
-#if defined(__SSE2__)
     for (; j + 4 <= count; j += 4)
-        _mm_storeu_ps (signal + j, sanitiseLanes (_mm_mul_ps (_mm_loadu_ps (signal + j), _mm_loadu_ps (gain + j))));
-#endif
+        sanitiseLanes (Float4::loadUnaligned (signal + j) * Float4::loadUnaligned (gain + j)).storeUnaligned (signal + j);
 
     for (; j < count; ++j)
         signal[j] = sanitise (signal[j] * gain[j]);
@@ -59,32 +55,30 @@ inline void takeSums (const float* sumLeft, const float* sumRight, const double*
 {
     int k = 0;
 
-#if defined(__SSE2__)
     // Four samples at a time, each lane as below.
     for (; k + 4 <= count; k += 4)
     {
-        __m128 l = _mm_loadu_ps (sumLeft + k), r = _mm_loadu_ps (sumRight + k);
+        Float4 l = Float4::loadUnaligned (sumLeft + k), r = Float4::loadUnaligned (sumRight + k);
 
         if constexpr (cutting)
         {
-            const __m128d cut01 = _mm_cmpgt_pd (_mm_loadu_pd (positions + k), _mm_loadu_pd (ends + k));
-            const __m128d cut23 = _mm_cmpgt_pd (_mm_loadu_pd (positions + k + 2), _mm_loadu_pd (ends + k + 2));
-            const __m128 cut = _mm_shuffle_ps (_mm_castpd_ps (cut01), _mm_castpd_ps (cut23), _MM_SHUFFLE (2, 0, 2, 0));
-            l = _mm_andnot_ps (cut, l);
-            r = _mm_andnot_ps (cut, r);
+            const Double2 cut01 = Double2::greaterThan (Double2::loadUnaligned (positions + k), Double2::loadUnaligned (ends + k));
+            const Double2 cut23 = Double2::greaterThan (Double2::loadUnaligned (positions + k + 2), Double2::loadUnaligned (ends + k + 2));
+            const Float4 cut = Float4::ofMasks (cut01, cut23);
+            l = Float4::andNot (cut, l);
+            r = Float4::andNot (cut, r);
         }
 
         if constexpr (withGain)
         {
-            const __m128 g = _mm_loadu_ps (gain + k);
-            l = sanitiseLanes (_mm_mul_ps (l, g));
-            r = sanitiseLanes (_mm_mul_ps (r, g));
+            const Float4 g = Float4::loadUnaligned (gain + k);
+            l = sanitiseLanes (l * g);
+            r = sanitiseLanes (r * g);
         }
 
-        _mm_storeu_ps (left + k, l);
-        _mm_storeu_ps (right + k, r);
+        l.storeUnaligned (left + k);
+        r.storeUnaligned (right + k);
     }
-#endif
 
     for (; k < count; ++k)
     {
@@ -108,25 +102,23 @@ inline void addToOutput (const float* left, const float* right, const float* lev
 {
     int j = 0;
 
-#if defined(__SSE2__)
     // Four samples at a time, each lane as below.
     for (; j + 4 <= count; j += 4)
     {
-        const __m128 g = _mm_loadu_ps (level + j);
-        const __m128 l = _mm_mul_ps (_mm_loadu_ps (left + j), g);
-        const __m128 r = _mm_mul_ps (_mm_loadu_ps (right + j), g);
+        const Float4 g = Float4::loadUnaligned (level + j);
+        const Float4 l = Float4::loadUnaligned (left + j) * g;
+        const Float4 r = Float4::loadUnaligned (right + j) * g;
 
         if (targetRight != nullptr)
         {
-            _mm_storeu_ps (targetLeft + j, _mm_add_ps (_mm_loadu_ps (targetLeft + j), l));
-            _mm_storeu_ps (targetRight + j, _mm_add_ps (_mm_loadu_ps (targetRight + j), r));
+            (Float4::loadUnaligned (targetLeft + j) + l).storeUnaligned (targetLeft + j);
+            (Float4::loadUnaligned (targetRight + j) + r).storeUnaligned (targetRight + j);
         }
         else
         {
-            _mm_storeu_ps (targetLeft + j, _mm_add_ps (_mm_loadu_ps (targetLeft + j), _mm_mul_ps (_mm_set1_ps (0.5f), _mm_add_ps (l, r))));
+            (Float4::loadUnaligned (targetLeft + j) + Float4::both (0.5f) * (l + r)).storeUnaligned (targetLeft + j);
         }
     }
-#endif
 
     for (; j < count; ++j)
     {
@@ -649,7 +641,7 @@ void ZQ_SamplerVoice::spreadOntoPaths (const CallSettings& call, int count) noex
 {
     auto& b = subBlock;
     const double t = call.spreadOwnSide, u = call.spreadOtherSide;
-    [[maybe_unused]] const bool plainSpread = t == 1.0 && u == 1.0;
+    const bool plainSpread = t == 1.0 && u == 1.0;
 
     // Every sample of the sub-block holds the same values when the destinations stay put.
     const double fixedMix1 = b.filterMix1[0], fixedMix2 = b.filterMix2[0];
@@ -666,29 +658,19 @@ void ZQ_SamplerVoice::spreadOntoPaths (const CallSettings& call, int count) noex
         const float left1 = b.left[0][i], right1 = b.right[0][i];
         const float left2 = b.left[1][i], right2 = b.right[1][i];
 
-#if defined(__SSE2__)
         // Left and right side by side, each lane the double arithmetic of its channel.
         const auto pairOf = [] (float l, float r) noexcept
-        { return _mm_cvtps_pd (StereoPair::of (l, r).v); };
-        const auto rounded = [] (__m128d x) noexcept
-        { return _mm_cvtps_pd (_mm_cvtpd_ps (x)); };
+        { return Double2::ofLow (StereoPair::of (l, r).v); };
+        const auto rounded = [] (Double2 x) noexcept
+        { return Double2::ofLow (Float4::ofDoubles (x)); };
 
         // Gains of 1 leave the sides as they are (a float times 1 in double is that float).
-        const __m128d o1 = plainSpread ? pairOf (left1, right1) : rounded (_mm_mul_pd (pairOf (left1, right1), _mm_setr_pd (t, u)));
-        const __m128d o2 = plainSpread ? pairOf (left2, right2) : rounded (_mm_mul_pd (pairOf (left2, right2), _mm_setr_pd (u, t)));
-        const __m128d pathA = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (m1), o1), _mm_mul_pd (_mm_set1_pd (m2), o2));
-        const __m128d pathB = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (1.0 - m2), o2), _mm_mul_pd (_mm_set1_pd (1.0 - m1), o1));
+        const Double2 o1 = plainSpread ? pairOf (left1, right1) : rounded (pairOf (left1, right1) * Double2::of (t, u));
+        const Double2 o2 = plainSpread ? pairOf (left2, right2) : rounded (pairOf (left2, right2) * Double2::of (u, t));
+        const Double2 pathA = Double2::both (m1) * o1 + Double2::both (m2) * o2;
+        const Double2 pathB = Double2::both (1.0 - m2) * o2 + Double2::both (1.0 - m1) * o1;
 
-        _mm_store_ps (four, _mm_movelh_ps (_mm_cvtpd_ps (pathA), _mm_cvtpd_ps (pathB)));
-#else
-        const float o1l = (float) ((double) left1 * t), o1r = (float) ((double) right1 * u);
-        const float o2l = (float) ((double) left2 * u), o2r = (float) ((double) right2 * t);
-
-        four[0] = (float) (m1 * o1l + m2 * o2l);
-        four[1] = (float) (m1 * o1r + m2 * o2r);
-        four[2] = (float) ((1.0 - m2) * o2l + (1.0 - m1) * o1l);
-        four[3] = (float) ((1.0 - m2) * o2r + (1.0 - m1) * o1r);
-#endif
+        Float4::ofDoubles (pathA, pathB).store (four);
     }
 }
 

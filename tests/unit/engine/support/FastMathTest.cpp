@@ -193,47 +193,51 @@ TEST (FastMath, tanhAtTheEdges)
     EXPECT_TRUE (std::isnan (zq::fastmath::tanh (-std::numeric_limits<float>::quiet_NaN())));
 }
 
-#if defined(__SSE2__)
 // The side-by-side tanh must give each lane the very bits of the one-at-a-time tanh, for every
-// kind of float (denormals, infinities, NaNs with their payloads) and also with denormals
-// flushed, as the render runs.
+// kind of float (denormals, infinities, NaNs with their payloads), in both forms of the lanes,
+// and in the vector form also with denormals flushed, as the render runs.
+template <bool vector>
+void expectTanhLanesAsOneAtATime (const char* mode, std::uint32_t stride)
+{
+    using F4 = zq::lanes::Float4Of<vector>;
+    int mismatches = 0;
+    alignas (16) float in[4], four[4], pair[4];
+
+    for (std::uint64_t bits = 0; bits <= 0xffffffffu; bits += 4 * stride)
+    {
+        for (std::uint32_t lane = 0; lane < 4; ++lane)
+            in[lane] = floatFromBits ((std::uint32_t) bits + lane * stride);
+
+        const F4 x = F4::load (in);
+        zq::fastmath::tanh (x).store (four);
+        zq::fastmath::tanhOfLowPair (x).store (pair);
+
+        for (size_t lane = 0; lane < 4; ++lane)
+        {
+            const auto expected = bitsOf (zq::fastmath::tanh (in[lane]));
+            const bool pairLaneWrong = lane < 2 ? bitsOf (pair[lane]) != expected : bitsOf (pair[lane]) != 0;
+
+            if ((bitsOf (four[lane]) != expected || pairLaneWrong) && ++mismatches <= 5)
+                ADD_FAILURE() << mode << ": lane " << lane << " input bits 0x" << std::hex << bitsOf (in[lane]);
+        }
+    }
+
+    EXPECT_EQ (mismatches, 0) << mode;
+}
+
 TEST (FastMath, tanhSideBySideGivesTheBitsOfTanhInEveryLane)
 {
-    const auto sweep = [] (const char* mode)
-    {
-        int mismatches = 0;
-        alignas (16) float in[4], four[4], pair[4];
+    expectTanhLanesAsOneAtATime<false> ("scalar form", 1009);
 
-        for (std::uint64_t bits = 0; bits <= 0xffffffffu; bits += 4 * 251)
-        {
-            for (std::uint32_t lane = 0; lane < 4; ++lane)
-                in[lane] = floatFromBits ((std::uint32_t) bits + lane * 251);
-
-            const __m128 x = _mm_load_ps (in);
-            _mm_store_ps (four, zq::fastmath::tanh (x));
-            _mm_store_ps (pair, zq::fastmath::tanhOfLowPair (x));
-
-            for (size_t lane = 0; lane < 4; ++lane)
-            {
-                const auto expected = bitsOf (zq::fastmath::tanh (in[lane]));
-                const bool pairLaneWrong = lane < 2 ? bitsOf (pair[lane]) != expected : bitsOf (pair[lane]) != 0;
-
-                if ((bitsOf (four[lane]) != expected || pairLaneWrong) && ++mismatches <= 5)
-                    ADD_FAILURE() << mode << ": lane " << lane << " input bits 0x" << std::hex << bitsOf (in[lane]);
-            }
-        }
-
-        EXPECT_EQ (mismatches, 0) << mode;
-    };
-
-    sweep ("default");
+#if defined(__SSE2__)
+    expectTanhLanesAsOneAtATime<true> ("default", 251);
 
     const auto savedControl = _mm_getcsr();
     _mm_setcsr (savedControl | 0x8040); // flush to zero, denormals are zero
-    sweep ("denormals flushed");
+    expectTanhLanesAsOneAtATime<true> ("denormals flushed", 251);
     _mm_setcsr (savedControl);
-}
 #endif
+}
 
 // tan works its two series side by side; the result must be the rounded quotient of the two
 // series evaluated one at a time, bit for bit, over the whole input range.
@@ -254,10 +258,11 @@ TEST (FastMath, tanIsTheQuotientOfTheSeriesBitForBit)
     EXPECT_EQ (mismatches, 0);
 }
 
-#if defined(__SSE2__)
 // The side-by-side sine of a cycle gives each lane the bits of the one-at-a-time one, for
-// phases in and far outside the cycle, signed zeros, infinities and NaNs.
-TEST (FastMath, sinOfCycleSideBySideGivesTheBitsOfSinOfCycleInEveryLane)
+// phases in and far outside the cycle, signed zeros, infinities and NaNs (a NaN only has to stay
+// a NaN), in both forms of the lanes.
+template <bool vector>
+void expectSinOfCycleLanesAsOneAtATime (const std::vector<double>& phases)
 {
     const auto bitsOfDouble = [] (double d)
     {
@@ -266,6 +271,28 @@ TEST (FastMath, sinOfCycleSideBySideGivesTheBitsOfSinOfCycleInEveryLane)
         return b;
     };
 
+    int mismatches = 0;
+
+    for (size_t i = 0; i + 1 < phases.size(); ++i)
+    {
+        alignas (16) double out[2];
+        zq::fastmath::sinOfCycle (zq::lanes::Double2Of<vector>::of (phases[i], phases[i + 1])).store (out);
+
+        for (size_t lane = 0; lane < 2; ++lane)
+        {
+            const double expected = zq::fastmath::sinOfCycle (phases[i + lane]);
+            const bool same = std::isnan (expected) ? std::isnan (out[lane]) : bitsOfDouble (out[lane]) == bitsOfDouble (expected);
+
+            if (! same && ++mismatches <= 5)
+                ADD_FAILURE() << (vector ? "vector" : "scalar") << " lane " << lane << " phase " << phases[i + lane];
+        }
+    }
+
+    EXPECT_EQ (mismatches, 0) << (vector ? "vector" : "scalar");
+}
+
+TEST (FastMath, sinOfCycleSideBySideGivesTheBitsOfSinOfCycleInEveryLane)
+{
     std::vector<double> phases { 0.0, -0.0, 0.25, 0.5, 0.75, 1.0, -0.25, 1.0e-300, 3.0e15, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() };
 
     for (int i = 0; i < (1 << 20); ++i)
@@ -278,18 +305,8 @@ TEST (FastMath, sinOfCycleSideBySideGivesTheBitsOfSinOfCycleInEveryLane)
         phases.push_back (p);
     }
 
-    int mismatches = 0;
+    expectSinOfCycleLanesAsOneAtATime<false> (phases);
 
-    for (size_t i = 0; i + 1 < phases.size(); ++i)
-    {
-        alignas (16) double out[2];
-        _mm_store_pd (out, zq::fastmath::sinOfCycle (_mm_set_pd (phases[i + 1], phases[i])));
-
-        for (size_t lane = 0; lane < 2; ++lane)
-            if (bitsOfDouble (out[lane]) != bitsOfDouble (zq::fastmath::sinOfCycle (phases[i + lane])) && ++mismatches <= 5)
-                ADD_FAILURE() << "lane " << lane << " phase " << phases[i + lane];
-    }
-
-    EXPECT_EQ (mismatches, 0);
+    if constexpr (zq::lanes::vectorUnits)
+        expectSinOfCycleLanesAsOneAtATime<zq::lanes::vectorUnits> (phases);
 }
-#endif
