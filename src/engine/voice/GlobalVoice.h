@@ -140,7 +140,9 @@ public:
     // Lookup tables. The cutoff table gives Hz for 0-1; the equal-power table sqrt(x).
     // Inputs are clamped to 0-1.
     float getCutoffFrequency (float x) const noexcept { return cutoffTable.processSample (x); }
-    float getEqualPowerGain (float x) const noexcept { return equalPowerTable.processSample (x); }
+    // A NaN (a modulation sum gone bad) gives the gain of 0, silence: the table's own clamp
+    // passes a NaN on and would index outside the table with it.
+    float getEqualPowerGain (float x) const noexcept { return equalPowerTable.processSample (x >= 0.0f ? x : 0.0f); }
 
     // Unison intervals in semitones, [unison mode][member]; 0 outside the table.
     float getUnisonInterval (int unisonMode, int member) const noexcept;
