@@ -4,6 +4,7 @@
 
 #include "engine/support/ParameterCacheTable.h"
 #include "engine/voice/VoiceParameterFanOut.h"
+#include "engine/voice/VoiceTicker.h"
 #include "processor/ModMatrixRow.h"
 
 #include <array>
@@ -29,7 +30,7 @@ struct ModMatrixLists
     them from whichever thread changes the parameter (message thread for edits and presets,
     audio thread for automation and learnt controllers); the voices read them on the audio
     thread. The active lists are rebuilt on the message thread by a permanently running timer
-    and published in O(1); the audio thread reads them through ModMatrixListsReader. The
+    (which also polls the voices' ticker) and published in O(1); the audio thread reads them through ModMatrixListsReader. The
     parameters the voices follow go through the fan-out (VoiceParameterFanOut: one listener per
     parameter, atomics, a reader per voice and thread).
 */
@@ -160,6 +161,10 @@ public:
     // The parameters the voices follow, heard once for all of them (see VoiceParameterFanOut).
     VoiceParameterFanOut& getVoiceParameters() noexcept { return *voiceParameters; }
 
+    // The voices' 2 ms ticks, one timer for all of them (see VoiceTicker); polled by this
+    // object's permanent timer.
+    VoiceTicker& getVoiceTicker() noexcept { return *voiceTicker; }
+
 private:
     using Table = ParameterCacheTable<GlobalVoice>;
     static Table makeParameterTable();
@@ -198,6 +203,7 @@ private:
     std::array<std::array<float, numUnisonMembers>, numUnisonModes> unisonRows {};
 
     std::unique_ptr<VoiceParameterFanOut> voiceParameters;
+    std::unique_ptr<VoiceTicker> voiceTicker; // after the fan-out it reads, so it goes first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalVoice)
 };
