@@ -534,9 +534,14 @@ TEST_F (VoiceTest, theSharedTickerRunsTheTicksAndRestsWhenIdle)
     oscillators[0]->rebuildPlayBuffer();
     build (2);
     auto& ticker = globalVoice->getVoiceTicker();
+    const auto settles = [&ticker]
+    {
+        for (int i = 0; i < 300 && ticker.isTicking(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        return ! ticker.isTicking();
+    };
     EXPECT_TRUE (ticker.isTicking());
-    ASSERT_TRUE (synthtest::pumpUntil ([&]
-                                       { return ! ticker.isTicking(); }));
+    ASSERT_TRUE (settles());
     EXPECT_EQ (voice (0).getSliceRefreshCount (0), 2);
     EXPECT_EQ (voice (1).getSliceRefreshCount (0), 2);
 
@@ -546,8 +551,7 @@ TEST_F (VoiceTest, theSharedTickerRunsTheTicksAndRestsWhenIdle)
 
     setParam (ids::WAVESCAN_SIZE1, 0.5f);
     EXPECT_TRUE (ticker.isTicking());
-    ASSERT_TRUE (synthtest::pumpUntil ([&]
-                                       { return ! ticker.isTicking(); }));
+    ASSERT_TRUE (settles());
     render (64);
     EXPECT_EQ (state.regionEnd - state.regionStart, 1024);
 }
