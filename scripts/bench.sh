@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (bench preset) and prints one table: the render cases at 48 kHz with
-# 256- and 512-sample blocks (medians of QUARNEL_BENCH_REPETITIONS, default 5), then memory
+# 256- and 512-sample blocks (medians of QUARNEL_BENCH_REPETITIONS, default 5), the idle cost
+# of an instance with its window closed and open (idleCost: share of one core), then memory
 # and construction time, the long-run memory with the delay on and the lock waits of a state
 # restore while playing. Extra arguments go to the benchmark program
 # (e.g. --benchmark_filter=heavy). With QUARNEL_BENCH_FLUIDSYNTH=1, FluidSynth renders the same
@@ -14,7 +15,12 @@ scripts/build.sh bench quarnel_bench quarnel_memory quarnel_restore_bench
 
 log=build/bench/bench.log
 echo "Quarnel benchmarks, $(date -u '+%Y-%m-%d'), $(nproc) cores: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
-build/bench/bench/quarnel_bench --quarnel_table --benchmark_repetitions="$repetitions" \
+# The idle cost with the window open puts a window on the screen: a virtual one if there is none.
+display=()
+if [ -z "${DISPLAY:-}" ]; then
+    display=(xvfb-run -a -s "-screen 0 1920x1080x24")
+fi
+"${display[@]}" build/bench/bench/quarnel_bench --quarnel_table --benchmark_repetitions="$repetitions" \
     --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 "$@" > "$log"
 sed -n '/^| case/,$p' "$log"
 echo

@@ -251,6 +251,7 @@ ThemeArt::ThemeArt (ArtFamily familyToLoad)
 
 void ThemeArt::load (const juce::File& svgFolder)
 {
+    ++loadCount;
     table.clear();
     nameMap.clear();
     numberMap.clear();

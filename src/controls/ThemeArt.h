@@ -2,6 +2,8 @@
 
 #include <JuceHeader.h>
 
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -95,6 +97,10 @@ public:
     // number.
     void load (const juce::File& svgFolder);
 
+    // Counts every load of any ThemeArt in the process: a load frees the drawables it held, so
+    // whoever keys things by a drawable's address starts afresh when this moves.
+    static std::uint32_t getLoadCount() noexcept { return loadCount.load(); }
+
     ArtFamily getFamily() const noexcept { return family; }
     int getNumArtSets() const noexcept { return (int) table.size(); }
     int getNumSlots() const noexcept { return getFileNames (family).size(); }
@@ -119,6 +125,7 @@ private:
     std::vector<Record> table;
     std::map<juce::String, int> nameMap;
     std::map<int, juce::String> numberMap;
+    static inline std::atomic<std::uint32_t> loadCount { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (ThemeArt)
 };

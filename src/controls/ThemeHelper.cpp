@@ -68,6 +68,12 @@ std::shared_ptr<const juce::Drawable> ThemeHelper::getRecolouredArt (const juce:
     if (art == nullptr)
         return {};
 
+    if (artCacheLoadCount != ThemeArt::getLoadCount())
+    {
+        artCache.clear();
+        artCacheLoadCount = ThemeArt::getLoadCount();
+    }
+
     const auto plain = getPaletteColour (paletteIndex);
     const auto colour = lightenColour ? lighten (plain) : plain;
     auto& cached = artCache[std::make_tuple (art, paletteIndex, lightenColour)];

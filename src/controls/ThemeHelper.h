@@ -116,7 +116,10 @@ private:
         juce::Colour colour;
         std::shared_ptr<const juce::Drawable> drawable;
     };
+    // Keyed by the art's address, so it is emptied whenever art has been loaded since it was
+    // filled (a load frees the old drawables, and a new one can take a freed address).
     std::map<std::tuple<const juce::Drawable*, int, bool>, CachedArt> artCache;
+    std::uint32_t artCacheLoadCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThemeHelper)
 };

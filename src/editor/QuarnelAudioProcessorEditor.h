@@ -266,25 +266,6 @@ public:
     ZQ_WaveDisplay& getWaveform (int oscillator) const { return oscillator == 1 ? *waveform1 : *waveform2; }
     float getLayoutUnit() const noexcept { return layoutUnit; }
 
-    // Named controls, per group (filled by the constructor).
-    WaveControls wave1, wave2;
-    OscillatorControls osc1, osc2;
-    AmpEnvelopeControls ampEnv1, ampEnv2;
-    FilterControls filterControls;
-    MasterControls masterControls;
-    Combo interpolation;
-    Knob fxMix;
-    Combo fxOrder;
-    ReverbControls reverbControls;
-    DelayControls delayControls;
-    std::array<LfoControls, 4> lfos;
-    std::array<ModUnitControls, 2> modUnits;
-    std::array<ModEnvelopeControls, 2> modEnvelopes; // ENV3, ENV4
-    std::array<Toggle, 7> panelButtons; // "PANEL1_" to "PANEL7_"
-    TopBarControls topBar;
-    std::array<Toggle, 4> matrixPageButtons; // "MATRIX1_" to "MATRIX4_"
-    Toggle matrixReset;
-
 private:
     void makeGroup (juce::ValueTree receive, Section section, const juce::String& title, const juce::String& prefix);
     static void setKnobDisplay (ZQ_Slider& knob, float scale, double offset, bool integer);
@@ -317,7 +298,8 @@ private:
     void loadNeighbourSample (int oscillator, bool next);
 
     // Members, in declaration order: released in reverse, so attachments go before the
-    // controls they bind and the controls before the look-and-feel and the theme service.
+    // controls they bind (the named controls, declared in the middle of this list) and the
+    // controls before the groups, the look-and-feel and the theme service.
     std::unique_ptr<ThemeWindow> themeWindow;
     std::shared_ptr<ThemeColours> colourEditor;
     std::shared_ptr<ThemeHelper> themeService;
@@ -343,6 +325,30 @@ private:
     std::unique_ptr<ZQ_MenuBack> menuBack;
     Toggle sampleToChunk; // "GLOBAL_SAMPLE_TO_CHUNK", in the SETTINGS_ group
     OscillatorIds oscillatorIds1, oscillatorIds2;
+
+public:
+    // Named controls, per group (filled by the constructor). Declared here, among the members
+    // above, so they are released after the attachments and before the groups, the
+    // look-and-feel and the theme service.
+    WaveControls wave1, wave2;
+    OscillatorControls osc1, osc2;
+    AmpEnvelopeControls ampEnv1, ampEnv2;
+    FilterControls filterControls;
+    MasterControls masterControls;
+    Combo interpolation;
+    Knob fxMix;
+    Combo fxOrder;
+    ReverbControls reverbControls;
+    DelayControls delayControls;
+    std::array<LfoControls, 4> lfos;
+    std::array<ModUnitControls, 2> modUnits;
+    std::array<ModEnvelopeControls, 2> modEnvelopes; // ENV3, ENV4
+    std::array<Toggle, 7> panelButtons; // "PANEL1_" to "PANEL7_"
+    TopBarControls topBar;
+    std::array<Toggle, 4> matrixPageButtons; // "MATRIX1_" to "MATRIX4_"
+    Toggle matrixReset;
+
+private:
     juce::ValueTree options;
     ModMatrixNames matrixNames;
     std::array<std::shared_ptr<ZQ_Label>, ModMatrixNames::numSources> rowLabels;

@@ -245,6 +245,7 @@ void QuarnelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     if (! (sampleRate > 0.0))
         return;
 
+    globalVoice->getVoiceTicker().blockRendered(); // the voices' ticks go on while blocks come
     globalVoice->tempo = tempo;
     globalVoice->sampleRate = sampleRate;
     globalVoice->thirtySecondNote = 960.0 / tempo * sampleRate * 0.0625 * 0.125;

@@ -58,7 +58,8 @@ juce::File installedManual()
 }
 
 // The first item of the window's options menu, opened by a right click on the background: the
-// menu opens at the pointer with the "OPTIONS" heading above "Open Manual".
+// menu opens at the pointer with the "OPTIONS" heading above "Open Manual", and the item is
+// chosen with the keys (the first Down highlights the first item that can be chosen).
 void chooseOpenManual (const XDisplay& x, juce::Rectangle<int> window, const WindowLayout& layout, const std::function<void (int)>& wait)
 {
     const auto& u = layout.units();
@@ -66,14 +67,9 @@ void chooseOpenManual (const XDisplay& x, juce::Rectangle<int> window, const Win
     const auto gap = window.getPosition() + juce::Point<int> (u.half + u.margin + u.margin / 2, layout.group ("WAVE_A_", 1).getCentreY());
     x.click (gap, 3);
     wait (600);
-    const auto menu = x.topWindowAt (gap.translated (8, 8));
-    // The menu highlights the item under the pointer before it takes a click.
-    const juce::Point<int> item (menu.getX() + menu.getWidth() / 3, menu.getY() + 43);
-    x.moveTo (item.translated (0, -4));
+    x.pressKey ("Down");
     wait (200);
-    x.moveTo (item);
-    wait (300);
-    x.click (item);
+    x.pressKey ("Return");
 }
 
 //==============================================================================
@@ -235,9 +231,7 @@ TEST (EndToEndPlugin, panelButtonKnobAndPreset)
     EXPECT_GT (shareChanged (waveBefore, hosted.x.grab (wave)), 0.05);
 }
 
-// Disabled: under Xvfb the injected click on the menu item has not yet been seen to choose it
-// (the menu opens where expected); the request path itself is covered in-process.
-TEST (EndToEndPlugin, DISABLED_openManualPassesTheInstalledPdf)
+TEST (EndToEndPlugin, openManualPassesTheInstalledPdf)
 {
     if (! installedManual().existsAsFile())
         GTEST_SKIP() << "this build carries no manual";
@@ -359,8 +353,7 @@ TEST (EndToEndStandalone, everyPanelButtonShowsAPanelOfItsOwn)
     }
 }
 
-// Disabled for the same reason as the plug-in's.
-TEST (EndToEndStandalone, DISABLED_openManualPassesTheInstalledPdf)
+TEST (EndToEndStandalone, openManualPassesTheInstalledPdf)
 {
     StandaloneProgram standalone;
     ASSERT_TRUE (standalone.start()) << "no window titled Quarnel appeared";

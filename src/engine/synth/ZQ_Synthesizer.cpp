@@ -43,8 +43,6 @@ ZQ_Synthesizer::ZQ_Synthesizer (std::shared_ptr<juce::AudioProcessorValueTreeSta
 
     midiLearnTable.addListener (this);
     options.addListener (this);
-
-    startTimer (learnTimerMs);
 }
 
 ZQ_Synthesizer::~ZQ_Synthesizer()
@@ -127,24 +125,33 @@ void ZQ_Synthesizer::learnController (int controllerNumber)
     if (! juce::isPositiveAndBelow (controllerNumber, numControllers) || armedTarget.load() < 0)
         return;
 
+    learning.store (true);
     const int target = armedTarget.exchange (-1);
 
-    if (target < 0)
-        return;
+    if (target >= 0)
+    {
+        // Bind at once, so this very message drives the parameter; the trees follow on the timer.
+        boundParameters[(size_t) controllerNumber].store (parameterFor (target));
 
-    // Bind at once, so this very message drives the parameter; the trees follow on the timer.
-    boundParameters[(size_t) controllerNumber].store (parameterFor (target));
+        const auto scope = learnFifo.write (1);
 
-    const auto scope = learnFifo.write (1);
+        if (scope.blockSize1 > 0)
+            learnEvents[(size_t) scope.startIndex1] = { controllerNumber, target };
+    }
 
-    if (scope.blockSize1 > 0)
-        learnEvents[(size_t) scope.startIndex1] = { controllerNumber, target };
+    learning.store (false);
 }
 
 //==============================================================================
 void ZQ_Synthesizer::timerCallback()
 {
     writeLearntBindings();
+
+    // Disarmed (by the message thread, or by the audio thread that took the target) with
+    // nothing queued and nothing being queued: no binding can come until learning is armed
+    // again, which starts the timer.
+    if (armedTarget.load() < 0 && ! learning.load() && learnFifo.getNumReady() == 0)
+        stopTimer();
 }
 
 void ZQ_Synthesizer::writeLearntBindings()
@@ -244,6 +251,9 @@ void ZQ_Synthesizer::updateArmedTarget()
         armedTarget.store (targetIndexFor (options.getProperty (ids::LAST_KNOB_IDX).toString()));
     else
         armedTarget.store (-1);
+
+    if (armedTarget.load() >= 0 && ! isTimerRunning())
+        startTimer (learnTimerMs);
 }
 
 void ZQ_Synthesizer::refreshBinding (int controller)

@@ -22,8 +22,10 @@ class GlobalVoice;
     audio thread must not touch. So the message thread mirrors them into atomics: a
     controller-to-parameter map and an armed learn target. On the audio thread a controller
     message binds the armed target, disarms, queues the binding in a lock-free FIFO and drives
-    the bound parameter. A permanently running message-thread timer then writes CTRL_ID, counts
-    SAVE_SETTINGS up and sets MIDI_LEARN_ENABLE to 0, in that order.
+    the bound parameter. A message-thread timer then writes CTRL_ID, counts SAVE_SETTINGS up
+    and sets MIDI_LEARN_ENABLE to 0, in that order. The timer runs from the moment learning is
+    armed until it is disarmed with no binding waiting or being queued (nothing can be learnt
+    while it is disarmed).
 */
 class ZQ_Synthesizer : public zq::Synthesiser, public juce::Timer, private juce::ValueTree::Listener
 {
@@ -112,6 +114,9 @@ private:
     std::array<std::atomic<juce::RangedAudioParameter*>, numControllers> boundParameters;
     // The armed learn target (-1: disarmed). Message thread arms, audio thread takes it.
     std::atomic<int> armedTarget { -1 };
+    // Audio thread: raised from before it takes the armed target until its binding is queued,
+    // so the timer never stops between the two.
+    std::atomic<bool> learning { false };
 
     // Bindings learnt on the audio thread (producer), written to the trees by the message
     // thread (consumer).

@@ -99,6 +99,9 @@ GlobalVoice::GlobalVoice (std::shared_ptr<juce::AudioProcessorValueTreeState> pa
     customData.addListener (this);
 
     voiceParameters = std::make_unique<VoiceParameterFanOut> (parameters, ZQ_SamplerVoice::followedParameterIds());
+    voiceTicker = std::make_unique<VoiceTicker> (*voiceParameters);
+    voiceParameters->setMessageThreadCallback ([ticker = voiceTicker.get()]
+                                               { ticker->wake(); });
 
     startTimer (rebuildTimerMs);
 }
@@ -106,6 +109,7 @@ GlobalVoice::GlobalVoice (std::shared_ptr<juce::AudioProcessorValueTreeState> pa
 GlobalVoice::~GlobalVoice()
 {
     stopTimer();
+    voiceParameters->setMessageThreadCallback (nullptr);
     customData.removeListener (this);
 
     cachedParameters.detach (*parameters, *this);
@@ -257,6 +261,8 @@ void GlobalVoice::readCustomDataProperty (const juce::Identifier& property)
 //==============================================================================
 void GlobalVoice::timerCallback()
 {
+    voiceTicker->poll();
+
     if (! matrixChanged.load())
         return;
 

@@ -4,6 +4,7 @@
 
 #include "engine/support/ParameterCacheTable.h"
 #include "engine/voice/VoiceParameterFanOut.h"
+#include "engine/voice/VoiceTicker.h"
 #include "processor/ModMatrixRow.h"
 
 #include <array>
@@ -29,7 +30,7 @@ struct ModMatrixLists
     them from whichever thread changes the parameter (message thread for edits and presets,
     audio thread for automation and learnt controllers); the voices read them on the audio
     thread. The active lists are rebuilt on the message thread by a permanently running timer
-    and published in O(1); the audio thread reads them through ModMatrixListsReader. The
+    (which also polls the voices' ticker) and published in O(1); the audio thread reads them through ModMatrixListsReader. The
     parameters the voices follow go through the fan-out (VoiceParameterFanOut: one listener per
     parameter, atomics, a reader per voice and thread).
 */
@@ -140,7 +141,9 @@ public:
     // Lookup tables. The cutoff table gives Hz for 0-1; the equal-power table sqrt(x).
     // Inputs are clamped to 0-1.
     float getCutoffFrequency (float x) const noexcept { return cutoffTable.processSample (x); }
-    float getEqualPowerGain (float x) const noexcept { return equalPowerTable.processSample (x); }
+    // A NaN (a modulation sum gone bad) gives the gain of 0, silence: the table's own clamp
+    // passes a NaN on and would index outside the table with it.
+    float getEqualPowerGain (float x) const noexcept { return equalPowerTable.processSample (x >= 0.0f ? x : 0.0f); }
 
     // Unison intervals in semitones, [unison mode][member]; 0 outside the table.
     float getUnisonInterval (int unisonMode, int member) const noexcept;
@@ -157,6 +160,10 @@ public:
 
     // The parameters the voices follow, heard once for all of them (see VoiceParameterFanOut).
     VoiceParameterFanOut& getVoiceParameters() noexcept { return *voiceParameters; }
+
+    // The voices' 2 ms ticks, one timer for all of them (see VoiceTicker); polled by this
+    // object's permanent timer.
+    VoiceTicker& getVoiceTicker() noexcept { return *voiceTicker; }
 
 private:
     using Table = ParameterCacheTable<GlobalVoice>;
@@ -196,6 +203,7 @@ private:
     std::array<std::array<float, numUnisonMembers>, numUnisonModes> unisonRows {};
 
     std::unique_ptr<VoiceParameterFanOut> voiceParameters;
+    std::unique_ptr<VoiceTicker> voiceTicker; // after the fan-out it reads, so it goes first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalVoice)
 };

@@ -44,6 +44,9 @@ void VoiceParameterFanOut::parameterChanged (const juce::String& parameterID, fl
     field.value.store (newValue, std::memory_order_relaxed);
     field.serial.fetch_add (1, std::memory_order_release);
     serial.fetch_add (1, std::memory_order_release);
+
+    if (juce::MessageManager::existsAndIsCurrentThread() && onMessageThreadChange != nullptr)
+        onMessageThreadChange();
 }
 
 void VoiceParameterFanOut::Reader::follow (const VoiceParameterFanOut& fanOut, const juce::StringArray& parameterIds)

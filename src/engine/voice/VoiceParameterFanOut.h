@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -19,8 +20,9 @@
 
     Threads: parameterChanged runs on whichever thread changes the parameter (the audio thread
     for host automation and learnt controllers) and only stores: the field's value, then the
-    field's serial and the table's serial (release). Each Reader belongs to the one thread that
-    calls take() (a voice's audio-thread reader, its timer's message-thread reader); it sees a
+    field's serial and the table's serial (release); on the message thread alone it then calls
+    the message-thread callback (the voices' ticker wakes). Each Reader belongs to the one thread that
+    calls take() (a voice's audio-thread reader, its tick's message-thread reader); it sees a
     value stored twice before it looks once, with the later value. The rows are fixed at
     construction, before the first registration.
 */
@@ -37,6 +39,13 @@ public:
     float getValue (int field) const noexcept { return fields[(size_t) field].value.load (std::memory_order_relaxed); }
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    // Moves with every change of any field (acquire).
+    std::uint32_t getSerial() const noexcept { return serial.load (std::memory_order_acquire); }
+
+    // Called after a change made on the message thread, never on another thread (the voices'
+    // ticker wakes with it). Set before the first change can come.
+    void setMessageThreadCallback (std::function<void()> callback) { onMessageThreadChange = std::move (callback); }
 
     class Reader
     {
@@ -91,6 +100,7 @@ private:
     {
         std::atomic<float> value { 0.0f };
         std::atomic<std::uint32_t> serial { 0 };
+    std::function<void()> onMessageThreadChange;
     };
 
     std::shared_ptr<juce::AudioProcessorValueTreeState> parameters;
@@ -98,6 +108,7 @@ private:
     std::map<juce::String, int> fieldOfId;
     std::unique_ptr<Field[]> fields;
     std::atomic<std::uint32_t> serial { 0 };
+    std::function<void()> onMessageThreadChange;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoiceParameterFanOut)
 };

@@ -1,4 +1,4 @@
-// ZQ_SamplerVoice: construction, preparation, note start and stop, listeners and the 2 ms timer.
+// ZQ_SamplerVoice: construction, preparation, note start and stop, listeners and the 2 ms tick.
 // The render is in ZQ_SamplerVoiceRender.cpp.
 
 #include "engine/voice/ZQ_SamplerVoice.h"
@@ -92,7 +92,7 @@ ZQ_SamplerVoice::ZQ_SamplerVoice (std::shared_ptr<juce::AudioProcessorValueTreeS
     for (size_t n = 0; n < numOscillators; ++n)
         moduleReaders[n].follow (shared, ZQ_Oscillator::followedParameterIds ((int) n + 1));
 
-    startTimer (timerIntervalMs);
+    globalVoice->getVoiceTicker().add (*this);
 
     updateVoiceFxOrder();
     effectStages->updateVoiceFxOrder();
@@ -102,7 +102,7 @@ ZQ_SamplerVoice::ZQ_SamplerVoice (std::shared_ptr<juce::AudioProcessorValueTreeS
 
 ZQ_SamplerVoice::~ZQ_SamplerVoice()
 {
-    stopTimer();
+    globalVoice->getVoiceTicker().remove (*this);
     customData.removeListener (this);
 }
 
@@ -350,7 +350,10 @@ void ZQ_SamplerVoice::valueTreePropertyChanged (juce::ValueTree& tree, const juc
         if (property == ids.SAMPLE_PATH)
         {
             if (sampleOscillators[n]->getWaveMode() == ZQ_SampleOscillator::waveScan)
+            {
                 samplePathChanged[n] = true;
+                globalVoice->getVoiceTicker().wake();
+            }
             return;
         }
 
@@ -394,4 +397,19 @@ void ZQ_SamplerVoice::timerCallback()
         if (c == sliceRefreshMark)
             refreshRequests[n] = refreshSliceAndPositions;
     }
+}
+
+bool ZQ_SamplerVoice::hasTickWork() const noexcept
+{
+    for (size_t n = 0; n < numOscillators; ++n)
+        if (samplePathChanged[n].load() || sliceRefreshCount[n].load() <= sliceRefreshMark)
+            return true;
+
+    return false;
+}
+
+bool ZQ_SamplerVoice::tick()
+{
+    timerCallback();
+    return hasTickWork();
 }

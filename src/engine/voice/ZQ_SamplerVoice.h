@@ -15,6 +15,7 @@
 #include "engine/voice/UnisonBlockReader.h"
 #include "engine/voice/VoiceEffectStages.h"
 #include "engine/voice/VoiceParameterFanOut.h"
+#include "engine/voice/VoiceTicker.h"
 #include "processor/OscillatorIds.h"
 #include "processor/PlayHeadData.h"
 
@@ -40,19 +41,19 @@ class ZQ_SampleOscillator;
     - startNote, stopNote and renderNextBlock run on the audio thread under the synthesiser's
       lock; everything the render touches belongs to that thread.
     - The voice registers no parameter listener: GlobalVoice's VoiceParameterFanOut hears each
-      parameter once for all voices. The 2 ms timer (message thread) takes the voice's own
-      parameters with timerReader and handles them in parameterChanged (slice refresh counters,
-      posts to the modules); the audio thread takes the modules' parameters with moduleReaders
-      at each note start and render call. valueTreePropertyChanged and the timer only store
+      parameter once for all voices. The 2 ms tick (message thread; one VoiceTicker steps every
+      voice and sleeps while no tick has work) takes the voice's own parameters with
+      timerReader and handles them in parameterChanged (slice refresh counters, posts to the
+      modules); the audio thread takes the modules' parameters with moduleReaders at each
+      note start and render call. valueTreePropertyChanged and the tick only store
       atomics (or post to the modules, which do the same); the audio thread takes them at the
       next note start or render call (slice refreshes, module modes, the effect order). The
       values startNote needs from CUSTOM_DATA are cached here.
     - prepare runs on the message thread while no block is processed.
 */
-class ZQ_SamplerVoice : public zq::SynthesiserVoice, public juce::AudioProcessorValueTreeState::Listener, public juce::ValueTree::Listener, public juce::Timer
+class ZQ_SamplerVoice : public zq::SynthesiserVoice, public juce::AudioProcessorValueTreeState::Listener, public juce::ValueTree::Listener, private VoiceTicker::Client
 {
 public:
-    static constexpr int timerIntervalMs = 2;
     static constexpr int numOscillators = 2;
 
     ZQ_SamplerVoice (std::shared_ptr<juce::AudioProcessorValueTreeState> parameters,
@@ -88,7 +89,13 @@ public:
     // Message thread (the timer hands the shared values on here).
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
-    void timerCallback() override;
+
+    // The voice's 2 ms tick (message thread), run by the shared voice ticker of GlobalVoice.
+    void timerCallback();
+
+    // True while a coming tick has something to do (a refresh counter at or below its mark, a
+    // sample change not yet handed on).
+    bool hasTickWork() const noexcept;
 
     // Asks for the effect order of VOICE_FX_ORDER (any thread); the slots follow on the audio
     // thread at the next note start or render call.
@@ -113,6 +120,8 @@ public:
 
 private:
     using ModuleDestinations = TriOscUnit::DestinationIndices;
+
+    bool tick() override;
 
     // Slice refresh requests handed from the timer to the audio thread.
     enum RefreshRequest

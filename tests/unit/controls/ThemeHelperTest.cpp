@@ -147,6 +147,35 @@ TEST (ThemeHelper, ThemedArtResolvesTheNodesArtSetAndNeverIndexesPastTheTables)
     EXPECT_EQ (s.helper.resolveArtSet (ArtFamily::knobs, node), 0);
 }
 
+// A second art load frees the drawables and makes new ones, maybe at the old addresses: what
+// the service hands out afterwards is recoloured from the new art, never from the old.
+TEST (ThemeHelper, RecolouredArtFollowsAnArtLoad)
+{
+    ScratchFolder themes;
+    const auto file = themes / "Default Set/SVG/Combos/Plain/BackCombo.svg";
+    const auto artWithMark = [] (const char* mark)
+    { return svgDocument ("<rect width=\"5\" height=\"5\" fill=\"red\"/><rect width=\"2\" height=\"2\" fill=\"" + juce::String (mark) + "\"/>"); };
+    writeFile (file, artWithMark ("#000001"));
+    Service s (60, themes.get());
+    auto node = ThemeTree::getControlNode (s.theme, ids::COMBO, "C");
+
+    const auto before = s.helper.getThemedArt (ArtFamily::combos, node, 0, ids::comboBack, false);
+    ASSERT_NE (before, nullptr);
+
+    EXPECT_EQ (fillsOf (*before)[2], 0xff000001u);
+
+    for (auto mark : { 0xff000002u, 0xff000003u, 0xff000001u })
+    {
+        writeFile (file, artWithMark (("#" + juce::String::toHexString ((int) (mark & 0xffffff)).paddedLeft ('0', 6)).toRawUTF8()));
+        s.lookAndFeel->loadThemeArt();
+
+        const auto after = s.helper.getThemedArt (ArtFamily::combos, node, 0, ids::comboBack, false);
+        ASSERT_NE (after, nullptr);
+        EXPECT_EQ (fillsOf (*after)[2], mark);
+        EXPECT_EQ (s.helper.getThemedArt (ArtFamily::combos, node, 0, ids::comboBack, false), after); // shared again
+    }
+}
+
 TEST (ThemeHelper, ColourMenuListsTheFirst28EntriesWithSwatchesAndTicksTheCurrentOne)
 {
     const std::pair<int, int> cases[] = { { 201 + 3, 3 }, { 201 + 27, 27 }, { 201 + 40, -1 }, { 0, -1 } };

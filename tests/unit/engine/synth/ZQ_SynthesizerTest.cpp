@@ -352,6 +352,14 @@ TEST_F (SynthFixture, learnBindsOnTheAudioThreadAndSavesOnTheMessageThread)
     EXPECT_EQ (boundId (75), "-1");
     EXPECT_TRUE (treeLog.lines.empty());
 
+    // Disarmed with nothing queued, the timer rests (nothing can be learnt); arming starts it.
+    EXPECT_FALSE (synth->isTimerRunning());
+    options.setProperty (learnEnable, 1, nullptr);
+    EXPECT_TRUE (synth->isTimerRunning());
+    options.setProperty (learnEnable, 0, nullptr);
+    synth->timerCallback();
+    EXPECT_FALSE (synth->isTimerRunning());
+
     settings.removeListener (&treeLog);
     options.removeListener (&treeLog);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <functional>
 
 namespace
@@ -443,6 +445,22 @@ TEST_F (GlobalVoiceFixture, cutoffTableRunsFromAboutFifteenHertzToNyquist)
 
     EXPECT_NEAR (gv->getEqualPowerGain (0.25f), 0.5f, 1.0e-4f);
     EXPECT_EQ (gv->getEqualPowerGain (2.0f), gv->getEqualPowerGain (1.0f));
+}
+
+// A bad oscillator-mix sum reaches the table through a clamp that passes NaN on: it gives
+// silence, never a read outside the table (the sanitizer build checks the read).
+TEST_F (GlobalVoiceFixture, equalPowerGainOfABadSumIsSilenceOrTheClampedGain)
+{
+    auto gv = make();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+
+    struct Case
+    {
+        float x, gain;
+    };
+    for (const auto& c : { Case { nan, 0.0f }, Case { -nan, 0.0f }, Case { -inf, 0.0f }, Case { -0.5f, 0.0f }, Case { inf, gv->getEqualPowerGain (1.0f) }, Case { 7.0f, gv->getEqualPowerGain (1.0f) } })
+        EXPECT_EQ (gv->getEqualPowerGain (c.x), c.gain) << c.x;
 }
 
 TEST_F (GlobalVoiceFixture, unisonRowsHoldTheIntervals)

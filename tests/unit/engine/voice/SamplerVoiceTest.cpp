@@ -523,6 +523,39 @@ TEST_F (VoiceTest, waveScanChangesReframeTheNoteOnTheSecondTick)
     EXPECT_EQ (v.getSliceRefreshCount (1), 2);
 }
 
+// The ticks of all voices come from one shared 2 ms timer that rests while no tick has work:
+// new voices and a followed parameter changed on the message thread start it, and the change
+// re-frames a playing note as with a timer per voice.
+TEST_F (VoiceTest, theSharedTickerRunsTheTicksAndRestsWhenIdle)
+{
+    load (0, sine (4000, 40.0));
+    load (1, sine (4000, 5.0));
+    setProperty (ids::WAV_MODE1, 8); // WAVE SCAN
+    oscillators[0]->rebuildPlayBuffer();
+    build (2);
+    auto& ticker = globalVoice->getVoiceTicker();
+    const auto settles = [&ticker]
+    {
+        for (int i = 0; i < 300 && ticker.isTicking(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        return ! ticker.isTicking();
+    };
+    EXPECT_TRUE (ticker.isTicking());
+    ASSERT_TRUE (settles());
+    EXPECT_EQ (voice (0).getSliceRefreshCount (0), 2);
+    EXPECT_EQ (voice (1).getSliceRefreshCount (0), 2);
+
+    play (juce::MidiMessage::noteOn (1, 60, 1.0f), 64);
+    const auto& state = voice (0).getPlayState (0);
+    ASSERT_NE (state.regionEnd - state.regionStart, 1024);
+
+    setParam (ids::WAVESCAN_SIZE1, 0.5f);
+    EXPECT_TRUE (ticker.isTicking());
+    ASSERT_TRUE (settles());
+    render (64);
+    EXPECT_EQ (state.regionEnd - state.regionStart, 1024);
+}
+
 TEST_F (VoiceTest, emptyBufferGivesTheNoteBack)
 {
     load (0, sine (2000, 7.0));

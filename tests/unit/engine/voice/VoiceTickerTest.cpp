@@ -1,0 +1,108 @@
+#include "engine/voice/VoiceTicker.h"
+#include "engine/voice/VoiceParameterFanOut.h"
+#include "processor/Identifiers.h"
+#include "unit/NullAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace
+{
+void pump (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+// Notes the time of every tick; has work for as many ticks as it is given.
+struct CountingClient : VoiceTicker::Client
+{
+    bool tick() override
+    {
+        times.push_back (juce::Time::getMillisecondCounterHiRes());
+        return --workLeft > 0;
+    }
+
+    std::vector<double> times;
+    int workLeft = 0;
+};
+
+struct TickerRig
+{
+    TickerRig() { ticker.add (client); }
+    ~TickerRig() { ticker.remove (client); }
+
+    // Pumps until the ticker has gone to sleep (at most three seconds).
+    bool settles()
+    {
+        for (int i = 0; i < 300 && ticker.isTicking(); ++i)
+            pump (10);
+        return ! ticker.isTicking();
+    }
+
+    ParameterLayoutHost host;
+    VoiceParameterFanOut fanOut { host.parameters, { ids::UNI_AMT1, ids::WAVESCAN_SIZE1 } };
+    VoiceTicker ticker { fanOut };
+    CountingClient client;
+};
+} // namespace
+
+// The ticks come every 2 ms while a client has work and stop when nothing is left; a client
+// counts them as it counted its own timer's.
+TEST (VoiceTicker, ticksWhileAClientHasWorkThenSleeps)
+{
+    TickerRig rig;
+    rig.fanOut.setMessageThreadCallback ([&rig]
+                                         { rig.ticker.wake(); });
+    EXPECT_TRUE (rig.ticker.isTicking()); // a new client starts the ticks
+    ASSERT_TRUE (rig.settles());
+    EXPECT_EQ (rig.client.times.size(), 1u);
+
+    rig.client.times.clear();
+    rig.client.workLeft = 5;
+    rig.ticker.wake();
+    ASSERT_TRUE (rig.settles());
+    ASSERT_EQ (rig.client.times.size(), 5u);
+    for (size_t i = 1; i < rig.client.times.size(); ++i)
+        EXPECT_GE (rig.client.times[i] - rig.client.times[i - 1], 0.5) << i; // one tick per timer period
+
+    // Asleep, nothing ticks.
+    rig.client.times.clear();
+    pump (50);
+    EXPECT_TRUE (rig.client.times.empty());
+}
+
+// What wakes it: a followed parameter changed on the message thread at once; one changed on
+// another thread, or a rendered block, at the next poll; while blocks come it keeps ticking.
+TEST (VoiceTicker, wakesForChangesAndKeepsTickingWhileBlocksCome)
+{
+    TickerRig rig;
+    rig.fanOut.setMessageThreadCallback ([&rig]
+                                         { rig.ticker.wake(); });
+    ASSERT_TRUE (rig.settles());
+
+    rig.host.set (ids::UNI_AMT1, 3.0f);
+    EXPECT_TRUE (rig.ticker.isTicking());
+    ASSERT_TRUE (rig.settles());
+
+    std::thread ([&rig]
+                 { rig.host.set (ids::WAVESCAN_SIZE1, 0.25f); })
+        .join();
+    EXPECT_FALSE (rig.ticker.isTicking());
+    rig.ticker.poll();
+    EXPECT_TRUE (rig.ticker.isTicking());
+    ASSERT_TRUE (rig.settles());
+
+    rig.ticker.poll(); // nothing new: stays asleep
+    EXPECT_FALSE (rig.ticker.isTicking());
+
+    std::thread ([&rig]
+                 { rig.ticker.blockRendered(); })
+        .join();
+    rig.ticker.poll();
+    EXPECT_TRUE (rig.ticker.isTicking());
+    pump (200); // within the half second after the last block
+    EXPECT_TRUE (rig.ticker.isTicking());
+    ASSERT_TRUE (rig.settles());
+}
