@@ -1,7 +1,7 @@
 #include "engine/voice/VoiceTicker.h"
 #include "engine/voice/VoiceParameterFanOut.h"
 #include "processor/Identifiers.h"
-#include "unit/NullAudioProcessor.h"
+#include "unit/support/NullAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
