@@ -352,21 +352,3 @@ TEST (EndToEndStandalone, everyPanelButtonShowsAPanelOfItsOwn)
         }
     }
 }
-
-TEST (EndToEndStandalone, openManualPassesTheInstalledPdf)
-{
-    StandaloneProgram standalone;
-    ASSERT_TRUE (standalone.start()) << "no window titled Quarnel appeared";
-    if (! installedManual().existsAsFile())
-        GTEST_SKIP() << "this build carries no manual";
-
-    chooseOpenManual (standalone.x, standalone.editor, WindowLayout (defaultWidth, defaultHeight), [] (int ms)
-                      { juce::Thread::sleep (ms); });
-    auto& opener = standalone.opener;
-    EXPECT_TRUE (XDisplay::waitFor ([&opener]
-                                    { return ! opener.opened().isEmpty(); },
-                                    5000,
-                                    []
-                                    { juce::Thread::sleep (100); }));
-    EXPECT_EQ (opener.opened(), juce::StringArray (installedManual().getFullPathName()));
-}

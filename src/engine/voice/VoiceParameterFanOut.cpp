@@ -45,8 +45,17 @@ void VoiceParameterFanOut::parameterChanged (const juce::String& parameterID, fl
     field.serial.fetch_add (1, std::memory_order_release);
     serial.fetch_add (1, std::memory_order_release);
 
-    if (juce::MessageManager::existsAndIsCurrentThread() && onMessageThreadChange != nullptr)
+    // The message thread's id was taken when the callback was set: asking the framework here
+    // would take its lock on the audio thread (automation arrives there).
+    if (onMessageThreadChange != nullptr && callbackThread != nullptr && juce::Thread::getCurrentThreadId() == callbackThread)
         onMessageThreadChange();
+}
+
+void VoiceParameterFanOut::setMessageThreadCallback (std::function<void()> callback)
+{
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    callbackThread = callback != nullptr && messageManager != nullptr ? messageManager->getCurrentMessageThread() : nullptr;
+    onMessageThreadChange = std::move (callback);
 }
 
 void VoiceParameterFanOut::Reader::follow (const VoiceParameterFanOut& fanOut, const juce::StringArray& parameterIds)

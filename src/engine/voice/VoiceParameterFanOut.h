@@ -44,8 +44,9 @@ public:
     std::uint32_t getSerial() const noexcept { return serial.load (std::memory_order_acquire); }
 
     // Called after a change made on the message thread, never on another thread (the voices'
-    // ticker wakes with it). Set before the first change can come.
-    void setMessageThreadCallback (std::function<void()> callback) { onMessageThreadChange = std::move (callback); }
+    // ticker wakes with it). Set on the message thread, before the first change can come; a
+    // change on a thread that becomes the message thread later is seen by the ticker's poll.
+    void setMessageThreadCallback (std::function<void()> callback);
 
     class Reader
     {
@@ -100,7 +101,6 @@ private:
     {
         std::atomic<float> value { 0.0f };
         std::atomic<std::uint32_t> serial { 0 };
-    std::function<void()> onMessageThreadChange;
     };
 
     std::shared_ptr<juce::AudioProcessorValueTreeState> parameters;
@@ -109,6 +109,7 @@ private:
     std::unique_ptr<Field[]> fields;
     std::atomic<std::uint32_t> serial { 0 };
     std::function<void()> onMessageThreadChange;
+    juce::Thread::ThreadID callbackThread = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoiceParameterFanOut)
 };
