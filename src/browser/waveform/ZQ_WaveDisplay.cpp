@@ -55,6 +55,38 @@ const std::array<juce::Identifier, 6>& colourRoles()
     static const std::array<juce::Identifier, 6> roles { ids::back, ids::wave, ids::loop, ids::playhead, ids::start, ids::border };
     return roles;
 }
+
+// The colour submenus of the popup menu, in menu order. An item's ID is the menu's firstId + 1
+// + the palette index it picks; the hundred IDs above firstId belong to the menu.
+struct ColourMenu
+{
+    const juce::String& caption;
+    juce::Identifier role;
+    int firstId;
+};
+
+const std::array<ColourMenu, 6>& colourMenus()
+{
+    static const std::array<ColourMenu, 6> menus { {
+        { ids::wavemenu::BackColour, ids::back, ZQ_WaveDisplay::backColours },
+        { ids::wavemenu::WaveColour, ids::wave, ZQ_WaveDisplay::waveColours },
+        { ids::wavemenu::LoopColour, ids::loop, ZQ_WaveDisplay::loopColours },
+        { ids::wavemenu::HeadColour, ids::playhead, ZQ_WaveDisplay::headColours },
+        { ids::wavemenu::StartColour, ids::start, ZQ_WaveDisplay::startColours },
+        { ids::wavemenu::BorderColour, ids::border, ZQ_WaveDisplay::borderColours },
+    } };
+    return menus;
+}
+
+// The colour submenu a popup menu item belongs to; nullptr for the other items.
+const ColourMenu* colourMenuOf (int id)
+{
+    for (const auto& menu : colourMenus())
+        if (id > menu.firstId && id <= menu.firstId + 100)
+            return &menu;
+
+    return nullptr;
+}
 } // namespace
 
 ZQ_WaveDisplay::ZQ_WaveDisplay (std::shared_ptr<juce::AudioProcessorValueTreeState> parametersToUse,
@@ -617,25 +649,9 @@ void ZQ_WaveDisplay::filesDropped (const juce::StringArray& files, int, int)
 //==============================================================================
 juce::PopupMenu ZQ_WaveDisplay::buildPopupMenu()
 {
-    struct ColourMenu
-    {
-        const juce::String& caption;
-        juce::Identifier role;
-        int firstId;
-    };
-
-    const ColourMenu colourMenus[] = {
-        { ids::wavemenu::BackColour, ids::back, backColours },
-        { ids::wavemenu::WaveColour, ids::wave, waveColours },
-        { ids::wavemenu::LoopColour, ids::loop, loopColours },
-        { ids::wavemenu::HeadColour, ids::playhead, headColours },
-        { ids::wavemenu::StartColour, ids::start, startColours },
-        { ids::wavemenu::BorderColour, ids::border, borderColours },
-    };
-
     std::vector<juce::PopupMenu> colours;
 
-    for (const auto& c : colourMenus)
+    for (const auto& c : colourMenus())
     {
         juce::PopupMenu sub;
         theme->addColourMenuItems (sub, c.firstId, c.firstId + 1 + (int) themeNode[c.role]);
@@ -673,7 +689,7 @@ juce::PopupMenu ZQ_WaveDisplay::buildPopupMenu()
     menu.addSeparator();
 
     for (size_t i = 0; i < colours.size(); ++i)
-        menu.addSubMenu (colourMenus[i].caption, colours[i]);
+        menu.addSubMenu (colourMenus()[i].caption, colours[i]);
 
     menu.addSeparator();
     menu.addItem (copyToAll, ids::wavemenu::CopyToAll);
@@ -721,18 +737,8 @@ void ZQ_WaveDisplay::handleMenuResult (int id)
     const auto reportFolder = [this] (const FolderResult& r)
     { report (countText (r.written, r.total, r.firstFailure)); };
 
-    if (id >= 101 && id <= 300)
-        setColourRole (ids::back, id - 201);
-    else if (id >= 301 && id <= 400)
-        setColourRole (ids::wave, id - 301);
-    else if (id >= 401 && id <= 500)
-        setColourRole (ids::loop, id - 401);
-    else if (id >= 501 && id <= 600)
-        setColourRole (ids::playhead, id - 501);
-    else if (id >= 601 && id <= 700)
-        setColourRole (ids::start, id - 601);
-    else if (id >= 701 && id <= 800)
-        setColourRole (ids::border, id - 701);
+    if (const auto* colourMenu = colourMenuOf (id))
+        setColourRole (colourMenu->role, id - colourMenu->firstId - 1);
     else if (id >= 1000 && id <= 1199)
         customData.setProperty (rootNoteId, id - rootNotes, nullptr);
     else if (id == rootToFile)

@@ -269,38 +269,26 @@ void ZQ_VoiceModulators::updateEnvelopes()
 {
     applyPendingChanges();
 
-    for (size_t e = 0; e < numEnvelopes; ++e)
-    {
-        const auto& env = envelopeIds()[e];
-        setEnvelopeParameters (envelopes[e], env.attack, env.decay, env.sustain, env.release, env.scale, env.shape, env.loop);
-    }
-}
-
-void ZQ_VoiceModulators::setEnvelopeParameters (EnvelopeGenerator& envelope,
-                                                const juce::String& attackId,
-                                                const juce::String& decayId,
-                                                const juce::String& sustainId,
-                                                const juce::String& releaseId,
-                                                const juce::String& scaleId,
-                                                const juce::String& shapeId,
-                                                const juce::String& loopId)
-{
     auto read = [this] (const juce::String& id)
     {
         const auto* value = parameters->getRawParameterValue (id);
         return value != nullptr ? value->load() : 0.0f;
     };
 
-    const auto attack = read (attackId);
-    const auto decay = read (decayId);
-    const auto sustain = read (sustainId);
-    const auto release = read (releaseId);
-    const auto scale = read (scaleId);
-    const auto shape = read (shapeId);
-    const bool loop = read (loopId) != 0.0f;
-    const auto thirtySecondNote = (float) globalVoice->thirtySecondNote.load();
+    for (size_t e = 0; e < numEnvelopes; ++e)
+    {
+        const auto& env = envelopeIds()[e];
+        const auto attack = read (env.attack);
+        const auto decay = read (env.decay);
+        const auto sustain = read (env.sustain);
+        const auto release = read (env.release);
+        const auto scale = read (env.scale);
+        const auto shape = read (env.shape);
+        const bool loop = read (env.loop) != 0.0f;
+        const auto thirtySecondNote = (float) globalVoice->thirtySecondNote.load();
 
-    envelope.setParameters (attack, decay, sustain, release, scale, shape, loop, (double) thirtySecondNote);
+        envelopes[e].setParameters (attack, decay, sustain, release, scale, shape, loop, (double) thirtySecondNote);
+    }
 }
 
 // Any thread.

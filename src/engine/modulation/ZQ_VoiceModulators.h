@@ -52,18 +52,8 @@ public:
     void applyPendingChanges() noexcept;
 
     // Audio thread, at every note start: pending settings, then all five envelopes from the
-    // parameter state.
+    // parameters' current values and the current 32nd note.
     void updateEnvelopes();
-
-    // Loads one envelope from the parameters' current values and the current 32nd note.
-    void setEnvelopeParameters (EnvelopeGenerator& envelope,
-                                const juce::String& attackId,
-                                const juce::String& decayId,
-                                const juce::String& sustainId,
-                                const juce::String& releaseId,
-                                const juce::String& scaleId,
-                                const juce::String& shapeId,
-                                const juce::String& loopId);
 
     // The parameters the modulators follow through the shared fan-out.
     static const juce::StringArray& followedParameterIds();

@@ -415,7 +415,11 @@ struct ParameterTable
     std::vector<std::pair<std::string, std::string>> named; // host order
 };
 
-bool readParameterTable (const std::string& path, ParameterTable& table)
+// Reads a table file a line at a time, passing over blank lines and lines starting with '#';
+// readFields takes the fields of every other line and says whether they were complete. False
+// at the first incomplete line.
+template <typename ReadFields>
+bool readTableLines (const std::string& path, ReadFields readFields)
 {
     std::ifstream in (path);
     std::string line;
@@ -424,33 +428,38 @@ bool readParameterTable (const std::string& path, ParameterTable& table)
         if (line.empty() || line[0] == '#')
             continue;
         std::istringstream fields (line);
-        std::string id, value;
-        if (! (fields >> id >> value))
+        if (! readFields (fields))
             return false;
-        table.named.emplace_back (id, value);
     }
-    return table.named.size() > (size_t) numMatrixBeforeIndex;
+    return true;
+}
+
+bool readParameterTable (const std::string& path, ParameterTable& table)
+{
+    const bool complete = readTableLines (path, [&table] (std::istringstream& fields)
+                                          {
+                                              std::string id, value;
+                                              if (! (fields >> id >> value))
+                                                  return false;
+                                              table.named.emplace_back (id, value);
+                                              return true; });
+    return complete && table.named.size() > (size_t) numMatrixBeforeIndex;
 }
 
 // The theme node table: one control node a line, "SECTION name", a section group's node as
 // "BUTTON name group", in the order the editor makes the controls.
 bool readThemeNodes (const std::string& path, std::vector<ThemeNode>& nodes)
 {
-    std::ifstream in (path);
-    std::string line;
-    while (std::getline (in, line))
-    {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream fields (line);
-        ThemeNode node;
-        std::string mark;
-        if (! (fields >> node.section >> node.name))
-            return false;
-        node.group = (fields >> mark) && mark == "group";
-        nodes.push_back (node);
-    }
-    return ! nodes.empty();
+    const bool complete = readTableLines (path, [&nodes] (std::istringstream& fields)
+                                          {
+                                              ThemeNode node;
+                                              std::string mark;
+                                              if (! (fields >> node.section >> node.name))
+                                                  return false;
+                                              node.group = (fields >> mark) && mark == "group";
+                                              nodes.push_back (node);
+                                              return true; });
+    return complete && ! nodes.empty();
 }
 
 // What a preset sets apart from the defaults.

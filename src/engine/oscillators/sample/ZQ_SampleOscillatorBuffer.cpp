@@ -312,7 +312,10 @@ void ZQ_SampleOscillator::rebuildPlayBuffer()
 //==============================================================================
 namespace
 {
-void fadeIn (juce::AudioBuffer<float>& buffer, int first, int count)
+// Scales `count` frames from `first` on every channel by gain (ramp), where ramp rises
+// linearly from 0 by 1 / count a frame.
+template <typename Gain>
+void scaleByRamp (juce::AudioBuffer<float>& buffer, int first, int count, Gain gain)
 {
     if (count <= 0)
         return;
@@ -324,24 +327,20 @@ void fadeIn (juce::AudioBuffer<float>& buffer, int first, int count)
         auto* data = buffer.getWritePointer (ch);
 
         for (int k = 0; k < count; ++k)
-            data[first + k] *= (float) k * step;
+            data[first + k] *= gain ((float) k * step);
     }
+}
+
+void fadeIn (juce::AudioBuffer<float>& buffer, int first, int count)
+{
+    scaleByRamp (buffer, first, count, [] (float ramp)
+                 { return ramp; });
 }
 
 void fadeOut (juce::AudioBuffer<float>& buffer, int first, int count)
 {
-    if (count <= 0)
-        return;
-
-    const float step = 1.0f / (float) count;
-
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-    {
-        auto* data = buffer.getWritePointer (ch);
-
-        for (int k = 0; k < count; ++k)
-            data[first + k] *= 1.0f - (float) k * step;
-    }
+    scaleByRamp (buffer, first, count, [] (float ramp)
+                 { return 1.0f - ramp; });
 }
 
 // A count of frames from a share of a slice, within 0 .. the slice's length.
@@ -425,39 +424,39 @@ void ZQ_SampleOscillator::prepareBuffer (juce::AudioBuffer<float>& buffer, const
             normaliseRegion (buffer, sliceNormaliseLevel, start, end);
     };
 
+    // Calls work (start, end) for every non-empty slice, first to last.
+    auto forEachSlice = [&] (auto work)
+    {
+        for (int i = 0; i < numSlices; ++i)
+        {
+            const int start = boundaries[(size_t) i], end = boundaries[(size_t) i + 1];
+
+            if (end > start)
+                work (start, end);
+        }
+    };
+
     switch (fadeMode.load())
     {
         case fadeEdges:
-            for (int i = 0; i < numSlices; ++i)
-            {
-                const int start = boundaries[(size_t) i], end = boundaries[(size_t) i + 1];
-
-                if (end <= start)
-                    continue;
-
-                const int n = shareOf (end - start, edges);
-                reverseSlice (start, end);
-                normaliseSlice (start, end);
-                fadeIn (buffer, start, n);
-                fadeOut (buffer, end - n, n);
-            }
+            forEachSlice ([&] (int start, int end)
+                          {
+                              const int n = shareOf (end - start, edges);
+                              reverseSlice (start, end);
+                              normaliseSlice (start, end);
+                              fadeIn (buffer, start, n);
+                              fadeOut (buffer, end - n, n); });
             break;
 
         case fadeShape:
-            for (int i = 0; i < numSlices; ++i)
-            {
-                const int start = boundaries[(size_t) i], end = boundaries[(size_t) i + 1];
-
-                if (end <= start)
-                    continue;
-
-                const int a = shareOf (end - start, attack);
-                const int d = shareOf (end - start, decay);
-                reverseSlice (start, end);
-                fadeIn (buffer, start, a);
-                fadeOut (buffer, end - d, d);
-                normaliseSlice (start, end);
-            }
+            forEachSlice ([&] (int start, int end)
+                          {
+                              const int a = shareOf (end - start, attack);
+                              const int d = shareOf (end - start, decay);
+                              reverseSlice (start, end);
+                              fadeIn (buffer, start, a);
+                              fadeOut (buffer, end - d, d);
+                              normaliseSlice (start, end); });
             break;
 
         case fadeEnvelope:
@@ -466,22 +465,16 @@ void ZQ_SampleOscillator::prepareBuffer (juce::AudioBuffer<float>& buffer, const
             const float u = (float) attack;
             const float c = (1.0f - u) * (float) decay;
 
-            for (int i = 0; i < numSlices; ++i)
-            {
-                const int start = boundaries[(size_t) i], end = boundaries[(size_t) i + 1];
-
-                if (end <= start)
-                    continue;
-
-                const int n = end - start;
-                const int a = juce::jlimit (0, n, (int) ((float) n * u));
-                const int d = juce::jlimit (0, n - a, (int) ((float) (n - a) * c));
-                reverseSlice (start, end);
-                fadeIn (buffer, start, a);
-                fadeOut (buffer, start + a, d);
-                buffer.clear (start + a + d, end - (start + a + d));
-                normaliseSlice (start, end);
-            }
+            forEachSlice ([&] (int start, int end)
+                          {
+                              const int n = end - start;
+                              const int a = juce::jlimit (0, n, (int) ((float) n * u));
+                              const int d = juce::jlimit (0, n - a, (int) ((float) (n - a) * c));
+                              reverseSlice (start, end);
+                              fadeIn (buffer, start, a);
+                              fadeOut (buffer, start + a, d);
+                              buffer.clear (start + a + d, end - (start + a + d));
+                              normaliseSlice (start, end); });
             break;
         }
 
