@@ -62,6 +62,13 @@ public:
     // Settings.xml!" in OPTIONS' MESSAGE. A damaged settings file is kept aside first and said so.
     void saveSettings();
 
+    // Message thread: reads the settings file again as construction reads it into the running
+    // settings tree. The tree and its MIDI_LEARN table stay the objects the synthesiser, the
+    // voices and the editor hold, so they see the new contents. Without unpacking, a version that
+    // asks for the first-run install is handled as an install that succeeded, but the carried
+    // archives and the manual are not unpacked again (for a data folder construction filled).
+    void reloadSettings (bool unpackFactoryContent = true);
+
     // State documents: the host state and preset files. createStateXml and restoreStateFromXml
     // may be called on a host's UI thread; they then hold the message thread's lock.
     std::shared_ptr<juce::XmlElement> createStateXml();
@@ -116,7 +123,7 @@ public:
     void processMasterStage (juce::AudioBuffer<float>& buffer);
 
 private:
-    void setupUserData();
+    void setupUserData (bool unpackFactoryContent = true);
     void createDefaultCustomData();
     void handleRequest (const juce::Identifier& property);
     void restoreOscillatorSample (ZQ_SampleOscillator& oscillator, const juce::ValueTree& savedCustomData, const juce::Identifier& audioId, const juce::Identifier& relativePathId);

@@ -73,7 +73,7 @@ bool namesExistingFolderOrFile (const juce::String& path)
 }
 } // namespace
 
-void QuarnelAudioProcessor::setupUserData()
+void QuarnelAudioProcessor::setupUserData (bool unpackFactoryContent)
 {
     dataFolder = UserFolders::getDocumentsFolder().getChildFile ("Fernhollow").getChildFile ("Quarnel");
     presetsFolder = dataFolder.getChildFile ("Presets");
@@ -112,7 +112,7 @@ void QuarnelAudioProcessor::setupUserData()
     if (! defaultPresetFile.existsAsFile() || install)
         FactoryContent::writeResource (FactoryContent::find (FactoryContent::defaultPreset), defaultPresetFile);
 
-    if (install)
+    if (install && unpackFactoryContent)
     {
         bool installed = installArchive (FactoryContent::themesArchive, dataFolder);
         installed = installArchive (FactoryContent::presetsArchive, dataFolder) && installed;
@@ -128,7 +128,7 @@ void QuarnelAudioProcessor::setupUserData()
                 settings.setProperty (ids::VERSION_NUMBER, storedVersion, nullptr);
         }
     }
-    else if (themesIncomplete (dataFolder))
+    else if (! install && themesIncomplete (dataFolder))
     {
         installArchive (FactoryContent::themesArchive, dataFolder);
     }
@@ -175,6 +175,29 @@ void QuarnelAudioProcessor::setupUserData()
             sampleShortcuts.removeChild (i, nullptr);
 
     settingsFileValid = true;
+}
+
+void QuarnelAudioProcessor::reloadSettings (bool unpackFactoryContent)
+{
+    auto running = settings;
+    auto runningLearn = running.getChildWithName (ids::MIDI_LEARN);
+
+    setupUserData (unpackFactoryContent);
+
+    const auto fresh = settings;
+    const auto freshLearn = fresh.getChildWithName (ids::MIDI_LEARN);
+    settings = running;
+
+    if (! runningLearn.isValid())
+        runningLearn = freshLearn;
+    else
+        runningLearn.copyPropertiesAndChildrenFrom (freshLearn, nullptr);
+
+    running.removeAllChildren (nullptr);
+    running.copyPropertiesFrom (fresh, nullptr);
+
+    for (const auto& child : fresh)
+        running.appendChild (child == freshLearn ? runningLearn : child.createCopy(), nullptr);
 }
 
 void QuarnelAudioProcessor::saveSettings()

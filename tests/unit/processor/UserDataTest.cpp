@@ -327,6 +327,49 @@ TEST (UserData, storedSettingsAreKeptAndRepaired)
     EXPECT_EQ (settings.getChildWithName (ids::SHORTCUTS).getChildWithName (ids::PRESET).getNumChildren(), 1);
 }
 
+TEST (UserData, reloadedSettingsReachTheTreeAndLearnTableTheProcessorHolds)
+{
+    ScopedTestHome home;
+    QuarnelAudioProcessor p;
+    p.setPlayConfigDetails (0, 2, 48000.0, 256);
+    p.prepareToPlay (48000.0, 256);
+    auto settings = p.getSettings();
+    const auto learn = settings.getChildWithName (ids::MIDI_LEARN);
+    settings.setProperty ("STALE", 1, nullptr);
+
+    juce::String table;
+    for (int i = 0; i < 128; ++i)
+        table << "<CC_NUMBER CTRL_ID=\"" << (i == 20 ? "FIL_RESO1" : "-1") << "\"/>";
+    writeSettings (home, "<DATA VERSION_NUMBER=\"0.6\" GLOBAL_HEIGHT=\"700\"><THEME/><MIDI_LEARN>" + table + "</MIDI_LEARN></DATA>");
+
+    p.reloadSettings();
+
+    EXPECT_EQ (p.getSettings(), settings);
+    EXPECT_EQ (settings.getChildWithName (ids::MIDI_LEARN), learn);
+    EXPECT_EQ (settings.indexOf (learn), 1);
+    EXPECT_EQ (learn.getNumChildren(), 128);
+    EXPECT_EQ (settings.getProperty (ids::GLOBAL_HEIGHT).toString(), juce::String ("700"));
+    EXPECT_EQ (settings.getProperty (ids::GLOBAL_WIDTH).toString(), juce::String ("1200"));
+    EXPECT_FALSE (settings.hasProperty ("STALE"));
+    EXPECT_TRUE (settings.getChildWithName (ids::THEME).isValid());
+    EXPECT_TRUE (settings.getChildWithName (ids::SHORTCUTS).isValid());
+
+    // The synthesiser plays the reloaded binding.
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 127), 0);
+    p.processBlock (buffer, midi);
+    EXPECT_FLOAT_EQ (p.getParameters()->getParameter ("FIL_RESO1")->getValue(), 1.0f);
+
+    // Without unpacking, a settings file without a version is stamped but nothing is unpacked.
+    ASSERT_TRUE (p.getManualFile().deleteFile());
+    writeSettings (home, "<DATA/>");
+    p.reloadSettings (false);
+    EXPECT_EQ (settings.getProperty (ids::VERSION_NUMBER).toString(), juce::String ("0.6"));
+    EXPECT_FALSE (p.getManualFile().exists());
+    EXPECT_EQ (learn.getNumChildren(), 128);
+}
+
 TEST (UserData, shortcutNamesComeFromThePathWhenNoneIsGiven)
 {
     struct Case
