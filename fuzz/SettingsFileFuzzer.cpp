@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     fuzzsupport::pumpMessages();
 
     // A damaged input is kept aside by the processor; the copies would pile up over a run.
-    for (const auto& kept : settingsFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "Settings.damaged*.xml"))
+    for (const auto& kept : p.getSettingsFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "Settings.damaged*.xml"))
         kept.deleteFile();
 
     return 0;
