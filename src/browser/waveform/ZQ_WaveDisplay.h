@@ -121,9 +121,9 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void timerCallback() override;
 
-    // The 16 ms timer runs only while the view is showing and not empty: everything a tick keeps (markers,
-    // thumbnail, play heads, the cached layer) is for painting. On being shown the view ticks
-    // once at once, so nothing that waited is painted late.
+    // The 16 ms timer runs only while the view is showing and not empty: everything a tick
+    // keeps (markers, thumbnail, play heads, the cached layer) is for painting. On being shown
+    // the view ticks once at once, so nothing that waited is painted late.
     void followShowing();
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
