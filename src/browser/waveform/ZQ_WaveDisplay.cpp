@@ -138,7 +138,7 @@ ZQ_WaveDisplay::ZQ_WaveDisplay (std::shared_ptr<juce::AudioProcessorValueTreeSta
     for (const auto& id : listenedParameters())
         parameters->addParameterListener (id, this);
 
-    startTimer (timerIntervalMs);
+    followShowing();
 
     customData.addListener (this);
     options.addListener (this);
@@ -510,6 +510,22 @@ void ZQ_WaveDisplay::timerCallback()
 
     if (moved)
         repaint();
+}
+
+void ZQ_WaveDisplay::followShowing()
+{
+    // An empty view paints nothing either.
+    if (! isShowing() || getWidth() < 1 || getHeight() < 1)
+    {
+        stopTimer();
+        return;
+    }
+
+    if (! isTimerRunning())
+    {
+        startTimer (timerIntervalMs);
+        timerCallback();
+    }
 }
 
 void ZQ_WaveDisplay::changeListenerCallback (juce::ChangeBroadcaster* source)

@@ -120,6 +120,12 @@ public:
     void mouseExit (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void timerCallback() override;
+
+    // The 16 ms timer runs only while the view is showing and not empty: everything a tick
+    // keeps (markers, thumbnail, play heads, the cached layer) is for painting. On being shown
+    // the view ticks once at once, so nothing that waited is painted late.
+    void followShowing();
+
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
@@ -212,6 +218,23 @@ private:
     int paintedHeadCount = 0;
 
     DocumentOpener opener;
+
+    // Tells the view when it or one of its parents is shown or hidden, when it is resized, or
+    // when it moves to another window.
+    struct ShowingWatcher : juce::ComponentMovementWatcher
+    {
+        explicit ShowingWatcher (ZQ_WaveDisplay& v)
+            : juce::ComponentMovementWatcher (&v), view (v) {}
+        void componentMovedOrResized (bool, bool wasResized) override
+        {
+            if (wasResized)
+                view.followShowing();
+        }
+        void componentPeerChanged() override { view.followShowing(); }
+        void componentVisibilityChanged() override { view.followShowing(); }
+        ZQ_WaveDisplay& view;
+    };
+    ShowingWatcher showingWatcher { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZQ_WaveDisplay)
 };

@@ -319,3 +319,38 @@ TEST_F (WaveDisplayTest, sampleChangesWhileAutomatedAndPainted)
     automation.join();
     SUCCEED();
 }
+
+TEST_F (WaveDisplayTest, ticksOnlyWhileShownAndTakesWhatWaitedTheMomentItIsShown)
+{
+    // Off the screen there is nothing to paint: no ticks.
+    EXPECT_FALSE (view->isTimerRunning());
+
+    parent.addToDesktop (0);
+    parent.setVisible (true);
+    ASSERT_TRUE (view->isShowing());
+    EXPECT_TRUE (view->isTimerRunning());
+
+    // A change from another thread while the parent is hidden waits for the view to be shown,
+    // and is taken as it is shown, before the next tick.
+    parent.setVisible (false);
+    EXPECT_FALSE (view->isTimerRunning());
+    std::thread ([this]
+                 { customData.setProperty (ids::POLY_TOTAL, "16", nullptr); })
+        .join();
+    EXPECT_NE (view->getVoiceCount(), 16);
+    parent.setVisible (true);
+    EXPECT_TRUE (view->isTimerRunning());
+    EXPECT_EQ (view->getVoiceCount(), 16);
+
+    // The view's own visibility counts the same way, and so does an empty view.
+    view->setVisible (false);
+    EXPECT_FALSE (view->isTimerRunning());
+    view->setVisible (true);
+    EXPECT_TRUE (view->isTimerRunning());
+    view->setSize (0, 100);
+    EXPECT_FALSE (view->isTimerRunning());
+    view->setSize (400, 100);
+    EXPECT_TRUE (view->isTimerRunning());
+
+    parent.removeFromDesktop();
+}

@@ -7,9 +7,9 @@
 
 #include <functional>
 
-// The host may close the editor while a control's menu is open: the menu is dismissed and its
-// result arrives after the control is gone. Each control's menu shows in the editor's
-// look-and-feel and its late result does nothing.
+// The host may close the editor while a control's menu is open: the menu goes with the control
+// (and the host dismisses it too) and its result arrives after the control is gone. Each
+// control's menu shows in the editor's look-and-feel and its late result does nothing.
 TEST_F (ControlsFixture, MenuOutlivingItsControlShowsInTheEditorsLookAndDoesNothingLate)
 {
     showWindow();
@@ -39,7 +39,9 @@ TEST_F (ControlsFixture, MenuOutlivingItsControlShowsInTheEditorsLookAndDoesNoth
         EXPECT_EQ (&juce::Desktop::getInstance().getComponent (before)->getLookAndFeel(), lookAndFeel.get());
 
         const auto trees = receiveData.toXmlString() + messageCarrier.toXmlString();
+        const auto modal = juce::Component::getNumCurrentlyModalComponents();
         control.reset();
+        EXPECT_EQ (juce::Component::getNumCurrentlyModalComponents(), modal - 1); // the menu went with its control
         juce::PopupMenu::dismissAllActiveMenus();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         EXPECT_EQ (receiveData.toXmlString() + messageCarrier.toXmlString(), trees); // not even the "default" button's REPAINT_DEF

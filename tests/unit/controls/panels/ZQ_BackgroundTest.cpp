@@ -118,6 +118,11 @@ TEST (ZQ_Background, BackgroundTypeAndPaletteColourReachThePaintedArt)
 
 TEST (ZQ_Background, OnlyARightReleaseOpensTheMenuAndItSurvivesItsOwner)
 {
+    // A menu an earlier test in this process left open would count as this one's, and its
+    // closing as this one's closing.
+    ASSERT_TRUE (pumpUntil ([]
+                            { return ! juce::PopupMenu::dismissAllActiveMenus(); }));
+
     ThemeArtFixture f;
     auto background = std::make_unique<ZQ_Background> (f.receiveData, f.helper, "BACKGROUND", f.settings);
     background->setLookAndFeel (f.lookAndFeel.get());
