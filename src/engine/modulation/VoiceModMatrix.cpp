@@ -3,6 +3,8 @@
 #include "engine/modulation/EnvelopeGenerator.h"
 #include "engine/modulation/LfoGenerator.h"
 #include "engine/modulation/ZQ_VoiceModulators.h"
+#include "engine/support/FastMath.h"
+#include "engine/support/StereoPair.h"
 #include "engine/voice/GlobalVoice.h"
 #include "engine/voice/SamplePlayState.h"
 #include "processor/Identifiers.h"
@@ -10,10 +12,6 @@
 
 #include <cstring>
 #include <limits>
-
-#if defined(__SSE2__)
-    #include <emmintrin.h>
-#endif
 
 namespace
 {
@@ -346,8 +344,8 @@ void VoiceModMatrix::planLfoSteps() noexcept
             plan.phaseOnly[(size_t) plan.numPhaseOnly++] = &lfo (n);
     }
 
-#if defined(__SSE2__)
-    // The sines first, in pairs (the plain reads' order among themselves does not matter).
+    // The sines first, in pairs (the plain reads' order among themselves does not matter); a
+    // pair's two sines give the bits of the one-at-a-time reads in either form of the lanes.
     int sines = 0;
 
     for (int k = 0; k < plan.numPlainRead; ++k)
@@ -355,7 +353,6 @@ void VoiceModMatrix::planLfoSteps() noexcept
             std::swap (plan.plainRead[(size_t) k], plan.plainRead[(size_t) sines++]);
 
     plan.numSinePairs = sines / 2;
-#endif
 }
 
 void VoiceModMatrix::takeWaitingSteps() noexcept
@@ -396,7 +393,6 @@ void VoiceModMatrix::readPlainLfos() noexcept
 {
     const auto& reads = lfoSteps.plainRead;
 
-#if defined(__SSE2__)
     for (size_t k = 0; k < (size_t) lfoSteps.numSinePairs; ++k)
     {
         auto& lfo0 = *reads[2 * k].lfo;
@@ -410,7 +406,6 @@ void VoiceModMatrix::readPlainLfos() noexcept
         *reads[2 * k].value = (double) (float) ((double) lfo0.level * v[0]);
         *reads[2 * k + 1].value = (double) (float) ((double) lfo1.level * v[1]);
     }
-#endif
 
     for (size_t k = 2 * (size_t) lfoSteps.numSinePairs; k < (size_t) lfoSteps.numPlainRead; ++k)
         *reads[k].value = (double) reads[k].lfo->getNextPlainSample();
@@ -614,53 +609,34 @@ void VoiceModMatrix::pairRoutes() noexcept
 
 void VoiceModMatrix::sumAndApplyLanes() noexcept
 {
+    using zq::lanes::Double2;
+
     // clamp (x, lo, hi) = x < lo ? lo : (hi < x ? hi : x), NaN included: min (hi, x) is
     // hi < x ? hi : x, then max (lo, y) is lo > y ? lo : y per lane.
-#if defined(__SSE2__)
-    const __m128d minusOne = _mm_set1_pd (-1.0), one = _mm_set1_pd (1.0);
+    const auto minusOne = Double2::both (-1.0), one = Double2::both (1.0);
 
     for (const auto& pair : lanePairs)
     {
         const auto term = [] (const TermPair& t)
         {
-            const __m128d x = _mm_set_pd (*t.source[1], *t.source[0]);
-            return _mm_mul_pd (_mm_mul_pd (x, _mm_loadu_pd (t.weight.data())), _mm_loadu_pd (t.amount.data()));
+            const auto x = Double2::of (*t.source[0], *t.source[1]);
+            return (x * Double2::loadUnaligned (t.weight.data())) * Double2::loadUnaligned (t.amount.data());
         };
 
-        __m128d sum = _mm_add_pd (_mm_setzero_pd(), term (pair.firstTerm));
+        auto sum = Double2::zero() + term (pair.firstTerm);
 
         for (const auto* t = pair.first; t != pair.end; ++t)
-            sum = _mm_add_pd (sum, term (*t));
+            sum = sum + term (*t);
 
-        const __m128d m = _mm_max_pd (minusOne, _mm_min_pd (one, sum));
-        const __m128d shifted = _mm_add_pd (_mm_loadu_pd (pair.base.data()), _mm_mul_pd (_mm_loadu_pd (pair.scale.data()), m));
-        const __m128d v = _mm_max_pd (_mm_loadu_pd (pair.lo.data()), _mm_min_pd (_mm_loadu_pd (pair.hi.data()), shifted));
+        const auto m = Double2::max (minusOne, Double2::min (one, sum));
+        const auto shifted = Double2::loadUnaligned (pair.base.data()) + Double2::loadUnaligned (pair.scale.data()) * m;
+        const auto v = Double2::max (Double2::loadUnaligned (pair.lo.data()), Double2::min (Double2::loadUnaligned (pair.hi.data()), shifted));
 
-        _mm_storel_pd (pair.sum[0], m);
-        _mm_storeh_pd (pair.sum[1], m);
-        _mm_storel_pd (pair.value[0], v);
-        _mm_storeh_pd (pair.value[1], v);
+        m.storeLane<0> (pair.sum[0]);
+        m.storeLane<1> (pair.sum[1]);
+        v.storeLane<0> (pair.value[0]);
+        v.storeLane<1> (pair.value[1]);
     }
-#else
-    for (const auto& pair : lanePairs)
-    {
-        std::array<double, 2> sum { 0.0, 0.0 };
-
-        for (size_t lane = 0; lane < 2; ++lane)
-            sum[lane] = sum[lane] + *pair.firstTerm.source[lane] * pair.firstTerm.weight[lane] * pair.firstTerm.amount[lane];
-
-        for (const auto* t = pair.first; t != pair.end; ++t)
-            for (size_t lane = 0; lane < 2; ++lane)
-                sum[lane] = sum[lane] + *t->source[lane] * t->weight[lane] * t->amount[lane];
-
-        for (size_t lane = 0; lane < 2; ++lane)
-        {
-            const double m = clamp (sum[lane], -1.0, 1.0);
-            *pair.sum[lane] = m;
-            *pair.value[lane] = clamp (pair.base[lane] + pair.scale[lane] * m, pair.lo[lane], pair.hi[lane]);
-        }
-    }
-#endif
 }
 
 void VoiceModMatrix::handOn() noexcept

@@ -110,8 +110,9 @@ private:
         Float4 lastInput = StereoPair::of (dc.lastInput[0], dc.lastInput[1]).v;
         Float4 lastOutput = StereoPair::of (dc.lastOutput[0], dc.lastOutput[1]).v;
         int done = 0;
+        bool finite = true;
 
-        while (done < count)
+        while (finite && done < count)
         {
             if constexpr (handOnSettings)
                 local.beforeSample (local.owner, done);
@@ -128,8 +129,13 @@ private:
 
             // y - y is 0 for a number and NaN for infinity and NaN.
             const Float4 zeroIfFinite = y - y;
-            if ((Float4::unordered (zeroIfFinite, zeroIfFinite).signBits() & 3) != 0)
-                break;
+            finite = (Float4::unordered (zeroIfFinite, zeroIfFinite).signBits() & 3) == 0;
+
+            // Without hand-ons the loop's own test ends it, with them a break: each way gives
+            // the loop fewer register copies for its exit (the results are the same).
+            if constexpr (handOnSettings)
+                if (! finite)
+                    break;
         }
 
         const StereoPair in { lastInput }, out { lastOutput };

@@ -224,21 +224,34 @@ TEST (FilterRouting, everyRoutingWithEveryEffectOrderRunsItsSteps)
 }
 
 // A stretch stops after the first sample whose output is not a number or infinite, so the
-// voice can clear its signal state before the next one.
+// voice can clear its signal state before the next one; with settings handed on per sample too.
 TEST (FilterRouting, aStretchStopsAfterANonFiniteOutput)
 {
-    Rig rig;
-    auto chain = rig.chain (-1); // no voice effect: nothing saturates on the way
-    auto paths = chain->paths();
-    const auto route = FilterRouting::forRouting (1, chain->stages.getOrderInForce());
-    const float inf = std::numeric_limits<float>::infinity();
+    for (const bool handOn : { false, true })
+    {
+        SCOPED_TRACE (handOn ? "settings handed on per sample" : "no hand-on");
+        Rig rig;
+        auto chain = rig.chain (-1); // no voice effect: nothing saturates on the way
+        auto paths = chain->paths();
+        int handedOn = 0;
 
-    alignas (16) std::array<float, 4 * 8> in {};
-    in.fill (0.1f);
-    in[4 * 3 + 1] = inf; // A right of sample 3
-    std::array<float, 8> left {}, right {};
+        if (handOn)
+        {
+            paths.owner = &handedOn;
+            paths.beforeSample = [] (void* owner, int) noexcept { ++*static_cast<int*> (owner); };
+        }
 
-    ASSERT_EQ (route (paths, in.data(), left.data(), right.data(), 8), 4);
-    EXPECT_TRUE (std::isfinite (left[2]) && std::isfinite (right[2]));
-    EXPECT_FALSE (std::isfinite (left[3]) && std::isfinite (right[3]));
+        const auto route = FilterRouting::forRouting (1, chain->stages.getOrderInForce());
+        const float inf = std::numeric_limits<float>::infinity();
+
+        alignas (16) std::array<float, 4 * 8> in {};
+        in.fill (0.1f);
+        in[4 * 3 + 1] = inf; // A right of sample 3
+        std::array<float, 8> left {}, right {};
+
+        ASSERT_EQ (route (paths, in.data(), left.data(), right.data(), 8), 4);
+        EXPECT_EQ (handedOn, handOn ? 4 : 0);
+        EXPECT_TRUE (std::isfinite (left[2]) && std::isfinite (right[2]));
+        EXPECT_FALSE (std::isfinite (left[3]) && std::isfinite (right[3]));
+    }
 }
