@@ -185,7 +185,7 @@ void ZQ_FileBrowser::onSave()
     }
 
     const bool preset = kind == presetBrowser;
-    const auto failure = requestSave ([&]
+    const auto failure = runRequest ([&]
                                       {
         receiveData.setProperty (preset ? ids::SAVE_PRESET : ids::SAVE_THEME, target.getFullPathName(), nullptr);
         countUp (receiveData, preset ? ids::SAVE_PRESET_TRIG : ids::SAVE_THEME_TRIG); });
@@ -200,18 +200,18 @@ void ZQ_FileBrowser::onSave()
     turnOff (saveButton.get());
 }
 
-juce::String ZQ_FileBrowser::requestSave (const std::function<void()>& request)
+juce::String ZQ_FileBrowser::runRequest (const std::function<void()>& request)
 {
-    // The processor writes the file inside the request and reports a failure on OPTIONS.
-    const juce::ScopedValueSetter<bool> watching (watchingSave, true);
-    saveFailure = {};
+    // The processor acts inside the request and reports a failure on OPTIONS.
+    const juce::ScopedValueSetter<bool> watching (watchingRequest, true);
+    requestFailure = {};
     request();
-    return saveFailure;
+    return requestFailure;
 }
 
 void ZQ_FileBrowser::onSaveDefaultPreset()
 {
-    const auto failure = requestSave ([this]
+    const auto failure = runRequest ([this]
                                       { countUp (receiveData, ids::SAVE_DEFAULT); });
 
     showMessage (failure.isNotEmpty() ? failure : ids::browser::defaultPresetSaved);
@@ -220,8 +220,10 @@ void ZQ_FileBrowser::onSaveDefaultPreset()
 
 void ZQ_FileBrowser::onLoadDefaultPreset()
 {
-    countUp (receiveData, ids::LOAD_DEFAULT);
-    showMessage (ids::browser::defaultPresetLoaded);
+    const auto failure = runRequest ([this]
+                                     { countUp (receiveData, ids::LOAD_DEFAULT); });
+
+    showMessage (failure.isNotEmpty() ? failure : ids::browser::defaultPresetLoaded);
     turnOff (loadDefaultButton.get());
 }
 
@@ -378,9 +380,9 @@ void ZQ_FileBrowser::valueTreePropertyChanged (juce::ValueTree& tree, const juce
     {
         fileList->rescan();
     }
-    else if (tree == options && property == ids::MESSAGE && watchingSave)
+    else if (tree == options && property == ids::MESSAGE && watchingRequest)
     {
-        saveFailure = tree.getProperty (property).toString();
+        requestFailure = tree.getProperty (property).toString();
     }
 }
 

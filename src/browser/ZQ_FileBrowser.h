@@ -86,8 +86,8 @@ private:
     void rename (const juce::String& extension, const juce::String& done);
     void turnOff (ZQ_Button* button);
     juce::String extension() const;
-    // Runs a save request; returns the processor's failure report, empty when it saved.
-    juce::String requestSave (const std::function<void()>& request);
+    // Runs a save or load request; returns the processor's failure report, empty when it worked.
+    juce::String runRequest (const std::function<void()>& request);
     void layoutSampleBrowser();
     void layoutColumn();
 
@@ -117,9 +117,9 @@ private:
     juce::File themesFolder, themeSetFolder;
     juce::Array<juce::File> themeSetFolders; // by selector item id - 2
 
-    // Set while a save request runs: the processor reports a failed write on OPTIONS' MESSAGE.
-    bool watchingSave = false;
-    juce::String saveFailure;
+    // Set while a request runs: the processor reports a failed save or load on OPTIONS' MESSAGE.
+    bool watchingRequest = false;
+    juce::String requestFailure;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZQ_FileBrowser)
 };

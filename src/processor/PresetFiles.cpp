@@ -59,15 +59,18 @@ void QuarnelAudioProcessor::saveDefaultPreset()
     writeDocument (*createStateXml(), defaultPresetFile);
 }
 
-void QuarnelAudioProcessor::loadPresetFile (const juce::File& file)
+bool QuarnelAudioProcessor::loadPresetFile (const juce::File& file)
 {
     if (file == juce::File() || ! file.existsAsFile())
-        return;
+        return false;
 
     std::shared_ptr<juce::XmlElement> document (SafeXml::parse (file));
 
-    if (document != nullptr && document->getTagName() == parameters->state.getType().toString())
-        restoreStateFromXml (document);
+    if (document == nullptr || document->getTagName() != parameters->state.getType().toString())
+        return false;
+
+    restoreStateFromXml (document);
+    return true;
 }
 
 juce::File QuarnelAudioProcessor::getDefaultThemeFile() const

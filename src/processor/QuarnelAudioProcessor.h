@@ -80,7 +80,8 @@ public:
     // <name>!" in OPTIONS' MESSAGE, as does a theme save without a theme to write.
     void savePresetFile (const juce::File& file);
     void saveDefaultPreset();
-    void loadPresetFile (const juce::File& file);
+    // False when the file is missing, unreadable or not a state document (nothing changes).
+    bool loadPresetFile (const juce::File& file);
     void saveThemeFile (const juce::File& file);
     void loadThemeFile (const juce::File& file);
     juce::File getDefaultThemeFile() const;

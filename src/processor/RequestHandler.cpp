@@ -70,7 +70,8 @@ void QuarnelAudioProcessor::handleRequest (const juce::Identifier& property)
     }
     else if (property.toString() == ids::LOAD_DEFAULT)
     {
-        loadPresetFile (defaultPresetFile);
+        if (! loadPresetFile (defaultPresetFile))
+            reportMessage ("Could not load " + defaultPresetFile.getFileName() + "!");
     }
     else if (property.toString() == ids::SAVE_DEFAULT_THEME)
     {

@@ -297,6 +297,41 @@ TEST (FileBrowser, everySaveAndRenameThatFailsShowsItsFailure)
     EXPECT_EQ (f.message(), f.shown ("Default Preset Saved!"));
 }
 
+TEST (FileBrowser, loadDefaultSaysLoadedOnlyWhenTheDefaultPresetLoaded)
+{
+    BrowserFixture f (ZQ_FileBrowser::presetBrowser);
+    const auto file = f.processor.getDefaultPresetFile();
+    auto* mix = f.processor.getParameters()->getParameter ("OSC_MIX");
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> prepare;
+        const char* message;
+        bool loads;
+    };
+    const Case cases[] = {
+        { "missing", [&] { file.deleteFile(); }, "Could not load defaultPreset.quarnel!", false },
+        { "not XML", [&] { file.replaceWithText ("<QUARNEL unclosed"); }, "Could not load defaultPreset.quarnel!", false },
+        { "another document", [&] { file.replaceWithText ("<THEME/>"); }, "Could not load defaultPreset.quarnel!", false },
+        { "saved", [&]
+          {
+              mix->setValueNotifyingHost (0.25f);
+              f.browser->onSaveDefaultPreset(); },
+          "Default Preset Loaded!", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.prepare();
+        mix->setValueNotifyingHost (0.75f);
+        f.browser->onLoadDefaultPreset();
+        EXPECT_EQ (f.message(), f.shown (c.message));
+        EXPECT_NEAR (mix->getValue(), c.loads ? 0.25f : 0.75f, 1.0e-4f);
+    }
+}
+
 TEST (FileBrowser, aBrowserDestroyedWhileItsListScansIsSafe)
 {
     BrowserFixture f (ZQ_FileBrowser::presetBrowser);
