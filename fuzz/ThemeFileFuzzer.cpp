@@ -9,8 +9,8 @@
 
 namespace
 {
-// Hears whether an input changed the running theme. One that left it as it was would be
-// written out exactly as the input before it was, so that save is not repeated.
+// Hears whether an input changed the running theme. An input that left it as it was would
+// write the very file the last save wrote, so that save is skipped.
 struct ThemeChanges final : juce::ValueTree::Listener
 {
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { changed = true; }

@@ -221,7 +221,8 @@ TEST (PresetFiles, aControlNamedTwicePairsWithTheFirstRunningNodeOfItsName)
     QuarnelAudioProcessor p;
     auto settings = p.getSettings();
 
-    // The running section names FIL_CUTOFF0 twice; the file names FIL_CUTOFF1 twice.
+    // The running section holds FIL_CUTOFF0 twice; the file names FIL_CUTOFF0 and FIL_CUTOFF1
+    // twice each, the later node's values winning.
     auto theme = makeTheme();
     auto knob = theme.getChild (0);
     knob.appendChild (juce::ValueTree ("FIL_CUTOFF0").setProperty (ids::back, "second", nullptr), nullptr);
