@@ -3,10 +3,47 @@
 
 #include "FuzzSupport.h"
 
+#include "controls/ThemeTree.h"
+
+#include <utility>
+
+namespace
+{
+// Hears whether an input changed the running theme. An input that left it as it was would
+// write the very file the last save wrote, so that save is skipped.
+struct ThemeChanges final : juce::ValueTree::Listener
+{
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { changed = true; }
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { changed = true; }
+    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { changed = true; }
+    void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { changed = true; }
+
+    bool changed = true; // the first input is always saved
+};
+
+ThemeChanges& themeChanges()
+{
+    static ThemeChanges listener;
+    return listener;
+}
+
+juce::ValueTree& runningTheme()
+{
+    static juce::ValueTree theme;
+    return theme;
+}
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     fuzzsupport::initialise();
-    fuzzsupport::processor();
+
+    // The running theme an editor sets up from the installed default theme: without it a
+    // theme file is parsed but nothing is read into it or written out.
+    auto& p = fuzzsupport::processor();
+    auto settings = p.getSettings();
+    runningTheme() = ThemeTree::setUp (settings, p.getDefaultThemeFile());
+    runningTheme().addListener (&themeChanges());
     return 0;
 }
 
@@ -15,7 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     auto& p = fuzzsupport::processor();
     const auto folder = fuzzsupport::scratchFolder();
     p.loadThemeFile (fuzzsupport::writeFile (folder.getChildFile ("fuzz.qnTheme"), data, size));
-    p.saveThemeFile (folder.getChildFile ("saved.qnTheme"));
+
+    if (std::exchange (themeChanges().changed, false))
+    {
+        // Written as a new file each time: a file already there would go to the trash, which
+        // would fill up over a run.
+        const auto saved = folder.getChildFile ("saved.qnTheme");
+        saved.deleteFile();
+        p.saveThemeFile (saved);
+    }
+
     fuzzsupport::pumpMessages();
     return 0;
 }

@@ -6,6 +6,8 @@
 #include "processor/SafeFileWriter.h"
 #include "processor/SafeXml.h"
 
+#include <unordered_map>
+
 void copyMatchingProperties (const juce::ValueTree& source, juce::ValueTree target)
 {
     for (int i = 0; i < target.getNumProperties(); ++i)
@@ -22,6 +24,24 @@ namespace
 void countUp (juce::ValueTree tree, const juce::Identifier& counter)
 {
     tree.setProperty (counter, (int) tree.getProperty (counter) + 1, nullptr);
+}
+
+// Identifiers are pooled: two are equal exactly when their text is the same object.
+const void* typeKey (const juce::ValueTree& tree)
+{
+    return tree.getType().getCharPointer().getAddress();
+}
+
+// The first child of each type, by type.
+std::unordered_map<const void*, juce::ValueTree> firstChildOfEachType (const juce::ValueTree& tree)
+{
+    std::unordered_map<const void*, juce::ValueTree> children;
+    children.reserve ((size_t) tree.getNumChildren());
+
+    for (const auto& child : tree)
+        children.emplace (typeKey (child), child);
+
+    return children;
 }
 } // namespace
 
@@ -120,14 +140,22 @@ void QuarnelAudioProcessor::loadThemeFile (const juce::File& file)
                 auto runningSection = running.getChild (i);
                 copyMatchingProperties (loadedSection, runningSection);
 
-                const bool palette = runningSection.hasType (ids::COLOURS);
-                for (int j = 0; j < loadedSection.getNumChildren(); ++j)
+                if (runningSection.hasType (ids::COLOURS))
                 {
-                    const auto loadedNode = loadedSection.getChild (j);
-                    auto runningNode = palette ? runningSection.getChild (j) : runningSection.getChildWithName (loadedNode.getType());
-                    if (runningNode.isValid())
-                        copyMatchingProperties (loadedNode, runningNode);
+                    for (int j = 0; j < loadedSection.getNumChildren(); ++j)
+                        if (auto runningNode = runningSection.getChild (j); runningNode.isValid())
+                            copyMatchingProperties (loadedSection.getChild (j), runningNode);
+
+                    continue;
                 }
+
+                // A section holds a node per control (hundreds): looked up by name once, each
+                // name standing for the first node of that name, as getChildWithName finds it.
+                const auto byName = firstChildOfEachType (runningSection);
+
+                for (const auto& loadedNode : loadedSection)
+                    if (const auto found = byName.find (typeKey (loadedNode)); found != byName.end())
+                        copyMatchingProperties (loadedNode, found->second);
             }
         }
     }

@@ -71,6 +71,41 @@ bool namesExistingFolderOrFile (const juce::String& path)
 {
     return juce::File::isAbsolutePath (path) && juce::File (path).exists();
 }
+
+// True when the two learn tables have as many entries, entry by entry of the same type with the
+// same property names in the same order and no children: then copying the values into the
+// entries gives the tree that copying the whole table would give.
+bool sameShape (const juce::ValueTree& a, const juce::ValueTree& b)
+{
+    if (a.getNumChildren() != b.getNumChildren())
+        return false;
+
+    for (int i = 0; i < a.getNumChildren(); ++i)
+    {
+        const auto x = a.getChild (i);
+        const auto y = b.getChild (i);
+
+        if (x.getType() != y.getType() || x.getNumChildren() > 0 || y.getNumChildren() > 0 || x.getNumProperties() != y.getNumProperties())
+            return false;
+
+        for (int k = 0; k < x.getNumProperties(); ++k)
+            if (x.getPropertyName (k) != y.getPropertyName (k))
+                return false;
+    }
+
+    return true;
+}
+
+// The table's own properties and each entry's values, copied into the entries that are there:
+// the synthesiser re-reads only the bindings that changed instead of the whole table once per
+// entry removed and added.
+void copyEntriesInPlace (const juce::ValueTree& source, juce::ValueTree& target)
+{
+    target.copyPropertiesFrom (source, nullptr);
+
+    for (int i = 0; i < source.getNumChildren(); ++i)
+        target.getChild (i).copyPropertiesFrom (source.getChild (i), nullptr);
+}
 } // namespace
 
 void QuarnelAudioProcessor::setupUserData (bool unpackFactoryContent)
@@ -190,6 +225,8 @@ void QuarnelAudioProcessor::reloadSettings (bool unpackFactoryContent)
 
     if (! runningLearn.isValid())
         runningLearn = freshLearn;
+    else if (sameShape (runningLearn, freshLearn))
+        copyEntriesInPlace (freshLearn, runningLearn);
     else
         runningLearn.copyPropertiesAndChildrenFrom (freshLearn, nullptr);
 

@@ -215,6 +215,42 @@ TEST (PresetFiles, themesMergeSectionsByPositionAndControlsByName)
     EXPECT_TRUE (theme.isEquivalentTo (before));
 }
 
+TEST (PresetFiles, aControlNamedTwicePairsWithTheFirstRunningNodeOfItsName)
+{
+    ScopedTestHome home;
+    QuarnelAudioProcessor p;
+    auto settings = p.getSettings();
+
+    // The running section holds FIL_CUTOFF0 twice; the file names FIL_CUTOFF0 and FIL_CUTOFF1
+    // twice each, the later node's values winning.
+    auto theme = makeTheme();
+    auto knob = theme.getChild (0);
+    knob.appendChild (juce::ValueTree ("FIL_CUTOFF0").setProperty (ids::back, "second", nullptr), nullptr);
+    settings.appendChild (theme, nullptr);
+
+    const auto file = home.folder().getChildFile ("t.qnTheme");
+    ASSERT_TRUE (file.replaceWithText (
+        "<THEME><KNOB><FIL_CUTOFF0 back=\"a\"/><FIL_CUTOFF1 back=\"b\"/><FIL_CUTOFF1 back=\"c\" Lock=\"1\"/>"
+        "<FIL_CUTOFF0 back=\"d\"/></KNOB></THEME>"));
+    p.loadThemeFile (file);
+
+    struct Case
+    {
+        int node;
+        const char* back;
+        int lock;
+    };
+    const Case cases[] = { { 0, "d", 0 }, { 1, "c", 1 }, { 2, "old", 0 }, { 3, "second", 0 } };
+
+    ASSERT_EQ (knob.getNumChildren(), 4);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.node);
+        EXPECT_EQ (knob.getChild (c.node).getProperty (ids::back).toString(), juce::String (c.back));
+        EXPECT_EQ ((int) knob.getChild (c.node).getProperty (ids::Lock, 0), c.lock);
+    }
+}
+
 TEST (PresetFiles, withoutAThemeNothingIsWrittenOrMerged)
 {
     ScopedTestHome home;

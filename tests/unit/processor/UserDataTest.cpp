@@ -370,6 +370,69 @@ TEST (UserData, reloadedSettingsReachTheTreeAndLearnTableTheProcessorHolds)
     EXPECT_EQ (learn.getNumChildren(), 128);
 }
 
+TEST (UserData, aReloadedLearnTableIsTheFilesTableWhateverItsEntriesHold)
+{
+    // The table as the file holds it: 128 plain entries, with entry 21 given by `bound`, or
+    // `count` entries when that is more.
+    const auto tableText = [] (const juce::String& bound, int count)
+    {
+        juce::String table;
+        for (int i = 0; i < count; ++i)
+            table << (i == 21 ? bound : juce::String ("<CC_NUMBER CTRL_ID=\"-1\"/>"));
+        return "<MIDI_LEARN>" + table + "</MIDI_LEARN>";
+    };
+
+    struct Case
+    {
+        const char* what;
+        juce::String bound;
+        int count;
+    };
+    const Case cases[] = {
+        { "entries like the running ones", "<CC_NUMBER CTRL_ID=\"FIL_RESO1\"/>", 128 },
+        { "an entry with its properties in another order", "<CC_NUMBER X=\"1\" CTRL_ID=\"FIL_RESO1\"/>", 128 },
+        { "an entry of another type", "<OTHER CTRL_ID=\"FIL_RESO1\"/>", 128 },
+        { "an entry holding a child", "<CC_NUMBER CTRL_ID=\"FIL_RESO1\"><NOTE/></CC_NUMBER>", 128 },
+        { "more entries", "<CC_NUMBER CTRL_ID=\"FIL_RESO1\"/>", 130 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ScopedTestHome home;
+        QuarnelAudioProcessor p;
+        p.setPlayConfigDetails (0, 2, 48000.0, 256);
+        p.prepareToPlay (48000.0, 256);
+        const auto learn = p.getSettings().getChildWithName (ids::MIDI_LEARN);
+
+        // Controller 20 bound first, then the case's table, which binds 21 instead.
+        {
+            auto table = learn.createCopy();
+            table.getChild (20).setProperty (ids::CTRL_ID, "FIL_RESO1", nullptr);
+            writeSettings (home, "<DATA VERSION_NUMBER=\"0.6\">" + table.toXmlString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) + "</DATA>");
+        }
+        p.reloadSettings (false);
+        ASSERT_EQ (learn.getChild (20).getProperty (ids::CTRL_ID).toString(), juce::String ("FIL_RESO1"));
+
+        const auto text = tableText (c.bound, c.count);
+        writeSettings (home, "<DATA VERSION_NUMBER=\"0.6\">" + text + "</DATA>");
+        p.reloadSettings (false);
+
+        // The same object, holding exactly what the file holds.
+        EXPECT_EQ (p.getSettings().getChildWithName (ids::MIDI_LEARN), learn);
+        const auto format = juce::XmlElement::TextFormat().singleLine().withoutHeader();
+        EXPECT_EQ (learn.toXmlString (format), juce::ValueTree::fromXml (text).toXmlString (format));
+
+        // Controller 21 drives the parameter; 20 no longer does.
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 21, 127), 0);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 0), 1);
+        p.processBlock (buffer, midi);
+        EXPECT_FLOAT_EQ (p.getParameters()->getParameter ("FIL_RESO1")->getValue(), 1.0f);
+    }
+}
+
 TEST (UserData, shortcutNamesComeFromThePathWhenNoneIsGiven)
 {
     struct Case
