@@ -135,6 +135,7 @@ ZQ_WaveDisplay::ZQ_WaveDisplay (std::shared_ptr<juce::AudioProcessorValueTreeSta
 
     auto themeTree = theme->getThemeTree();
     themeNode = ThemeTree::getControlNode (themeTree, ids::WAVEFORM, name);
+    themeWatcher = std::make_unique<ThemeWatcher> (*this, themeTree);
 
     for (const auto& id : listenedParameters())
         parameters->addParameterListener (id, this);

@@ -38,8 +38,8 @@ class ThemeHelper;
 
     Sleeping (only once followAudio has been given the shared voice state): after half a second
     of ticks with nothing to do (no flag raised, nothing to repaint, no block rendered, not in
-    wave-scan mode) the 16 ms timer stops. Changes made on the message thread start it again
-    at once; play heads, which only move while blocks are rendered, and flags raised on other
+    wave-scan mode) the 16 ms timer stops. Changes made on the message thread (parameters,
+    trees, the theme) start it again at once; play heads, which only move while blocks are rendered, and flags raised on other
     threads are seen by poll, which the shared voice state's 33 ms timer calls: it takes a tick
     at once and starts the timer.
 */
@@ -266,6 +266,29 @@ private:
         ZQ_WaveDisplay& view;
     };
     ShowingWatcher showingWatcher { *this };
+
+    // Wakes a sleeping timer when the theme changes (colours, palette entries): a tick compares
+    // the look and redraws the layer.
+    struct ThemeWatcher : juce::ValueTree::Listener
+    {
+        ThemeWatcher (ZQ_WaveDisplay& v, juce::ValueTree t)
+            : view (v), tree (t) { tree.addListener (this); }
+        ~ThemeWatcher() override { tree.removeListener (this); }
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { changed(); }
+        void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { changed(); }
+        void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { changed(); }
+        void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { changed(); }
+        void valueTreeRedirected (juce::ValueTree&) override { changed(); }
+        void changed()
+        {
+            // Elsewhere the poll compares the look.
+            if (juce::MessageManager::existsAndIsCurrentThread())
+                view.wake();
+        }
+        ZQ_WaveDisplay& view;
+        juce::ValueTree tree;
+    };
+    std::unique_ptr<ThemeWatcher> themeWatcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZQ_WaveDisplay)
 };

@@ -474,6 +474,11 @@ TEST_F (WaveDisplayTest, timerSleepsWhileIdleAndWakesForWhatCanChange)
     EXPECT_TRUE (view->isTimerRunning());
     EXPECT_EQ (view->getVoiceCount(), 16);
 
+    // A theme edit starts it at once too; the tick redraws the layer.
+    ASSERT_TRUE (sleepNow());
+    ThemeTree::getPalette (theme).getChild (16).setProperty (ids::COLOUR, "ff00ff00", nullptr);
+    EXPECT_TRUE (view->isTimerRunning());
+
     // Hidden and shown again, it ticks at once as before.
     ASSERT_TRUE (sleepNow());
     parent.setVisible (false);
