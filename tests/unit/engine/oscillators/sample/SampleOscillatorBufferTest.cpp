@@ -258,7 +258,8 @@ TEST_F (SampleOscillatorBuffer, timerSleepsWhileIdleAndWorkFromAnyThreadWakesIt)
         EXPECT_FALSE (osc->isTimerRunning()) << fromOtherThread;
     }
 
-    // A wave-scan position written on another thread (a note start) is published by the poll.
+    // A wave-scan position written on another thread (automation; a note start does the same) is
+    // published by the poll.
     customData.setProperty (ids::WAV_MODE1, (int) ZQ_SampleOscillator::waveScan, nullptr);
     for (int tick = 0; tick < 10 && osc->isTimerRunning(); ++tick)
         osc->timerCallback();
