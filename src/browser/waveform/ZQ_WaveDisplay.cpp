@@ -649,7 +649,7 @@ void ZQ_WaveDisplay::parameterChanged (const juce::String& parameterID, float ne
     }
 
     // A sleeping timer is started only here; on other threads the poll sees the change.
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (messageThread.isMessageThread())
         wake();
 }
 

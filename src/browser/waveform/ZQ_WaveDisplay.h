@@ -247,6 +247,7 @@ private:
     std::shared_ptr<GlobalVoice> audioState;
     std::uint32_t seenBlocks = 0;
     int idleTicks = 0;
+    const MessageThreadCheck messageThread;
 
     DocumentOpener opener;
 
@@ -282,7 +283,7 @@ private:
         void changed()
         {
             // Elsewhere the poll compares the look.
-            if (juce::MessageManager::existsAndIsCurrentThread())
+            if (view.messageThread.isMessageThread())
                 view.wake();
         }
         ZQ_WaveDisplay& view;

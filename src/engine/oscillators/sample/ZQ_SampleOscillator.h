@@ -329,5 +329,7 @@ private:
     std::atomic<float> pendingWavesanLength { 0.0f };
     std::atomic<bool> wavescanDirty { false };
 
+    const MessageThreadCheck messageThread;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZQ_SampleOscillator)
 };

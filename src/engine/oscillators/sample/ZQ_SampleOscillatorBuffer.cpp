@@ -179,7 +179,7 @@ void ZQ_SampleOscillator::requestRebuild()
 void ZQ_SampleOscillator::wakeOnMessageThread()
 {
     // Any thread: only the message thread starts the timer; elsewhere the poll sees the work.
-    if (juce::MessageManager::existsAndIsCurrentThread() && ! isTimerRunning())
+    if (messageThread.isMessageThread() && ! isTimerRunning())
         startTimer (rebuildTimerMs);
 }
 
