@@ -123,8 +123,8 @@ void idleCost (benchmark::State& state)
     processor.reset();
 }
 
-// The floor under the window-open case: an empty window and nothing else
-// (no processor), so only the framework's own timers of a window and of the message loop run.
+// The floor under the window-open case: an empty window and nothing else (no processor), so
+// only the framework's own timers of a window and of the message loop run.
 void idleFloorEmptyWindow (benchmark::State& state)
 {
     benchsupport::initialise();

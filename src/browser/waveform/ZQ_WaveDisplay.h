@@ -39,9 +39,9 @@ class ThemeHelper;
     Sleeping (only once followAudio has been given the shared voice state): after half a second
     of ticks with nothing to do (no flag raised, nothing to repaint, no block rendered, not in
     wave-scan mode) the 16 ms timer stops. Changes made on the message thread (parameters,
-    trees, the theme) start it again at once; play heads, which only move while blocks are rendered, and flags raised on other
-    threads are seen by poll, which the shared voice state's 33 ms timer calls: it takes a tick
-    at once and starts the timer.
+    trees, the theme) start it again at once; play heads, which only move while blocks are
+    rendered, and flags raised on other threads are seen by poll, which the shared voice
+    state's 33 ms timer calls: it takes a tick at once and starts the timer.
 */
 class ZQ_WaveDisplay : public juce::Component,
                        public juce::ValueTree::Listener,
