@@ -64,6 +64,27 @@ struct Usage
     }
 };
 
+// Measures the process's CPU share and wake-ups over the benchmark's iterations of a second.
+void measureIdle (benchmark::State& state)
+{
+    constexpr int measuredMs = 1000;
+    double cpu = 0.0, wall = 0.0, switches = 0.0;
+
+    for (auto _ : state)
+    {
+        const auto before = Usage::now();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        runMessageLoop (measuredMs);
+        const auto after = Usage::now();
+        wall += (juce::Time::getMillisecondCounterHiRes() - start) * 1.0e-3;
+        cpu += after.cpuSeconds - before.cpuSeconds;
+        switches += (double) (after.switches - before.switches);
+    }
+
+    state.counters["rt_share"] = wall > 0.0 ? cpu / wall : 0.0;
+    state.counters["wakeups_per_s"] = wall > 0.0 ? switches / wall : 0.0;
+}
+
 void idleCost (benchmark::State& state)
 {
     benchsupport::initialise();
@@ -95,27 +116,37 @@ void idleCost (benchmark::State& state)
     // is over before the measured seconds.
     runMessageLoop (2000);
 
-    constexpr int measuredMs = 1000;
-    double cpu = 0.0, wall = 0.0, switches = 0.0;
-
-    for (auto _ : state)
-    {
-        const auto before = Usage::now();
-        const auto start = juce::Time::getMillisecondCounterHiRes();
-        runMessageLoop (measuredMs);
-        const auto after = Usage::now();
-        wall += (juce::Time::getMillisecondCounterHiRes() - start) * 1.0e-3;
-        cpu += after.cpuSeconds - before.cpuSeconds;
-        switches += (double) (after.switches - before.switches);
-    }
-
-    state.counters["rt_share"] = wall > 0.0 ? cpu / wall : 0.0;
-    state.counters["wakeups_per_s"] = wall > 0.0 ? switches / wall : 0.0;
+    measureIdle (state);
     state.counters["voices"] = voices;
 
     editor.reset();
     processor.reset();
 }
+
+// The floor under the window-open case: an empty window and nothing else (no processor), so
+// only the framework's own timers of a window and of the message loop run.
+void idleFloorEmptyWindow (benchmark::State& state)
+{
+    benchsupport::initialise();
+
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+    {
+        state.SkipWithError ("no display for the window");
+        return;
+    }
+
+    installXErrorHandler();
+    juce::Component window;
+    window.setOpaque (true);
+    window.setBounds (0, 0, 1200, 800);
+    window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    window.setVisible (true);
+
+    runMessageLoop (2000);
+    measureIdle (state);
+    window.removeFromDesktop();
+}
 } // namespace
 
+BENCHMARK (idleFloorEmptyWindow)->Iterations (3)->Unit (benchmark::kMillisecond);
 BENCHMARK (idleCost)->ArgNames ({ "window", "voices" })->ArgsProduct ({ { 0, 1 }, { 8, 64 } })->Iterations (3)->Unit (benchmark::kMillisecond);

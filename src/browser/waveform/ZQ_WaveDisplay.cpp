@@ -4,6 +4,7 @@
 #include "controls/ThemeHelper.h"
 #include "controls/ThemeTree.h"
 #include "engine/oscillators/sample/ZQ_SampleOscillator.h"
+#include "engine/voice/GlobalVoice.h"
 #include "processor/Identifiers.h"
 #include "processor/QuarnelAudioProcessor.h"
 
@@ -134,6 +135,7 @@ ZQ_WaveDisplay::ZQ_WaveDisplay (std::shared_ptr<juce::AudioProcessorValueTreeSta
 
     auto themeTree = theme->getThemeTree();
     themeNode = ThemeTree::getControlNode (themeTree, ids::WAVEFORM, name);
+    themeWatcher = std::make_unique<ThemeWatcher> (*this, themeTree);
 
     for (const auto& id : listenedParameters())
         parameters->addParameterListener (id, this);
@@ -149,6 +151,9 @@ ZQ_WaveDisplay::ZQ_WaveDisplay (std::shared_ptr<juce::AudioProcessorValueTreeSta
 
 ZQ_WaveDisplay::~ZQ_WaveDisplay()
 {
+    if (audioState != nullptr)
+        audioState->removePolled (*this);
+
     stopTimer();
 
     for (const auto& id : listenedParameters())
@@ -162,7 +167,8 @@ ZQ_WaveDisplay::~ZQ_WaveDisplay()
 //==============================================================================
 juce::StringArray ZQ_WaveDisplay::listenedParameters() const
 {
-    return { ids.SAMPLE_START, ids.LOOP_START, ids.LOOP_LENGTH, ids.IDX_SLICE_TOTAL, ids.SLICE_SCALE, ids.OSC_ENABLE, ids.WAVESCAN_SIZE, ids.WAVESCAN_STACK.toString() };
+    // SLICE_INDEXA only wakes the timer: a tick reads it for the highlighted slice.
+    return { ids.SAMPLE_START, ids.LOOP_START, ids.LOOP_LENGTH, ids.IDX_SLICE_TOTAL, ids.SLICE_SCALE, ids.OSC_ENABLE, ids.WAVESCAN_SIZE, ids.WAVESCAN_STACK.toString(), ids.SLICE_INDEXA };
 }
 
 float ZQ_WaveDisplay::parameterValue (const juce::String& id) const
@@ -429,6 +435,8 @@ void ZQ_WaveDisplay::drawPlayheads (juce::Graphics& g)
 
 void ZQ_WaveDisplay::paint (juce::Graphics& g)
 {
+    repaintRequested = false;
+
     if (! thumbnailLoaded)
     {
         thumbnailLoaded = true;
@@ -463,6 +471,11 @@ void ZQ_WaveDisplay::resized()
 }
 
 //==============================================================================
+bool ZQ_WaveDisplay::hasPendingChanges() const noexcept
+{
+    return thumbnailDirty.load() || wavescanLengthDirty.load() || voiceCountDirty.load() || markersDirty.load() || sliceMarkersDirty.load();
+}
+
 void ZQ_WaveDisplay::applyPendingChanges()
 {
     if (thumbnailDirty.exchange (false))
@@ -485,22 +498,8 @@ void ZQ_WaveDisplay::applyPendingChanges()
         updateSliceMarkers();
 }
 
-void ZQ_WaveDisplay::timerCallback()
+bool ZQ_WaveDisplay::playHeadsMoved() const
 {
-    applyPendingChanges();
-
-    if (getWaveMode() == waveScan)
-        updateMarkers(); // the wave-scan positions move
-
-    if (cacheValid && currentLook() != cachedLook)
-        invalidateCache();
-
-    if (! cacheValid)
-    {
-        repaint();
-        return;
-    }
-
     std::array<HeadMark, maxPlayHeads> marks;
     const int count = collectPlayHeads (marks);
     bool moved = count != paintedHeadCount;
@@ -508,14 +507,55 @@ void ZQ_WaveDisplay::timerCallback()
     for (int i = 0; i < count && ! moved; ++i)
         moved = marks[(size_t) i] != paintedHeads[(size_t) i];
 
-    if (moved)
-        repaint();
+    return moved;
+}
+
+void ZQ_WaveDisplay::requestRepaint()
+{
+    // One request until the view is painted: the paint draws whatever is current then.
+    if (repaintRequested)
+        return;
+
+    repaintRequested = true;
+    repaint();
+}
+
+void ZQ_WaveDisplay::timerCallback()
+{
+    const bool hadChanges = hasPendingChanges();
+    applyPendingChanges();
+
+    const bool scanning = getWaveMode() == waveScan;
+
+    if (scanning)
+        updateMarkers(); // the wave-scan positions move
+
+    if (cacheValid && currentLook() != cachedLook)
+        invalidateCache();
+
+    const bool wasRequested = repaintRequested;
+
+    if (! cacheValid || playHeadsMoved())
+        requestRepaint();
+
+    if (audioState == nullptr)
+        return;
+
+    // Play heads move only while blocks are rendered: while they come the ticks go on.
+    const auto blocks = audioState->getBlockCount();
+    const bool busy = hadChanges || scanning || blocks != seenBlocks || repaintRequested != wasRequested;
+    seenBlocks = blocks;
+
+    if (busy)
+        idleTicks = 0;
+    else if (++idleTicks >= idleTicksBeforeSleep)
+        stopTimer();
 }
 
 void ZQ_WaveDisplay::followShowing()
 {
     // An empty view paints nothing either.
-    if (! isShowing() || getWidth() < 1 || getHeight() < 1)
+    if (! canPaint())
     {
         stopTimer();
         return;
@@ -523,7 +563,57 @@ void ZQ_WaveDisplay::followShowing()
 
     if (! isTimerRunning())
     {
+        idleTicks = 0;
         startTimer (timerIntervalMs);
+        timerCallback();
+    }
+}
+
+void ZQ_WaveDisplay::showingChanged()
+{
+    // A request made while the view could not be painted may have been dropped.
+    repaintRequested = false;
+    followShowing();
+}
+
+void ZQ_WaveDisplay::wake()
+{
+    if (! isTimerRunning() && canPaint())
+    {
+        idleTicks = 0;
+        startTimer (timerIntervalMs);
+    }
+}
+
+void ZQ_WaveDisplay::followAudio (std::shared_ptr<GlobalVoice> globalVoice)
+{
+    if (audioState != nullptr)
+        audioState->removePolled (*this);
+
+    audioState = std::move (globalVoice);
+
+    if (audioState != nullptr)
+    {
+        seenBlocks = audioState->getBlockCount();
+        audioState->addPolled (*this);
+    }
+}
+
+void ZQ_WaveDisplay::poll()
+{
+    if (isTimerRunning() || ! canPaint())
+        return;
+
+    // What a sleeping timer would miss: flags raised off the message thread, blocks rendered
+    // (moving play heads), a changed look (theme colours, the highlighted slice).
+    const bool work = hasPendingChanges()
+                      || audioState->getBlockCount() != seenBlocks
+                      || (cacheValid && currentLook() != cachedLook)
+                      || (! repaintRequested && cacheValid && playHeadsMoved());
+
+    if (work)
+    {
+        wake();
         timerCallback();
     }
 }
@@ -557,6 +647,10 @@ void ZQ_WaveDisplay::parameterChanged (const juce::String& parameterID, float ne
     {
         markersDirty = true;
     }
+
+    // A sleeping timer is started only here; on other threads the poll sees the change.
+    if (messageThread.isMessageThread())
+        wake();
 }
 
 void ZQ_WaveDisplay::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
@@ -594,7 +688,10 @@ void ZQ_WaveDisplay::valueTreePropertyChanged (juce::ValueTree& tree, const juce
             juce::Timer::callAfterDelay (100, [safe = juce::Component::SafePointer<ZQ_WaveDisplay> (this)]
                                          {
                                              if (safe != nullptr)
-                                                 safe->updateMarkers(); });
+                                             {
+                                                 safe->updateMarkers();
+                                                 safe->wake();
+                                             } });
         }
         else
         {
@@ -608,6 +705,14 @@ void ZQ_WaveDisplay::valueTreePropertyChanged (juce::ValueTree& tree, const juce
         else
             voiceCountDirty = true;
     }
+    else
+    {
+        return;
+    }
+
+    // The next tick repaints what changed here or takes the flags raised here.
+    if (onMessageThread)
+        wake();
 }
 
 //==============================================================================

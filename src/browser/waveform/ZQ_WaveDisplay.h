@@ -2,15 +2,18 @@
 
 #include <JuceHeader.h>
 
+#include "engine/support/IdlePolled.h"
 #include "processor/OscillatorIds.h"
 #include "processor/PlayHeadData.h"
 #include "wrappers/DocumentOpener.h"
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
+class GlobalVoice;
 class ThemeHelper;
 
 /*  One sample oscillator's waveform: the sample, the loop region or highlighted slice, the start,
@@ -29,14 +32,24 @@ class ThemeHelper;
       written by the oscillator on the message thread.
 
     Painting: background, waveform, loop and markers are cached in an image that is redrawn only
-    when one of them changed; the timer repaints only when a play head moved.
+    when one of them changed; the timer repaints only when a play head moved or the layer is
+    stale, and asks once until the view is painted (a view that is showing but covered is not
+    painted, and asking again would not paint it).
+
+    Sleeping (only once followAudio has been given the shared voice state): after half a second
+    of ticks with nothing to do (no flag raised, nothing to repaint, no block rendered, not in
+    wave-scan mode) the 16 ms timer stops. Changes made on the message thread (parameters,
+    trees, the theme) start it again at once; play heads, which only move while blocks are
+    rendered, and flags raised on other threads are seen by poll, which the shared voice
+    state's 33 ms timer calls: it takes a tick at once and starts the timer.
 */
 class ZQ_WaveDisplay : public juce::Component,
                        public juce::ValueTree::Listener,
                        public juce::ChangeListener,
                        public juce::AudioProcessorValueTreeState::Listener,
                        public juce::Timer,
-                       public juce::FileDragAndDropTarget
+                       public juce::FileDragAndDropTarget,
+                       public IdlePolled
 {
 public:
     using PlayHeads = std::shared_ptr<std::vector<std::shared_ptr<playHeadData>>>;
@@ -126,6 +139,11 @@ public:
     // the view ticks once at once, so nothing that waited is painted late.
     void followShowing();
 
+    // Lets the timer sleep while idle, polled by the shared voice state's timer, which also
+    // counts the blocks rendered (message thread; the view keeps the state alive).
+    void followAudio (std::shared_ptr<GlobalVoice> globalVoice);
+    void poll() override;
+
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
@@ -144,6 +162,7 @@ public:
     int getWaveMode() const;
 
     static constexpr int timerIntervalMs = 16;
+    static constexpr int idleTicksBeforeSleep = 32; // half a second of ticks with nothing to do
     static constexpr int maxPlayHeads = 64;
 
 private:
@@ -169,7 +188,13 @@ private:
     int collectPlayHeads (std::array<HeadMark, maxPlayHeads>& marks) const;
     void paintCachedLayer (juce::Graphics& g);
     void invalidateCache();
+    bool hasPendingChanges() const noexcept;
     void applyPendingChanges();
+    bool playHeadsMoved() const;
+    void requestRepaint();
+    void wake();
+    void showingChanged();
+    bool canPaint() const { return isShowing() && getWidth() >= 1 && getHeight() >= 1; }
     void sendSampleToOtherOscillator();
     void report (const juce::String& text);
     FolderResult writeToFolder (const juce::File& folder, bool withLoop);
@@ -216,6 +241,13 @@ private:
     LookSignature cachedLook;
     std::array<HeadMark, maxPlayHeads> paintedHeads {};
     int paintedHeadCount = 0;
+    bool repaintRequested = false; // by a tick, until the next paint
+
+    // The sleeping timer's poller and what the ticks have seen of the audio.
+    std::shared_ptr<GlobalVoice> audioState;
+    std::uint32_t seenBlocks = 0;
+    int idleTicks = 0;
+    const MessageThreadCheck messageThread;
 
     DocumentOpener opener;
 
@@ -228,13 +260,36 @@ private:
         void componentMovedOrResized (bool, bool wasResized) override
         {
             if (wasResized)
-                view.followShowing();
+                view.showingChanged();
         }
-        void componentPeerChanged() override { view.followShowing(); }
-        void componentVisibilityChanged() override { view.followShowing(); }
+        void componentPeerChanged() override { view.showingChanged(); }
+        void componentVisibilityChanged() override { view.showingChanged(); }
         ZQ_WaveDisplay& view;
     };
     ShowingWatcher showingWatcher { *this };
+
+    // Wakes a sleeping timer when the theme changes (colours, palette entries): a tick compares
+    // the look and redraws the layer.
+    struct ThemeWatcher : juce::ValueTree::Listener
+    {
+        ThemeWatcher (ZQ_WaveDisplay& v, juce::ValueTree t)
+            : view (v), tree (t) { tree.addListener (this); }
+        ~ThemeWatcher() override { tree.removeListener (this); }
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { changed(); }
+        void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { changed(); }
+        void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { changed(); }
+        void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { changed(); }
+        void valueTreeRedirected (juce::ValueTree&) override { changed(); }
+        void changed()
+        {
+            // Elsewhere the poll compares the look.
+            if (view.messageThread.isMessageThread())
+                view.wake();
+        }
+        ZQ_WaveDisplay& view;
+        juce::ValueTree tree;
+    };
+    std::unique_ptr<ThemeWatcher> themeWatcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZQ_WaveDisplay)
 };

@@ -5,6 +5,7 @@
 #include "engine/support/ApproximatelyEqual.h"
 #include "processor/Identifiers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -259,9 +260,29 @@ void GlobalVoice::readCustomDataProperty (const juce::Identifier& property)
 }
 
 //==============================================================================
+void GlobalVoice::addPolled (IdlePolled& client)
+{
+    const juce::ScopedLock sl (polledLock);
+    polled.push_back (&client);
+}
+
+void GlobalVoice::removePolled (IdlePolled& client)
+{
+    const juce::ScopedLock sl (polledLock);
+    polled.erase (std::remove (polled.begin(), polled.end(), &client), polled.end());
+}
+
 void GlobalVoice::timerCallback()
 {
     voiceTicker->poll();
+
+    {
+        // By index: a poll may add or remove another client.
+        const juce::ScopedLock sl (polledLock);
+
+        for (size_t i = 0; i < polled.size(); ++i)
+            polled[i]->poll();
+    }
 
     if (! matrixChanged.load())
         return;

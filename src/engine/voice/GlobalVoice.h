@@ -2,6 +2,7 @@
 
 #include <JuceHeader.h>
 
+#include "engine/support/IdlePolled.h"
 #include "engine/support/ParameterCacheTable.h"
 #include "engine/voice/VoiceParameterFanOut.h"
 #include "engine/voice/VoiceTicker.h"
@@ -30,7 +31,8 @@ struct ModMatrixLists
     them from whichever thread changes the parameter (message thread for edits and presets,
     audio thread for automation and learnt controllers); the voices read them on the audio
     thread. The active lists are rebuilt on the message thread by a permanently running timer
-    (which also polls the voices' ticker) and published in O(1); the audio thread reads them through ModMatrixListsReader. The
+    (which also polls the voices' ticker and the other sleeping timers, see IdlePolled) and
+    published in O(1); the audio thread reads them through ModMatrixListsReader. The
     parameters the voices follow go through the fan-out (VoiceParameterFanOut: one listener per
     parameter, atomics, a reader per voice and thread).
 */
@@ -165,6 +167,15 @@ public:
     // object's permanent timer.
     VoiceTicker& getVoiceTicker() noexcept { return *voiceTicker; }
 
+    // Sleeping message-thread timers polled on every tick of this object's permanent 33 ms
+    // timer (see IdlePolled). Add and remove on the message thread (or a thread holding the
+    // message-manager lock); the list's lock is never taken on the audio thread.
+    void addPolled (IdlePolled& client);
+    void removePolled (IdlePolled& client);
+
+    // Any thread: the blocks rendered so far (see VoiceTicker::getBlockCount).
+    std::uint32_t getBlockCount() const noexcept { return voiceTicker->getBlockCount(); }
+
 private:
     using Table = ParameterCacheTable<GlobalVoice>;
     static Table makeParameterTable();
@@ -204,6 +215,9 @@ private:
 
     std::unique_ptr<VoiceParameterFanOut> voiceParameters;
     std::unique_ptr<VoiceTicker> voiceTicker; // after the fan-out it reads, so it goes first
+
+    juce::CriticalSection polledLock;
+    std::vector<IdlePolled*> polled;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlobalVoice)
 };

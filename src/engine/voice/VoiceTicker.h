@@ -57,6 +57,9 @@ public:
     // Audio thread: a block has been rendered.
     void blockRendered() noexcept { blocks.fetch_add (1, std::memory_order_relaxed); }
 
+    // Any thread: the blocks rendered so far (wrapping); a change says the audio runs.
+    std::uint32_t getBlockCount() const noexcept { return blocks.load (std::memory_order_relaxed); }
+
     // Message thread, from a slower permanent timer: wakes the ticks when a followed parameter
     // changed or a block came while they slept.
     void poll();

@@ -68,13 +68,20 @@ ZQ_SampleOscillator::ZQ_SampleOscillator (std::shared_ptr<juce::AudioBuffer<floa
     customData.addListener (this);
     requests.addListener (this);
 
-    // Runs for the object's whole life: parameter callbacks may come on the audio thread, so
-    // they only arm a countdown that this timer polls.
-    startTimer (rebuildTimerMs);
+    // Parameter callbacks may come on the audio thread, so they only arm a countdown: the
+    // shared voice state's permanent timer polls it while this timer sleeps. Without one, this
+    // timer runs for the object's whole life.
+    if (globalVoice != nullptr)
+        globalVoice->addPolled (*this);
+    else
+        startTimer (rebuildTimerMs);
 }
 
 ZQ_SampleOscillator::~ZQ_SampleOscillator()
 {
+    if (globalVoice != nullptr)
+        globalVoice->removePolled (*this);
+
     stopTimer();
 
     parameterTable.detach (*parameters, *this);

@@ -3,6 +3,7 @@
 #include <JuceHeader.h>
 
 #include "engine/oscillators/sample/AudioDataChunk.h"
+#include "engine/support/IdlePolled.h"
 #include "engine/support/ParameterCacheTable.h"
 #include "engine/voice/SamplePlayState.h"
 #include "processor/OscillatorIds.h"
@@ -25,14 +26,19 @@ class GlobalVoice;
       geometry, slice tables) are built aside and swapped in under the render lock (the
       synthesiser's lock, see setRenderLock); the old memory is freed after the lock is released.
     - parameterChanged may run on the audio thread (automation, learnt controllers): it only
-      stores atomics and arms the rebuild countdown that the permanently running timer polls.
+      stores atomics and arms the rebuild countdown that the 33 ms timer counts.
+    - The 33 ms timer sleeps while no rebuild is counting down and no wave-scan position waits
+      to be published. Armed on the message thread, it starts at once; armed on another
+      thread, the shared voice state's permanent 33 ms timer sees it (poll), takes the tick
+      there and starts it. Either way ticks come every 33 ms while there is work, as if it ran
+      for the object's whole life (which it does without a shared voice state).
     - startPlayState, setPulseWidth and computeUnisonRatios run on the audio thread under the
       render lock; they read atomics and the swapped-in slice tables and allocate nothing.
     - updateSlice / updateWavescanPositions may run on either thread; the wave-scan positions
       and WAVESAN_LENGTH reach the shared vector and the OPTIONS tree on the message thread
       (from the tree callbacks at once, otherwise on the timer's next tick).
 */
-class ZQ_SampleOscillator : public juce::ValueTree::Listener, public juce::AudioProcessorValueTreeState::Listener, public juce::Timer
+class ZQ_SampleOscillator : public juce::ValueTree::Listener, public juce::AudioProcessorValueTreeState::Listener, public juce::Timer, public IdlePolled
 {
 public:
     enum WaveMode
@@ -227,6 +233,7 @@ public:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void timerCallback() override;
+    void poll() override;
 
 private:
     enum class Reaction : int;
@@ -240,7 +247,10 @@ private:
 
     static Table makeParameterTable (const OscillatorIds& ids);
     void initialiseCaches();
-    void requestRebuild() noexcept { rebuildTicks.store (0); }
+    void requestRebuild();
+    bool tick(); // one 33 ms tick; true while coming ticks have work
+    bool hasTickWork() const noexcept { return rebuildTicks.load() >= 0 || wavescanDirty.load(); }
+    void wakeOnMessageThread();
     void setParameter (const juce::String& id, float realValue);
     void publishWavescanPositions();
 
@@ -318,6 +328,8 @@ private:
     std::array<std::atomic<float>, maxUnison> pendingPositions {};
     std::atomic<float> pendingWavesanLength { 0.0f };
     std::atomic<bool> wavescanDirty { false };
+
+    const MessageThreadCheck messageThread;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZQ_SampleOscillator)
 };

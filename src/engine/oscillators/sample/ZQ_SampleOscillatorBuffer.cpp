@@ -100,7 +100,8 @@ void ZQ_SampleOscillator::initialiseCaches()
 //==============================================================================
 void ZQ_SampleOscillator::parameterChanged (const juce::String& parameterID, float newValue)
 {
-    // Any thread: stores values and arms the rebuild countdown; nothing here allocates or locks.
+    // Any thread: stores values and arms the rebuild countdown; nothing here allocates or locks
+    // except on the message thread, where a sleeping timer is started.
     const auto* row = parameterTable.store (cache, parameterID, newValue);
 
     if (row == nullptr)
@@ -169,27 +170,53 @@ void ZQ_SampleOscillator::valueTreePropertyChanged (juce::ValueTree&, const juce
     }
 }
 
+void ZQ_SampleOscillator::requestRebuild()
+{
+    rebuildTicks.store (0);
+    wakeOnMessageThread();
+}
+
+void ZQ_SampleOscillator::wakeOnMessageThread()
+{
+    // Any thread: only the message thread starts the timer; elsewhere the poll sees the work.
+    if (messageThread.isMessageThread() && ! isTimerRunning())
+        startTimer (rebuildTimerMs);
+}
+
 void ZQ_SampleOscillator::timerCallback()
+{
+    if (! tick() && globalVoice != nullptr)
+        stopTimer();
+}
+
+void ZQ_SampleOscillator::poll()
+{
+    // The tick that a timer running all along would have taken by now.
+    if (! isTimerRunning() && hasTickWork() && tick())
+        startTimer (rebuildTimerMs);
+}
+
+bool ZQ_SampleOscillator::tick()
 {
     publishWavescanPositions();
 
     int ticks = rebuildTicks.load();
 
-    if (ticks < 0)
-        return;
-
-    if (ticks < rebuildTickLimit)
+    if (ticks >= 0)
     {
-        rebuildTicks.compare_exchange_strong (ticks, ticks + 1);
-        return;
+        if (ticks < rebuildTickLimit)
+        {
+            rebuildTicks.compare_exchange_strong (ticks, ticks + 1);
+        }
+        // A change that arrives meanwhile resets the count and wins.
+        else if (rebuildTicks.compare_exchange_strong (ticks, -1))
+        {
+            rebuildPlayBuffer();
+            sendWaveRefresh();
+        }
     }
 
-    // A change that arrives meanwhile resets the count and wins.
-    if (rebuildTicks.compare_exchange_strong (ticks, -1))
-    {
-        rebuildPlayBuffer();
-        sendWaveRefresh();
-    }
+    return hasTickWork();
 }
 
 //==============================================================================
@@ -567,6 +594,7 @@ void ZQ_SampleOscillator::updateWavescanPositions()
     wavescanFrameLength = frame;
     pendingWavesanLength = (float) frame / (float) length;
     wavescanDirty = true;
+    wakeOnMessageThread();
 }
 
 void ZQ_SampleOscillator::publishWavescanPositions()

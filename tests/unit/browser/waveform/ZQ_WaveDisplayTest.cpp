@@ -354,3 +354,136 @@ TEST_F (WaveDisplayTest, ticksOnlyWhileShownAndTakesWhatWaitedTheMomentItIsShown
 
     parent.removeFromDesktop();
 }
+
+namespace
+{
+// Counts the repaint requests that reach a component (its children's included) and lets none
+// go further.
+struct RepaintCounter : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return count(); }
+    bool invalidate (const juce::Rectangle<int>&) override { return count(); }
+    void releaseResources() override {}
+    bool count()
+    {
+        ++requests;
+        return false;
+    }
+    int requests = 0;
+};
+} // namespace
+
+TEST_F (WaveDisplayTest, ticksRepaintOnlyWhatChangedAndAskOnceUntilPainted)
+{
+    auto* counter = new RepaintCounter();
+    parent.setCachedComponentImage (counter); // the parent owns it
+    parent.setVisible (true); // a hidden parent passes no request on
+    loadQuietSample (4000);
+    customData.setProperty (ids::WAV_MODE1, 1, nullptr);
+    view->timerCallback(); // takes the mode change's second thumbnail load
+    snapshot();
+    auto& head = *(*playHeads)[0];
+
+    const auto requestsAfter = [&] (const std::function<void()>& change, int ticks)
+    {
+        const int before = counter->requests;
+        change();
+        for (int i = 0; i < ticks; ++i)
+            view->timerCallback();
+        return counter->requests - before;
+    };
+
+    EXPECT_EQ (requestsAfter ([] {}, 3), 0); // idle ticks
+    EXPECT_EQ (requestsAfter ([&]
+                              {
+                                  head.position = 0.5f;
+                                  head.level = 1.0f;
+                                  head.active = true; },
+                              3),
+               1); // asked once, whatever the ticks before the paint
+    snapshot();
+    EXPECT_EQ (requestsAfter ([] {}, 3), 0);
+    EXPECT_EQ (requestsAfter ([&]
+                              { head.position = 0.6f; },
+                              1),
+               1);
+    EXPECT_EQ (requestsAfter ([&]
+                              { head.position = 0.7f; },
+                              1),
+               0); // not painted yet: the paint to come draws it
+    snapshot();
+    EXPECT_EQ (requestsAfter ([&]
+                              { ThemeTree::getPalette (theme).getChild (16).setProperty (ids::COLOUR, "ff00ff00", nullptr); },
+                              3),
+               1); // a stale layer, once as well
+    snapshot();
+    EXPECT_EQ (requestsAfter ([] {}, 3), 0);
+}
+
+TEST_F (WaveDisplayTest, timerSleepsWhileIdleAndWakesForWhatCanChange)
+{
+    loadQuietSample (4000);
+    customData.setProperty (ids::WAV_MODE1, 1, nullptr);
+    parent.addToDesktop (0);
+    parent.setVisible (true);
+    ASSERT_TRUE (view->isTimerRunning());
+    view->followAudio (globalVoice);
+    snapshot();
+
+    const auto sleepNow = [this]
+    {
+        // A tick that takes a change, then the idle ticks.
+        for (int i = 0; i <= ZQ_WaveDisplay::idleTicksBeforeSleep && view->isTimerRunning(); ++i)
+            view->timerCallback();
+        return ! view->isTimerRunning();
+    };
+    auto& head = *(*playHeads)[0];
+    auto& blocks = globalVoice->getVoiceTicker();
+
+    ASSERT_TRUE (sleepNow());
+    globalVoice->timerCallback(); // the 33 ms poll: nothing changed
+    EXPECT_FALSE (view->isTimerRunning());
+
+    // Play heads move while blocks are rendered: the poll takes a tick and starts the timer,
+    // which runs as long as blocks come.
+    head.position = 0.5f;
+    head.level = 1.0f;
+    head.active = true;
+    blocks.blockRendered();
+    globalVoice->timerCallback();
+    EXPECT_TRUE (view->isTimerRunning());
+    for (int i = 0; i < 2 * ZQ_WaveDisplay::idleTicksBeforeSleep; ++i)
+    {
+        blocks.blockRendered();
+        view->timerCallback();
+    }
+    EXPECT_TRUE (view->isTimerRunning());
+    EXPECT_TRUE (sleepNow());
+
+    // A change on the message thread starts the timer at once; one made on another thread is
+    // taken by the poll.
+    setParam ("SAMPLE_START1", 0.5f);
+    EXPECT_TRUE (view->isTimerRunning());
+    ASSERT_TRUE (sleepNow());
+    std::thread ([this]
+                 { customData.setProperty (ids::POLY_TOTAL, "16", nullptr); })
+        .join();
+    EXPECT_FALSE (view->isTimerRunning());
+    globalVoice->timerCallback();
+    EXPECT_TRUE (view->isTimerRunning());
+    EXPECT_EQ (view->getVoiceCount(), 16);
+
+    // A theme edit starts it at once too; the tick redraws the layer.
+    ASSERT_TRUE (sleepNow());
+    ThemeTree::getPalette (theme).getChild (16).setProperty (ids::COLOUR, "ff00ff00", nullptr);
+    EXPECT_TRUE (view->isTimerRunning());
+
+    // Hidden and shown again, it ticks at once as before.
+    ASSERT_TRUE (sleepNow());
+    parent.setVisible (false);
+    parent.setVisible (true);
+    EXPECT_TRUE (view->isTimerRunning());
+
+    parent.removeFromDesktop();
+}

@@ -215,6 +215,65 @@ TEST_F (SampleOscillatorBuffer, rebuildFollowsTheLastChangeBySevenTicks)
     EXPECT_EQ (refreshCount(), refresh + 1); // once per burst
 }
 
+TEST_F (SampleOscillatorBuffer, timerSleepsWhileIdleAndWorkFromAnyThreadWakesIt)
+{
+    loadFrames (ramp (10000));
+    for (int tick = 0; tick < 10 && osc->isTimerRunning(); ++tick)
+        osc->timerCallback();
+    EXPECT_FALSE (osc->isTimerRunning());
+    globalVoice->timerCallback(); // the shared 33 ms poll finds nothing to do
+    EXPECT_FALSE (osc->isTimerRunning());
+
+    // Armed on the message thread the timer starts at once; on another thread (which may not
+    // start a timer) the poll takes the first tick and starts it. Either way the rebuild comes
+    // on the seventh tick and the timer sleeps again after it.
+    for (const bool fromOtherThread : { false, true })
+    {
+        const float length = fromOtherThread ? 0.25f : 0.5f;
+        int ticks = 0;
+
+        if (fromOtherThread)
+        {
+            std::thread ([this, length]
+                         { osc->parameterChanged ("LOOP_LENGTH1", length); })
+                .join();
+            EXPECT_FALSE (osc->isTimerRunning());
+            globalVoice->timerCallback();
+            ++ticks;
+        }
+        else
+        {
+            setParam ("LOOP_LENGTH1", length);
+        }
+
+        EXPECT_TRUE (osc->isTimerRunning()) << fromOtherThread;
+        while (ticks < 6)
+        {
+            osc->timerCallback();
+            ++ticks;
+        }
+        EXPECT_NE (osc->getLoopLength(), (int) (7000.0f * length)) << fromOtherThread;
+        osc->timerCallback(); // the seventh
+        EXPECT_EQ (osc->getLoopLength(), (int) (7000.0f * length)) << fromOtherThread;
+        EXPECT_FALSE (osc->isTimerRunning()) << fromOtherThread;
+    }
+
+    // A wave-scan position written on another thread (automation; a note start does the same) is
+    // published by the poll.
+    customData.setProperty (ids::WAV_MODE1, (int) ZQ_SampleOscillator::waveScan, nullptr);
+    for (int tick = 0; tick < 10 && osc->isTimerRunning(); ++tick)
+        osc->timerCallback();
+    setParam ("WAVESCAN_SIZE1", 0.5f);
+    osc->timerCallback();
+    std::thread ([this]
+                 { osc->parameterChanged ("WAVESCAN_SIZE1", 1.0f); })
+        .join();
+    EXPECT_FALSE (osc->isTimerRunning());
+    globalVoice->timerCallback();
+    EXPECT_DOUBLE_EQ ((double) options[ids::WAVESAN_LENGTH1], (double) (2048.0f / 10000.0f));
+    EXPECT_FALSE (osc->isTimerRunning());
+}
+
 TEST_F (SampleOscillatorBuffer, modeAndNormaliseChangesRebuildAtOnce)
 {
     loadFrames (ramp (10000));
