@@ -25,8 +25,10 @@ export CCACHE_NOHASHDIR=1
 
 run_ctest() {
     local dir="$1"
-    # Tests run under a virtual display; no test needs a real one.
-    xvfb-run -a -s "-screen 0 1920x1080x24" \
+    # Tests run under a virtual display; no test needs a real one. The display is never reset:
+    # a reset happens whenever its last client leaves, and a test process connecting just then
+    # loses its connection (parallel tests come and go all the time).
+    xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
         ctest --test-dir "$dir" --output-on-failure -j "${QUARNEL_JOBS:-$(nproc)}" --timeout 600
 }
 

@@ -27,12 +27,33 @@ int ignoreError (::Display*, XErrorEvent*) { return 0; }
 void XDisplay::ignoreErrors() { XSetErrorHandler (&ignoreError); }
 
 XDisplay::XDisplay()
-    : display (XOpenDisplay (nullptr)) {}
+    : display (XOpenDisplay (nullptr))
+{
+    if (display == nullptr)
+        return;
+
+    Window root = 0, child = 0;
+    int x = 0, y = 0, windowX = 0, windowY = 0;
+    unsigned int buttons = 0;
+
+    if (XQueryPointer (DPY, DefaultRootWindow (DPY), &root, &child, &x, &y, &windowX, &windowY, &buttons))
+        pointerAtStart = { x, y };
+}
 
 XDisplay::~XDisplay()
 {
-    if (display != nullptr)
-        XCloseDisplay (DPY);
+    if (display == nullptr)
+        return;
+
+    // The tests share one display that is never reset: the pointer goes back to where it was,
+    // so that no later test finds it over its window.
+    if (pointerAtStart.x >= 0)
+    {
+        XTestFakeMotionEvent (DPY, -1, pointerAtStart.x, pointerAtStart.y, CurrentTime);
+        flush();
+    }
+
+    XCloseDisplay (DPY);
 }
 
 void XDisplay::flush() const { XSync (DPY, 0); }

@@ -39,6 +39,7 @@ public:
 
 private:
     void* display = nullptr;
+    juce::Point<int> pointerAtStart { -1, -1 };
     void flush() const;
 
     JUCE_DECLARE_NON_COPYABLE (XDisplay)
