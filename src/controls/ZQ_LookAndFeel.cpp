@@ -29,12 +29,13 @@ ZQ_LookAndFeel::ZQ_LookAndFeel (juce::ValueTree themeTree, const juce::File& fol
 
 ZQ_LookAndFeel::~ZQ_LookAndFeel()
 {
-    if (&juce::LookAndFeel::getDefaultLookAndFeel() == this)
+    if (madeProcessDefault && &juce::LookAndFeel::getDefaultLookAndFeel() == this)
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 void ZQ_LookAndFeel::makeProcessDefault()
 {
+    madeProcessDefault = true;
     juce::LookAndFeel::setDefaultLookAndFeel (this);
 }
 

@@ -16,7 +16,9 @@
 
     One per editor: the editor sets it on itself and every popup menu gets it explicitly. It is
     never made the process default, except by the standalone application through
-    `makeProcessDefault`; whichever instance is the default resets the default when destroyed.
+    `makeProcessDefault`; an instance made the default that way resets the default when
+    destroyed. One that never was asks nothing of the desktop when it goes: the question alone
+    would create the desktop (an X connection, the screens, a settings query in a child process).
 */
 
 // A slider that carries knob art derives from this as well: the look-and-feel turns the
@@ -82,6 +84,7 @@ private:
     juce::String themeSetName;
     std::vector<std::unique_ptr<ThemeArt>> art;
     int windowHeight = 0;
+    bool madeProcessDefault = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZQ_LookAndFeel)
 };
