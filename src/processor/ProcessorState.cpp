@@ -7,7 +7,6 @@
 namespace
 {
 const juce::Identifier paramType ("PARAM");
-const juce::Identifier paramId ("id");
 const juce::Identifier stateType ("Parameters");
 
 void appendEmbeddedAudio (juce::XmlElement& custom, const juce::Identifier& audioId, const AudioDataChunk& chunk)
@@ -157,8 +156,9 @@ void QuarnelAudioProcessor::restoreOscillatorSample (ZQ_SampleOscillator& oscill
 
 void QuarnelAudioProcessor::applyParameterValues()
 {
-    for (const auto& child : parameters->state)
-        if (child.hasType (paramType))
-            if (auto* parameter = parameters->getParameter (child.getProperty (paramId).toString()))
-                parameter->setValueNotifyingHost (parameter->getValue());
+    // Every parameter has its node in the state (the state object adds the nodes a restored
+    // document lacks), so each one is told its value: walked in the processor's own list, with
+    // no look-up by name per node.
+    for (auto* parameter : static_cast<juce::AudioProcessor&> (*this).getParameters())
+        parameter->setValueNotifyingHost (parameter->getValue());
 }
