@@ -22,6 +22,33 @@ void appendEmbeddedAudio (juce::XmlElement& custom, const juce::Identifier& audi
     data->setAttribute (ids::SAMPLES, (int) chunk.samples);
 }
 
+// The tree as XML, made as the framework's ValueTree::createXml makes it (attributes in the
+// properties' order, binary data as base64 under a "base64:" name, children in order), but each
+// attribute is named with the property's own identifier instead of one made again from its
+// name: a state holds thousands of parameter nodes, and every save would look each name up in
+// the identifier pool.
+std::unique_ptr<juce::XmlElement> createXmlOf (const juce::ValueTree& tree)
+{
+    auto xml = std::make_unique<juce::XmlElement> (tree.getType());
+
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName (i);
+        const auto& value = tree.getProperty (name);
+
+        if (auto* block = value.getBinaryData())
+            xml->setAttribute ("base64:" + name.toString(), block->toBase64Encoding());
+        else
+            xml->setAttribute (name, value.toString());
+    }
+
+    // Prepending, last child first, is the cheap way to fill an element's list.
+    for (int i = tree.getNumChildren(); --i >= 0;)
+        xml->prependChildElement (createXmlOf (tree.getChild (i)).release());
+
+    return xml;
+}
+
 void replaceSlices (juce::ValueTree running, const juce::ValueTree& saved)
 {
     if (! saved.isValid() || ! running.isValid())
@@ -54,12 +81,14 @@ std::shared_ptr<juce::XmlElement> QuarnelAudioProcessor::createStateXml()
 {
     const ScopedMessageThreadLock messageThread;
 
-    std::shared_ptr<juce::XmlElement> document (parameters->copyState().createXml());
+    std::shared_ptr<juce::XmlElement> document;
 
-    if (document == nullptr)
+    if (const auto state = parameters->copyState(); state.isValid())
+        document = createXmlOf (state);
+    else
         document = std::make_shared<juce::XmlElement> (stateType);
 
-    auto custom = customData.createXml();
+    auto custom = createXmlOf (customData);
 
     if ((bool) settings.getProperty (ids::GLOBAL_SAMPLE_TO_CHUNK))
     {
