@@ -7,7 +7,6 @@
 namespace
 {
 const juce::Identifier paramType ("PARAM");
-const juce::Identifier paramId ("id");
 const juce::Identifier stateType ("Parameters");
 
 void appendEmbeddedAudio (juce::XmlElement& custom, const juce::Identifier& audioId, const AudioDataChunk& chunk)
@@ -21,6 +20,33 @@ void appendEmbeddedAudio (juce::XmlElement& custom, const juce::Identifier& audi
     data->setAttribute (ids::SAMPLERATE, (int) chunk.sampleRate);
     data->setAttribute (ids::CHANNELS, (int) chunk.channels);
     data->setAttribute (ids::SAMPLES, (int) chunk.samples);
+}
+
+// The tree as XML, made as the framework's ValueTree::createXml makes it (attributes in the
+// properties' order, binary data as base64 under a "base64:" name, children in order), but each
+// attribute is named with the property's own identifier instead of one made again from its
+// name: a state holds thousands of parameter nodes, and every save would look each name up in
+// the identifier pool.
+std::unique_ptr<juce::XmlElement> createXmlOf (const juce::ValueTree& tree)
+{
+    auto xml = std::make_unique<juce::XmlElement> (tree.getType());
+
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName (i);
+        const auto& value = tree.getProperty (name);
+
+        if (auto* block = value.getBinaryData())
+            xml->setAttribute ("base64:" + name.toString(), block->toBase64Encoding());
+        else
+            xml->setAttribute (name, value.toString());
+    }
+
+    // Prepending, last child first, is the cheap way to fill an element's list.
+    for (int i = tree.getNumChildren(); --i >= 0;)
+        xml->prependChildElement (createXmlOf (tree.getChild (i)).release());
+
+    return xml;
 }
 
 void replaceSlices (juce::ValueTree running, const juce::ValueTree& saved)
@@ -55,12 +81,14 @@ std::shared_ptr<juce::XmlElement> QuarnelAudioProcessor::createStateXml()
 {
     const ScopedMessageThreadLock messageThread;
 
-    std::shared_ptr<juce::XmlElement> document (parameters->copyState().createXml());
+    std::shared_ptr<juce::XmlElement> document;
 
-    if (document == nullptr)
+    if (const auto state = parameters->copyState(); state.isValid())
+        document = createXmlOf (state);
+    else
         document = std::make_shared<juce::XmlElement> (stateType);
 
-    auto custom = customData.createXml();
+    auto custom = createXmlOf (customData);
 
     if ((bool) settings.getProperty (ids::GLOBAL_SAMPLE_TO_CHUNK))
     {
@@ -157,8 +185,9 @@ void QuarnelAudioProcessor::restoreOscillatorSample (ZQ_SampleOscillator& oscill
 
 void QuarnelAudioProcessor::applyParameterValues()
 {
-    for (const auto& child : parameters->state)
-        if (child.hasType (paramType))
-            if (auto* parameter = parameters->getParameter (child.getProperty (paramId).toString()))
-                parameter->setValueNotifyingHost (parameter->getValue());
+    // Every parameter has its node in the state (the state object adds the nodes a restored
+    // document lacks), so each one is told its value: walked in the processor's own list, with
+    // no look-up by name per node.
+    for (auto* parameter : static_cast<juce::AudioProcessor&> (*this).getParameters())
+        parameter->setValueNotifyingHost (parameter->getValue());
 }

@@ -41,42 +41,45 @@ bool hasInstructionInsideRoot (const juce::String& text)
         }
 
         p += skip;
-        const int end = p.indexOf (juce::CharPointer_ASCII (closing));
+        const auto* end = std::strstr (p.getAddress(), closing);
 
-        if (end < 0)
+        if (end == nullptr)
             return false; // no root at all: the parser gives up by itself
 
-        p += end + (int) std::strlen (closing);
+        p = juce::CharPointer_UTF8 (end + std::strlen (closing));
     }
 
-    return p.indexOf (juce::CharPointer_ASCII ("<?")) >= 0;
+    // Byte searches: the markers are ASCII, and no byte of a multi-byte UTF-8 sequence is.
+    return std::strstr (p.getAddress(), "<?") != nullptr;
 }
 
 bool nestsDeeperThan (const juce::String& text, int maxDepth)
 {
-    auto p = text.getCharPointer();
+    // Read byte by byte: every character looked for is ASCII, and no byte of a multi-byte UTF-8
+    // sequence is.
+    const char* p = text.toRawUTF8();
     int depth = 0;
 
     // Moves p past the next occurrence of the ASCII text; false when there is none.
     const auto skipPast = [&p] (const char* closing)
     {
-        const int end = p.indexOf (juce::CharPointer_ASCII (closing));
+        const auto* end = std::strstr (p, closing);
 
-        if (end < 0)
+        if (end == nullptr)
             return false;
 
-        p += end + (int) std::strlen (closing);
+        p = end + std::strlen (closing);
         return true;
     };
 
     for (;;)
     {
-        const int next = p.indexOf ((juce::juce_wchar) '<');
+        const auto* next = std::strchr (p, '<');
 
-        if (next < 0)
+        if (next == nullptr)
             return false;
 
-        p += next + 1;
+        p = next + 1;
 
         if (*p == '/')
         {
@@ -100,7 +103,7 @@ bool nestsDeeperThan (const juce::String& text, int maxDepth)
         }
 
         // An element's start tag: to its end, quoted attribute values skipped; "/>" closes it.
-        juce::juce_wchar quote = 0, previous = 0;
+        char quote = 0, previous = 0;
 
         for (;; ++p)
         {

@@ -143,6 +143,28 @@ TEST (State, documentHoldsCustomDataThenOneParamPerParameter)
     EXPECT_NE (custom->getChildByName ("SLICES1"), nullptr);
 }
 
+TEST (State, documentIsTheFrameworksXmlOfTheTrees)
+{
+    ScopedTestHome home;
+    QuarnelAudioProcessor p;
+    makeDistinct (p);
+
+    // What a restored document may carry besides parameters: nested nodes, binary data, text
+    // that needs escaping and characters outside ASCII.
+    auto extra = juce::ValueTree ("EXTRA").setProperty ("text", juce::String::fromUTF8 ("a<b>&\"c\" \xc3\xa9\xe2\x82\xac\n"), nullptr);
+    extra.setProperty ("blob", juce::var (juce::MemoryBlock ("\x00\x01\xff", 3)), nullptr);
+    extra.appendChild (juce::ValueTree ("INNER").setProperty ("n", 2.5, nullptr), nullptr);
+    p.getParameters()->state.appendChild (extra, nullptr);
+    p.getCustomData().setProperty ("blob", juce::var (juce::MemoryBlock ("xyz", 3)), nullptr);
+
+    auto expected = p.getParameters()->copyState().createXml();
+    expected->prependChildElement (p.getCustomData().createXml().release());
+
+    const juce::XmlElement::TextFormat formats[] = { {}, juce::XmlElement::TextFormat().singleLine() };
+    for (const auto& format : formats)
+        EXPECT_EQ (p.createStateXml()->toString (format), expected->toString (format));
+}
+
 TEST (State, malformedBlocksChangeNothing)
 {
     ScopedTestHome home;

@@ -44,12 +44,15 @@ TEST (SafeXml, instructionsInsideTheRootAreRefused)
         { "<?xml version=\"1.0\"?><R><C><?x?></C></R>", true },
         { "<R/><?x?>", true },
         { "<?xml version=\"1.0\"", false }, // no root: the parser gives up by itself
+        { "<?xml version=\"1.0\"?><!-- \xc3\xa9 --><R a=\"\xe2\x82\xac?\">\xf0\x9f\x8e\xb9 &lt;?</R>", false },
+        { "<R a=\"\xc3\xa9\">\xe2\x82\xac<?x?>\xc3\xa9</R>", true },
     };
 
     for (const auto& c : cases)
     {
-        EXPECT_EQ (SafeXml::hasInstructionInsideRoot (c.text), c.refused) << c.text;
-        EXPECT_EQ (SafeXml::parse (juce::String (c.text)) == nullptr, c.refused || juce::parseXML (c.text) == nullptr) << c.text;
+        const auto text = juce::String::fromUTF8 (c.text);
+        EXPECT_EQ (SafeXml::hasInstructionInsideRoot (text), c.refused) << c.text;
+        EXPECT_EQ (SafeXml::parse (text) == nullptr, c.refused || juce::parseXML (text) == nullptr) << c.text;
     }
 
     EXPECT_EQ (SafeXml::parse (hangingTheme), nullptr);
@@ -148,6 +151,8 @@ TEST (SafeXml, deeplyNestedDocumentsAreRefused)
         { "many siblings", "<R>" + juce::String::repeatedString ("<c/><d></d>", 5000) + "</R>", false },
         { "markup inside comments, CDATA and instructions", "<?xml version=\"1.0\"?><!DOCTYPE R><R><!--" + juce::String::repeatedString ("<g>", 300) + "--><![CDATA[" + juce::String::repeatedString ("<g>", 300) + "]]></R>", false },
         { "quoted '>' and '/>' in attributes", "<R>" + juce::String::repeatedString ("<g b='>' c=\"/>\">", 300) + "</R>", true },
+        { "multi-byte characters in values and text, at the limit", nested (256, juce::String::fromUTF8 ("\xc3\xa9")).replace ("\"x/>\"", juce::String::fromUTF8 ("\"\xe2\x82\xac/>\xc3\xa9\"")), false },
+        { "multi-byte characters in values and text, one past", nested (257, juce::String::fromUTF8 ("\xc3\xa9")).replace ("\"x/>\"", juce::String::fromUTF8 ("\"\xe2\x82\xac/>\xc3\xa9\"")), true },
     };
 
     for (const auto& c : cases)
