@@ -233,13 +233,13 @@ TEST (EndToEndPlugin, panelButtonKnobAndPreset)
 
 TEST (EndToEndPlugin, openManualPassesTheInstalledPdf)
 {
-    if (! installedManual().existsAsFile())
-        GTEST_SKIP() << "this build carries no manual";
-
     RecordingOpener opener;
     HostedEditor hosted;
     ASSERT_TRUE (hosted.open()) << hosted.plugin.error;
     pump (1500);
+
+    // The plug-in installs its manual into the fresh data folder as it starts.
+    ASSERT_TRUE (installedManual().existsAsFile());
 
     chooseOpenManual (hosted.x, hosted.editorOnScreen(), WindowLayout (hosted.editor->getWidth(), hosted.editor->getHeight()), [] (int ms)
                       { pump (ms); });
