@@ -1,5 +1,6 @@
 #include "FuzzSupport.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -85,25 +86,40 @@ juce::File scratchFolder()
 
 juce::File writeFile (const juce::File& file, const std::uint8_t* data, size_t size)
 {
-    file.replaceWithData (data, size);
+    // Overwritten in place, without the temporary file, rename and disk sync of the framework's
+    // safe replacement: nothing else reads the scratch folder meanwhile.
+    if (auto* out = std::fopen (file.getFullPathName().toRawUTF8(), "wb"))
+    {
+        if (size > 0)
+            std::fwrite (data, 1, size, out);
+
+        std::fclose (out);
+    }
+
     return file;
 }
 
 void renderNotes (QuarnelAudioProcessor& p)
 {
-    static juce::AudioBuffer<float> buffer (2, 256);
+    // Short blocks, as a host with a small buffer sends them: every voice still starts, reads
+    // the sample through three blocks (the high notes through thousands of frames, past loop
+    // and slice ends) and is released, at a fraction of the cost of full-size blocks.
+    constexpr int blockSize = 64;
+    static juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
 
-    // Notes over the whole keyboard, among them the slice and split edges.
+    // Notes over the whole keyboard, among them the slice and split edges, spread over the
+    // block's first half so that the synthesiser renders it in parts between them.
     for (int note : { 0, 24, 36, 48, 60, 61, 72, 99, 100, 126, 127 })
-        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), note % 200);
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), note % 32);
 
-    // Controllers (learnt ones drive parameters), pitch wheel and pressure.
+    // Then controllers (learnt ones drive parameters), pitch wheel and pressure, and last the
+    // all-sound-off controller (120), which releases every note.
     for (int cc : { 1, 2, 7, 10, 11, 64, 74, 120 })
-        midi.addEvent (juce::MidiMessage::controllerEvent (1, cc, (cc * 37) % 128), 100 + cc);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, cc, (cc * 37) % 128), 32 + cc / 4);
 
-    midi.addEvent (juce::MidiMessage::pitchWheel (1, 12000), 200);
-    midi.addEvent (juce::MidiMessage::channelPressureChange (1, 90), 210);
+    midi.addEvent (juce::MidiMessage::pitchWheel (1, 12000), 52);
+    midi.addEvent (juce::MidiMessage::channelPressureChange (1, 90), 54);
     p.processBlock (buffer, midi);
 
     midi.clear();

@@ -23,9 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     folder.getChildFile (aiff ? "sample.wav" : "sample.aif").deleteFile();
     fuzzsupport::writeFile (file, data, size);
 
-    auto oscillator = p.getOscillator (0);
-    oscillator->loadSample (file, true);
-    oscillator->rebuildPlayBuffer();
+    // The load ends by rebuilding the play buffer from the new audio and its metadata.
+    p.getOscillator (0)->loadSample (file, true);
 
     fuzzsupport::renderNotes (p);
     fuzzsupport::pumpMessages();

@@ -123,6 +123,19 @@ ZQ_VoiceModulators::ZQ_VoiceModulators (std::shared_ptr<juce::AudioProcessorValu
 {
     customData.addListener (this);
 
+    for (size_t e = 0; e < numEnvelopes; ++e)
+    {
+        const auto& env = envelopeIds()[e];
+        auto& values = envelopeValues[e];
+        values[attackField] = parameters->getRawParameterValue (env.attack);
+        values[decayField] = parameters->getRawParameterValue (env.decay);
+        values[sustainField] = parameters->getRawParameterValue (env.sustain);
+        values[releaseField] = parameters->getRawParameterValue (env.release);
+        values[shapeField] = parameters->getRawParameterValue (env.shape);
+        values[scaleField] = parameters->getRawParameterValue (env.scale);
+        values[loopField] = parameters->getRawParameterValue (env.loop);
+    }
+
     // One listener per parameter serves all voices: the modulators read the shared values.
     reader.follow (globalVoice->getVoiceParameters(), followedParameterIds());
 
@@ -269,22 +282,19 @@ void ZQ_VoiceModulators::updateEnvelopes()
 {
     applyPendingChanges();
 
-    auto read = [this] (const juce::String& id)
-    {
-        const auto* value = parameters->getRawParameterValue (id);
-        return value != nullptr ? value->load() : 0.0f;
-    };
+    auto read = [] (const std::atomic<float>* value)
+    { return value != nullptr ? value->load() : 0.0f; };
 
     for (size_t e = 0; e < numEnvelopes; ++e)
     {
-        const auto& env = envelopeIds()[e];
-        const auto attack = read (env.attack);
-        const auto decay = read (env.decay);
-        const auto sustain = read (env.sustain);
-        const auto release = read (env.release);
-        const auto scale = read (env.scale);
-        const auto shape = read (env.shape);
-        const bool loop = read (env.loop) != 0.0f;
+        const auto& values = envelopeValues[e];
+        const auto attack = read (values[attackField]);
+        const auto decay = read (values[decayField]);
+        const auto sustain = read (values[sustainField]);
+        const auto release = read (values[releaseField]);
+        const auto scale = read (values[scaleField]);
+        const auto shape = read (values[shapeField]);
+        const bool loop = read (values[loopField]) != 0.0f;
         const auto thirtySecondNote = (float) globalVoice->thirtySecondNote.load();
 
         envelopes[e].setParameters (attack, decay, sustain, release, scale, shape, loop, (double) thirtySecondNote);

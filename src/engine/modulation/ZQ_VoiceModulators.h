@@ -94,6 +94,10 @@ private:
     juce::ValueTree customData;
     double sampleRate = 44100.0;
 
+    // The envelope parameters' values (field order as in the settings), looked up once: a note
+    // start reads them without a search by name. Null for a parameter the state lacks.
+    std::array<std::array<const std::atomic<float>*, numEnvelopeFields>, numEnvelopes> envelopeValues {};
+
     // Callbacks (any thread) store, the audio thread applies.
     PendingValues<numSettings> pending;
     VoiceParameterFanOut::Reader reader; // the audio thread (or while no block is processed)
