@@ -35,7 +35,9 @@ struct RecordingOpener
         folder.createDirectory();
         record.deleteFile();
         const auto script = folder.getChildFile ("xdg-open");
-        script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + record.getFullPathName() + "'\n");
+        // Unix line ends: with the framework's default "\r\n" the first line names "/bin/sh\r",
+        // the start fails and the search on PATH goes on to the desktop's own opener.
+        script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + record.getFullPathName() + "'\n", false, false, "\n");
         script.setExecutePermission (true);
         ::setenv ("PATH", (folder.getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
     }
