@@ -35,7 +35,9 @@ struct RecordingOpener
         folder.createDirectory();
         record.deleteFile();
         const auto script = folder.getChildFile ("xdg-open");
-        script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + record.getFullPathName() + "'\n");
+        // Unix line ends: with the framework's default "\r\n" the first line names "/bin/sh\r",
+        // the start fails and the search on PATH goes on to the desktop's own opener.
+        script.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + record.getFullPathName() + "'\n", false, false, "\n");
         script.setExecutePermission (true);
         ::setenv ("PATH", (folder.getFullPathName() + ":" + previousPath).toRawUTF8(), 1);
     }
@@ -59,17 +61,25 @@ juce::File installedManual()
 
 // The first item of the window's options menu, opened by a right click on the background: the
 // menu opens at the pointer with the "OPTIONS" heading above "Open Manual", and the item is
-// chosen with the keys (the first Down highlights the first item that can be chosen).
-void chooseOpenManual (const XDisplay& x, juce::Rectangle<int> window, const WindowLayout& layout, const std::function<void (int)>& wait)
+// chosen with the keys (the first Down highlights the first item that can be chosen). The keys
+// go to the menu once its window shows under the pointer; false when it never shows.
+bool chooseOpenManual (const XDisplay& x, juce::Rectangle<int> window, const WindowLayout& layout)
 {
     const auto& u = layout.units();
     // Between the two columns of the upper panels only the background shows.
     const auto gap = window.getPosition() + juce::Point<int> (u.half + u.margin + u.margin / 2, layout.group ("WAVE_A_", 1).getCentreY());
+    const auto underPointer = x.topWindowAt (gap);
     x.click (gap, 3);
-    wait (600);
+    if (! XDisplay::waitFor ([&]
+                             { return x.topWindowAt (gap) != underPointer; },
+                             5000,
+                             []
+                             { pump(); }))
+        return false;
+
     x.pressKey ("Down");
-    wait (200);
     x.pressKey ("Return");
+    return true;
 }
 
 //==============================================================================
@@ -241,8 +251,8 @@ TEST (EndToEndPlugin, openManualPassesTheInstalledPdf)
     // The plug-in installs its manual into the fresh data folder as it starts.
     ASSERT_TRUE (installedManual().existsAsFile());
 
-    chooseOpenManual (hosted.x, hosted.editorOnScreen(), WindowLayout (hosted.editor->getWidth(), hosted.editor->getHeight()), [] (int ms)
-                      { pump (ms); });
+    ASSERT_TRUE (chooseOpenManual (hosted.x, hosted.editorOnScreen(), WindowLayout (hosted.editor->getWidth(), hosted.editor->getHeight())))
+        << "no menu opened at the right click";
     EXPECT_TRUE (XDisplay::waitFor ([&opener]
                                     { return ! opener.opened().isEmpty(); },
                                     5000,
