@@ -1,10 +1,10 @@
 # quarnel_add_test_binary(<name> [BATCHED] SOURCES <source>...)
 #
 # A GoogleTest program over the plug-in's shared code (so JUCE's modules compile once), with
-# tests/TestMain.cpp, our warning set, and each discovered test run with its own temporary
-# HOME (QUARNEL_TEST_TMP), so no test touches a real Documents folder. BATCHED: many sources,
-# so the program gets a precompiled <JuceHeader.h> and <gtest/gtest.h> and its sources are
-# compiled in unity batches (cmake/QuarnelBuildSpeed.cmake).
+# tests/TestMain.cpp (which gives every run its own temporary HOME, so no test touches a real
+# Documents folder) and our warning set; each test is discovered and run in its own process.
+# BATCHED: many sources, so the program gets a precompiled <JuceHeader.h> and <gtest/gtest.h>
+# and its sources are compiled in unity batches (cmake/QuarnelBuildSpeed.cmake).
 function(quarnel_add_test_binary name)
     cmake_parse_arguments(PARSE_ARGV 1 ARG "BATCHED" "" "SOURCES")
     add_executable(${name} ${ARG_SOURCES} ${CMAKE_CURRENT_SOURCE_DIR}/TestMain.cpp)
@@ -28,7 +28,5 @@ function(quarnel_add_test_binary name)
             endif()
         endif()
     endif()
-    gtest_discover_tests(${name}
-        DISCOVERY_TIMEOUT 120
-        PROPERTIES ENVIRONMENT "QUARNEL_TEST_TMP=${CMAKE_CURRENT_BINARY_DIR}/home")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120)
 endfunction()

@@ -9,5 +9,4 @@ cd "$(dirname "$0")/.."
 scripts/build.sh tsan quarnel_realtime_test
 
 export TSAN_OPTIONS="suppressions=$PWD/tests/realtime/tsan/suppressions.txt:halt_on_error=0:second_deadlock_stack=1:report_signal_unsafe=0:${TSAN_OPTIONS:-}"
-QUARNEL_TEST_TMP="$PWD/build/tsan/tests/home" \
-    build/tsan/tests/quarnel_realtime_test --gtest_filter='RealtimeSafety.renderingUnderLoad*' "$@"
+build/tsan/tests/quarnel_realtime_test --gtest_filter='RealtimeSafety.renderingUnderLoad*' "$@"
