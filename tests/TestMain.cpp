@@ -1,10 +1,18 @@
-// Test entry point: one JUCE GUI initialiser for the whole binary, and a private
-// temporary HOME so the data folder is made inside it, never in a real Documents folder.
+// Test entry point: one JUCE GUI initialiser for the whole binary, a virtual X display of its
+// own, and a private temporary HOME so the data folder is made inside it, never in a real
+// Documents folder.
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -24,6 +32,98 @@ void installXErrorHandler()
     }
 }
 
+// A virtual X display of the program's own, when one can be started: test programs run side by
+// side, and on one shared display a window of one program takes the keyboard focus from
+// another's (whose open popup menu the framework then closes), and the server resets whenever
+// its last client leaves. Without a display to start from (no DISPLAY) or without Xvfb, the
+// program keeps what it was given.
+class PrivateDisplay
+{
+public:
+    PrivateDisplay()
+    {
+        if (std::getenv ("DISPLAY") == nullptr)
+            return;
+
+        int fds[2];
+        if (pipe (fds) != 0)
+            return;
+
+        const pid_t parent = getpid();
+        server = fork();
+
+        if (server == 0)
+        {
+            // The server goes with this program, however it ends.
+            prctl (PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent)
+                _exit (1);
+
+            close (fds[0]);
+            const int null = open ("/dev/null", O_WRONLY);
+            dup2 (null, STDOUT_FILENO);
+            dup2 (null, STDERR_FILENO);
+            const std::string fd = std::to_string (fds[1]);
+            execlp ("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset", (char*) nullptr);
+            _exit (127);
+        }
+
+        close (fds[1]);
+
+        if (server < 0)
+        {
+            close (fds[0]);
+            return;
+        }
+
+        // Xvfb writes the number of the display it took once it accepts clients.
+        std::string number;
+        pollfd ready { fds[0], POLLIN, 0 };
+
+        while (poll (&ready, 1, 10000) > 0)
+        {
+            char c = 0;
+            if (read (fds[0], &c, 1) != 1 || c == '\n')
+                break;
+            number += c;
+        }
+
+        close (fds[0]);
+
+        if (number.empty())
+        {
+            stop();
+            return;
+        }
+
+        setenv ("DISPLAY", (":" + number).c_str(), 1);
+    }
+
+    ~PrivateDisplay() { stop(); }
+
+private:
+    void stop()
+    {
+        if (server > 0)
+        {
+            kill (server, SIGTERM);
+            waitpid (server, nullptr, 0);
+            server = -1;
+        }
+    }
+
+    pid_t server = -1;
+};
+
+bool onlyListsTests (int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp (argv[i], "--gtest_list_tests") == 0)
+            return true;
+
+    return false;
+}
+
 void usePrivateHome()
 {
     char pattern[] = "/tmp/quarnel-test-home-XXXXXX";
@@ -36,6 +136,10 @@ void usePrivateHome()
 
 int main (int argc, char** argv)
 {
+    std::unique_ptr<PrivateDisplay> display;
+    if (! onlyListsTests (argc, argv))
+        display = std::make_unique<PrivateDisplay>();
+
     usePrivateHome();
     installXErrorHandler();
     ::testing::InitGoogleTest (&argc, argv);
