@@ -4,33 +4,21 @@
 #include "FuzzSupport.h"
 
 #include "controls/ThemeTree.h"
+#include "controls/TreeChangeListener.h"
 
+#include <memory>
 #include <utility>
 
 namespace
 {
-// Hears whether an input changed the running theme. An input that left it as it was would
-// write the very file the last save wrote, so that save is skipped.
-struct ThemeChanges final : juce::ValueTree::Listener
-{
-    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { changed = true; }
-    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { changed = true; }
-    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { changed = true; }
-    void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { changed = true; }
+// Whether an input changed the running theme. An input that left it as it was would write the
+// very file the last save wrote, so that save is skipped. The first input is always saved.
+bool themeChanged = true;
 
-    bool changed = true; // the first input is always saved
-};
-
-ThemeChanges& themeChanges()
+std::unique_ptr<TreeChangeListener>& themeChanges()
 {
-    static ThemeChanges listener;
+    static std::unique_ptr<TreeChangeListener> listener;
     return listener;
-}
-
-juce::ValueTree& runningTheme()
-{
-    static juce::ValueTree theme;
-    return theme;
 }
 } // namespace
 
@@ -42,8 +30,9 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     // theme file is parsed but nothing is read into it or written out.
     auto& p = fuzzsupport::processor();
     auto settings = p.getSettings();
-    runningTheme() = ThemeTree::setUp (settings, p.getDefaultThemeFile());
-    runningTheme().addListener (&themeChanges());
+    themeChanges() = std::make_unique<TreeChangeListener> (ThemeTree::setUp (settings, p.getDefaultThemeFile()),
+                                                           []
+                                                           { themeChanged = true; });
     return 0;
 }
 
@@ -53,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     const auto folder = fuzzsupport::scratchFolder();
     p.loadThemeFile (fuzzsupport::writeFile (folder.getChildFile ("fuzz.qnTheme"), data, size));
 
-    if (std::exchange (themeChanges().changed, false))
+    if (std::exchange (themeChanged, false))
     {
         // Written as a new file each time: a file already there would go to the trash, which
         // would fill up over a run.

@@ -135,7 +135,8 @@ ZQ_WaveDisplay::ZQ_WaveDisplay (std::shared_ptr<juce::AudioProcessorValueTreeSta
 
     auto themeTree = theme->getThemeTree();
     themeNode = ThemeTree::getControlNode (themeTree, ids::WAVEFORM, name);
-    themeWatcher = std::make_unique<ThemeWatcher> (*this, themeTree);
+    themeWatcher = std::make_unique<TreeChangeListener> (themeTree, [this]
+                                                         { if (messageThread.isMessageThread()) wake(); });
 
     for (const auto& id : listenedParameters())
         parameters->addParameterListener (id, this);
@@ -655,7 +656,7 @@ void ZQ_WaveDisplay::parameterChanged (const juce::String& parameterID, float ne
 
 void ZQ_WaveDisplay::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+    const bool onMessageThread = messageThread.isMessageThread();
 
     if (property == ids::WAVE_REFRESH || property == normaliseId || property == waveModeId)
     {

@@ -2,7 +2,9 @@
 
 #include <JuceHeader.h>
 
+#include "controls/TreeChangeListener.h"
 #include "engine/support/IdlePolled.h"
+#include "engine/support/MessageThreadCheck.h"
 #include "processor/OscillatorIds.h"
 #include "processor/PlayHeadData.h"
 #include "wrappers/DocumentOpener.h"
@@ -269,27 +271,8 @@ private:
     ShowingWatcher showingWatcher { *this };
 
     // Wakes a sleeping timer when the theme changes (colours, palette entries): a tick compares
-    // the look and redraws the layer.
-    struct ThemeWatcher : juce::ValueTree::Listener
-    {
-        ThemeWatcher (ZQ_WaveDisplay& v, juce::ValueTree t)
-            : view (v), tree (t) { tree.addListener (this); }
-        ~ThemeWatcher() override { tree.removeListener (this); }
-        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { changed(); }
-        void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { changed(); }
-        void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { changed(); }
-        void valueTreeChildOrderChanged (juce::ValueTree&, int, int) override { changed(); }
-        void valueTreeRedirected (juce::ValueTree&) override { changed(); }
-        void changed()
-        {
-            // Elsewhere the poll compares the look.
-            if (view.messageThread.isMessageThread())
-                view.wake();
-        }
-        ZQ_WaveDisplay& view;
-        juce::ValueTree tree;
-    };
-    std::unique_ptr<ThemeWatcher> themeWatcher;
+    // the look and redraws the layer. Elsewhere than on the message thread, the poll compares it.
+    std::unique_ptr<TreeChangeListener> themeWatcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ZQ_WaveDisplay)
 };

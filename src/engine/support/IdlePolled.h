@@ -13,21 +13,3 @@ public:
     virtual ~IdlePolled() = default;
     virtual void poll() = 0;
 };
-
-// Tells without a lock whether the calling thread is the message thread, so that a callback
-// that can run on any thread knows whether it may start a timer. The framework's own check
-// takes a lock, which the audio thread may not; the message thread's id is taken once here.
-class MessageThreadCheck
-{
-public:
-    MessageThreadCheck()
-    {
-        if (auto* messageManager = juce::MessageManager::getInstanceWithoutCreating())
-            thread = messageManager->getCurrentMessageThread();
-    }
-
-    bool isMessageThread() const noexcept { return thread != nullptr && juce::Thread::getCurrentThreadId() == thread; }
-
-private:
-    juce::Thread::ThreadID thread = nullptr;
-};

@@ -45,16 +45,14 @@ void VoiceParameterFanOut::parameterChanged (const juce::String& parameterID, fl
     field.serial.fetch_add (1, std::memory_order_release);
     serial.fetch_add (1, std::memory_order_release);
 
-    // The message thread's id was taken when the callback was set: asking the framework here
-    // would take its lock on the audio thread (automation arrives there).
-    if (onMessageThreadChange != nullptr && callbackThread != nullptr && juce::Thread::getCurrentThreadId() == callbackThread)
+    // Automation arrives on the audio thread, where the framework's own check would lock.
+    if (onMessageThreadChange != nullptr && callbackThread.isMessageThread())
         onMessageThreadChange();
 }
 
 void VoiceParameterFanOut::setMessageThreadCallback (std::function<void()> callback)
 {
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    callbackThread = callback != nullptr && messageManager != nullptr ? messageManager->getCurrentMessageThread() : nullptr;
+    callbackThread = {};
     onMessageThreadChange = std::move (callback);
 }
 

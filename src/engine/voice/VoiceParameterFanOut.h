@@ -2,6 +2,8 @@
 
 #include <JuceHeader.h>
 
+#include "engine/support/MessageThreadCheck.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -109,7 +111,7 @@ private:
     std::unique_ptr<Field[]> fields;
     std::atomic<std::uint32_t> serial { 0 };
     std::function<void()> onMessageThreadChange;
-    juce::Thread::ThreadID callbackThread = nullptr;
+    MessageThreadCheck callbackThread;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoiceParameterFanOut)
 };

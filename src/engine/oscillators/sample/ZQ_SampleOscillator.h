@@ -4,6 +4,7 @@
 
 #include "engine/oscillators/sample/AudioDataChunk.h"
 #include "engine/support/IdlePolled.h"
+#include "engine/support/MessageThreadCheck.h"
 #include "engine/support/ParameterCacheTable.h"
 #include "engine/voice/SamplePlayState.h"
 #include "processor/OscillatorIds.h"
