@@ -218,6 +218,16 @@ bool metadataChunksFitFile (const juce::File& file)
     return aiffChunksFit (in, size);
 }
 
+bool framesFitTheReader (const juce::AudioFormatReader& reader) noexcept
+{
+    if (reader.getFormatName() != "WAV file" && reader.getFormatName() != "AIFF file")
+        return true;
+
+    constexpr std::int64_t readBufferBytes = 480 * 3 * 4;
+    const auto bytesPerFrame = (std::int64_t) reader.numChannels * (std::int64_t) reader.bitsPerSample / 8;
+    return bytesPerFrame >= 1 && bytesPerFrame <= readBufferBytes;
+}
+
 int clampedLength (const juce::AudioFormatReader& reader) noexcept
 {
     return (int) juce::jlimit<std::int64_t> (0, std::numeric_limits<int>::max(), reader.lengthInSamples);

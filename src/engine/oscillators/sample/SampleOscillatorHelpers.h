@@ -31,6 +31,12 @@ int boundedFrameCount (const juce::AudioFormatReader& reader, std::int64_t fileS
 // format, no such chunk, one that cannot be opened) gives true: the reader decides about it.
 bool metadataChunksFitFile (const juce::File& file);
 
+// False when the framework's uncompressed (WAV, AIFF) reader cannot step through the reader's
+// frames: it reads whole frames through a buffer of 5,760 bytes, so a frame under a byte (an
+// AIFF header may say 1 to 7 bits per sample) divides by zero and a frame over the buffer
+// (thousands of channels) never advances. Any other reader gives true.
+bool framesFitTheReader (const juce::AudioFormatReader& reader) noexcept;
+
 // The reader's length in frames limited to 0 .. the int range.
 int clampedLength (const juce::AudioFormatReader& reader) noexcept;
 

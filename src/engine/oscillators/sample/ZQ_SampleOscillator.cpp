@@ -115,7 +115,7 @@ void ZQ_SampleOscillator::loadSample (juce::File file, bool readMetadata)
     if (companionFile.existsAsFile())
         file = findSiblingIgnoringCase (directory, baseName + ".wav");
 
-    std::unique_ptr<juce::AudioFormatReader> reader (file.existsAsFile() && metadataChunksFitFile (file) ? formatManager.createReaderFor (file) : nullptr);
+    auto reader = createReader (file);
 
     if (reader == nullptr)
         return;
@@ -180,9 +180,22 @@ int ZQ_SampleOscillator::readFrameCount (juce::AudioFormatReader& reader, const 
     return boundedFrameCount (reader, file.getSize(), maxTotalSamples);
 }
 
+std::unique_ptr<juce::AudioFormatReader> ZQ_SampleOscillator::createReader (const juce::File& file)
+{
+    if (! file.existsAsFile() || ! metadataChunksFitFile (file))
+        return {};
+
+    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+
+    if (reader != nullptr && ! framesFitTheReader (*reader))
+        return {};
+
+    return reader;
+}
+
 void ZQ_SampleOscillator::readAudioFile (juce::File file)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader (file.existsAsFile() && metadataChunksFitFile (file) ? formatManager.createReaderFor (file) : nullptr);
+    const auto reader = createReader (file);
 
     if (reader == nullptr)
         return;

@@ -261,6 +261,9 @@ private:
     static std::vector<int> readSliceBoundaries (const juce::ValueTree& list, int length);
     static int lastSliceValue (const juce::ValueTree& list);
 
+    // A reader for the file, or none when the file is missing or one its reader would fault on (a
+    // metadata chunk claiming more than the file holds, frames the reader cannot step through).
+    std::unique_ptr<juce::AudioFormatReader> createReader (const juce::File& file);
     int readFrameCount (juce::AudioFormatReader& reader, const juce::File& file) const;
     void setSliceBounds (SamplePlayState& state, const std::vector<int>& table, int index) const noexcept;
     int pickIndexedSlice (const std::vector<int>& table, double index, double modulation) const noexcept;

@@ -1,6 +1,8 @@
 // Sample files whose metadata chunks claim more bytes than the file holds, or more records
 // than the chunk holds: the framework's readers would allocate the claimed size (up to 4 GB)
 // before reading, or read the claimed number of records (up to 65,535) past the file's end.
+// And files whose frames the framework's readers cannot step through: under a byte (a division
+// by zero) or over their read buffer (a loop that never ends).
 // Found by fuzzing (fuzz_sample_file); the file is refused like any unreadable one.
 
 #include "unit/support/SampleOscillatorFixture.h"
@@ -90,6 +92,43 @@ juce::MemoryBlock makeAiff (const char* id, juce::uint32 claimed, int bytes, juc
     file << body.getMemoryBlock();
     return file.getMemoryBlock();
 }
+
+// An AIFF file of `frames` frames of the given size. With the sound chunk first, the frame count
+// comes from the common chunk alone: the reader checks it against the sound chunk's length only
+// when the common chunk comes first.
+juce::MemoryBlock makeAiffFrames (int channels, int bits, int frames, bool soundFirst)
+{
+    juce::MemoryOutputStream common;
+    common.write ("COMM", 4);
+    writeBig (common, 18);
+    common.writeShortBigEndian ((short) channels);
+    writeBig (common, (juce::uint32) frames);
+    common.writeShortBigEndian ((short) bits);
+    const juce::uint8 rate44100[10] = { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
+    common.write (rate44100, 10);
+
+    const int soundBytes = std::max (frames, frames * channels * bits / 8);
+    juce::MemoryOutputStream sound;
+    sound.write ("SSND", 4);
+    writeBig (sound, (juce::uint32) (8 + soundBytes));
+    writeBig (sound, 0);
+    writeBig (sound, 0);
+    for (int i = 0; i < soundBytes; ++i)
+        sound.writeByte ((char) (i * 37));
+
+    juce::MemoryOutputStream body;
+    body.write ("AIFF", 4);
+    if (soundFirst)
+        body << sound.getMemoryBlock() << common.getMemoryBlock();
+    else
+        body << common.getMemoryBlock() << sound.getMemoryBlock();
+
+    juce::MemoryOutputStream file;
+    file.write ("FORM", 4);
+    writeBig (file, (juce::uint32) body.getDataSize());
+    file << body.getMemoryBlock();
+    return file.getMemoryBlock();
+}
 } // namespace
 
 class SampleFileChunks : public OscillatorTest
@@ -168,4 +207,41 @@ TEST_F (SampleFileChunks, fileWithALyingChunkIsRefused)
     // The same files with honest chunks load.
     osc->loadSample (write ("Honest.aif", makeAiff ("INST", 20, 20)), true);
     EXPECT_EQ (osc->getSampleLength(), 100);
+}
+
+TEST_F (SampleFileChunks, framesTheReaderCannotStepThroughAreRefused)
+{
+    const auto good = write ("Good.wav", makeWav ({}, 3000));
+    osc->loadSample (good, true);
+    ASSERT_EQ (osc->getSampleLength(), 3000);
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        int loadedLength; // 0: refused, the good file stays
+    };
+
+    // Fuzz finding: an 818-byte AIFF file whose second common chunk says 2 channels of 1 bit.
+    const auto oneBit = juce::File (QUARNEL_TEST_SOURCE_DIR).getSiblingFile ("fuzz").getChildFile ("corpus/fuzz_sample_file/one-bit-frames.aif");
+    ASSERT_TRUE (oneBit.existsAsFile());
+    juce::MemoryBlock oneBitBytes;
+    oneBit.loadFileAsData (oneBitBytes);
+
+    const Case cases[] = {
+        { "found by fuzzing", oneBitBytes, 0 },
+        { "2 channels of 1 bit", makeAiffFrames (2, 1, 100, true), 0 },
+        { "1 channel of 7 bits", makeAiffFrames (1, 7, 100, true), 0 },
+        { "241 channels of 24 bits: 723 bytes a frame", makeAiffFrames (241, 24, 2, false), 2 },
+        { "2000 channels of 24 bits: 6000 bytes a frame", makeAiffFrames (2000, 24, 2, false), 0 },
+        { "8 channels of 1 bit: one byte a frame", makeAiffFrames (8, 1, 100, true), 100 },
+        { "stereo 16 bits", makeAiffFrames (2, 16, 100, true), 100 },
+    };
+
+    for (const auto& c : cases)
+    {
+        osc->loadSample (good, true);
+        osc->loadSample (write ("Case.aif", c.bytes), true);
+        EXPECT_EQ (osc->getSampleLength(), c.loadedLength > 0 ? c.loadedLength : 3000) << c.what;
+    }
 }
