@@ -38,10 +38,10 @@ bool same (T a, T b)
     return std::memcmp (&a, &b, sizeof (T)) == 0;
 }
 
-const float inf = std::numeric_limits<float>::infinity();
+const float finf = std::numeric_limits<float>::infinity();
 const double dinf = std::numeric_limits<double>::infinity();
 
-const std::vector<float> floats { 0.0f, -0.0f, 1.0f, -1.0f, 0.5f, -2.5f, 1.5f, 0.49999997f, 1.0e-40f, -1.0e-40f, 3.0e38f, -3.0e38f, 8388607.5f, 2147483520.0f, 2147483648.0f, -2147483648.0f, -2147483904.0f, 123.456f, -7.0e-3f, inf, -inf, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN() };
+const std::vector<float> floats { 0.0f, -0.0f, 1.0f, -1.0f, 0.5f, -2.5f, 1.5f, 0.49999997f, 1.0e-40f, -1.0e-40f, 3.0e38f, -3.0e38f, 8388607.5f, 2147483520.0f, 2147483648.0f, -2147483648.0f, -2147483904.0f, 123.456f, -7.0e-3f, finf, -finf, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN() };
 
 const std::vector<double> doubles { 0.0, -0.0, 1.0, -1.0, 0.5, -2.5, 1.5, 1.0e-310, -1.0e-310, 1.0e300, -1.0e300, 2147483647.5, 2147483648.0, -2147483648.5, -2147483649.0, 6755399441055744.0, 0.1, -7.0e-3, dinf, -dinf, std::numeric_limits<double>::quiet_NaN() };
 
@@ -195,7 +195,7 @@ TYPED_TEST (LaneTypes, FourFloatsMoveTheirLanesAsSaid)
     EXPECT_EQ (lanesOf (F4::andNot (F4::ofMasks (bigger, smaller), y)), (Lanes { 0.0f, 6.0f, -7.0f, 0.0f }));
 
     const auto rounded = lanesOf (F4::ofDoubles (D2::of (0.1, 1.0e300), D2::of (-1.0e-50, 16777217.0)));
-    EXPECT_EQ (rounded, (Lanes { 0.1f, inf, -0.0f, 16777216.0f }));
+    EXPECT_EQ (rounded, (Lanes { 0.1f, finf, -0.0f, 16777216.0f }));
     EXPECT_EQ (lanesOf (F4::ofDoubles (D2::of (-0.1, 3.0))), (Lanes { -0.1f, 3.0f, 0.0f, 0.0f }));
 
     const float pairs[5] { 9.0f, 1.0f, 2.0f, 3.0f, 4.0f };
@@ -257,7 +257,7 @@ TYPED_TEST (LaneTypes, TwoDoublesMoveTheirLanesAsSaid)
     EXPECT_EQ (x.template get<0>(), 1.5);
     EXPECT_TRUE (std::signbit (x.template get<1>()));
 
-    const F4 f = F4::of (0.1f, -2.0f, 3.0e38f, -inf);
+    const F4 f = F4::of (0.1f, -2.0f, 3.0e38f, -finf);
     EXPECT_EQ (lanesOf2 (D2::ofLow (f)), (Pair { (double) 0.1f, -2.0 }));
     EXPECT_EQ (lanesOf2 (D2::ofHigh (f)), (Pair { (double) 3.0e38f, -dinf }));
 

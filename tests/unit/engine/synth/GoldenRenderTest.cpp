@@ -30,7 +30,7 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+constexpr double renderRate = 48000.0;
 constexpr int blockSize = 256;
 constexpr int heldBlocks = 10;
 constexpr int releasedBlocks = 2;
@@ -87,8 +87,8 @@ struct Render
 Render render (const std::function<void (const Setup&)>& configure)
 {
     QuarnelAudioProcessor p;
-    p.setPlayConfigDetails (0, 2, sampleRate, blockSize);
-    p.prepareToPlay (sampleRate, blockSize);
+    p.setPlayConfigDetails (0, 2, renderRate, blockSize);
+    p.prepareToPlay (renderRate, blockSize);
     p.getCustomData().setProperty (ids::POLY_TOTAL, 8, nullptr);
     p.rebuildVoices();
 
