@@ -16,6 +16,15 @@ std::vector<float>& startingValues()
     return values;
 }
 
+// A copy of the settings the processor last played with and wrote. Settings read as the same
+// (most often the defaults that replace a damaged file) would play the same notes the same way
+// and write the same file again.
+juce::ValueTree& playedSettings()
+{
+    static juce::ValueTree settings;
+    return settings;
+}
+
 // Sets back the parameters a learnt controller moved.
 void restoreStartingValues (QuarnelAudioProcessor& p)
 {
@@ -47,11 +56,16 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     // The version still decides whether the install runs; its unpacking would write the same
     // files again into the folder the processor's construction filled.
     p.reloadSettings (false);
-    fuzzsupport::renderNotes (p);
-    fuzzsupport::pumpMessages();
-    p.saveSettings();
 
-    restoreStartingValues (p);
+    if (! p.getSettings().isEquivalentTo (playedSettings()))
+    {
+        playedSettings() = p.getSettings().createCopy();
+        fuzzsupport::renderNotes (p);
+        fuzzsupport::pumpMessages();
+        p.saveSettings();
+        restoreStartingValues (p);
+    }
+
     fuzzsupport::pumpMessages();
 
     // A damaged input is kept aside by the processor; the copies would pile up over a run.

@@ -4,10 +4,31 @@
 
 #include "FuzzSupport.h"
 
+#include <utility>
+
+namespace
+{
+// Hears whether an input replaced the running state. One that did not (not a state document)
+// leaves the processor as the last restored input left it, already played and saved, so only
+// the restore's own work is done for it.
+struct StateReplacements final : juce::ValueTree::Listener
+{
+    void valueTreeRedirected (juce::ValueTree&) override { replaced = true; }
+
+    bool replaced = false;
+};
+
+StateReplacements& stateReplacements()
+{
+    static StateReplacements listener;
+    return listener;
+}
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     fuzzsupport::initialise();
-    fuzzsupport::processor();
+    fuzzsupport::processor().getParameters()->state.addListener (&stateReplacements());
     return 0;
 }
 
@@ -15,10 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 {
     auto& p = fuzzsupport::processor();
     p.setStateInformation (data, (int) size);
-    fuzzsupport::renderNotes (p);
 
-    juce::MemoryBlock saved;
-    p.getStateInformation (saved);
+    if (std::exchange (stateReplacements().replaced, false))
+    {
+        fuzzsupport::renderNotes (p);
+
+        juce::MemoryBlock saved;
+        p.getStateInformation (saved);
+    }
+
     fuzzsupport::pumpMessages();
     return 0;
 }
