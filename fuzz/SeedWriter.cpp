@@ -106,14 +106,88 @@ void copySmallest (const juce::File& from, const juce::String& pattern, int limi
 
 void writeBlock (const juce::File& file, const juce::MemoryBlock& block) { file.replaceWithData (block.getData(), block.getSize()); }
 
-// State, preset, theme and settings seeds, from a processor with the factory content installed.
+// The values of the parameters in the installed default preset, by id.
+juce::StringPairArray defaultValues (const juce::File& defaultPreset)
+{
+    juce::StringPairArray values;
+
+    if (auto xml = juce::parseXML (defaultPreset))
+        for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+            values.set (param->getStringAttribute ("id"), param->getStringAttribute ("value"));
+
+    return values;
+}
+
+// A state document made compact: every node but the PARAM nodes, the parameters whose value
+// differs from the default preset's, and every 50th other one. Restoring it sounds as the whole
+// document does from the default preset (the state keeps the values of the parameters a
+// document leaves out), and at about 3 kB instead of 90 kB it is parsed and mutated some thirty
+// times faster: every parameter node is read by the same code, so the fuzzer loses nothing by
+// meeting a few of them.
+void compactStateDocument (juce::XmlElement& document, const juce::StringPairArray& defaults)
+{
+    int index = 0;
+
+    for (auto* child = document.getFirstChildElement(); child != nullptr;)
+    {
+        auto* next = child->getNextElement();
+
+        if (child->hasTagName ("PARAM") && index++ % 50 != 0
+            && child->getStringAttribute ("value") == defaults[child->getStringAttribute ("id")])
+            document.removeChildElement (child, true);
+
+        child = next;
+    }
+}
+
+// A theme made compact in the same way: every section with its attributes, and every 20th
+// control node of a section.
+void compactTheme (juce::XmlElement& theme)
+{
+    for (auto* section : theme.getChildIterator())
+    {
+        int index = 0;
+
+        for (auto* control = section->getFirstChildElement(); control != nullptr;)
+        {
+            auto* next = control->getNextElement();
+
+            if (index++ % 20 != 0)
+                section->removeChildElement (control, true);
+
+            control = next;
+        }
+    }
+}
+
+// Writes the document as a preset file and as the host's binary state.
+void writeStateSeeds (const juce::XmlElement& document, const juce::String& name, const juce::File& stateFolder, const juce::File& presetFolder)
+{
+    document.writeTo (presetFolder.getChildFile (name + ".quarnel"));
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (document, block);
+    writeBlock (stateFolder.getChildFile (name + ".state"), block);
+}
+
+// State, preset, theme and settings seeds, from a processor with the factory content installed,
+// documents made compact. Whole documents are still read at every target's start, where the
+// processor loads the installed default preset and the settings.
 void writeDocumentSeeds (const juce::File& stateFolder, const juce::File& presetFolder, const juce::File& themeFolder, const juce::File& settingsFolder)
 {
     auto& p = fuzzsupport::processor();
+    const auto defaults = defaultValues (p.getDefaultPresetFile());
 
-    juce::MemoryBlock state;
-    p.getStateInformation (state);
-    writeBlock (stateFolder.getChildFile ("default.state"), state);
+    // The factory presets and the default preset.
+    auto presets = p.getPresetsFolder().findChildFiles (juce::File::findFiles, true, "*.quarnel");
+    presets.add (p.getDefaultPresetFile());
+
+    for (const auto& preset : presets)
+        if (auto xml = juce::parseXML (preset))
+        {
+            compactStateDocument (*xml, defaults);
+            writeStateSeeds (*xml, preset.getFileNameWithoutExtension().replaceCharacter (' ', '_'), stateFolder, presetFolder);
+        }
 
     // With a short sample embedded in the state, slices and a learnt controller.
     const auto wavFile = fuzzsupport::scratchFolder().getChildFile ("short.wav");
@@ -122,54 +196,28 @@ void writeDocumentSeeds (const juce::File& stateFolder, const juce::File& preset
     p.getOscillator (0)->loadSample (wavFile, true);
     p.getSettings().setProperty (ids::GLOBAL_SAMPLE_TO_CHUNK, "1", nullptr);
     p.getSettings().getChildWithName (ids::MIDI_LEARN).getChild (74).setProperty (ids::CTRL_ID, ids::FIL_CUTOFF1, nullptr);
-    p.getStateInformation (state);
-    writeBlock (stateFolder.getChildFile ("embedded.state"), state);
 
     if (auto xml = p.createStateXml())
-        xml->writeTo (presetFolder.getChildFile ("embedded.quarnel"));
+    {
+        compactStateDocument (*xml, defaults);
+        writeStateSeeds (*xml, "embedded", stateFolder, presetFolder);
+    }
 
     p.saveSettings();
     p.getSettingsFile().copyFileTo (settingsFolder.getChildFile ("learnt.xml"));
     p.getSettings().setProperty (ids::GLOBAL_SAMPLE_TO_CHUNK, "0", nullptr);
 
-    // The factory presets (also wrapped as host state) and themes.
-    copySmallest (p.getPresetsFolder(), "*.quarnel", 6, presetFolder);
-    p.getDefaultPresetFile().copyFileTo (presetFolder.getChildFile ("defaultPreset.quarnel"));
-
-    for (const auto& preset : presetFolder.findChildFiles (juce::File::findFiles, false, "*.quarnel"))
-        if (auto xml = juce::parseXML (preset))
+    // The factory themes and a minimal one.
+    for (const auto& theme : p.getThemesFolder().findChildFiles (juce::File::findFiles, true, "*.qnTheme"))
+        if (auto xml = juce::parseXML (theme))
         {
-            juce::MemoryBlock block;
-            juce::AudioProcessor::copyXmlToBinary (*xml, block);
-            writeBlock (stateFolder.getChildFile (preset.getFileNameWithoutExtension() + ".state"), block);
+            compactTheme (*xml);
+            xml->writeTo (themeFolder.getChildFile (theme.getFileName().replaceCharacter (' ', '_')));
         }
 
-    // A short preset (the fuzzer mutates short inputs faster): CUSTOM_DATA and every 50th PARAM.
-    if (auto xml = juce::parseXML (p.getDefaultPresetFile()))
-    {
-        int index = 0;
-
-        for (auto* child = xml->getFirstChildElement(); child != nullptr;)
-        {
-            auto* next = child->getNextElement();
-
-            if (child->hasTagName ("PARAM") && index++ % 50 != 0)
-                xml->removeChildElement (child, true);
-
-            child = next;
-        }
-
-        xml->writeTo (presetFolder.getChildFile ("short.quarnel"));
-        juce::MemoryBlock block;
-        juce::AudioProcessor::copyXmlToBinary (*xml, block);
-        writeBlock (stateFolder.getChildFile ("short.state"), block);
-    }
-
-    copySmallest (p.getThemesFolder(), "*.qnTheme", 4, themeFolder);
     themeFolder.getChildFile ("minimal.qnTheme")
         .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<THEME>\n  <KNOBS knobColour=\"ff102030\" lock=\"0\">\n"
                           "    <KNOB id=\"FIL_CUTOFF1\" colour=\"ffa0b0c0\"/>\n  </KNOBS>\n  <COLOURS c0=\"ff000000\" c1=\"ffffffff\"/>\n</THEME>\n");
-    p.saveThemeFile (themeFolder.getChildFile ("running.qnTheme"));
     p.getSettingsFile().copyFileTo (settingsFolder.getChildFile ("Settings.xml"));
 }
 

@@ -41,7 +41,8 @@ for target in "${targets[@]}"; do
 
     options=(-max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048
              -print_final_stats=1 -artifact_prefix="$artifacts/")
-    # Documents are larger than sample headers: a preset holds 2,220 parameters (~90 kB).
+    # Documents are larger than sample headers: the seeds are compact, but a whole preset (2,220
+    # parameters, ~90 kB) still fits.
     case "$target" in
         fuzz_sample_file) options+=(-dict=fuzz/dict/sample_file.dict -max_len=65536) ;;
         fuzz_slice_file) options+=(-max_len=4096) ;;
