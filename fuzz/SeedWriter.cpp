@@ -118,12 +118,12 @@ juce::StringPairArray defaultValues (const juce::File& defaultPreset)
     return values;
 }
 
-// A state document made compact: every node but the PARAM nodes, the parameters whose value
-// differs from the default preset's, and every 50th other one. Restoring it sounds as the whole
-// document does from the default preset (the state keeps the values of the parameters a
-// document leaves out), and at about 3 kB instead of 90 kB it is parsed and mutated some thirty
-// times faster: every parameter node is read by the same code, so the fuzzer loses nothing by
-// meeting a few of them.
+// A state document made compact: it keeps every node that is not a PARAM node, the parameters
+// whose value differs from the default preset's, and every 50th other one. Restored after the
+// default preset, it sounds as the whole document does (the state keeps the values of the
+// parameters a document leaves out). At about 3 kB instead of 90 kB it is parsed and mutated
+// some thirty times faster, and as every parameter node is read by the same code, the fuzzer
+// loses little by meeting only a few of them.
 void compactStateDocument (juce::XmlElement& document, const juce::StringPairArray& defaults)
 {
     int index = 0;
