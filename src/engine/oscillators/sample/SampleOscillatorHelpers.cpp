@@ -70,8 +70,9 @@ int boundedFrameCount (const juce::AudioFormatReader& reader, std::int64_t fileS
 
     if (reader.getFormatName() == "WAV file" || reader.getFormatName() == "AIFF file")
     {
-        // Every frame takes at least a byte, also where a header's sample size comes to less.
-        const auto bytesPerFrame = std::max<std::int64_t> (1, (std::int64_t) reader.numChannels * (std::int64_t) (reader.bitsPerSample / 8));
+        // Every frame takes at least a byte, also where a header's sample size comes to less;
+        // samples under a byte still fill a frame of many channels.
+        const auto bytesPerFrame = std::max<std::int64_t> (1, (std::int64_t) reader.numChannels * (std::int64_t) reader.bitsPerSample / 8);
         frames = std::min (frames, std::max<std::int64_t> (0, fileSize) / bytesPerFrame);
     }
 

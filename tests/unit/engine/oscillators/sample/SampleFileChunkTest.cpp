@@ -209,7 +209,7 @@ TEST_F (SampleFileChunks, fileWithALyingChunkIsRefused)
     EXPECT_EQ (osc->getSampleLength(), 100);
 }
 
-TEST_F (SampleFileChunks, framesTheReaderCannotStepThroughAreRefused)
+TEST_F (SampleFileChunks, framesOfFewBitsOrManyChannels)
 {
     const auto good = write ("Good.wav", makeWav ({}, 3000));
     osc->loadSample (good, true);
@@ -222,14 +222,20 @@ TEST_F (SampleFileChunks, framesTheReaderCannotStepThroughAreRefused)
         int loadedLength; // 0: refused, the good file stays
     };
 
-    // Fuzz finding: an 818-byte AIFF file whose second common chunk says 2 channels of 1 bit.
-    const auto oneBit = juce::File (QUARNEL_TEST_SOURCE_DIR).getSiblingFile ("fuzz").getChildFile ("corpus/fuzz_sample_file/one-bit-frames.aif");
-    ASSERT_TRUE (oneBit.existsAsFile());
-    juce::MemoryBlock oneBitBytes;
-    oneBit.loadFileAsData (oneBitBytes);
+    const auto fuzzFinding = [] (const char* name)
+    {
+        juce::MemoryBlock bytes;
+        juce::File (QUARNEL_TEST_SOURCE_DIR).getSiblingFile ("fuzz").getChildFile ("corpus/fuzz_sample_file").getChildFile (name).loadFileAsData (bytes);
+        EXPECT_GT (bytes.getSize(), 0u) << name;
+        return bytes;
+    };
 
     const Case cases[] = {
-        { "found by fuzzing", oneBitBytes, 0 },
+        // 818 bytes; the second common chunk says 2 channels of 1 bit.
+        { "found by fuzzing: frames of no byte", fuzzFinding ("one-bit-frames.aif"), 0 },
+        // 5,284 bytes claiming 812,592 frames of 24,688 channels of 1 bit: one frame fits the
+        // file. Counted as frames of no byte, the file gave 5,284 frames, over a gigabyte.
+        { "found by fuzzing: 24,688 channels of 1 bit", fuzzFinding ("many-one-bit-channels.aif"), 1 },
         { "2 channels of 1 bit", makeAiffFrames (2, 1, 100, true), 0 },
         { "1 channel of 7 bits", makeAiffFrames (1, 7, 100, true), 0 },
         { "241 channels of 24 bits: 723 bytes a frame", makeAiffFrames (241, 24, 2, false), 2 },
