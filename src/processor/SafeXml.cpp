@@ -134,6 +134,23 @@ bool nestsDeeperThan (const juce::String& text, int maxDepth)
     }
 }
 
+bool endsInsideHexReference (const juce::String& text)
+{
+    // Byte by byte from the end: hexadecimal digits and the markers are ASCII.
+    const char* start = text.toRawUTF8();
+    const char* p = start + std::strlen (start);
+    int digits = 0;
+
+    while (p > start && juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) p[-1]) >= 0)
+    {
+        --p;
+        ++digits;
+    }
+
+    // A reference of more digits stops at its ninth, before the end.
+    return digits <= 8 && p - start >= 3 && p[-3] == '&' && p[-2] == '#' && (p[-1] == 'x' || p[-1] == 'X');
+}
+
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
 {
     // The framework's parser steps over a malformed UTF-8 sequence byte-count first and can run
@@ -142,7 +159,7 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
     if (! juce::CharPointer_UTF8::isValidString (raw, (int) std::strlen (raw)))
         return {};
 
-    if (hasInstructionInsideRoot (text) || nestsDeeperThan (text, maxNestingDepth))
+    if (hasInstructionInsideRoot (text) || nestsDeeperThan (text, maxNestingDepth) || endsInsideHexReference (text))
         return {};
 
     return juce::parseXML (text);

@@ -12,8 +12,9 @@
     document is refused here, as one that does not parse. The parser also recurses once per
     level of element nesting, so a deeply nested document overflows the stack; documents nested
     deeper than maxNestingDepth are refused the same way (Quarnel's own documents and art nest a
-    few levels). Everything else goes to the framework's parser
-    unchanged.
+    few levels). And the parser steps past the terminating zero of a text that ends inside a
+    hexadecimal character reference ("&#x1F"), reading beyond it; such a text is refused too.
+    Everything else goes to the framework's parser unchanged.
 */
 namespace SafeXml
 {
@@ -25,6 +26,9 @@ constexpr int maxNestingDepth = 256;
 // True when elements open inside one another more than maxDepth levels deep at some point of
 // the text (comments, CDATA sections, instructions and declarations do not count).
 bool nestsDeeperThan (const juce::String& text, int maxDepth);
+
+// True when the text ends with "&#x" or "&#X" and at most 8 hexadecimal digits.
+bool endsInsideHexReference (const juce::String& text);
 
 // The document element, or null when the text does not parse or is refused.
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text);

@@ -1,6 +1,7 @@
-// Documents with a processing instruction inside the root element: the framework's parser
-// loops for ever on them (found by fuzzing the theme file and the host state). Quarnel refuses
-// them as documents that do not parse.
+// Documents the framework's parser cannot read safely, found by fuzzing: a processing
+// instruction inside the root element (it loops for ever), malformed UTF-8 and a text that ends
+// inside a hexadecimal character reference (it reads past the end), deep nesting (it overflows
+// the stack). Quarnel refuses them as documents that do not parse.
 
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
@@ -160,4 +161,43 @@ TEST (SafeXml, deeplyNestedDocumentsAreRefused)
         EXPECT_EQ (SafeXml::nestsDeeperThan (c.text, SafeXml::maxNestingDepth), c.refused) << c.what;
         EXPECT_EQ (SafeXml::parse (c.text) == nullptr, c.refused) << c.what;
     }
+}
+
+TEST (SafeXml, aTextEndingInsideAHexReferenceIsRefused)
+{
+    struct Case
+    {
+        const char* text;
+        bool refused;
+    };
+
+    const Case cases[] = {
+        { "<R>&#x", true },
+        { "<R>&#X1F", true },
+        { "<R a=\"&#x12345678", true },
+        { "<R>&#x123456789", false }, // the reference stops at its ninth digit
+        { "<R>&#x41;</R>", false },
+        { "<R>&#x41</R>", false },
+        { "<R>&#65", false },
+        { "&#x", true },
+        { "#x1", false },
+        { "<R>x1F", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto text = juce::String::fromUTF8 (c.text);
+        EXPECT_EQ (SafeXml::endsInsideHexReference (text), c.refused) << c.text;
+
+        if (c.refused)
+        {
+            EXPECT_EQ (SafeXml::parse (text), nullptr) << c.text;
+        }
+    }
+
+    // The theme file that found it: a zero byte cut its text short just after "&#x".
+    const auto found = juce::File (QUARNEL_TEST_SOURCE_DIR).getSiblingFile ("fuzz").getChildFile ("corpus/fuzz_theme_file/hex-reference-at-the-end.qnTheme");
+    ASSERT_TRUE (found.existsAsFile());
+    EXPECT_TRUE (SafeXml::endsInsideHexReference (found.loadFileAsString()));
+    EXPECT_EQ (SafeXml::parse (found), nullptr);
 }
