@@ -46,13 +46,13 @@ void VoiceParameterFanOut::parameterChanged (const juce::String& parameterID, fl
     serial.fetch_add (1, std::memory_order_release);
 
     // Automation arrives on the audio thread, where the framework's own check would lock.
-    if (onMessageThreadChange != nullptr && callbackThread.isMessageThread())
+    if (onMessageThreadChange != nullptr && messageThread.isMessageThread())
         onMessageThreadChange();
 }
 
 void VoiceParameterFanOut::setMessageThreadCallback (std::function<void()> callback)
 {
-    callbackThread = {};
+    messageThread = {};
     onMessageThreadChange = std::move (callback);
 }
 

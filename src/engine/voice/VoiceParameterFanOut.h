@@ -111,7 +111,7 @@ private:
     std::unique_ptr<Field[]> fields;
     std::atomic<std::uint32_t> serial { 0 };
     std::function<void()> onMessageThreadChange;
-    MessageThreadCheck callbackThread;
+    MessageThreadCheck messageThread; // taken when the callback is set
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoiceParameterFanOut)
 };
