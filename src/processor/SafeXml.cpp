@@ -134,10 +134,14 @@ bool nestsDeeperThan (const juce::String& text, int maxDepth)
     }
 }
 
-bool endsInsideHexReference (const juce::String& text)
+bool mayReadPastTheEnd (const juce::String& text)
 {
-    // Byte by byte from the end: hexadecimal digits and the markers are ASCII.
+    // Byte by byte: hexadecimal digits and the markers are ASCII.
     const char* start = text.toRawUTF8();
+
+    if (std::strstr (start, "&<") != nullptr)
+        return true;
+
     const char* p = start + std::strlen (start);
     int digits = 0;
 
@@ -159,7 +163,7 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
     if (! juce::CharPointer_UTF8::isValidString (raw, (int) std::strlen (raw)))
         return {};
 
-    if (hasInstructionInsideRoot (text) || nestsDeeperThan (text, maxNestingDepth) || endsInsideHexReference (text))
+    if (hasInstructionInsideRoot (text) || nestsDeeperThan (text, maxNestingDepth) || mayReadPastTheEnd (text))
         return {};
 
     return juce::parseXML (text);

@@ -13,8 +13,10 @@
     level of element nesting, so a deeply nested document overflows the stack; documents nested
     deeper than maxNestingDepth are refused the same way (Quarnel's own documents and art nest a
     few levels). And the parser steps past the terminating zero of a text that ends inside a
-    hexadecimal character reference ("&#x1F"), reading beyond it; such a text is refused too.
-    Everything else goes to the framework's parser unchanged.
+    hexadecimal character reference ("&#x1F"), reading beyond it. Such a text is refused too,
+    and so is one with an ampersand right before a '<': from there to the next ';' the parser
+    reads the text again as a document of its own, which can end just so. Neither occurs in
+    well-formed XML. Everything else goes to the framework's parser unchanged.
 */
 namespace SafeXml
 {
@@ -27,8 +29,9 @@ constexpr int maxNestingDepth = 256;
 // the text (comments, CDATA sections, instructions and declarations do not count).
 bool nestsDeeperThan (const juce::String& text, int maxDepth);
 
-// True when the text ends with "&#x" or "&#X" and at most 8 hexadecimal digits.
-bool endsInsideHexReference (const juce::String& text);
+// True when the parser could read past the end of the text or of a part it reads again: the
+// text ends with "&#x" or "&#X" and at most 8 hexadecimal digits, or holds "&<".
+bool mayReadPastTheEnd (const juce::String& text);
 
 // The document element, or null when the text does not parse or is refused.
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text);

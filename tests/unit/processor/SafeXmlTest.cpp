@@ -163,7 +163,7 @@ TEST (SafeXml, deeplyNestedDocumentsAreRefused)
     }
 }
 
-TEST (SafeXml, aTextEndingInsideAHexReferenceIsRefused)
+TEST (SafeXml, textsTheParserWouldReadPastAreRefused)
 {
     struct Case
     {
@@ -182,12 +182,15 @@ TEST (SafeXml, aTextEndingInsideAHexReferenceIsRefused)
         { "&#x", true },
         { "#x1", false },
         { "<R>x1F", false },
+        { "<R>&<C>&#x33</C>;</R>", true }, // "<C>&#x33</C>" is read again up to the ';'
+        { "<R>&<C/>;</R>", true },
+        { "<R a=\"&amp;&lt;\">&amp;&lt;C/&gt;</R>", false },
     };
 
     for (const auto& c : cases)
     {
         const auto text = juce::String::fromUTF8 (c.text);
-        EXPECT_EQ (SafeXml::endsInsideHexReference (text), c.refused) << c.text;
+        EXPECT_EQ (SafeXml::mayReadPastTheEnd (text), c.refused) << c.text;
 
         if (c.refused)
         {
@@ -195,9 +198,14 @@ TEST (SafeXml, aTextEndingInsideAHexReferenceIsRefused)
         }
     }
 
-    // The theme file that found it: a zero byte cut its text short just after "&#x".
-    const auto found = juce::File (QUARNEL_TEST_SOURCE_DIR).getSiblingFile ("fuzz").getChildFile ("corpus/fuzz_theme_file/hex-reference-at-the-end.qnTheme");
-    ASSERT_TRUE (found.existsAsFile());
-    EXPECT_TRUE (SafeXml::endsInsideHexReference (found.loadFileAsString()));
-    EXPECT_EQ (SafeXml::parse (found), nullptr);
+    // The theme files that found it: a zero byte cuts the first one's text short just after
+    // "&#x"; the second one's text from an "&<" is read again up to a ';' right after
+    // "&#x33333333".
+    for (const auto* name : { "hex-reference-at-the-end.qnTheme", "hex-reference-inside-an-entity.qnTheme" })
+    {
+        const auto found = juce::File (QUARNEL_TEST_SOURCE_DIR).getSiblingFile ("fuzz").getChildFile ("corpus/fuzz_theme_file").getChildFile (name);
+        ASSERT_TRUE (found.existsAsFile()) << name;
+        EXPECT_TRUE (SafeXml::mayReadPastTheEnd (found.loadFileAsString())) << name;
+        EXPECT_EQ (SafeXml::parse (found), nullptr) << name;
+    }
 }
