@@ -7,6 +7,6 @@ if(QUARNEL_BUILD_FUZZ)
         message(FATAL_ERROR "The fuzz targets need clang (use the fuzz preset)")
     endif()
     add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
-                        -fsanitize-ignorelist=${CMAKE_CURRENT_LIST_DIR}/ubsan-juce-graphics.txt)
+                        -fsanitize-ignorelist=${CMAKE_CURRENT_LIST_DIR}/ubsan-juce.txt)
     add_link_options(-fsanitize=address,undefined)
 endif()
