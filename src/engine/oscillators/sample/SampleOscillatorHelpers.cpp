@@ -72,8 +72,9 @@ int boundedFrameCount (const juce::AudioFormatReader& reader, std::int64_t fileS
     {
         // Every frame takes at least a byte, also where a header's sample size comes to less;
         // samples under a byte still fill a frame of many channels.
-        const auto bytesPerFrame = std::max<std::int64_t> (1, (std::int64_t) reader.numChannels * (std::int64_t) reader.bitsPerSample / 8);
-        frames = std::min (frames, std::max<std::int64_t> (0, fileSize) / bytesPerFrame);
+        const auto bytesPerFrame = std::max<std::uint64_t> (1, (std::uint64_t) reader.numChannels * (std::uint64_t) reader.bitsPerSample / 8);
+        const auto fileFrames = (std::uint64_t) std::max<std::int64_t> (0, fileSize) / bytesPerFrame;
+        frames = std::min (frames, (std::int64_t) fileFrames);
     }
 
     const auto channels = std::max<std::int64_t> (1, (std::int64_t) reader.numChannels);
@@ -224,8 +225,10 @@ bool framesFitTheReader (const juce::AudioFormatReader& reader) noexcept
     if (reader.getFormatName() != "WAV file" && reader.getFormatName() != "AIFF file")
         return true;
 
-    constexpr std::int64_t readBufferBytes = 480 * 3 * 4;
-    const auto bytesPerFrame = (std::int64_t) reader.numChannels * (std::int64_t) reader.bitsPerSample / 8;
+    // The AIFF reader takes both numbers from signed 16-bit fields: a negative one arrives as
+    // nearly 2^32, and their product needs all 64 bits.
+    constexpr std::uint64_t readBufferBytes = 480 * 3 * 4;
+    const auto bytesPerFrame = (std::uint64_t) reader.numChannels * (std::uint64_t) reader.bitsPerSample / 8;
     return bytesPerFrame >= 1 && bytesPerFrame <= readBufferBytes;
 }
 

@@ -240,6 +240,7 @@ TEST_F (SampleFileChunks, framesOfFewBitsOrManyChannels)
         { "1 channel of 7 bits", makeAiffFrames (1, 7, 100, true), 0 },
         { "241 channels of 24 bits: 723 bytes a frame", makeAiffFrames (241, 24, 2, false), 2 },
         { "2000 channels of 24 bits: 6000 bytes a frame", makeAiffFrames (2000, 24, 2, false), 0 },
+        { "channels and bits of -1, read as 2^32 - 1 each", makeAiffFrames (-1, -1, 100, true), 0 },
         { "8 channels of 1 bit: one byte a frame", makeAiffFrames (8, 1, 100, true), 100 },
         { "stereo 16 bits", makeAiffFrames (2, 16, 100, true), 100 },
     };
