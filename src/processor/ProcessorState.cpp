@@ -4,6 +4,8 @@
 #include "processor/SafeXml.h"
 #include "processor/ScopedMessageThreadLock.h"
 
+#include <cmath>
+
 namespace
 {
 const juce::Identifier paramType ("PARAM");
@@ -116,6 +118,12 @@ void QuarnelAudioProcessor::restoreStateFromXml (std::shared_ptr<juce::XmlElemen
 
         while (tree.getNumChildren() > 0 && ! tree.getChild (0).hasType (paramType))
             tree.removeChild (0, nullptr);
+
+        // A value that is not a number would reach its parameter as one, past every range limit:
+        // without it the parameter takes its default, as for a node without a value.
+        for (auto param : tree)
+            if (std::isnan ((double) param.getProperty (ids::value)))
+                param.removeProperty (ids::value, nullptr);
 
         parameters->replaceState (tree);
     }

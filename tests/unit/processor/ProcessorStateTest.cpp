@@ -356,3 +356,40 @@ TEST (State, aRestoreOnAHostThreadNeverOverlapsMessageThreadCallbacks)
     EXPECT_GT (ticks.load(), 0);
     EXPECT_EQ (parameterValues (target), parameterValues (source));
 }
+
+TEST (State, aValueThatIsNotANumberGivesTheDefault)
+{
+    ScopedTestHome home;
+    QuarnelAudioProcessor p;
+
+    // Found by fuzzing: "nan0" for a matrix amount. Read as a number, such a text is NaN, which
+    // passed every range limit into the parameter.
+    for (const auto* text : { "nan", "nan0", "-nan", "NaN" })
+    {
+        setPlain (p, "MATRIX_18_36", 0.5f);
+        setPlain (p, "FIL_CUTOFF1", 0.25f);
+
+        auto document = std::make_shared<juce::XmlElement> ("Parameters");
+        for (const auto* id : { "MATRIX_18_36", "FIL_CUTOFF1" })
+        {
+            auto* param = document->createNewChildElement ("PARAM");
+            param->setAttribute ("id", id);
+            param->setAttribute ("value", text);
+        }
+
+        auto* cutoff = document->createNewChildElement ("PARAM");
+        cutoff->setAttribute ("id", "FIL_CUTOFF2");
+        cutoff->setAttribute ("value", "inf"); // the range's end, as any value past it
+
+        p.restoreStateFromXml (document);
+
+        for (const auto* id : { "MATRIX_18_36", "FIL_CUTOFF1" })
+        {
+            auto* parameter = p.getParameters()->getParameter (id);
+            EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << text << " " << id;
+        }
+
+        EXPECT_EQ (p.getParameters()->getParameter ("FIL_CUTOFF2")->getValue(), 1.0f) << text;
+        EXPECT_FALSE (p.createStateXml()->toString().containsIgnoreCase ("nan")) << text;
+    }
+}
