@@ -119,11 +119,10 @@ juce::StringPairArray defaultValues (const juce::File& defaultPreset)
 }
 
 // A state document made compact: it keeps every node that is not a PARAM node, the parameters
-// whose value differs from the default preset's, and every 50th other one. Restored after the
-// default preset, it sounds as the whole document does (the state keeps the values of the
-// parameters a document leaves out). At about 3 kB instead of 90 kB it is parsed and mutated
-// some thirty times faster, and as every parameter node is read by the same code, the fuzzer
-// loses little by meeting only a few of them.
+// whose value differs from the default preset's, and every 50th other one. It sounds as the
+// whole document does, as a parameter a document leaves out takes its default value. At about
+// 3 kB instead of 90 kB it is parsed and mutated some thirty times faster, and as every
+// parameter node is read by the same code, the fuzzer loses little by meeting only a few.
 void compactStateDocument (juce::XmlElement& document, const juce::StringPairArray& defaults)
 {
     int index = 0;
