@@ -1,7 +1,8 @@
 // Documents the framework's parser cannot read safely, found by fuzzing: a processing
-// instruction inside the root element (it loops for ever), malformed UTF-8 and a text that ends
-// inside a hexadecimal character reference (it reads past the end), deep nesting (it overflows
-// the stack). Quarnel refuses them as documents that do not parse.
+// instruction inside the root element (it loops for ever); malformed UTF-8, a text that ends
+// inside a hexadecimal character reference and an ampersand before a '<' (it reads past the
+// end); deep nesting (it overflows the stack). Quarnel refuses them as documents that do not
+// parse.
 
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
@@ -182,7 +183,7 @@ TEST (SafeXml, textsTheParserWouldReadPastAreRefused)
         { "&#x", true },
         { "#x1", false },
         { "<R>x1F", false },
-        { "<R>&<C>&#x33</C>;</R>", true }, // "<C>&#x33</C>" is read again up to the ';'
+        { "<R>&<C>&#x33</C>;</R>", true }, // "<C>&#x33</C>" would be read again
         { "<R>&<C/>;</R>", true },
         { "<R a=\"&amp;&lt;\">&amp;&lt;C/&gt;</R>", false },
     };
