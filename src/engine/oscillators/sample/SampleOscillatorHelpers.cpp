@@ -161,6 +161,64 @@ namespace
         return true;
     }
 
+    // An Apple loop's categories ("cate"): the framework's reader steps through the chunk's body
+    // 50 bytes at a time (118 after a genre name, or further on over zero bytes) and looks at up
+    // to three bytes at each step for a tag: an upper-case letter and two lower-case ones. It
+    // reads past the body when a step one or two bytes short of its end starts such a tag. The
+    // steps are taken here as the reader takes them.
+    bool categoryStepsStayInside (juce::InputStream& in, std::uint32_t chunkLength)
+    {
+        // As the reader reads it: four bytes skipped, then the length less four (the rest of the
+        // file when the length is under four).
+        in.skipNextBytes (4);
+        juce::MemoryBlock body;
+        in.readIntoMemoryBlock (body, (ssize_t) chunkLength - 4);
+
+        const auto* bytes = static_cast<const unsigned char*> (body.getData());
+        const size_t size = body.getSize();
+
+        const auto upper = [] (unsigned char c) { return c >= 'A' && c <= 'Z'; };
+        const auto lower = [] (unsigned char c) { return c >= 'a' && c <= 'z'; };
+        const auto tagAt = [&] (size_t i) { return upper (bytes[i]) && lower (bytes[i + 1]) && lower (bytes[i + 2]); };
+
+        const auto genreAt = [&] (size_t i)
+        {
+            size_t length = 0;
+
+            while (i + length < size && bytes[i + length] != 0)
+                ++length;
+
+            for (const char* genre : { "Rock/Blues", "Electronic/Dance", "Jazz", "Urban", "World/Ethnic", "Cinematic/New Age",
+                                       "Orchestral", "Country/Folk", "Experimental", "Other Genre" })
+                if (std::strlen (genre) == length && std::memcmp (genre, bytes + i, length) == 0)
+                    return true;
+
+            return false;
+        };
+
+        for (size_t i = 0; i < size;)
+        {
+            const size_t left = size - i;
+
+            if (left < 3)
+                return ! (upper (bytes[i]) && (left == 1 || lower (bytes[i + 1])));
+
+            i += tagAt (i) && genreAt (i) ? 118 : 50;
+
+            if (i < size && bytes[i] == 0)
+            {
+                if (i + 52 < size && tagAt (i + 50))
+                    i += 50;
+                else if (i + 120 < size && tagAt (i + 118))
+                    i += 118;
+                else if (i + 170 < size && tagAt (i + 168))
+                    i += 168;
+            }
+        }
+
+        return true;
+    }
+
     bool aiffChunksFit (juce::InputStream& in, std::int64_t fileSize)
     {
         if ((std::uint32_t) in.readInt() != fourCC ("FORM"))
@@ -196,6 +254,9 @@ namespace
                 if (2 + 8 * (std::int64_t) count > (std::int64_t) chunkLength)
                     return false;
             }
+
+            if (chunkType == fourCC ("cate") && ! categoryStepsStayInside (in, chunkLength))
+                return false;
 
             in.setPosition (chunkEnd + (chunkEnd & 1));
         }

@@ -63,8 +63,8 @@ juce::MemoryBlock makeWav (const std::vector<Chunk>& chunks, int frames, juce::i
 }
 
 // An AIFF file of 100 frames followed by the given chunk, whose body starts with `count`
-// (big-endian, as marker and comment chunks give their number of records).
-juce::MemoryBlock makeAiff (const char* id, juce::uint32 claimed, int bytes, juce::uint16 count = 0)
+// (big-endian, as marker and comment chunks give their number of records), or is `chunkBody`.
+juce::MemoryBlock makeAiff (const char* id, juce::uint32 claimed, int bytes, juce::uint16 count = 0, const juce::MemoryBlock* chunkBody = nullptr)
 {
     juce::MemoryOutputStream body;
     body.write ("AIFF", 4);
@@ -83,8 +83,11 @@ juce::MemoryBlock makeAiff (const char* id, juce::uint32 claimed, int bytes, juc
         body.writeShortBigEndian ((short) (i * 50 - 2500));
     body.write (id, 4);
     writeBig (body, claimed);
-    for (int i = 0; i < bytes; ++i)
-        body.writeByte (i == 0 ? (char) (count >> 8) : i == 1 ? (char) count : 0);
+    if (chunkBody != nullptr)
+        body << *chunkBody;
+    else
+        for (int i = 0; i < bytes; ++i)
+            body.writeByte (i == 0 ? (char) (count >> 8) : i == 1 ? (char) count : 0);
 
     juce::MemoryOutputStream file;
     file.write ("FORM", 4);
@@ -128,6 +131,25 @@ juce::MemoryBlock makeAiffFrames (int channels, int bits, int frames, bool sound
     writeBig (file, (juce::uint32) body.getDataSize());
     file << body.getMemoryBlock();
     return file.getMemoryBlock();
+}
+
+// A sample file the fuzz target found, kept as a regression input.
+juce::MemoryBlock fuzzFinding (const char* name)
+{
+    juce::MemoryBlock bytes;
+    juce::File (QUARNEL_TEST_SOURCE_DIR).getSiblingFile ("fuzz").getChildFile ("corpus/fuzz_sample_file").getChildFile (name).loadFileAsData (bytes);
+    EXPECT_GT (bytes.getSize(), 0u) << name;
+    return bytes;
+}
+
+// An AIFF file with an Apple loop's categories: four bytes the reader skips, then `size` bytes,
+// zero but for the texts at their offsets.
+juce::MemoryBlock makeAiffCategories (int size, std::initializer_list<std::pair<int, const char*>> texts)
+{
+    juce::MemoryBlock chunkBody ((size_t) (4 + size), true);
+    for (const auto& [offset, text] : texts)
+        chunkBody.copyFrom (text, 4 + offset, std::strlen (text));
+    return makeAiff ("cate", (juce::uint32) chunkBody.getSize(), 0, 0, &chunkBody);
 }
 } // namespace
 
@@ -175,6 +197,11 @@ TEST_F (SampleFileChunks, metadataChunksMustFitTheFile)
         { "AIFF MARK one marker too many", makeAiff ("MARK", 18, 18, 3), false },
         { "AIFF COMT of 65535 notes in 2 bytes", makeAiff ("COMT", 2, 2, 65535), false },
         { "AIFF empty MARK", makeAiff ("MARK", 0, 0), false },
+        { "AIFF two categories", makeAiffCategories (100, { { 0, "Loops" }, { 50, "Drums" } }), true },
+        { "AIFF category tag two bytes short of the end", makeAiffCategories (52, { { 0, "Loops" }, { 50, "Ab" } }), false },
+        { "AIFF category tag one byte short of the end", makeAiffCategories (51, { { 0, "Loops" }, { 50, "A" } }), false },
+        { "AIFF lower case two bytes short of the end", makeAiffCategories (52, { { 0, "Loops" }, { 50, "ab" } }), true },
+        { "AIFF categories found by fuzzing", fuzzFinding ("category-tag-at-the-end.aif"), false },
     };
 
     for (const auto& c : cases)
@@ -220,14 +247,6 @@ TEST_F (SampleFileChunks, framesOfFewBitsOrManyChannels)
         const char* what;
         juce::MemoryBlock bytes;
         int loadedLength; // 0: refused, the good file stays
-    };
-
-    const auto fuzzFinding = [] (const char* name)
-    {
-        juce::MemoryBlock bytes;
-        juce::File (QUARNEL_TEST_SOURCE_DIR).getSiblingFile ("fuzz").getChildFile ("corpus/fuzz_sample_file").getChildFile (name).loadFileAsData (bytes);
-        EXPECT_GT (bytes.getSize(), 0u) << name;
-        return bytes;
     };
 
     const Case cases[] = {
