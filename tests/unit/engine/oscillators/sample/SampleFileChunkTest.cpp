@@ -1,8 +1,9 @@
 // Sample files whose metadata chunks claim more bytes than the file holds, or more records
 // than the chunk holds: the framework's readers would allocate the claimed size (up to 4 GB)
-// before reading, or read the claimed number of records (up to 65,535) past the file's end,
-// or step through an Apple loop's categories past the chunk's end. And files whose frames the framework's readers cannot step through: under a byte (a division
-// by zero) or over their read buffer (a loop that never ends).
+// before reading, or read the claimed number of records (up to 65,535) past the file's end, or
+// step through an Apple loop's categories past the chunk's end. And files whose frames the
+// framework's readers cannot step through: under a byte (a division by zero) or over their read
+// buffer (a loop that never ends).
 // Found by fuzzing (fuzz_sample_file); the file is refused like any unreadable one.
 
 #include "unit/support/SampleOscillatorFixture.h"
