@@ -82,6 +82,19 @@ int boundedFrameCount (const juce::AudioFormatReader& reader, std::int64_t fileS
     return (int) std::max<std::int64_t> (0, frames);
 }
 
+std::optional<double> fineTuneFromPitchFraction (const juce::String& text)
+{
+    const auto stored = (std::uint32_t) text.getLargeIntValue();
+
+    if (stored == 0 || stored >= 0xffffff00u)
+        return {};
+
+    if (stored <= 256)
+        return (double) stored / 256.0;
+
+    return (double) stored / 4294967296.0;
+}
+
 namespace
 {
     constexpr std::uint32_t fourCC (const char (&text)[5]) noexcept

@@ -3,6 +3,7 @@
 #include <JuceHeader.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // Helpers of the sample oscillator for reading what comes from outside (sample files, their
@@ -23,6 +24,13 @@ int saneSampleRate (double rate) noexcept;
 // The reader's length in frames, limited to what an uncompressed (WAV, AIFF) file of this
 // size can hold, to maxTotalSamples over all channels and to the int range.
 int boundedFrameCount (const juce::AudioFormatReader& reader, std::int64_t fileSize, std::int64_t maxTotalSamples) noexcept;
+
+// The fine tune, in semitones, that a sampler chunk's pitch fraction (the text of
+// "MidiPitchFraction") gives, or nothing when it leaves the fine tune alone. The field is
+// unsigned and counts 2^32 per semitone upward; this program stores its fine tune x 256 there,
+// so 1 to 256 are read in that unit (value / 256). 0, and the small negative numbers written
+// as signed (-256 to -1, which read as 0xFFFFFF00 and above), leave the fine tune alone.
+std::optional<double> fineTuneFromPitchFraction (const juce::String& text);
 
 // False when a metadata chunk that the framework's reader allocates at its claimed size before
 // reading it ("bext", "smpl", "inst", "INST", "cue " in a WAV file; "INST" in an AIFF file)

@@ -136,14 +136,9 @@ void ZQ_SampleOscillator::loadSample (juce::File file, bool readMetadata)
         const int unityNote = juce::jlimit (0, 127, parseLeadingInt (metadata.getValue ("MidiUnityNote", "60")));
         customData.setProperty (rootNoteId, unityNote, nullptr);
 
-        // The field is stored as an unsigned 32-bit number, so a negative fine tune written by
-        // another program reads back as a large positive one: it is read as the signed number.
-        const auto storedFraction = (std::int32_t) (std::uint32_t) metadata.getValue ("MidiPitchFraction", "0").getLargeIntValue();
-        const float fraction = (float) storedFraction * 0.001953125f;
-
-        if (fraction > 0.0f)
+        if (const auto semitones = fineTuneFromPitchFraction (metadata.getValue ("MidiPitchFraction", "0")))
             if (auto* fineTune = parameters->getParameter (ids.FINE_TUNE))
-                fineTune->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, fraction + 0.5f));
+                fineTune->setValueNotifyingHost (fineTune->convertTo0to1 ((float) *semitones));
 
         slices.removeAllChildren (nullptr);
         readSlicePoints (companionFile, *reader);

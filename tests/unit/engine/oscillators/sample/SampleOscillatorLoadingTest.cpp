@@ -177,26 +177,35 @@ TEST_F (SampleOscillatorLoading, unityNoteAndPitchFraction)
     {
         juce::uint32 unity, fraction;
         int expectedRoot;
-        float expectedFineTune;
+        float expectedFineTune; // the fine tune is 0.3 before loading
     };
 
     const Case cases[] = {
-        { 72, 0, 72, 0.0f },
-        { 64, 64, 64, 0.25f }, // 64 / 256 semitone
-        { 0xffffffffu, 0, 127, 0.0f }, // a giant root note is clamped
-        { 200, 0, 127, 0.0f },
-        { 60, 0x7fffffffu, 60, 1.0f }, // beyond the fine tune's range: its top
-        // The field is read as a signed number: negative values (-64 stored unsigned, the most
-        // negative one) leave the fine tune alone instead of turning it up to its top.
-        { 60, 0xffffffc0u, 60, 0.0f },
-        { 60, 0x80000000u, 60, 0.0f },
+        { 72, 0, 72, 0.3f }, // no fraction leaves the fine tune alone
+        { 0xffffffffu, 0, 127, 0.3f }, // a giant root note is clamped
+        { 200, 0, 127, 0.3f },
+        // This program's own unit: fine tune x 256.
+        { 60, 64, 60, 0.25f },
+        { 60, 128, 60, 0.5f },
+        { 60, 256, 60, 1.0f },
+        // Everything else in the format's unit, 2^32 per semitone.
+        { 60, 257, 60, 0.0f },
+        { 60, 0x40000000u, 60, 0.25f },
+        { 60, 0x7fffffffu, 60, 0.5f },
+        { 60, 0x80000000u, 60, 0.5f },
+        { 60, 0xc0000000u, 60, 0.75f },
+        { 60, 0xfffffeffu, 60, 1.0f },
+        // A small negative fraction written as a signed number (-128, -64, -256) leaves it.
+        { 60, 0xffffff80u, 60, 0.3f },
+        { 60, 0xffffffc0u, 60, 0.3f },
+        { 60, 0xffffff00u, 60, 0.3f },
     };
 
     int n = 0;
 
     for (const auto& c : cases)
     {
-        setParam ("FINE_TUNE1", 0.0f);
+        setParam ("FINE_TUNE1", 0.3f);
         WavSpec spec = monoWav (4000);
         spec.withSmpl = true;
         spec.unityNote = c.unity;
@@ -208,7 +217,7 @@ TEST_F (SampleOscillatorLoading, unityNoteAndPitchFraction)
 
         EXPECT_EQ ((int) customData[ids::ROOT_NOTE1], c.expectedRoot) << c.unity;
         EXPECT_EQ (osc->getRootNote(), c.expectedRoot);
-        EXPECT_NEAR (param ("FINE_TUNE1"), c.expectedFineTune, 1.0e-4f) << c.fraction;
+        EXPECT_NEAR (param ("FINE_TUNE1"), c.expectedFineTune, 1.0e-4f) << juce::String::toHexString ((juce::int64) c.fraction);
     }
 }
 
