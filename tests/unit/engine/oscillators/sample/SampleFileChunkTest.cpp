@@ -196,6 +196,11 @@ TEST_F (SampleFileChunks, metadataChunksMustFitTheFile)
         { "AIFF MARK past the end", makeAiff ("MARK", 0x0061fd68u, 20, 2), false },
         { "AIFF MARK of 64879 markers in 20 bytes", makeAiff ("MARK", 20, 20, 64879), false },
         { "AIFF MARK one marker too many", makeAiff ("MARK", 18, 18, 3), false },
+        // Records of 8 bytes each after the count's own 2 bytes: 8 x the count is 2 short.
+        { "AIFF MARK of 2 markers in 16 bytes", makeAiff ("MARK", 16, 16, 2), false },
+        { "AIFF MARK of 1 marker in 8 bytes", makeAiff ("MARK", 8, 8, 1), false },
+        { "AIFF COMT of 2 notes in 16 bytes", makeAiff ("COMT", 16, 16, 2), false },
+        { "AIFF COMT of 2 notes in 18 bytes", makeAiff ("COMT", 18, 18, 2), true },
         { "AIFF COMT of 65535 notes in 2 bytes", makeAiff ("COMT", 2, 2, 65535), false },
         { "AIFF empty MARK", makeAiff ("MARK", 0, 0), false },
         { "AIFF two categories", makeAiffCategories (100, { { 0, "Loops" }, { 50, "Drums" } }), true },
@@ -224,6 +229,7 @@ TEST_F (SampleFileChunks, fileWithALyingChunkIsRefused)
 
     for (const auto& bad : { write ("Cue.wav", makeWav ({ { "cue ", 0xdfcd0064u, 4 } }, 500)),
                              write ("Inst.aif", makeAiff ("INST", 0xffffffffu, 20)),
+                             write ("Notes.aif", makeAiff ("COMT", 16, 16, 2)),
                              markers })
     {
         osc->loadSample (bad, true);
@@ -235,6 +241,13 @@ TEST_F (SampleFileChunks, fileWithALyingChunkIsRefused)
     // The same files with honest chunks load.
     osc->loadSample (write ("Honest.aif", makeAiff ("INST", 20, 20)), true);
     EXPECT_EQ (osc->getSampleLength(), 100);
+
+    for (const auto* id : { "MARK", "COMT" })
+    {
+        osc->loadSample (good, true);
+        osc->loadSample (write ("Exact.aif", makeAiff (id, 18, 18, 2)), true);
+        EXPECT_EQ (osc->getSampleLength(), 100) << id;
+    }
 }
 
 TEST_F (SampleFileChunks, framesOfFewBitsOrManyChannels)
