@@ -3,6 +3,7 @@
 #include "browser/waveform/WavFileRewriter.h"
 #include "controls/ThemeHelper.h"
 #include "controls/ThemeTree.h"
+#include "engine/oscillators/sample/SampleOscillatorHelpers.h"
 #include "engine/oscillators/sample/ZQ_SampleOscillator.h"
 #include "engine/voice/GlobalVoice.h"
 #include "processor/Identifiers.h"
@@ -178,6 +179,53 @@ float ZQ_WaveDisplay::parameterValue (const juce::String& id) const
         return value->load();
 
     return 0.0f;
+}
+
+// True when the parameter holds what the loader leaves in it when it sets it to loadedValue
+// (snapped to the parameter's step, limited to its range).
+bool ZQ_WaveDisplay::parameterHoldsLoaded (const juce::String& id, double loadedValue) const
+{
+    auto* parameter = parameters->getParameter (id);
+
+    if (parameter == nullptr)
+        return false;
+
+    const float loaded = parameter->convertFrom0to1 (parameter->convertTo0to1 ((float) loadedValue));
+    const float step = parameter->getNormalisableRange().interval;
+    return std::abs (parameterValue (id) - loaded) <= juce::jmax (step * 0.25f, 1.0e-7f);
+}
+
+// The loop of the current sample's file when the loop parameters still hold what loading it
+// gave them, for a file of the sample's length.
+std::optional<juce::Range<juce::int64>> ZQ_WaveDisplay::loopOfCurrentFileIfHeld() const
+{
+    const auto file = fileFromPath (customData[samplePathId].toString());
+
+    if (! file.existsAsFile() || ! SampleOscillatorHelpers::metadataChunksFitFile (file))
+        return {};
+
+    auto stream = file.createInputStream();
+
+    if (stream == nullptr)
+        return {};
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
+    const auto n = (juce::int64) sampleBuffer->getNumSamples();
+
+    if (reader == nullptr || reader->lengthInSamples != n)
+        return {};
+
+    const auto& metadata = reader->metadataValues;
+    const auto loop = SampleOscillatorHelpers::readMetadataLoop (metadata, (double) n);
+
+    if (! loop.usable || ! parameterHoldsLoaded (ids.LOOP_START, loop.startShare) || ! parameterHoldsLoaded (ids.LOOP_LENGTH, loop.lengthShare))
+        return {};
+
+    // The numbers as the file holds them (the loader saturates them at the int range).
+    const auto start = metadata.getValue (ids::wavmeta::Loop0Start, "0").getLargeIntValue();
+    const auto end = metadata.getValue (ids::wavmeta::Loop0End, "0").getLargeIntValue();
+    return juce::Range<juce::int64> (start, end);
 }
 
 int ZQ_WaveDisplay::getWaveMode() const
@@ -924,10 +972,16 @@ void ZQ_WaveDisplay::sendSampleToOtherOscillator()
 void ZQ_WaveDisplay::setRootNoteMetadata (juce::StringPairArray& metadata) const
 {
     const int rootNote = juce::jlimit (0, 127, (int) customData[rootNoteId]);
+    metadata.set (ids::wavmeta::MidiUnityNote, juce::String (rootNote));
+
+    // A fraction that already reads as the current fine tune stays: another program's, in the
+    // format's own unit, would otherwise be replaced by one that only this program reads so.
+    if (const auto stored = SampleOscillatorHelpers::fineTuneFromPitchFraction (metadata.getValue (ids::wavmeta::MidiPitchFraction, {})))
+        if (parameterHoldsLoaded (ids.FINE_TUNE, *stored))
+            return;
+
     // The file stores the fraction unsigned: a negative one is written as 0.
     const int fraction = juce::jmax (0, (int) (parameterValue (ids.FINE_TUNE) * 256.0f));
-
-    metadata.set (ids::wavmeta::MidiUnityNote, juce::String (rootNote));
     metadata.set (ids::wavmeta::MidiPitchFraction, juce::String (fraction));
 }
 
@@ -946,9 +1000,12 @@ juce::Range<juce::int64> ZQ_WaveDisplay::computeLoopPoints (juce::int64 fileLeng
 
     if (getWaveMode() == poly)
     {
+        if (const auto loop = loopOfCurrentFileIfHeld())
+            return *loop;
+
         const double e = (double) parameterValue (ids.LOOP_START) * (double) n;
-        const auto end = (juce::int64) ((double) parameterValue (ids.LOOP_LENGTH) * ((double) n - e) + e);
-        return { (juce::int64) e, end };
+        const double end = (double) parameterValue (ids.LOOP_LENGTH) * ((double) n - e) + e;
+        return { (juce::int64) std::llround (e), (juce::int64) std::llround (end) };
     }
 
     return { 0, fileLength >= 0 ? fileLength : n };

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class GlobalVoice;
@@ -117,11 +118,16 @@ public:
     FolderResult writeRootAndLoopMetaToFolder (const juce::File& folder);
     juce::Result writeLoopCrossfade (const juce::File& file);
 
+    // Sets "MidiUnityNote" and "MidiPitchFraction"; a pitch fraction the metadata already holds
+    // stays when it reads as the current fine tune (it may be in the format's own unit).
     void setRootNoteMetadata (juce::StringPairArray& metadata) const;
     static void makeLoopMetadata (juce::StringPairArray& metadata);
 
-    // "Loop0Start" and "Loop0End" for the oscillator's current sample; fileLength stands for the
-    // loop end outside wave mode 1 when it is not negative (the crossfade writer's rule).
+    // "Loop0Start" and "Loop0End" for the oscillator's current sample, rounded to the nearest
+    // sample; fileLength stands for the loop end outside wave mode 1 when it is not negative (the
+    // crossfade writer's rule). While the loop parameters still hold what the current sample
+    // file's own loop gives them on loading, that loop: their step of 0.00001 cannot tell the
+    // samples of a long file apart, and a loop shorter than the parameter's minimum does not fit.
     juce::Range<juce::int64> computeLoopPoints (juce::int64 fileLength) const;
 
     // True for a path whose extension (from the last '.' after the last separator) is exactly
@@ -185,6 +191,8 @@ private:
 
     juce::StringArray listenedParameters() const;
     float parameterValue (const juce::String& id) const;
+    bool parameterHoldsLoaded (const juce::String& id, double loadedValue) const;
+    std::optional<juce::Range<juce::int64>> loopOfCurrentFileIfHeld() const;
     int highlightedSlice() const;
     LookSignature currentLook() const;
     int collectPlayHeads (std::array<HeadMark, maxPlayHeads>& marks) const;

@@ -95,6 +95,24 @@ std::optional<double> fineTuneFromPitchFraction (const juce::String& text)
     return (double) stored / 4294967296.0;
 }
 
+MetadataLoop readMetadataLoop (const juce::StringPairArray& metadata, double length)
+{
+    MetadataLoop loop;
+    loop.end = parseLeadingInt (metadata.getValue ("Loop0End", "0"));
+    loop.start = parseLeadingInt (metadata.getValue ("Loop0Start", "0"));
+    loop.named = length > 0.0 && loop.end > 0.0;
+    loop.usable = loop.named && loop.start < loop.end;
+
+    if (loop.usable)
+    {
+        // Loop points past the end of the file end at the parameters' range limits.
+        loop.startShare = juce::jlimit (0.0, 1.0, loop.start / length);
+        loop.lengthShare = length - loop.start > 0.0 ? juce::jlimit (0.0, 1.0, (loop.end - loop.start) / (length - loop.start)) : 1.0;
+    }
+
+    return loop;
+}
+
 namespace
 {
     constexpr std::uint32_t fourCC (const char (&text)[5]) noexcept

@@ -32,6 +32,20 @@ int boundedFrameCount (const juce::AudioFormatReader& reader, std::int64_t fileS
 // as signed (-256 to -1, which read as 0xFFFFFF00 and above), leave the fine tune alone.
 std::optional<double> fineTuneFromPitchFraction (const juce::String& text);
 
+// The first loop of a sample file's metadata and the loop parameters' values it gives, for a
+// file of `length` frames: "Loop0Start" and "Loop0End" as C atoi reads them (a missing key as
+// 0). The file names a loop when the length and the end are above 0; the loop gives the
+// parameters their values when, besides, its start is before its end: the start's share of the
+// file and the loop's share of what follows the start, each limited to 0 .. 1.
+struct MetadataLoop
+{
+    double start = 0.0, end = 0.0;
+    bool named = false, usable = false;
+    double startShare = 0.0, lengthShare = 1.0;
+};
+
+MetadataLoop readMetadataLoop (const juce::StringPairArray& metadata, double length);
+
 // False when a metadata chunk that the framework's reader allocates at its claimed size before
 // reading it ("bext", "smpl", "inst", "INST", "cue " in a WAV file; "INST" in an AIFF file)
 // claims more bytes than the file holds after the chunk's header: such a file makes the reader

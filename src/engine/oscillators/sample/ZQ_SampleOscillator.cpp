@@ -227,27 +227,19 @@ void ZQ_SampleOscillator::readAudioFile (juce::File file)
 
 void ZQ_SampleOscillator::readLoopPoints (juce::AudioFormatReader& reader, bool autoMode)
 {
-    const double end = parseLeadingInt (metadata.getValue ("Loop0End", "0"));
-    const double start = parseLeadingInt (metadata.getValue ("Loop0Start", "0"));
     const double length = openingFileLength > 0 ? openingFileLength : clampedLength (reader);
+    const auto loop = readMetadataLoop (metadata, length);
 
-    if (length > 0.0 && end > 0.0)
+    if (loop.usable)
     {
-        if (start < end)
-        {
-            // Loop points past the end of the file end at the parameters' range limits.
-            const double loopStart = juce::jlimit (0.0, 1.0, start / length);
-            const double loopLength = length - start > 0.0 ? juce::jlimit (0.0, 1.0, (end - start) / (length - start)) : 1.0;
-
-            setParameter (ids.LOOP_START, (float) loopStart);
-            setParameter (ids.LOOP_LENGTH, (float) loopLength);
-            setParameter (ids.ENABLE_LOOP, 1.0f);
-            setParameter (ids.ENABLE_XFADE, 0.0f);
-        }
-
-        if (autoMode)
-            customData.setProperty (waveModeId, (int) poly, nullptr);
+        setParameter (ids.LOOP_START, (float) loop.startShare);
+        setParameter (ids.LOOP_LENGTH, (float) loop.lengthShare);
+        setParameter (ids.ENABLE_LOOP, 1.0f);
+        setParameter (ids.ENABLE_XFADE, 0.0f);
     }
+
+    if (loop.named && autoMode)
+        customData.setProperty (waveModeId, (int) poly, nullptr);
 }
 
 void ZQ_SampleOscillator::readSlicePoints (juce::File companionFile, juce::AudioFormatReader& reader)

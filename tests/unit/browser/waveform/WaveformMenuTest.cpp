@@ -137,9 +137,8 @@ TEST_F (WaveDisplayTest, rootNoteAndLoopMetadataValues)
     setParam ("LOOP_START1", 0.25f);
     setParam ("LOOP_LENGTH1", 0.5f);
     customData.setProperty (ids::WAV_MODE1, 1, nullptr);
-    // The parameter's step grid stores 0.5 as 0.49999997: the end truncates to 624, as the
-    // oscillator's own loop does.
-    EXPECT_EQ (view->computeLoopPoints (-1), juce::Range<juce::int64> (250, 624));
+    // The parameter's step grid stores 0.5 as 0.49999997: the end (624.99998) rounds to 625.
+    EXPECT_EQ (view->computeLoopPoints (-1), juce::Range<juce::int64> (250, 625));
     customData.setProperty (ids::WAV_MODE1, 2, nullptr);
     EXPECT_EQ (view->computeLoopPoints (-1), juce::Range<juce::int64> (0, 1000));
     EXPECT_EQ (view->computeLoopPoints (777), juce::Range<juce::int64> (0, 777));
@@ -182,13 +181,79 @@ TEST_F (WaveWriterTest, rootAndLoopReachTheFileAndTheOldOneTheTrash)
     EXPECT_EQ (m["MidiUnityNote"], "60");
     EXPECT_EQ (m["MidiPitchFraction"], "128");
     EXPECT_EQ (m["Loop0Start"], "250");
-    EXPECT_EQ (m["Loop0End"], "624"); // 0.5 on the parameter's grid is 0.49999997
+    EXPECT_EQ (m["Loop0End"], "625"); // 0.5 on the parameter's grid is 0.49999997: rounded
     EXPECT_TRUE (wavfixture::bytesOf (home.trashFiles().getChildFile ("a.wav")) == before);
 
     // Wave mode 2: the loop is the whole sample.
     customData.setProperty (ids::WAV_MODE1, 2, nullptr);
     view->handleMenuResult (ZQ_WaveDisplay::rootLoopToFile);
     EXPECT_EQ (wavfixture::metadataOf (current)["Loop0End"], "1000");
+}
+
+// Loading a file and writing its root and loop back with nothing edited leaves it byte for
+// byte as it was, also where the loop parameters' step of 0.00001 cannot hold the loop exactly
+// (long files, loops shorter than the length parameter's minimum) and where the pitch fraction
+// is in the format's own unit. Twice, as a user would load and write again.
+TEST_F (WaveWriterTest, unchangedRootAndLoopWriteLeavesTheFileAsItWas)
+{
+    struct Case
+    {
+        int frames;
+        juce::uint32 start, end, pitchFraction;
+    };
+
+    const Case cases[] = {
+        { 100000, 1000, 20000, 0 }, // was written back as 999 to 19999, then 998
+        { 3000, 1000, 2000, 64 },
+        { 3000, 0, 3000, 0 }, // the whole file
+        { 3000, 0, 1, 0 }, // one sample at the very start
+        { 3000, 2999, 3000, 128 }, // one sample at the very end
+        { 2049, 1234, 1235, 0 },
+        { 99999, 33333, 66667, 0xc0000000u },
+        { 1000000, 1000, 20000, 0 },
+        { 1000000, 123457, 876543, 0x40000000u },
+        { 1000000, 0, 1000000, 0 },
+        { 1000000, 0, 1, 0 },
+        { 1000000, 500000, 500001, 0 },
+        { 1000000, 999999, 1000000, 0 },
+    };
+
+    int n = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.frames) + ": " + juce::String (c.start) + " to " + juce::String (c.end));
+        oscfixture::WavSpec spec;
+        spec.frames = oscfixture::ramp (c.frames);
+        spec.withSmpl = true;
+        spec.pitchFraction = c.pitchFraction;
+        spec.loops = { { c.start, c.end } };
+        const auto file = samples.getChildFile ("loop" + juce::String (n++) + ".wav");
+        oscfixture::writeWav (file, spec);
+        const auto before = wavfixture::bytesOf (file);
+        setParam ("FINE_TUNE1", 0.0f);
+
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            osc->loadSample (file, true);
+            ASSERT_EQ (waveMode(), ZQ_SampleOscillator::poly);
+
+            view->handleMenuResult (ZQ_WaveDisplay::rootLoopToFile);
+            EXPECT_EQ (message(), "1 of 1 written");
+            EXPECT_TRUE (wavfixture::bytesOf (file) == before) << wavfixture::metadataOf (file)["Loop0Start"] << " to " << wavfixture::metadataOf (file)["Loop0End"];
+        }
+    }
+
+    // Edited, the loop and the fine tune are written from the parameters, the loop rounded
+    // (0.02 on the parameter's grid gives 1999.99996).
+    const auto first = samples.getChildFile ("loop0.wav");
+    osc->loadSample (first, true);
+    setParam ("LOOP_START1", 0.02f);
+    setParam ("FINE_TUNE1", 0.5f);
+    view->handleMenuResult (ZQ_WaveDisplay::rootLoopToFile);
+    const auto m = wavfixture::metadataOf (first);
+    EXPECT_EQ (m["Loop0Start"], "2000");
+    EXPECT_EQ (m["MidiPitchFraction"], "128");
 }
 
 TEST_F (WaveWriterTest, aNegativeFineTuneDoesNotReloadAsItsTop)
@@ -221,7 +286,7 @@ TEST_F (WaveWriterTest, folderWritersTouchOnlyExactWavFiles)
         EXPECT_TRUE (wavfixture::bytesOf (aiff) == aiffBefore);
     }
 
-    EXPECT_EQ (wavfixture::metadataOf (current)["Loop0End"], "624");
+    EXPECT_EQ (wavfixture::metadataOf (current)["Loop0End"], "625");
 
     // A file that cannot be rewritten is counted and named, and stays as it was.
     const auto broken = samples.getChildFile ("d.wav");
