@@ -1,44 +1,113 @@
 #include "processor/SafeFileWriter.h"
 #include "wrappers/FreedesktopTrash.h"
+#include "wrappers/HiddenTemporaryFile.h"
+#include "wrappers/ReplacementSteps.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace
 {
-juce::Result fail (const juce::String& reason) { return juce::Result::fail (reason); }
+using Step = ReplacementSteps::Step;
 
-bool isRegularFile (const juce::File& file)
-{
-    struct stat info;
-    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
-}
+juce::Result fail (const juce::String& reason) { return juce::Result::fail (reason); }
 
 bool renameOver (const juce::File& from, const juce::File& to)
 {
     return std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
 }
 
-// A verified copy of the file beside it, for when it cannot go to the trash.
+// The path as the system resolves it ("..", links in it); empty when it does not exist.
+juce::String realPath (const juce::String& path)
+{
+    juce::String resolved;
+
+    if (char* real = ::realpath (path.toRawUTF8(), nullptr))
+    {
+        resolved = juce::String::fromUTF8 (real);
+        std::free (real);
+    }
+
+    return resolved;
+}
+
+// A checked copy of the file as its one "<name>.bak", which replaces an earlier one in a single
+// rename: for when the old version can go to no trash.
 bool backUp (const juce::File& file)
 {
-    const auto backup = SafeFileWriter::backupFileFor (file);
+    const auto backup = SafeFileWriter::resolveLinks (SafeFileWriter::backupFileFor (file));
 
-    if (file.copyFileTo (backup) && SafeFileWriter::sameContent (file, backup))
+    if (backup == juce::File() || backup.isDirectory())
+        return false;
+
+    const auto copy = HiddenTemporaryFile::createCopy (file, backup);
+
+    if (copy == juce::File())
+        return false;
+
+    if (ReplacementSteps::reached (Step::copyWritten) && renameOver (copy, backup))
         return true;
 
-    backup.deleteFile();
+    copy.deleteFile();
     return false;
 }
 } // namespace
 
+juce::File SafeFileWriter::resolveLinks (const juce::File& file)
+{
+    auto current = file;
+
+    for (int hop = 0; hop < 40; ++hop)
+    {
+        struct stat info;
+
+        if (::lstat (current.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISLNK (info.st_mode))
+            return current;
+
+        char text[PATH_MAX];
+        const auto length = ::readlink (current.getFullPathName().toRawUTF8(), text, sizeof (text));
+
+        if (length <= 0 || (size_t) length >= sizeof (text))
+            return {};
+
+        auto path = juce::String::fromUTF8 (text, (int) length);
+
+        if (! path.startsWithChar ('/'))
+        {
+            const auto folder = current.getParentDirectory().getFullPathName();
+            const auto realFolder = realPath (folder);
+            path = (realFolder.isEmpty() ? folder : realFolder) + "/" + path;
+        }
+
+        // The folder as the system finds it (".." after a link differs from the text's), when
+        // it exists; a link into a missing folder is taken as it reads.
+        const int slash = path.lastIndexOfChar ('/');
+        const auto name = path.substring (slash + 1);
+        const auto folder = realPath (slash == 0 ? juce::String ("/") : path.substring (0, slash));
+
+        current = folder.isEmpty() || name.isEmpty() || name == "." || name == ".." ? juce::File (path)
+                                                                                   : juce::File (folder).getChildFile (name);
+    }
+
+    return {};
+}
+
+juce::File SafeFileWriter::createTemporaryFileFor (const juce::File& target)
+{
+    struct stat info;
+    const bool exists = ::stat (target.getFullPathName().toRawUTF8(), &info) == 0;
+    return HiddenTemporaryFile::create (target, exists ? 0600 : 0666);
+}
+
 juce::File SafeFileWriter::backupFileFor (const juce::File& file)
 {
-    return file.getSiblingFile (file.getFileName() + ".bak").getNonexistentSibling (false);
+    return file.getSiblingFile (file.getFileName() + ".bak");
 }
 
 bool SafeFileWriter::holdsExactly (const juce::File& file, const void* data, size_t size)
@@ -53,82 +122,62 @@ bool SafeFileWriter::holdsExactly (const juce::File& file, const void* data, siz
 
 bool SafeFileWriter::sameContent (const juce::File& a, const juce::File& b)
 {
-    if (! a.existsAsFile() || ! b.existsAsFile() || a.getSize() != b.getSize())
-        return false;
-
-    juce::FileInputStream inA (a), inB (b);
-
-    if (! inA.openedOk() || ! inB.openedOk())
-        return false;
-
-    constexpr int blockSize = 65536;
-    juce::HeapBlock<char> blockA (blockSize), blockB (blockSize);
-
-    for (auto left = a.getSize(); left > 0;)
-    {
-        const int n = (int) std::min<juce::int64> (left, blockSize);
-
-        if (inA.read (blockA.get(), n) != n || inB.read (blockB.get(), n) != n || std::memcmp (blockA.get(), blockB.get(), (size_t) n) != 0)
-            return false;
-
-        left -= n;
-    }
-
-    return true;
+    return HiddenTemporaryFile::sameContent (a, b);
 }
 
 juce::Result SafeFileWriter::moveIntoPlace (const juce::File& newFile, const juce::File& file, OldVersion oldVersion)
 {
-    jassert (newFile.getParentDirectory() == file.getParentDirectory());
-
     if (file == juce::File() || ! newFile.existsAsFile())
         return fail ("there is no new file to move into place");
 
-    const auto path = file.getFullPathName();
+    const auto target = resolveLinks (file);
+
+    if (target == juce::File())
+        return fail ("the link leads round in a circle");
+
+    jassert (newFile.getParentDirectory() == target.getParentDirectory());
+
+    if (newFile.getParentDirectory() != target.getParentDirectory())
+        return fail ("the new file is not beside the file it replaces");
+
     struct stat info;
 
-    if (::lstat (path.toRawUTF8(), &info) != 0)
+    if (::lstat (target.getFullPathName().toRawUTF8(), &info) != 0)
     {
-        // Nothing stands there (any more): the new file simply takes the name.
-        return renameOver (newFile, file) ? juce::Result::ok() : fail ("the new file could not be moved into place");
-    }
-
-    if (! isRegularFile (file))
-        return fail ("something other than a file stands there");
-
-    ::chmod (newFile.getFullPathName().toRawUTF8(), info.st_mode & 07777);
-
-    if (oldVersion == OldVersion::replace)
-        return renameOver (newFile, file) ? juce::Result::ok() : fail ("the new file could not be moved into place");
-
-    // A second name for the old file, so it can be put back if the last rename fails after
-    // the old file has gone to the trash.
-    const auto keep = file.getSiblingFile ("." + file.getFileName() + ".keep").getNonexistentSibling (false);
-    const bool linked = ::link (path.toRawUTF8(), keep.getFullPathName().toRawUTF8()) == 0;
-
-    if (FreedesktopTrash::moveToTrash (file))
-    {
-        if (renameOver (newFile, file))
-        {
-            if (linked)
-                ::unlink (keep.getFullPathName().toRawUTF8());
-
-            return juce::Result::ok();
-        }
-
-        if (linked && renameOver (keep, file))
+        // Nothing stands there: the new file simply takes the name (a link naming it stays).
+        if (errno != ENOENT || ! renameOver (newFile, target))
             return fail ("the new file could not be moved into place");
 
-        return fail ("the new file could not be moved into place (the old one is in the trash)");
+        ReplacementSteps::reached (Step::newVersionInPlace); // only a crash can stop it here
+        return juce::Result::ok();
     }
 
-    if (linked)
-        ::unlink (keep.getFullPathName().toRawUTF8());
+    if (! S_ISREG (info.st_mode))
+        return fail ("something other than a file stands there");
 
-    if (! backUp (file))
-        return fail ("the old file could be neither trashed nor backed up");
+    if (::chmod (newFile.getFullPathName().toRawUTF8(), info.st_mode & 07777) != 0)
+        return fail ("the new file cannot be given the old one's permissions");
 
-    return renameOver (newFile, file) ? juce::Result::ok() : fail ("the new file could not be moved into place");
+    // The old version gets its second name while its own still holds it.
+    juce::File trashed;
+
+    if (oldVersion == OldVersion::toTrash)
+    {
+        trashed = FreedesktopTrash::keepInTrash (target);
+
+        if (trashed == juce::File() && ! backUp (target))
+            return fail ("the old file could be neither trashed nor backed up");
+    }
+
+    if (! ReplacementSteps::reached (Step::oldVersionKept) || ! renameOver (newFile, target))
+    {
+        // The old version is still in place: its second name in the trash is taken back.
+        FreedesktopTrash::removeFromTrash (trashed);
+        return fail ("the new file could not be moved into place");
+    }
+
+    ReplacementSteps::reached (Step::newVersionInPlace); // only a crash can stop it here
+    return juce::Result::ok();
 }
 
 juce::Result SafeFileWriter::replaceFile (const juce::File& file, const void* data, size_t size, OldVersion oldVersion)
@@ -136,16 +185,26 @@ juce::Result SafeFileWriter::replaceFile (const juce::File& file, const void* da
     if (file == juce::File())
         return fail ("no file");
 
-    if (file.isDirectory())
+    const auto target = resolveLinks (file);
+
+    if (target == juce::File())
+        return fail ("the link leads round in a circle");
+
+    if (target.isDirectory())
         return fail ("a folder stands there");
 
-    if (! file.getParentDirectory().isDirectory())
+    if (! target.getParentDirectory().isDirectory())
         return fail ("its folder does not exist");
 
-    juce::TemporaryFile aside (file, juce::TemporaryFile::useHiddenFile); // removed again when it goes
+    const auto newFile = createTemporaryFileFor (target);
+
+    if (newFile == juce::File())
+        return fail ("no new file can be written beside it");
+
+    juce::TemporaryFile aside (target, newFile); // removed again when it goes
 
     {
-        juce::FileOutputStream out (aside.getFile());
+        juce::FileOutputStream out (newFile);
 
         if (! out.openedOk())
             return fail ("no new file can be written beside it");
@@ -157,10 +216,13 @@ juce::Result SafeFileWriter::replaceFile (const juce::File& file, const void* da
             return fail ("the new file could not be written");
     }
 
-    if (! holdsExactly (aside.getFile(), data, size))
+    if (! holdsExactly (newFile, data, size))
         return fail ("the new file does not read back as written");
 
-    return moveIntoPlace (aside.getFile(), file, oldVersion);
+    if (! ReplacementSteps::reached (Step::newVersionWritten))
+        return fail ("the new file could not be written");
+
+    return moveIntoPlace (newFile, target, oldVersion);
 }
 
 juce::Result SafeFileWriter::writeXml (const juce::XmlElement& xml, const juce::File& file, OldVersion oldVersion)

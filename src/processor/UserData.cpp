@@ -2,6 +2,7 @@
 
 #include "processor/UserData.h"
 #include "processor/FactoryContent.h"
+#include "processor/InterruptedSaves.h"
 #include "processor/QuarnelAudioProcessor.h"
 #include "processor/SettingsFile.h"
 #include "processor/ScopedMessageThreadLock.h"
@@ -122,6 +123,8 @@ void QuarnelAudioProcessor::setupUserData (bool unpackFactoryContent)
 
     if (! dataFolder.isDirectory())
         dataFolder.createDirectory();
+
+    InterruptedSaves::cleanUp (dataFolder);
 
     settingsStore = std::make_unique<SettingsFile> (settingsFile);
     settings = settingsStore->read();

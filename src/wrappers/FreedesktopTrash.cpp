@@ -1,14 +1,26 @@
 #include "wrappers/FreedesktopTrash.h"
+#include "wrappers/HiddenTemporaryFile.h"
+#include "wrappers/ReplacementSteps.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+FreedesktopTrash::FileSystemCalls FreedesktopTrash::fileSystemCalls { ::stat, ::link };
 
 namespace
 {
+// A trash folder and, for one at the top of a file system other than the home folder's, that
+// file system's top folder: the records in it name files relative to it.
+struct Trash
+{
+    juce::File folder;
+    juce::File topdir;
+};
+
 bool makeFolder (const juce::File& folder)
 {
     if (folder.isDirectory())
@@ -30,6 +42,96 @@ bool nameIsTaken (const juce::File& file)
 {
     struct stat info;
     return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
+}
+
+bool deviceOf (const juce::File& file, dev_t& device)
+{
+    struct stat info;
+
+    if (FreedesktopTrash::fileSystemCalls.stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return false;
+
+    device = info.st_dev;
+    return true;
+}
+
+// The folder with every link in its path resolved; the folder itself when it cannot be.
+juce::File realFolder (const juce::File& folder)
+{
+    if (char* real = ::realpath (folder.getFullPathName().toRawUTF8(), nullptr))
+    {
+        const juce::File resolved (juce::String::fromUTF8 (real));
+        std::free (real);
+        return resolved;
+    }
+
+    return folder;
+}
+
+// The top folder of the file system the file is on: the highest folder above it on the same
+// device.
+juce::File topFolderOf (const juce::File& file, dev_t device)
+{
+    auto folder = realFolder (file.getParentDirectory());
+
+    for (;;)
+    {
+        const auto up = folder.getParentDirectory();
+        dev_t upDevice;
+
+        if (up == folder || ! deviceOf (up, upDevice) || upDevice != device)
+            return folder;
+
+        folder = up;
+    }
+}
+
+// A folder of this user's own, not a link; made (mode 0700) first when `make` is set.
+bool isOwnFolder (const juce::File& folder, bool make)
+{
+    if (make)
+        ::mkdir (folder.getFullPathName().toRawUTF8(), 0700);
+
+    struct stat info;
+    return ::lstat (folder.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode) && info.st_uid == ::getuid();
+}
+
+// The trash of the file's own file system; no folder when there is none that can be used.
+Trash trashFor (const juce::File& file, bool make)
+{
+    dev_t device, homeDevice;
+
+    if (! deviceOf (file, device))
+        return {};
+
+    const auto home = FreedesktopTrash::getTrashFolder();
+    auto existing = home;
+
+    while (! existing.exists() && existing.getParentDirectory() != existing)
+        existing = existing.getParentDirectory();
+
+    if (deviceOf (existing, homeDevice) && homeDevice == device)
+        return { home, {} };
+
+    const auto topdir = topFolderOf (file, device);
+    const auto uid = juce::String ((juce::int64) ::getuid());
+    const auto shared = topdir.getChildFile (".Trash");
+    struct stat info;
+
+    if (::lstat (shared.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode) && (info.st_mode & S_ISVTX) != 0)
+    {
+        const auto mine = shared.getChildFile (uid);
+
+        if (isOwnFolder (mine, make))
+            return { mine, topdir };
+    }
+
+    const auto own = topdir.getChildFile (".Trash-" + uid);
+
+    if (isOwnFolder (own, make))
+        return { own, topdir };
+
+    return {};
 }
 
 juce::String deletionDate()
@@ -58,6 +160,86 @@ bool writeAll (int fd, const char* data, size_t size)
     }
     return true;
 }
+
+// Writes the file's restore record into the trash and gives back the record and the free name
+// in the trash's "files" folder it stands for. The record is created exclusively first: it
+// reserves the name, so two programs trashing files of the same name never take the same slot.
+bool writeRecord (const Trash& trash, const juce::File& file, juce::File& record, juce::File& slot)
+{
+    const auto filesFolder = trash.folder.getChildFile ("files");
+    const auto infoFolder = trash.folder.getChildFile ("info");
+
+    if (! makeFolder (filesFolder) || ! makeFolder (infoFolder))
+        return false;
+
+    const auto path = trash.topdir == juce::File()
+                          ? file.getFullPathName()
+                          : realFolder (file.getParentDirectory()).getChildFile (file.getFileName()).getRelativePathFrom (trash.topdir);
+    const auto text = "[Trash Info]\nPath=" + FreedesktopTrash::escapePath (path) + "\nDeletionDate=" + deletionDate() + "\n";
+
+    for (int attempt = 1; attempt <= 1000; ++attempt)
+    {
+        const auto name = attempt == 1 ? file.getFileName() : file.getFileName() + "." + juce::String (attempt);
+        record = infoFolder.getChildFile (name + ".trashinfo");
+        slot = filesFolder.getChildFile (name);
+
+        const int fd = ::open (record.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+
+        if (fd < 0)
+        {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+
+        if (nameIsTaken (slot))
+        {
+            ::close (fd);
+            ::unlink (record.getFullPathName().toRawUTF8());
+            continue;
+        }
+
+        const bool written = writeAll (fd, text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+        if (::close (fd) == 0 && written)
+            return true;
+
+        ::unlink (record.getFullPathName().toRawUTF8());
+        return false;
+    }
+
+    return false;
+}
+
+// A second name in the trash: a hard link, else a checked copy named in one rename.
+juce::File keepIn (const Trash& trash, const juce::File& file)
+{
+    juce::File record, slot;
+
+    if (trash.folder == juce::File() || ! writeRecord (trash, file, record, slot))
+        return {};
+
+    if (ReplacementSteps::reached (ReplacementSteps::Step::trashRecordWritten))
+    {
+        if (FreedesktopTrash::fileSystemCalls.link (file.getFullPathName().toRawUTF8(), slot.getFullPathName().toRawUTF8()) == 0)
+            return slot;
+
+        const auto copy = HiddenTemporaryFile::createCopy (file, slot);
+
+        if (copy != juce::File())
+        {
+            if (ReplacementSteps::reached (ReplacementSteps::Step::copyWritten)
+                && ::rename (copy.getFullPathName().toRawUTF8(), slot.getFullPathName().toRawUTF8()) == 0)
+                return slot;
+
+            copy.deleteFile();
+        }
+    }
+
+    ::unlink (record.getFullPathName().toRawUTF8());
+    return {};
+}
+
 } // namespace
 
 juce::File FreedesktopTrash::getTrashFolder()
@@ -70,12 +252,17 @@ juce::File FreedesktopTrash::getTrashFolder()
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share/Trash");
 }
 
-juce::String FreedesktopTrash::escapePath (const juce::String& absolutePath)
+juce::File FreedesktopTrash::getTrashFolderFor (const juce::File& file, bool make)
+{
+    return trashFor (file, make).folder;
+}
+
+juce::String FreedesktopTrash::escapePath (const juce::String& path)
 {
     static const char* const hexDigits = "0123456789ABCDEF";
     juce::String result;
 
-    for (auto* p = absolutePath.toRawUTF8(); *p != 0; ++p)
+    for (auto* p = path.toRawUTF8(); *p != 0; ++p)
     {
         const auto c = (unsigned char) *p;
         const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
@@ -99,49 +286,60 @@ bool FreedesktopTrash::moveToTrash (const juce::File& file)
     if (file == juce::File() || ! isRegularFile (file))
         return false;
 
-    const auto trash = getTrashFolder();
-    const auto filesFolder = trash.getChildFile ("files");
-    const auto infoFolder = trash.getChildFile ("info");
+    const auto trash = trashFor (file, true);
+    juce::File record, slot;
 
-    if (! makeFolder (filesFolder) || ! makeFolder (infoFolder))
+    if (trash.folder == juce::File() || ! writeRecord (trash, file, record, slot))
         return false;
 
-    const auto record = "[Trash Info]\nPath=" + escapePath (file.getFullPathName())
-                        + "\nDeletionDate=" + deletionDate() + "\n";
+    if (::rename (file.getFullPathName().toRawUTF8(), slot.getFullPathName().toRawUTF8()) == 0)
+        return true;
 
-    // The record is created exclusively first: it reserves the name, so two programs trashing
-    // files of the same name never take the same slot.
-    for (int attempt = 1; attempt <= 1000; ++attempt)
-    {
-        const auto name = attempt == 1 ? file.getFileName() : file.getFileName() + "." + juce::String (attempt);
-        const auto infoFile = infoFolder.getChildFile (name + ".trashinfo");
-        const auto target = filesFolder.getChildFile (name);
-
-        const int fd = ::open (infoFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-
-        if (fd < 0)
-        {
-            if (errno == EEXIST)
-                continue;
-            return false;
-        }
-
-        if (nameIsTaken (target))
-        {
-            ::close (fd);
-            ::unlink (infoFile.getFullPathName().toRawUTF8());
-            continue;
-        }
-
-        const bool written = writeAll (fd, record.toRawUTF8(), record.getNumBytesAsUTF8());
-        const bool closed = ::close (fd) == 0;
-
-        if (written && closed && ::rename (file.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0)
-            return true;
-
-        ::unlink (infoFile.getFullPathName().toRawUTF8());
-        return false;
-    }
-
+    ::unlink (record.getFullPathName().toRawUTF8());
     return false;
+}
+
+juce::File FreedesktopTrash::keepInTrash (const juce::File& file)
+{
+    if (file == juce::File() || ! isRegularFile (file))
+        return {};
+
+    // Where the file's own file system has no usable trash, a copy goes to the home trash.
+    const auto own = trashFor (file, true);
+    const auto home = getTrashFolder();
+    const auto kept = keepIn (own, file);
+
+    return kept != juce::File() || own.folder == home ? kept : keepIn ({ home, {} }, file);
+}
+
+void FreedesktopTrash::removeFromTrash (const juce::File& trashed)
+{
+    if (trashed == juce::File())
+        return;
+
+    ::unlink (trashed.getFullPathName().toRawUTF8());
+    ::unlink (trashed.getParentDirectory().getSiblingFile ("info").getChildFile (trashed.getFileName() + ".trashinfo").getFullPathName().toRawUTF8());
+}
+
+void FreedesktopTrash::cleanUp (const juce::File& trashFolder)
+{
+    const auto filesFolder = trashFolder.getChildFile ("files");
+    const auto infoFolder = trashFolder.getChildFile ("info");
+
+    // Only what has been left alone for a minute: another program may be trashing a file now.
+    const auto isStale = [] (const juce::File& file)
+    {
+        struct stat info;
+        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode)
+               && juce::Time::currentTimeMillis() / 1000 - (juce::int64) info.st_mtime >= 60;
+    };
+
+    for (const auto& record : infoFolder.findChildFiles (juce::File::findFiles, false, "*.trashinfo", juce::File::FollowSymlinks::no))
+        if (! nameIsTaken (filesFolder.getChildFile (record.getFileNameWithoutExtension())) && isStale (record))
+            record.deleteFile();
+
+    for (const auto& item : filesFolder.findChildFiles (juce::File::findFiles, false, ".*", juce::File::FollowSymlinks::no))
+        if (HiddenTemporaryFile::isTemporaryName (item.getFileName()) && ! nameIsTaken (infoFolder.getChildFile (item.getFileName() + ".trashinfo"))
+            && isStale (item))
+            item.deleteFile();
 }

@@ -3,6 +3,7 @@
 #include "engine/oscillators/sample/SampleOscillatorHelpers.h"
 #include "processor/Identifiers.h"
 #include "processor/SafeFileWriter.h"
+#include "wrappers/HiddenTemporaryFile.h"
 
 #include <algorithm>
 #include <array>
@@ -562,14 +563,20 @@ juce::Result verify (const juce::File& oldFile,
     return juce::Result::ok();
 }
 
-// A verified copy of the file at the target path; an earlier file there goes to the trash.
+// A verified copy of the file at the target path (the file it names, for a link); an earlier
+// file there goes to the trash.
 bool writeVerifiedCopy (const juce::File& file, const juce::File& target)
 {
-    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+    const auto resolved = SafeFileWriter::resolveLinks (target);
+    const auto copy = resolved == juce::File() || resolved.isDirectory() ? juce::File() : HiddenTemporaryFile::createCopy (file, resolved);
 
-    return file.copyFileTo (temp.getFile()) && WavFileRewriter::sameContent (file, temp.getFile())
-           && SafeFileWriter::moveIntoPlace (temp.getFile(), target, SafeFileWriter::OldVersion::toTrash).wasOk()
-           && WavFileRewriter::sameContent (file, target);
+    if (copy == juce::File())
+        return false;
+
+    juce::TemporaryFile temp (resolved, copy);
+
+    return SafeFileWriter::moveIntoPlace (copy, resolved, SafeFileWriter::OldVersion::toTrash).wasOk()
+           && WavFileRewriter::sameContent (file, resolved);
 }
 
 juce::Result rewrite (const juce::File& file,
@@ -633,7 +640,14 @@ juce::Result rewrite (const juce::File& file,
         return juce::Result::ok(); // the file already holds these values
     }
 
-    juce::TemporaryFile temp (file, juce::TemporaryFile::useHiddenFile);
+    // Written beside the file a link names, which is the file replaced.
+    const auto target = SafeFileWriter::resolveLinks (file);
+    const auto aside = target == juce::File() ? juce::File() : SafeFileWriter::createTemporaryFileFor (target);
+
+    if (aside == juce::File())
+        return fail ("no new file can be written beside it");
+
+    juce::TemporaryFile temp (target, aside);
 
     if (! writeChangedCopy (file, chunks, changes, temp.getFile()))
         return fail ("the new file could not be written");

@@ -6,15 +6,17 @@
 
 /*  Rewrites a WAV file that belongs to the user without ever losing or damaging it.
 
-    The new file is the old one copied chunk by chunk, byte for byte, beside it under a hidden
-    temporary name; only the fields being written change: in the sampler chunk ("smpl") the
+    The new file is the old one copied chunk by chunk, byte for byte, beside it (beside the file
+    a symbolic link names, which is the file replaced; the link stays) under a hidden temporary
+    name; only the fields being written change: in the sampler chunk ("smpl") the
     root note, the pitch fraction and the first loop's type, start and end (a loop is added to a
     chunk that has none, a sampler chunk to a file that has none), the root note of an
     instrument chunk, and, for new audio, the body of the "data" chunk. The new file is then
     reopened and checked (every chunk the same or changed as meant, the values read back, the
-    audio format and length, the new audio). Only then is the old file secured, in the user's
-    trash or, when that fails, as a verified ".bak" copy beside it, and the new file renamed
-    into its place. A file whose structure cannot be kept intact is refused; any failure leaves
+    audio format and length, the new audio). Only then is the old file given a second name in the
+    trash of its file system (or, when there is none, its one verified ".bak" copy beside it)
+    while its name still holds it, and one rename puts the new file in its place
+    (SafeFileWriter::moveIntoPlace). A file whose structure cannot be kept intact is refused; any failure leaves
     the old file exactly as it was and is returned as a failed result with a short reason.
 
     New audio is written only in sample formats the framework's writer reproduces exactly: 8,

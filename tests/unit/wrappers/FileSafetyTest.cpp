@@ -98,10 +98,14 @@ TEST (SafeFileWriter, keepsABackupWhenThereIsNoUsableTrash)
     EXPECT_TRUE (target.loadFileAsString().contains ("<Parameters/>"));
     EXPECT_EQ (home.folder().getChildFile ("Bass.quarnel.bak").loadFileAsString(), "old");
 
-    // The next save keeps the earlier backup and makes another.
-    ASSERT_TRUE (SafeFileWriter::writeXml (xml, target).wasOk());
-    EXPECT_EQ (home.folder().getChildFile ("Bass.quarnel.bak").loadFileAsString(), "old");
-    EXPECT_TRUE (home.folder().getChildFile ("Bass.quarnel2.bak").loadFileAsString().contains ("<Parameters/>"));
+    // The next save replaces the backup with the version it replaces: one backup per file.
+    juce::XmlElement next ("Parameters");
+    next.setAttribute ("n", 2);
+    ASSERT_TRUE (SafeFileWriter::writeXml (next, target).wasOk());
+    EXPECT_TRUE (target.loadFileAsString().contains ("n=\"2\""));
+    EXPECT_TRUE (home.folder().getChildFile ("Bass.quarnel.bak").loadFileAsString().contains ("<Parameters/>"));
+    EXPECT_EQ (home.folder().findChildFiles (juce::File::findFiles, false, "*.bak").size(), 1);
+    EXPECT_EQ (home.folder().findChildFiles (juce::File::findFiles, false, ".*").size(), 0); // no hidden leftovers
 }
 
 TEST (SafeFileWriter, neverWritesOverAFolderOrIntoAMissingFolder)

@@ -1,0 +1,116 @@
+#include "processor/InterruptedSaves.h"
+#include "processor/SafeFileWriter.h"
+#include "wrappers/FreedesktopTrash.h"
+#include "wrappers/HiddenTemporaryFile.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace
+{
+// A regular file (not a link), changed long enough ago to be no other instance's save at work.
+bool isStaleFile (const juce::File& file)
+{
+    struct stat info;
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode)
+           && juce::Time::currentTimeMillis() / 1000 - (juce::int64) info.st_mtime >= 60;
+}
+
+// The name ".<name>.keep" was kept for, numbered ".<name>2.keep" (or "_2") when taken; empty
+// for any other name. The names replaced never end in a digit (".quarnel", ".xml", ...).
+juce::String nameKeptBy (const juce::String& keepName)
+{
+    if (! keepName.startsWithChar ('.') || ! keepName.endsWith (".keep") || keepName.length() <= 6)
+        return {};
+
+    auto name = keepName.substring (1, keepName.length() - 5);
+
+    if (juce::CharacterFunctions::isDigit (name.getLastCharacter()))
+    {
+        name = name.trimCharactersAtEnd ("0123456789");
+
+        if (name.endsWithChar ('_'))
+            name = name.dropLastCharacters (1);
+    }
+
+    return name;
+}
+
+void restoreOrRemoveKeep (const juce::File& keep)
+{
+    const auto name = nameKeptBy (keep.getFileName());
+    struct stat info;
+
+    if (name.isEmpty() || ::lstat (keep.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return;
+
+    const auto original = keep.getSiblingFile (name);
+
+    if (::lstat (original.getFullPathName().toRawUTF8(), &info) != 0 && errno == ENOENT)
+        std::rename (keep.getFullPathName().toRawUTF8(), original.getFullPathName().toRawUTF8());
+    else
+        keep.deleteFile();
+}
+
+// The temporary files of a replacement of the file a link in our folders names, beside it.
+void cleanUpBesideLinkedFile (const juce::File& link)
+{
+    const auto target = SafeFileWriter::resolveLinks (link);
+
+    if (target == juce::File() || target.getParentDirectory() == link.getParentDirectory())
+        return;
+
+    for (const auto& item : target.getParentDirectory().findChildFiles (juce::File::findFiles, false, ".*", juce::File::FollowSymlinks::no))
+        if (HiddenTemporaryFile::isTemporaryNameFor (item.getFileName(), target.getFileName()) && isStaleFile (item))
+            item.deleteFile();
+}
+} // namespace
+
+void InterruptedSaves::cleanUpFolder (const juce::File& folder, bool recursive)
+{
+    for (const auto& item : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
+    {
+        struct stat info;
+
+        if (::lstat (item.getFullPathName().toRawUTF8(), &info) != 0)
+            continue;
+
+        const auto name = item.getFileName();
+
+        if (S_ISDIR (info.st_mode))
+        {
+            if (recursive)
+                cleanUpFolder (item, true);
+        }
+        else if (S_ISLNK (info.st_mode))
+        {
+            cleanUpBesideLinkedFile (item);
+        }
+        else if (HiddenTemporaryFile::isTemporaryName (name))
+        {
+            if (isStaleFile (item))
+                item.deleteFile();
+        }
+        else if (nameKeptBy (name).isNotEmpty())
+        {
+            restoreOrRemoveKeep (item);
+        }
+    }
+}
+
+void InterruptedSaves::cleanUp (const juce::File& dataFolder)
+{
+    cleanUpFolder (dataFolder, false);
+    cleanUpFolder (dataFolder.getChildFile ("Presets"), true);
+    cleanUpFolder (dataFolder.getChildFile ("Themes"), true);
+
+    const auto home = FreedesktopTrash::getTrashFolder();
+    const auto own = FreedesktopTrash::getTrashFolderFor (dataFolder, false);
+
+    FreedesktopTrash::cleanUp (home);
+
+    if (own != juce::File() && own != home)
+        FreedesktopTrash::cleanUp (own);
+}

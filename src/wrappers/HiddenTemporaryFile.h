@@ -1,0 +1,32 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+#include <sys/types.h>
+
+/*  The hidden files a new version of a user file is written into before one rename puts it under
+    the file's name (and a copy for the trash or a ".bak" before it is named): in the folder the
+    name is in, ".<name without extension>_temp<hex digits><extension>", as the framework's
+    TemporaryFile names a hidden one (a file left by an earlier version of the program has the
+    same form). Only names of exactly this form are taken for leftovers of an interrupted save.
+*/
+class HiddenTemporaryFile
+{
+public:
+    // Makes a new, empty file of this form for `target` in the target's folder, with the given
+    // mode less the process's umask, never over an existing one. Empty when none can be made.
+    static juce::File create (const juce::File& target, mode_t mode);
+
+    // Makes such a file for `target` holding a copy of `source`, read back and compared byte for
+    // byte, with the source's permissions. Empty (and nothing left) when that fails.
+    static juce::File createCopy (const juce::File& source, const juce::File& target);
+
+    // True when both files hold the same bytes.
+    static bool sameContent (const juce::File& a, const juce::File& b);
+
+    // True when the name has this form for some file name.
+    static bool isTemporaryName (const juce::String& fileName);
+
+    // True when the name has this form for the given file name.
+    static bool isTemporaryNameFor (const juce::String& fileName, const juce::String& targetName);
+};
