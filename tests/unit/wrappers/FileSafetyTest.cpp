@@ -1,13 +1,17 @@
-// The platform layer under every file Quarnel replaces: the freedesktop trash, the backup rule of
-// SafeFileWriter, and the manual opener.
+// The platform layer under every file Quarnel replaces: the freedesktop trash, the hidden
+// temporary files, the backup rule of SafeFileWriter, and the manual opener.
 #include "processor/SafeFileWriter.h"
 #include "unit/support/RecordingLauncher.h"
+#include "unit/support/ScopedFileSystemStandIn.h"
 #include "unit/support/ScopedTestHome.h"
 #include "wrappers/DocumentOpener.h"
 #include "wrappers/FreedesktopTrash.h"
+#include "wrappers/HiddenTemporaryFile.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -63,6 +67,183 @@ TEST (Trash, leavesFoldersAndMissingNamesAlone)
     EXPECT_TRUE (linkToFolder.isSymbolicLink());
     EXPECT_EQ (home.trashFiles().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     EXPECT_EQ (home.trashInfo().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+TEST (Trash, keepsASecondNameWhileTheFileStays)
+{
+    ScopedTestHome home;
+    const auto file = home.folder().getChildFile ("Lead.quarnel");
+
+    for (const bool hardLinks : { true, false })
+    {
+        SCOPED_TRACE (hardLinks ? "hard link" : "copy");
+        ScopedFileSystemStandIn standIn ({ {}, hardLinks });
+        ASSERT_TRUE (file.replaceWithText (hardLinks ? "linked" : "copied"));
+        ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0640), 0);
+
+        const auto kept = FreedesktopTrash::keepInTrash (file);
+        ASSERT_NE (kept, juce::File());
+        EXPECT_EQ (kept.getParentDirectory(), home.trashFiles());
+        EXPECT_EQ (file.loadFileAsString(), hardLinks ? "linked" : "copied");
+        EXPECT_EQ (kept.loadFileAsString(), file.loadFileAsString());
+        EXPECT_EQ (lstatOf (kept).st_ino == lstatOf (file).st_ino, hardLinks);
+        EXPECT_EQ (lstatOf (kept).st_mode & 07777, 0640u);
+        EXPECT_TRUE (infoRecordFor (home, kept.getFileName()).contains ("Path=" + home.folder().getFullPathName() + "/Lead.quarnel\n"));
+    }
+
+    // Nothing but the two kept versions and their records.
+    EXPECT_EQ (home.trashFiles().findChildFiles (juce::File::findFiles, false).size(), 2);
+    EXPECT_EQ (home.trashInfo().findChildFiles (juce::File::findFiles, false).size(), 2);
+}
+
+TEST (Trash, aFileOnAnotherDriveGoesToTheTrashAtTheTopOfThatDrive)
+{
+    ScopedTestHome home;
+    const auto drive = realFolderOf (home.folder()).getChildFile ("usb");
+    const auto uid = juce::String ((juce::int64) ::getuid());
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> prepare;
+        juce::String trash;    // relative to the drive; empty: the home trash (a copy)
+        bool moves;            // moveToTrash succeeds
+    };
+    const Case cases[] = {
+        { "nothing there yet", [] {}, ".Trash-" + uid, true },
+        { "a shared sticky .Trash", [&] { drive.getChildFile (".Trash").createDirectory(); ::chmod (drive.getChildFile (".Trash").getFullPathName().toRawUTF8(), 01777); },
+          ".Trash/" + uid, true },
+        { "a .Trash that is not sticky", [&] { drive.getChildFile (".Trash").createDirectory(); ::chmod (drive.getChildFile (".Trash").getFullPathName().toRawUTF8(), 0777); },
+          ".Trash-" + uid, true },
+        { "a .Trash-uid that is a link", [&] { home.folder().getChildFile ("elsewhere").createDirectory(); home.folder().getChildFile ("elsewhere").createSymbolicLink (drive.getChildFile (".Trash-" + uid), true); },
+          {}, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        drive.deleteRecursively();
+        home.folder().getChildFile (".local").deleteRecursively();
+        const auto folder = drive.getChildFile ("My Presets");
+        ASSERT_TRUE (folder.createDirectory());
+        c.prepare();
+        ScopedFileSystemStandIn standIn ({ drive, false });
+
+        const auto file = folder.getChildFile ("Lead 1.quarnel");
+        ASSERT_TRUE (file.replaceWithText ("old"));
+        const auto kept = FreedesktopTrash::keepInTrash (file);
+        ASSERT_NE (kept, juce::File());
+        EXPECT_EQ (kept.loadFileAsString(), "old");
+
+        if (c.trash.isEmpty())
+        {
+            EXPECT_EQ (kept.getParentDirectory(), home.trashFiles());
+            EXPECT_TRUE (infoRecordFor (home, "Lead 1.quarnel").contains ("Path=" + folder.getFullPathName().replace (" ", "%20") + "/Lead%201.quarnel\n"));
+        }
+        else
+        {
+            const auto trash = drive.getChildFile (c.trash);
+            EXPECT_EQ (kept, trash.getChildFile ("files/Lead 1.quarnel"));
+            EXPECT_EQ (lstatOf (trash).st_mode & 0777, 0700u);
+            EXPECT_EQ (trash.getChildFile ("info/Lead 1.quarnel.trashinfo").loadFileAsString().upToFirstOccurrenceOf ("DeletionDate", false, false),
+                       "[Trash Info]\nPath=My%20Presets/Lead%201.quarnel\n");
+            EXPECT_FALSE (home.trashFiles().exists());
+        }
+
+        EXPECT_EQ (FreedesktopTrash::moveToTrash (file), c.moves);
+        EXPECT_EQ (file.exists(), ! c.moves);
+    }
+}
+
+TEST (Trash, cleanUpRemovesOnlyWhatAnInterruptedOperationLeft)
+{
+    ScopedTestHome home;
+    const auto files = home.trashFiles();
+    const auto info = home.trashInfo();
+    files.createDirectory();
+    info.createDirectory();
+
+    struct Entry
+    {
+        juce::String file;   // in files/; empty: none
+        juce::String record; // in info/; empty: none
+        bool old;
+        bool stays;
+    };
+    const Entry entries[] = {
+        { "Lead.quarnel", "Lead.quarnel.trashinfo", true, true },              // a trashed file
+        { {}, "Gone.quarnel.trashinfo", true, false },                           // a record without file
+        { {}, "Busy.quarnel.trashinfo", false, true },                           // ... being written now
+        { ".Pad_temp1f2e3d.quarnel", {}, true, false },                          // a copy never named
+        { ".Bass_temp77.quarnel", {}, false, true },                             // ... being copied now
+        { ".Keys_temp12.quarnel", ".Keys_temp12.quarnel.trashinfo", true, true }, // a trashed file of that name
+        { "notes.txt", {}, true, true },                                         // not ours to judge
+    };
+
+    const auto itemFor = [&] (const juce::String& name)
+    { return name.endsWith (".trashinfo") ? info.getChildFile (name) : files.getChildFile (name); };
+
+    for (const auto& e : entries)
+    {
+        for (const auto& name : { e.file, e.record })
+        {
+            if (name.isEmpty())
+                continue;
+            ASSERT_TRUE (itemFor (name).replaceWithText ("[Trash Info]\n"));
+            if (e.old)
+                backDate (itemFor (name));
+        }
+    }
+
+    FreedesktopTrash::cleanUp (FreedesktopTrash::getTrashFolder());
+
+    for (const auto& e : entries)
+    {
+        for (const auto& name : { e.file, e.record })
+        {
+            if (name.isNotEmpty())
+            {
+                EXPECT_EQ (itemFor (name).exists(), e.stays) << name;
+            }
+        }
+    }
+}
+
+TEST (HiddenTemporaryFile, namesOnlyItsOwnFiles)
+{
+    ScopedTestHome home;
+    const auto target = home.folder().getChildFile ("Poly Warm Saw.quarnel");
+    const auto made = HiddenTemporaryFile::create (target, 0600);
+    ASSERT_TRUE (made.existsAsFile());
+    EXPECT_EQ (made.getParentDirectory(), home.folder());
+    EXPECT_TRUE (HiddenTemporaryFile::isTemporaryName (made.getFileName())) << made.getFileName();
+    EXPECT_TRUE (HiddenTemporaryFile::isTemporaryNameFor (made.getFileName(), target.getFileName()));
+    EXPECT_FALSE (HiddenTemporaryFile::isTemporaryNameFor (made.getFileName(), "Poly Warm Saw.qnTheme"));
+    EXPECT_FALSE (HiddenTemporaryFile::isTemporaryNameFor (made.getFileName(), "Warm Saw.quarnel"));
+    EXPECT_EQ (lstatOf (made).st_mode & 0777, 0600u);
+
+    struct Case
+    {
+        const char* name;
+        bool ours;
+    };
+    const Case cases[] = {
+        { ".Poly Warm Saw_temp1a2b3c4d.quarnel", true },
+        { ".Settings_tempffffffff.xml", true },
+        { ".Settings_temp9.xml", true },
+        { ".Lead_temp1a2b_2.quarnel", true }, // numbered by the framework when taken
+        { ".a.b_temp12.c", true },
+        { ".Noext_temp0", true },
+        { "Poly_temp12.quarnel", false }, // not hidden
+        { ".Poly_tempzz.quarnel", false },
+        { ".Poly_temp.quarnel", false },
+        { ".Poly_temp12_.quarnel", false },
+        { ".Poly_temp12.quarnel.keep", false },
+        { ".notes.txt", false },
+        { ".Poly_TEMP12.quarnel", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (HiddenTemporaryFile::isTemporaryName (c.name), c.ours) << c.name;
 }
 
 TEST (Trash, escapesPathsForTheRestoreRecord)
