@@ -1,10 +1,14 @@
 // Every writer of user files replaces a file the one safe way: when the disk fills up part-way
 // through the new version, the failure is reported and the old file stays in its folder byte for
-// byte, with nothing left beside it and nothing in the trash.
+// byte, with nothing left beside it and nothing in the trash. A link is followed to the file it
+// names; a save stopped at any step, by an error or a crash, leaves the old or the new version
+// whole under the name, and the next start clears what it left.
 #include "browser/waveform/WavFileRewriter.h"
 #include "controls/ThemeTree.h"
+#include "processor/FactoryContent.h"
 #include "processor/QuarnelAudioProcessor.h"
 #include "processor/SafeFileWriter.h"
+#include "unit/support/ScopedFileSystemStandIn.h"
 #include "unit/support/ScopedTestHome.h"
 #include "unit/browser/waveform/WavFixtures.h"
 #include "unit/processor/ScopedFileSizeLimit.h"
@@ -13,6 +17,8 @@
 
 #include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -165,4 +171,455 @@ TEST (SafeFileWriter, theOldVersionGoesToTheTrashOnlyWhenAskedAndKeepsItsPermiss
     EXPECT_EQ (file.loadFileAsString(), "third");
     EXPECT_EQ (home.trashFiles().getChildFile ("Lead.quarnel").loadFileAsString(), "second");
     EXPECT_EQ (namesIn (home.folder()).joinIntoString (","), juce::String (".local,.local/share,.local/share/Trash,.local/share/Trash/files,.local/share/Trash/files/Lead.quarnel,.local/share/Trash/info,.local/share/Trash/info/Lead.quarnel.trashinfo,Lead.quarnel"));
+}
+
+namespace
+{
+// Every file in the folder and below it that holds exactly these bytes.
+int copiesIn (const juce::File& folder, const juce::MemoryBlock& bytes)
+{
+    int copies = 0;
+    for (const auto& item : folder.findChildFiles (juce::File::findFiles, true))
+        copies += bytesOf (item) == bytes ? 1 : 0;
+    return copies;
+}
+
+// The hidden names in the folder, at any depth.
+juce::StringArray hiddenNamesIn (const juce::File& folder)
+{
+    juce::StringArray hidden;
+    for (const auto& name : namesIn (folder))
+        if (name.startsWithChar ('.') || name.contains ("/."))
+            hidden.add (name);
+    return hidden;
+}
+
+// True when every restore record in the trash has its file and no hidden copy waits for a name.
+bool trashIsWhole (const juce::File& trash)
+{
+    for (const auto& record : trash.getChildFile ("info").findChildFiles (juce::File::findFiles, false))
+        if (! trash.getChildFile ("files").getChildFile (record.getFileNameWithoutExtension()).exists())
+            return false;
+
+    return hiddenNamesIn (trash.getChildFile ("files")).isEmpty();
+}
+
+void setCutoff (QuarnelAudioProcessor& p, float value)
+{
+    p.getParameters()->getParameter ("FIL_CUTOFF1")->setValueNotifyingHost (value);
+}
+
+juce::MemoryBlock presetBytes (QuarnelAudioProcessor& p)
+{
+    const auto text = p.createStateXml()->toString();
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+} // namespace
+
+TEST (SafeFileWriter, aSaveOverALinkReplacesTheFileItNamesAndKeepsTheLinkAndItsPermissions)
+{
+    ScopedTestHome home;
+    QuarnelAudioProcessor p;
+    auto settings = p.getSettings();
+    ThemeTree::setUp (settings, p.getThemesFolder().getChildFile ("Default Theme.qnTheme"));
+    const auto elsewhere = home.folder().getChildFile ("Synced");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    const auto samples = home.folder().getChildFile ("My Samples");
+    ASSERT_TRUE (samples.createDirectory());
+
+    int edit = 0;
+    struct Case
+    {
+        const char* what;
+        juce::File name;
+        juce::File target;
+        bool relative;                 // the link's text is relative to its folder
+        bool chained;                  // the link names a link that names the file
+        bool trashed;                  // the old version goes to the trash
+        std::function<void()> save;
+    };
+    const Case cases[] = {
+        { "preset", p.getPresetsFolder().getChildFile ("Mine.quarnel"), elsewhere.getChildFile ("Mine.quarnel"), false, false, true, [&]
+          {
+              setCutoff (p, (float) ++edit / 10.0f);
+              p.savePresetFile (p.getPresetsFolder().getChildFile ("Mine.quarnel"));
+          } },
+        { "theme", p.getThemesFolder().getChildFile ("Mine.qnTheme"), elsewhere.getChildFile ("Mine.qnTheme"), true, false, true, [&]
+          {
+              settings.getChildWithName (ids::THEME).setProperty ("MARK", ++edit, nullptr);
+              p.saveThemeFile (p.getThemesFolder().getChildFile ("Mine.qnTheme"));
+          } },
+        { "settings", p.getSettingsFile(), elsewhere.getChildFile (".quarnel-settings.xml"), false, true, false, [&]
+          {
+              settings.setProperty (ids::GLOBAL_WIDTH, 1300 + ++edit, nullptr);
+              p.saveSettings();
+          } },
+        { "WAV metadata", samples.getChildFile ("Kick.wav"), elsewhere.getChildFile ("Kick.wav"), true, true, true, [&]
+          {
+              const auto note = juce::String (40 + ++edit);
+              ASSERT_TRUE (WavFileRewriter::rewriteMetadata (samples.getChildFile ("Kick.wav"), [note] (juce::StringPairArray& metadata, const juce::AudioFormatReader&)
+                                                             { metadata.set (ids::wavmeta::MidiUnityNote, note); })
+                               .wasOk());
+          } },
+    };
+
+    wavfixture::Spec spec;
+    wavfixture::write (samples.getChildFile ("Kick.wav"), spec);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+
+        // An earlier save, moved elsewhere and linked to from where the program keeps it.
+        if (! c.name.existsAsFile())
+            c.save();
+        ASSERT_TRUE (c.name.moveFileTo (c.target));
+        ASSERT_EQ (::chmod (c.target.getFullPathName().toRawUTF8(), 0640), 0);
+        const auto linked = c.chained ? elsewhere.getChildFile ("link to " + c.target.getFileName()) : c.target;
+        if (c.chained)
+        {
+            ASSERT_TRUE (c.target.createSymbolicLink (linked, true));
+        }
+        const auto text = c.relative ? linked.getRelativePathFrom (c.name.getParentDirectory()) : linked.getFullPathName();
+        ASSERT_EQ (::symlink (text.toRawUTF8(), c.name.getFullPathName().toRawUTF8()), 0);
+
+        const auto before = bytesOf (c.target);
+        const auto entries = namesIn (c.name.getParentDirectory());
+        const auto entriesElsewhere = namesIn (elsewhere);
+        const int trashed = copiesIn (home.trashFiles(), before);
+
+        c.save();
+
+        EXPECT_TRUE (c.name.isSymbolicLink());
+        EXPECT_EQ (c.name.getNativeLinkedTarget(), text);
+        EXPECT_NE (bytesOf (c.target), before);
+        EXPECT_GT (c.target.getSize(), 0);
+        EXPECT_EQ (lstatOf (c.target).st_mode & 07777, 0640u);
+        EXPECT_EQ (copiesIn (home.trashFiles(), before), trashed + (c.trashed ? 1 : 0));
+        EXPECT_EQ (namesIn (c.name.getParentDirectory()), entries);
+        EXPECT_EQ (namesIn (elsewhere), entriesElsewhere);
+    }
+}
+
+TEST (SafeFileWriter, aLinkToAFileNotThereYetMakesItWhereItsFolderExists)
+{
+    ScopedTestHome home;
+    const auto previousMask = ::umask (002); // so the framework's own 0644 would show
+    const auto config = home.folder().getChildFile (".config/quarnel");
+    ASSERT_TRUE (config.createDirectory());
+
+    // The first start with the settings file a link to a file kept in another folder.
+    ASSERT_TRUE (home.dataFolder().createDirectory());
+    const auto settingsTarget = config.getChildFile ("Settings.xml");
+    ASSERT_TRUE (settingsTarget.createSymbolicLink (home.dataFolder().getChildFile ("Settings.xml"), true));
+    {
+        QuarnelAudioProcessor p;
+        p.saveSettings();
+    }
+    EXPECT_TRUE (home.dataFolder().getChildFile ("Settings.xml").isSymbolicLink());
+    EXPECT_TRUE (settingsTarget.loadFileAsString().contains ("GLOBAL_WIDTH"));
+    EXPECT_EQ (lstatOf (settingsTarget).st_mode & 07777, 0664u);
+
+    juce::XmlElement xml ("Parameters");
+    const auto folder = home.folder().getChildFile ("links");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto a = folder.getChildFile ("a.quarnel");
+    const auto b = folder.getChildFile ("b.quarnel");
+    const auto intoMissingFolder = folder.getChildFile ("c.quarnel");
+    ASSERT_EQ (::symlink ("b.quarnel", a.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("a.quarnel", b.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("missing/c.quarnel", intoMissingFolder.getFullPathName().toRawUTF8()), 0);
+
+    EXPECT_TRUE (SafeFileWriter::writeXml (xml, a).failed());
+    EXPECT_TRUE (SafeFileWriter::writeXml (xml, intoMissingFolder).failed());
+    EXPECT_EQ (a.getNativeLinkedTarget(), "b.quarnel");
+    EXPECT_EQ (b.getNativeLinkedTarget(), "a.quarnel");
+    EXPECT_EQ (intoMissingFolder.getNativeLinkedTarget(), "missing/c.quarnel");
+    EXPECT_FALSE (folder.getChildFile ("missing").exists());
+    EXPECT_EQ (namesIn (folder).joinIntoString (","), "a.quarnel,b.quarnel,c.quarnel");
+
+    ::umask (previousMask);
+}
+
+TEST (SafeFileWriter, aFileOfTheSameSizeWithOtherBytesIsReplaced)
+{
+    ScopedTestHome home;
+    const auto target = home.folder().getChildFile ("factory.bin");
+    const juce::MemoryBlock carried ("factory bytes!", 14);
+
+    for (const size_t changed : { (size_t) 0, (size_t) 7, (size_t) 13 })
+    {
+        SCOPED_TRACE (changed);
+        auto edited = carried;
+        edited[changed] = (char) (edited[changed] ^ 0x20);
+        ASSERT_TRUE (target.replaceWithData (edited.getData(), edited.getSize()));
+
+        EXPECT_FALSE (SafeFileWriter::holdsExactly (target, carried.getData(), carried.getSize()));
+        ASSERT_TRUE (SafeFileWriter::replaceContent (target, carried.getData(), carried.getSize()));
+        EXPECT_EQ (bytesOf (target), carried);
+        EXPECT_EQ (copiesIn (home.trashFiles(), edited), 1);
+    }
+
+    // The carried default preset, one byte of the user's copy changed.
+    const auto resource = FactoryContent::find (FactoryContent::defaultPreset);
+    ASSERT_TRUE (resource.isPresent());
+    juce::MemoryBlock mine (resource.data, resource.size);
+    mine[mine.getSize() / 2] = (char) (mine[mine.getSize() / 2] ^ 1);
+    const auto preset = home.folder().getChildFile ("defaultPreset.quarnel");
+    ASSERT_TRUE (preset.replaceWithData (mine.getData(), mine.getSize()));
+
+    ASSERT_TRUE (FactoryContent::writeResource (resource, preset));
+    EXPECT_EQ (bytesOf (preset), juce::MemoryBlock (resource.data, resource.size));
+    EXPECT_EQ (copiesIn (home.trashFiles(), mine), 1);
+}
+
+namespace
+{
+int stopAt = -1;
+
+bool failAtStep (ReplacementSteps::Step step) { return (int) step != stopAt; }
+
+bool crashAtStep (ReplacementSteps::Step step)
+{
+    if ((int) step == stopAt)
+        ::_exit (0);
+    return true;
+}
+} // namespace
+
+TEST (SafeFileWriter, aSaveStoppedAtAnyStepLeavesTheOldOrNewFileAndTheNextStartClearsWhatItLeft)
+{
+    using Step = ReplacementSteps::Step;
+    const std::pair<Step, const char*> steps[] = {
+        { Step::newVersionWritten, "new version written" },
+        { Step::trashRecordWritten, "trash record written" },
+        { Step::copyWritten, "copy written" },
+        { Step::oldVersionKept, "old version kept" },
+        { Step::newVersionInPlace, "new version in place" },
+    };
+    struct Kind
+    {
+        const char* what;
+        bool hardLinks;
+        bool trash;
+    };
+    const Kind kinds[] = {
+        { "trash, hard link", true, true },
+        { "trash, no hard links", false, true },
+        { "no trash", true, false },
+    };
+
+    for (const auto& kind : kinds)
+    {
+        SCOPED_TRACE (kind.what);
+        ScopedTestHome home;
+        QuarnelAudioProcessor p;
+        ScopedFileSystemStandIn standIn ({ {}, kind.hardLinks });
+        const auto trash = FreedesktopTrash::getTrashFolder();
+        const auto presets = p.getPresetsFolder();
+        const auto preset = presets.getChildFile ("Poly Warm Saw.quarnel");
+        const auto backup = presets.getChildFile ("Poly Warm Saw.quarnel.bak");
+        float value = 0.1f;
+
+        for (const auto& [step, stepName] : steps)
+        {
+            for (const bool crash : { false, true })
+            {
+                SCOPED_TRACE (juce::String (stepName) + (crash ? ", crash" : ", failure"));
+
+                // The old version, and nothing in the trash or beside it.
+                setCutoff (p, value += 0.05f);
+                trash.deleteRecursively();
+                backup.deleteFile();
+                p.savePresetFile (preset);
+                trash.deleteRecursively();
+                if (! kind.trash)
+                {
+                    ASSERT_TRUE (trash.replaceWithText ("not a folder"));
+                }
+                const auto oldBytes = bytesOf (preset);
+                const auto entries = namesIn (presets);
+                setCutoff (p, value += 0.05f);
+                const auto newBytes = presetBytes (p);
+                ASSERT_NE (oldBytes, newBytes);
+                stopAt = (int) step;
+
+                if (crash)
+                {
+                    const pid_t child = ::fork();
+                    ASSERT_GE (child, 0);
+                    if (child == 0)
+                    {
+                        ReplacementSteps::hook = &crashAtStep;
+                        p.savePresetFile (preset);
+                        ::_exit (0);
+                    }
+                    int status = 0;
+                    ASSERT_EQ (::waitpid (child, &status, 0), child);
+                    ASSERT_TRUE (WIFEXITED (status));
+
+                    const auto left = bytesOf (preset);
+                    EXPECT_TRUE (left == oldBytes || left == newBytes);
+                    if (step == Step::newVersionWritten)
+                    {
+                        EXPECT_EQ (left, oldBytes);
+                    }
+                    if (left == oldBytes) // stopped before its rename: the new version lies beside it
+                    {
+                        EXPECT_FALSE (hiddenNamesIn (presets).isEmpty());
+                    }
+
+                    // The next start, when nothing is at work any more.
+                    backDateAll (presets);
+                    if (kind.trash)
+                        backDateAll (trash);
+                    QuarnelAudioProcessor next;
+                    EXPECT_EQ (bytesOf (preset), left);
+                }
+                else
+                {
+                    ScopedReplacementHook hook (&failAtStep);
+                    p.savePresetFile (preset);
+                }
+
+                const auto now = bytesOf (preset);
+                EXPECT_TRUE (now == oldBytes || now == newBytes);
+                EXPECT_EQ (hiddenNamesIn (presets), juce::StringArray());
+                if (kind.trash)
+                {
+                    EXPECT_TRUE (trashIsWhole (trash));
+                }
+                // The old version is kept once: in the trash, or where the trash failed, as the
+                // backup.
+                if (now == newBytes)
+                {
+                    EXPECT_EQ (copiesIn (trash, oldBytes) + (bytesOf (backup) == oldBytes ? 1 : 0), 1);
+                }
+                if (now == oldBytes && ! crash)
+                {
+                    EXPECT_TRUE (! kind.trash || namesIn (trash.getChildFile ("files")).isEmpty());
+                }
+                if (kind.trash && step != Step::trashRecordWritten)
+                {
+                    EXPECT_FALSE (backup.exists());
+                }
+                auto expected = entries;
+                if (backup.exists())
+                    expected.add (backup.getFileName());
+                expected.sort (false);
+                EXPECT_EQ (namesIn (presets), expected);
+            }
+        }
+    }
+
+    stopAt = -1;
+}
+
+TEST (SafeFileWriter, aNewStartPutsAKeptOldFileBackAndRemovesOnlyLeftoversOfSaves)
+{
+    ScopedTestHome home;
+    juce::MemoryBlock mine, myDefault;
+    juce::File presets, data;
+    {
+        QuarnelAudioProcessor first;
+        setCutoff (first, 0.42f);
+        presets = first.getPresetsFolder();
+        data = first.getDataFolder();
+        first.savePresetFile (presets.getChildFile ("Poly Warm Saw.quarnel"));
+        first.saveDefaultPreset();
+        first.savePresetFile (presets.getChildFile ("Lead.quarnel"));
+        mine = bytesOf (presets.getChildFile ("Poly Warm Saw.quarnel"));
+        myDefault = bytesOf (first.getDefaultPresetFile());
+    }
+    const auto elsewhere = home.folder().getChildFile ("Synced");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    ASSERT_TRUE (elsewhere.getChildFile ("Shared.quarnel").replaceWithText ("shared"));
+    ASSERT_TRUE (elsewhere.getChildFile ("Shared.quarnel").createSymbolicLink (presets.getChildFile ("Shared.quarnel"), true));
+
+    // What the earlier two-rename save left when it was killed between its renames.
+    ASSERT_TRUE (presets.getChildFile ("Poly Warm Saw.quarnel").moveFileTo (presets.getChildFile (".Poly Warm Saw.quarnel.keep")));
+    ASSERT_TRUE (data.getChildFile ("defaultPreset.quarnel").moveFileTo (data.getChildFile (".defaultPreset.quarnel.keep")));
+
+    struct Item
+    {
+        juce::File file;
+        bool stays;
+        bool fresh = false; // changed just now: a save of another instance may be at work
+    };
+    const Item items[] = {
+        { presets.getChildFile (".Poly Warm Saw_temp5e2a91c0.quarnel"), false },
+        { presets.getChildFile (".Lead.quarnel.keep"), false }, // its name holds a version
+        { presets.getChildFile ("Bass/.Bass_temp1_2.quarnel"), false },
+        { data.getChildFile (".Settings_tempa1.xml"), false },
+        { data.getChildFile ("Themes").getChildFile ("Set/.Dark_temp3.qnTheme"), false },
+        { elsewhere.getChildFile (".Shared_temp44.quarnel"), false }, // beside the file a link names
+        { presets.getChildFile (".Lead_temp9.quarnel"), true, true },
+        { elsewhere.getChildFile (".Other_temp45.quarnel"), true },
+        { data.getChildFile ("Samples/.Kick_temp12.wav"), true }, // sample folders are not searched
+        { presets.getChildFile (".my notes.txt"), true },
+        { presets.getChildFile ("Lead_temp12.quarnel"), true },
+        { presets.getChildFile (".Lead_tempzz.quarnel"), true },
+        { home.trashInfo().getChildFile ("Gone.quarnel.trashinfo"), false },
+    };
+    for (const auto& item : items)
+    {
+        ASSERT_TRUE (item.file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (item.file.replaceWithText ("left"));
+        if (! item.fresh)
+            backDate (item.file);
+    }
+
+    QuarnelAudioProcessor next;
+    EXPECT_EQ (bytesOf (presets.getChildFile ("Poly Warm Saw.quarnel")), mine);
+    EXPECT_EQ (bytesOf (next.getDefaultPresetFile()), myDefault);
+    EXPECT_FALSE (presets.getChildFile (".Poly Warm Saw.quarnel.keep").exists());
+    EXPECT_FALSE (data.getChildFile (".defaultPreset.quarnel.keep").exists());
+    EXPECT_TRUE (presets.getChildFile ("Lead.quarnel").existsAsFile());
+    EXPECT_EQ (elsewhere.getChildFile ("Shared.quarnel").loadFileAsString(), "shared");
+
+    for (const auto& item : items)
+        EXPECT_EQ (item.file.exists(), item.stays) << item.file.getFullPathName();
+}
+
+TEST (SafeFileWriter, savesOnADriveWithoutHardLinksKeepOldVersionsInThatDrivesTrashElseOneBackup)
+{
+    ScopedTestHome home;
+    QuarnelAudioProcessor p;
+    const auto drive = realFolderOf (home.folder()).getChildFile ("usb");
+    const auto folder = drive.getChildFile ("Presets");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto preset = folder.getChildFile ("Poly Warm Saw.quarnel");
+    ScopedFileSystemStandIn standIn ({ drive, false });
+    const auto driveTrash = drive.getChildFile (".Trash-" + juce::String ((juce::int64) ::getuid()));
+
+    std::vector<juce::MemoryBlock> versions;
+    for (int i = 0; i < 3; ++i)
+    {
+        setCutoff (p, 0.2f + 0.1f * (float) i);
+        p.savePresetFile (preset);
+        versions.push_back (bytesOf (preset));
+    }
+
+    EXPECT_EQ (namesIn (folder).joinIntoString (","), "Poly Warm Saw.quarnel");
+    EXPECT_EQ (copiesIn (driveTrash.getChildFile ("files"), versions[0]), 1);
+    EXPECT_EQ (copiesIn (driveTrash.getChildFile ("files"), versions[1]), 1);
+    EXPECT_TRUE (driveTrash.getChildFile ("info/Poly Warm Saw.quarnel.trashinfo").loadFileAsString().contains ("\nPath=Presets/Poly%20Warm%20Saw.quarnel\n"));
+    EXPECT_EQ (copiesIn (home.trashFiles(), versions[0]), 0);
+
+    // No trash there and none at home: one backup, replaced by each save.
+    driveTrash.deleteRecursively();
+    ASSERT_TRUE (driveTrash.replaceWithText ("in the way"));
+    home.folder().getChildFile (".local/share").createDirectory();
+    ASSERT_TRUE (home.folder().getChildFile (".local/share/Trash").replaceWithText ("in the way"));
+
+    for (int i = 3; i < 5; ++i)
+    {
+        setCutoff (p, 0.2f + 0.1f * (float) i);
+        p.savePresetFile (preset);
+        versions.push_back (bytesOf (preset));
+    }
+
+    EXPECT_EQ (namesIn (folder).joinIntoString (","), "Poly Warm Saw.quarnel,Poly Warm Saw.quarnel.bak");
+    EXPECT_EQ (bytesOf (folder.getChildFile ("Poly Warm Saw.quarnel.bak")), versions[3]);
+    EXPECT_EQ (bytesOf (preset), versions[4]);
 }
