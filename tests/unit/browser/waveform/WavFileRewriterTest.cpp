@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace wavfixture;
 
 namespace
@@ -497,4 +500,36 @@ TEST_F (RewriterTest, aMissingSamplerChunkOrLoopIsAddedAndEveryOtherByteKept)
     expected[find (bytes, "inst") + 8] = 72;
     EXPECT_TRUE (bytesOf (file) == expected);
     EXPECT_EQ (metadataOf (file)["MidiUnityNote"], "72");
+}
+
+TEST_F (RewriterTest, anAudioWriteThroughALinkChangesTheFileItNamesAndBacksUpBesideTheLink)
+{
+    // The sample lives in a library folder; the folder the user works in links to it.
+    const auto library = home.folder().getChildFile ("Library");
+    ASSERT_TRUE (library.createDirectory());
+    const auto target = library.getChildFile ("loop.wav");
+    write (target, {});
+    ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), 0640), 0);
+    const auto original = bytesOf (target);
+    const auto link = folder.getChildFile ("loop.wav");
+    ASSERT_EQ (::symlink ("../Library/loop.wav", link.getFullPathName().toRawUTF8()), 0);
+    const auto backups = folder.getChildFile ("_preXfade");
+    auto audio = testAudio (1, 1000);
+    audio.applyGain (0.5f);
+
+    const auto accept = [] (juce::AudioFormatReader&, juce::String&)
+    { return true; };
+    ASSERT_TRUE (WavFileRewriter::rewriteAudio (link, audio, accept, setRootAndLoop, backups).wasOk());
+
+    EXPECT_EQ (link.getNativeLinkedTarget(), "../Library/loop.wav");
+    expectRootAndLoop (target);
+    struct stat info;
+    ASSERT_EQ (::lstat (target.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 07777, 0640u);
+    EXPECT_FALSE (backups.getChildFile ("loop.wav").isSymbolicLink());
+    EXPECT_TRUE (bytesOf (backups.getChildFile ("loop.wav")) == original);
+    expectTrashed (target, original);
+    EXPECT_EQ (namesIn (folder).joinIntoString (" "), "_preXfade loop.wav");
+    EXPECT_EQ (namesIn (backups).joinIntoString (" "), "loop.wav");
+    EXPECT_EQ (namesIn (library).joinIntoString (" "), "loop.wav");
 }
