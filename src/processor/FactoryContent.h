@@ -29,7 +29,8 @@ public:
 
     // Unpacks a zip archive into the folder, entry by entry in the archive's order, creating the
     // folders the entries need. A file that already holds an entry's bytes is left alone; one
-    // that differs is moved to the trash or backed up before it is replaced (SafeFileWriter).
+    // that differs is replaced, its old version kept in the trash (or as its backup) first
+    // (SafeFileWriter).
     // Entries under "__MACOSX" and entries that would land outside the folder are skipped.
     // Stops at the first entry it cannot write and then returns false.
     static bool unpackArchive (const Resource& archive, const juce::File& folder);

@@ -103,11 +103,12 @@ void InterruptedSaves::cleanUpFolder (const juce::File& folder, bool recursive)
 void InterruptedSaves::cleanUp (const juce::File& dataFolder)
 {
     cleanUpFolder (dataFolder, false);
+    cleanUpFolder (dataFolder.getChildFile ("Manual"), false);
     cleanUpFolder (dataFolder.getChildFile ("Presets"), true);
     cleanUpFolder (dataFolder.getChildFile ("Themes"), true);
 
     const auto home = FreedesktopTrash::getTrashFolder();
-    const auto own = FreedesktopTrash::getTrashFolderFor (dataFolder, false);
+    const auto own = FreedesktopTrash::getTrashFolderFor (dataFolder.getChildFile ("Settings.xml"), false);
 
     FreedesktopTrash::cleanUp (home);
 

@@ -5,8 +5,9 @@
 /*  What a save cut short (a crash, a kill, a power cut) can leave beside the user's files, cleared
     at the program's start before anything there is read.
 
-    In the data folder, and in its Presets and Themes folders with their sub-folders (links to
-    folders are not followed; the Samples folder and other sample folders are not searched):
+    In the data folder and its Manual folder, and in its Presets and Themes folders with their
+    sub-folders (links to folders are not followed; the Samples folder and other sample folders,
+    which can be large and are the user's to arrange, are not searched):
     - hidden temporary files of a replacement (HiddenTemporaryFile) are removed; for a name that
       is a link to a file elsewhere, those of the file it names, beside it;
     - a hidden ".<name>.keep" file (an earlier version of the program kept the old version under

@@ -96,12 +96,13 @@ bool isOwnFolder (const juce::File& folder, bool make)
     return ::lstat (folder.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode) && info.st_uid == ::getuid();
 }
 
-// The trash of the file's own file system; no folder when there is none that can be used.
+// The trash of the file system the file's name is on (its folder's: a link's own, not its
+// target's); no folder when there is none that can be used.
 Trash trashFor (const juce::File& file, bool make)
 {
     dev_t device, homeDevice;
 
-    if (! deviceOf (file, device))
+    if (! deviceOf (file.getParentDirectory(), device))
         return {};
 
     const auto home = FreedesktopTrash::getTrashFolder();
