@@ -515,7 +515,7 @@ TEST (SafeFileWriter, aSaveStoppedAtAnyStepLeavesTheOldOrNewFileAndTheNextStartC
     stopAt = -1;
 }
 
-TEST (SafeFileWriter, aNewStartPutsAKeptOldFileBackAndRemovesOnlyLeftoversOfSaves)
+TEST (InterruptedSaves, aNewStartPutsAKeptOldFileBackAndRemovesOnlyLeftoversOfSaves)
 {
     ScopedTestHome home;
     juce::MemoryBlock mine, myDefault;
