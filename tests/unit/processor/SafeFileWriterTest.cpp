@@ -330,6 +330,10 @@ TEST (SafeFileWriter, aLinkToAFileNotThereYetMakesItWhereItsFolderExists)
     ASSERT_EQ (::symlink ("a.quarnel", b.getFullPathName().toRawUTF8()), 0);
     ASSERT_EQ (::symlink ("missing/c.quarnel", intoMissingFolder.getFullPathName().toRawUTF8()), 0);
 
+    // A new file without a link gets the same mode.
+    ASSERT_TRUE (SafeFileWriter::writeXml (xml, home.folder().getChildFile ("New.quarnel")).wasOk());
+    EXPECT_EQ (lstatOf (home.folder().getChildFile ("New.quarnel")).st_mode & 07777, 0664u);
+
     EXPECT_TRUE (SafeFileWriter::writeXml (xml, a).failed());
     EXPECT_TRUE (SafeFileWriter::writeXml (xml, intoMissingFolder).failed());
     EXPECT_EQ (a.getNativeLinkedTarget(), "b.quarnel");
