@@ -1,4 +1,5 @@
 #include "processor/SettingsFile.h"
+#include "processor/Identifiers.h"
 #include "processor/SafeFileWriter.h"
 #include "processor/SafeXml.h"
 
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <utility>
@@ -157,6 +159,62 @@ void mergeList (juce::ValueTree& result, const juce::Identifier& type, const std
     }
 }
 
+// The position in `list` of the first entry with this content; -1 when none has it.
+int indexByContent (const std::vector<juce::ValueTree>& list, const juce::ValueTree& entry)
+{
+    for (size_t i = 0; i < list.size(); ++i)
+        if (sameTree (list[i], entry))
+            return (int) i;
+
+    return -1;
+}
+
+// When `mine` put the entries it kept from `base` in another order (a shortcut moved), the
+// entries of `result` that `mine` holds take `mine`'s order, in the places they hold; entries
+// only the other side has stay where they are.
+void followOrder (juce::ValueTree& result, const juce::Identifier& type, const std::vector<juce::ValueTree>& base, const std::vector<juce::ValueTree>& mine)
+{
+    std::vector<int> keptInBaseOrder;
+
+    for (const auto& entry : base)
+        if (const int rank = indexByContent (mine, entry); rank >= 0)
+            keptInBaseOrder.push_back (rank);
+
+    if (std::is_sorted (keptInBaseOrder.begin(), keptInBaseOrder.end()))
+        return;
+
+    std::vector<juce::ValueTree> wanted;
+    std::vector<std::pair<int, juce::ValueTree>> ranked;
+
+    for (const auto& child : result)
+    {
+        wanted.push_back (child);
+
+        if (child.hasType (type))
+            if (const int rank = indexByContent (mine, child); rank >= 0)
+                ranked.emplace_back (rank, child);
+    }
+
+    std::stable_sort (ranked.begin(), ranked.end(), [] (const auto& a, const auto& b)
+                      { return a.first < b.first; });
+
+    for (size_t i = 0, k = 0; i < wanted.size(); ++i)
+        if (wanted[i].hasType (type) && indexByContent (mine, wanted[i]) >= 0)
+            wanted[i] = ranked[k++].second;
+
+    for (int i = 0; i < (int) wanted.size(); ++i)
+        result.moveChild (result.indexOf (wanted[(size_t) i]), i, nullptr);
+}
+
+// Entries whose identity is what they hold: a folder shortcut is its path and name, wherever it
+// stands in its list, and another instance may have added or removed shortcuts anywhere, so
+// they are matched by content whatever the lengths. Children of every other type pair by
+// position (the learn table's entries are its controllers 0 to 127).
+bool matchedByContent (const juce::Identifier& type)
+{
+    return type == ids::SHORTCUT;
+}
+
 void mergeInto (juce::ValueTree& result, const juce::ValueTree& base, const juce::ValueTree& mine)
 {
     for (int i = 0; i < mine.getNumProperties(); ++i)
@@ -183,7 +241,12 @@ void mergeInto (juce::ValueTree& result, const juce::ValueTree& base, const juce
         const auto inMine = childrenOfType (mine, type);
         auto inResult = childrenOfType (result, type);
 
-        if (inBase.size() == inMine.size())
+        if (matchedByContent (type))
+        {
+            mergeList (result, type, inBase, inMine);
+            followOrder (result, type, inBase, inMine);
+        }
+        else if (inBase.size() == inMine.size())
         {
             for (size_t k = 0; k < inMine.size() && k < inResult.size(); ++k)
                 mergeInto (inResult[k], inBase[k], inMine[k]);

@@ -38,12 +38,16 @@ public:
 
     // What `theirs` becomes when the changes from `base` to `mine` are applied to it.
     // Properties: those `mine` set or changed since `base` take its value, those it removed are
-    // removed; every other property keeps `theirs`' value. Children pair by type: the k-th child
-    // of a type with the k-th of that type. When `mine` has as many children of a type as `base`,
-    // the pairs merge in the same way; when `mine` added or removed children of a type (a
-    // shortcut list), the entries it added are appended after the last of that type and those it
-    // removed are removed, matched by content; a single child `mine` created where `theirs`
-    // already has one (created by another instance) is left as `theirs` has it.
+    // removed; every other property keeps `theirs`' value.
+    // Folder shortcuts (SHORTCUT entries) are matched by content, whatever the lengths of the
+    // lists: those `mine` added are appended after the last shortcut of the list, those it
+    // removed are removed, and when `mine` moved shortcuts, the ones it holds take its order
+    // in the places they hold.
+    // Children of every other type pair by position: the k-th child of a type with the k-th of
+    // that type (the learn table's entry k is controller k). When `mine` has as many children
+    // of a type as `base`, the pairs merge in the same way; when it added or removed children
+    // of a type, they are added or removed as shortcuts are; a single child `mine` created where
+    // `theirs` already has one (created by another instance) is left as `theirs` has it.
     static juce::ValueTree merge (const juce::ValueTree& base, const juce::ValueTree& mine, const juce::ValueTree& theirs);
 
     // The name a damaged settings file is kept under.

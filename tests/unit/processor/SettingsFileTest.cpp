@@ -142,6 +142,52 @@ TEST (SettingsFile, twoInstancesKeepWhatTheOtherWrote)
     }
 }
 
+TEST (SettingsFile, twoInstancesEditingShortcutListsOfOneLengthKeepEveryEdit)
+{
+    for (const bool aFirst : { true, false })
+    {
+        SCOPED_TRACE (aFirst ? "A writes first" : "B writes first");
+        ScopedTestHome home;
+        {
+            QuarnelAudioProcessor first;
+            auto list = first.getSettings().getChildWithName (ids::SHORTCUTS).getChildWithName (ids::PRESET);
+            for (const auto* name : { "a", "b", "c", "d" })
+                addShortcut (list, "/presets/" + juce::String (name), name);
+        }
+
+        auto a = std::make_unique<QuarnelAudioProcessor>();
+        auto b = std::make_unique<QuarnelAudioProcessor>();
+
+        // Each adds one shortcut and removes another: both lists keep their length.
+        const auto edit = [&home] (QuarnelAudioProcessor& p, const char* added, int removedIndex)
+        {
+            auto list = p.getSettings().getChildWithName (ids::SHORTCUTS).getChildWithName (ids::PRESET);
+            addShortcut (list, "/presets/" + juce::String (added), added);
+            list.removeChild (removedIndex, nullptr);
+            countUp (p.getOptions(), ids::SAVE_SETTINGS);
+        };
+        const std::function<void()> editA = [&]
+        { edit (*a, "e", 0); };
+        const std::function<void()> editB = [&]
+        { edit (*b, "f", 1); };
+
+        (aFirst ? editA : editB)();
+        (aFirst ? editB : editA)();
+
+        auto stored = presetShortcuts (storedSettings (*a));
+        stored.sort (false);
+        EXPECT_EQ (stored, juce::StringArray ({ "c", "d", "e", "f" }));
+
+        // Both write again when they go; the next instance sees every edit.
+        (aFirst ? a : b).reset();
+        (aFirst ? b : a).reset();
+        QuarnelAudioProcessor next;
+        auto seen = presetShortcuts (next.getSettings());
+        seen.sort (false);
+        EXPECT_EQ (seen, juce::StringArray ({ "c", "d", "e", "f" }));
+    }
+}
+
 TEST (SettingsFile, aMergeAppliesOnlyThisInstancesChanges)
 {
     struct Case
@@ -179,6 +225,27 @@ TEST (SettingsFile, aMergeAppliesOnlyThisInstancesChanges)
         { "a single child only mine created is added",
           "<DATA><M/></DATA>", "<DATA><M/><THEME c=\"mine\"/></DATA>", "<DATA W=\"1\"><M/></DATA>",
           "<DATA W=\"1\"><M/><THEME c=\"mine\"/></DATA>" },
+        { "shortcuts match by content when the lists keep their length",
+          "<DATA><L><SHORTCUT P=\"a\"/><SHORTCUT P=\"b\"/><SHORTCUT P=\"c\"/></L></DATA>",
+          "<DATA><L><SHORTCUT P=\"b\"/><SHORTCUT P=\"c\"/><SHORTCUT P=\"m\"/></L></DATA>",
+          "<DATA><L><SHORTCUT P=\"a\"/><SHORTCUT P=\"c\"/><SHORTCUT P=\"t\"/></L></DATA>",
+          "<DATA><L><SHORTCUT P=\"c\"/><SHORTCUT P=\"t\"/><SHORTCUT P=\"m\"/></L></DATA>" },
+        { "a first shortcut on each side: both kept",
+          "<DATA><L/></DATA>", "<DATA><L><SHORTCUT P=\"m\"/></L></DATA>", "<DATA><L><SHORTCUT P=\"t\"/></L></DATA>",
+          "<DATA><L><SHORTCUT P=\"t\"/><SHORTCUT P=\"m\"/></L></DATA>" },
+        { "the last shortcut removed while the other side added one",
+          "<DATA><L><SHORTCUT P=\"a\"/></L></DATA>", "<DATA><L/></DATA>", "<DATA><L><SHORTCUT P=\"a\"/><SHORTCUT P=\"t\"/></L></DATA>",
+          "<DATA><L><SHORTCUT P=\"t\"/></L></DATA>" },
+        { "shortcuts mine moved take its order; the other side's stay in place",
+          "<DATA><L><SHORTCUT P=\"a\"/><SHORTCUT P=\"b\"/><SHORTCUT P=\"c\"/></L></DATA>",
+          "<DATA><L><SHORTCUT P=\"c\"/><SHORTCUT P=\"a\"/><SHORTCUT P=\"b\"/></L></DATA>",
+          "<DATA><L><SHORTCUT P=\"a\"/><SHORTCUT P=\"t\"/><SHORTCUT P=\"b\"/><SHORTCUT P=\"c\"/></L></DATA>",
+          "<DATA><L><SHORTCUT P=\"c\"/><SHORTCUT P=\"t\"/><SHORTCUT P=\"a\"/><SHORTCUT P=\"b\"/></L></DATA>" },
+        { "learn table entries pair by position",
+          "<DATA><MIDI_LEARN><CC_NUMBER CTRL_ID=\"-1\"/><CC_NUMBER CTRL_ID=\"-1\"/><CC_NUMBER CTRL_ID=\"-1\"/></MIDI_LEARN></DATA>",
+          "<DATA><MIDI_LEARN><CC_NUMBER CTRL_ID=\"-1\"/><CC_NUMBER CTRL_ID=\"-1\"/><CC_NUMBER CTRL_ID=\"K\"/></MIDI_LEARN></DATA>",
+          "<DATA><MIDI_LEARN><CC_NUMBER CTRL_ID=\"K\"/><CC_NUMBER CTRL_ID=\"-1\"/><CC_NUMBER CTRL_ID=\"-1\"/></MIDI_LEARN></DATA>",
+          "<DATA><MIDI_LEARN><CC_NUMBER CTRL_ID=\"K\"/><CC_NUMBER CTRL_ID=\"-1\"/><CC_NUMBER CTRL_ID=\"K\"/></MIDI_LEARN></DATA>" },
     };
 
     for (const auto& c : cases)
