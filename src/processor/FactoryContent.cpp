@@ -21,7 +21,27 @@ FactoryContent::Resource FactoryContent::find (const juce::String& fileName)
     return {};
 }
 
-bool FactoryContent::unpackArchive (const Resource& archive, const juce::File& folder)
+namespace
+{
+// One carried file put in place under the install's rules for an existing file.
+bool place (const juce::File& target, const void* data, size_t size, FactoryContent::Existing existing, int* replaced)
+{
+    const bool there = target.exists();
+
+    if (there && (existing == FactoryContent::Existing::keep || SafeFileWriter::holdsExactly (target, data, size)))
+        return true;
+
+    if (! SafeFileWriter::replaceContent (target, data, size))
+        return false;
+
+    if (there && replaced != nullptr)
+        ++*replaced;
+
+    return true;
+}
+} // namespace
+
+bool FactoryContent::unpackArchive (const Resource& archive, const juce::File& folder, Existing existing, int* replaced)
 {
     if (! archive.isPresent())
         return false;
@@ -59,16 +79,16 @@ bool FactoryContent::unpackArchive (const Resource& archive, const juce::File& f
         if ((juce::int64) bytes.getSize() != entry->uncompressedSize)
             return false;
 
-        if (! SafeFileWriter::replaceContent (target, bytes.getData(), bytes.getSize()))
+        if (! place (target, bytes.getData(), bytes.getSize(), existing, replaced))
             return false;
     }
 
     return true;
 }
 
-bool FactoryContent::writeResource (const Resource& resource, const juce::File& file)
+bool FactoryContent::writeResource (const Resource& resource, const juce::File& file, Existing existing, int* replaced)
 {
-    return resource.isPresent() && SafeFileWriter::replaceContent (file, resource.data, resource.size);
+    return resource.isPresent() && place (file, resource.data, resource.size, existing, replaced);
 }
 
 juce::String FactoryContent::defaultThemePath()

@@ -132,6 +132,9 @@ private:
     void reportSaveFailure (const juce::File& file);
     void reportMessage (const juce::String& text);
     void noteDamagedSettings (const juce::File& keptCopy);
+    void noteReplacedFiles (int count);
+    void noteForUser (const juce::String& text);
+    void showPendingNotice();
 
     std::unique_ptr<ScopedMessageThreadLock> destructionLock; // first member: released last
     juce::ValueTree modMatrixIndex;

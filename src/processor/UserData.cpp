@@ -32,9 +32,9 @@ namespace
 constexpr double contentVersion = 0.6;
 
 // Unpacks one carried archive into the data folder; false when it could not be unpacked whole.
-bool installArchive (const char* archiveName, const juce::File& dataFolder)
+bool installArchive (const char* archiveName, const juce::File& dataFolder, FactoryContent::Existing existing, int& replaced)
 {
-    const bool unpacked = FactoryContent::unpackArchive (FactoryContent::find (archiveName), dataFolder);
+    const bool unpacked = FactoryContent::unpackArchive (FactoryContent::find (archiveName), dataFolder, existing, &replaced);
     dataFolder.getChildFile ("__MACOSX").deleteRecursively();
 
     if (! unpacked)
@@ -126,9 +126,18 @@ void QuarnelAudioProcessor::setupUserData (bool unpackFactoryContent)
 
     InterruptedSaves::cleanUp (dataFolder);
 
+    // Asked before reading, which moves a damaged file aside.
+    const bool settingsFileThere = settingsFile.exists();
+
     settingsStore = std::make_unique<SettingsFile> (settingsFile);
     settings = settingsStore->read();
     noteDamagedSettings (settingsStore->takeDamagedCopy());
+
+    // A settings file that is there but does not read is no sign of a new installation: the
+    // presets, default preset and themes there may be the user's own, so only what is missing
+    // is installed. A missing file or an older version replaces what differs.
+    const auto existing = settingsFileThere && ! settings.isValid() ? FactoryContent::Existing::keep : FactoryContent::Existing::replace;
+    int replaced = 0;
 
     if (! settings.isValid())
         settings = juce::ValueTree ("DATA");
@@ -148,14 +157,14 @@ void QuarnelAudioProcessor::setupUserData (bool unpackFactoryContent)
         manualFile.getParentDirectory().createDirectory();
 
     if (! defaultPresetFile.existsAsFile() || install)
-        FactoryContent::writeResource (FactoryContent::find (FactoryContent::defaultPreset), defaultPresetFile);
+        FactoryContent::writeResource (FactoryContent::find (FactoryContent::defaultPreset), defaultPresetFile, existing, &replaced);
 
     if (install && unpackFactoryContent)
     {
-        bool installed = installArchive (FactoryContent::themesArchive, dataFolder);
-        installed = installArchive (FactoryContent::presetsArchive, dataFolder) && installed;
-        installed = installArchive (FactoryContent::samplesArchive, dataFolder) && installed;
-        FactoryContent::writeResource (FactoryContent::find (FactoryContent::manual), manualFile);
+        bool installed = installArchive (FactoryContent::themesArchive, dataFolder, existing, replaced);
+        installed = installArchive (FactoryContent::presetsArchive, dataFolder, existing, replaced) && installed;
+        installed = installArchive (FactoryContent::samplesArchive, dataFolder, existing, replaced) && installed;
+        FactoryContent::writeResource (FactoryContent::find (FactoryContent::manual), manualFile, existing, &replaced);
 
         // Stamp the version only on an install that happened, so the next start tries again.
         if (! installed)
@@ -168,8 +177,11 @@ void QuarnelAudioProcessor::setupUserData (bool unpackFactoryContent)
     }
     else if (! install && themesIncomplete (dataFolder))
     {
-        installArchive (FactoryContent::themesArchive, dataFolder);
+        installArchive (FactoryContent::themesArchive, dataFolder, existing, replaced);
     }
+
+    noteReplacedFiles (replaced);
+    showPendingNotice();
 
     auto midiLearn = settings.getChildWithName (ids::MIDI_LEARN);
 
@@ -248,6 +260,7 @@ void QuarnelAudioProcessor::saveSettings()
     const ScopedMessageThreadLock messageThread;
     const auto written = settingsStore->write (settings);
     noteDamagedSettings (settingsStore->takeDamagedCopy());
+    showPendingNotice();
 
     if (written.failed())
         reportSaveFailure (settingsFile);
@@ -264,10 +277,28 @@ void QuarnelAudioProcessor::noteDamagedSettings (const juce::File& keptCopy)
     const auto text = (settingsReset ? "Settings reset: damaged file kept as " : "Damaged settings file kept as ") + keptCopy.getFileName();
     juce::Logger::writeToLog ("Quarnel: " + settingsFile.getFullPathName() + " could not be read; it is kept as "
                               + keptCopy.getFullPathName() + (settingsReset ? " and default settings are written" : ""));
+    noteForUser (text);
+}
 
-    // Shown on the info line: at once when an editor is open, else by the next editor.
-    if (getActiveEditor() != nullptr)
-        reportMessage (text);
-    else
-        pendingNotice = text;
+void QuarnelAudioProcessor::noteReplacedFiles (int count)
+{
+    if (count <= 0)
+        return;
+
+    juce::Logger::writeToLog ("Quarnel: the factory content replaced " + juce::String (count) + " files of the data folder " + dataFolder.getFullPathName()
+                              + " that held other bytes; the old versions were moved to the trash");
+    noteForUser ("Factory content installed: " + juce::String (count) + (count == 1 ? " replaced file" : " replaced files") + " moved to the trash");
+}
+
+void QuarnelAudioProcessor::noteForUser (const juce::String& text)
+{
+    // Notices that come together are shown together, so none hides another.
+    pendingNotice = pendingNotice.isEmpty() ? text : pendingNotice + "; " + text;
+}
+
+void QuarnelAudioProcessor::showPendingNotice()
+{
+    // On the info line: at once when an editor is open, else by the next editor.
+    if (pendingNotice.isNotEmpty() && getActiveEditor() != nullptr)
+        reportMessage (std::exchange (pendingNotice, juce::String()));
 }

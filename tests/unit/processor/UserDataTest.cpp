@@ -1,7 +1,9 @@
 // The data folder, the settings file and the first-run install of the factory content.
+#include "editor/QuarnelAudioProcessorEditor.h"
 #include "processor/UserData.h"
 #include "processor/FactoryContent.h"
 #include "processor/QuarnelAudioProcessor.h"
+#include "unit/support/CarriedArchive.h"
 #include "unit/support/ScopedTestHome.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +36,35 @@ juce::MemoryBlock carried (const char* name)
 {
     const auto resource = FactoryContent::find (name);
     return { resource.data, resource.size };
+}
+
+juce::MemoryBlock fileBytes (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
+int trashedFileCount (const ScopedTestHome& home)
+{
+    return home.trashFiles().getNumberOfChildFiles (juce::File::findFiles);
+}
+
+// A factory preset and the default preset saved over by the user, with a sound of their own.
+void saveOwnPresets (const ScopedTestHome& home)
+{
+    QuarnelAudioProcessor p;
+    p.getParameters()->getParameter ("MASTER_VOL")->setValueNotifyingHost (0.123f);
+    p.savePresetFile (home.dataFolder().getChildFile ("Presets/Poly Warm Saw.quarnel"));
+    p.saveDefaultPreset();
+}
+
+// What the info line of the next window shows.
+juce::String infoLineOfNextWindow (QuarnelAudioProcessor& p)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
+    auto* window = dynamic_cast<QuarnelAudioProcessorEditor*> (editor.get());
+    return window != nullptr ? window->getInfoText() : juce::String();
 }
 } // namespace
 
@@ -284,6 +315,101 @@ TEST (UserData, unreadableSettingsStartAfreshAndReinstall)
 
     EXPECT_TRUE (data.getChildFile ("Samples/Tones/Reed Drone C2.wav").existsAsFile());
     EXPECT_EQ (readSettings (home)->getStringAttribute ("GLOBAL_WIDTH"), juce::String ("1200"));
+}
+
+TEST (UserData, damagedSettingsKeepTheUsersFilesAndInstallOnlyWhatIsMissing)
+{
+    ScopedTestHome home;
+    const auto data = home.dataFolder();
+    {
+        QuarnelAudioProcessor first;
+    }
+    saveOwnPresets (home);
+
+    const auto preset = data.getChildFile ("Presets/Poly Warm Saw.quarnel");
+    const auto defaultPreset = data.getChildFile ("defaultPreset.quarnel");
+    const auto ownPreset = fileBytes (preset);
+    const auto ownDefault = fileBytes (defaultPreset);
+    ASSERT_NE (ownPreset, carriedArchiveEntries (FactoryContent::presetsArchive).at ("Presets/Poly Warm Saw.quarnel"));
+    ASSERT_NE (ownDefault, carried (FactoryContent::defaultPreset));
+
+    const auto sample = data.getChildFile ("Samples/Tones/Reed Drone C2.wav");
+    const auto theme = data.getChildFile ("Themes/Default Theme.qnTheme");
+    const auto ownTheme = FactoryContent::carriedDefaultTheme() + "\n";
+    ASSERT_TRUE (sample.deleteFile());
+    ASSERT_TRUE (data.getChildFile ("Manual/Quarnel Manual.pdf").deleteFile());
+    ASSERT_TRUE (theme.replaceWithText (ownTheme));
+    const auto ownThemeBytes = fileBytes (theme);
+    const int trashedBefore = trashedFileCount (home);
+
+    // The settings file cut in half.
+    const auto settingsText = data.getChildFile ("Settings.xml").loadFileAsString();
+    writeSettings (home, settingsText.substring (0, settingsText.length() / 2));
+    QuarnelAudioProcessor second;
+
+    // The user's files stay as they were; what was missing is back; nothing went to the trash.
+    EXPECT_EQ (fileBytes (preset), ownPreset);
+    EXPECT_EQ (fileBytes (defaultPreset), ownDefault);
+    EXPECT_EQ (fileBytes (theme), ownThemeBytes);
+    EXPECT_EQ (fileBytes (sample), carriedArchiveEntries (FactoryContent::samplesArchive).at ("Samples/Tones/Reed Drone C2.wav"));
+    EXPECT_EQ (fileBytes (data.getChildFile ("Manual/Quarnel Manual.pdf")), carried (FactoryContent::manual));
+    EXPECT_EQ (trashedFileCount (home), trashedBefore);
+    EXPECT_EQ (readSettings (home)->getStringAttribute ("VERSION_NUMBER"), juce::String ("0.6"));
+
+    EXPECT_EQ (infoLineOfNextWindow (second), "Settings reset: damaged file kept as Settings.damaged.xml");
+}
+
+TEST (UserData, anInstallThatReplacesTheUsersFilesSaysHowManyWentToTheTrash)
+{
+    struct Case
+    {
+        const char* what;
+        bool ownPresets;
+        std::function<void (const ScopedTestHome&)> prepare;
+        const char* notice; // empty: none
+    };
+    const auto olderVersion = [] (const ScopedTestHome& home)
+    {
+        auto settings = readSettings (home);
+        settings->setAttribute ("VERSION_NUMBER", "0.5");
+        ASSERT_TRUE (settings->writeTo (home.dataFolder().getChildFile ("Settings.xml")));
+    };
+    const Case cases[] = {
+        { "an older version", true, olderVersion, "Factory content installed: 2 replaced files moved to the trash" },
+        { "no settings file", true, [] (const ScopedTestHome& home)
+          { ASSERT_TRUE (home.dataFolder().getChildFile ("Settings.xml").deleteFile()); },
+          "Factory content installed: 2 replaced files moved to the trash" },
+        { "an older version over unchanged files", false, olderVersion, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ScopedTestHome home;
+        {
+            QuarnelAudioProcessor first;
+        }
+        if (c.ownPresets)
+            saveOwnPresets (home);
+        const int trashedBefore = trashedFileCount (home);
+        c.prepare (home);
+
+        QuarnelAudioProcessor second;
+
+        // The carried files are in place, the user's in the trash.
+        EXPECT_EQ (fileBytes (home.dataFolder().getChildFile ("defaultPreset.quarnel")), carried (FactoryContent::defaultPreset));
+        EXPECT_EQ (fileBytes (home.dataFolder().getChildFile ("Presets/Poly Warm Saw.quarnel")),
+                   carriedArchiveEntries (FactoryContent::presetsArchive).at ("Presets/Poly Warm Saw.quarnel"));
+        EXPECT_EQ (trashedFileCount (home), trashedBefore + (c.ownPresets ? 2 : 0));
+
+        // Said once: by the next window, not by the one after.
+        const auto firstLine = infoLineOfNextWindow (second);
+        if (juce::String (c.notice).isEmpty())
+            EXPECT_FALSE (firstLine.contains ("trash")) << firstLine;
+        else
+            EXPECT_EQ (firstLine, c.notice);
+        EXPECT_FALSE (infoLineOfNextWindow (second).contains ("trash"));
+    }
 }
 
 TEST (UserData, storedSettingsAreKeptAndRepaired)
