@@ -66,6 +66,12 @@ QuarnelAudioProcessor::QuarnelAudioProcessor()
     loadPresetFile (defaultPresetFile);
 
     saveSettings();
+
+    // From here on every change of the settings reaches the file soon after it is made.
+    settingsAutosave = std::make_unique<SettingsAutosave> (settings, [this]
+                                                           { saveSettings(); });
+    globalVoice->addPolled (*settingsAutosave);
+
     constructed = true;
 }
 
@@ -78,6 +84,11 @@ QuarnelAudioProcessor::~QuarnelAudioProcessor()
     receiveData.removeListener (this);
     customData.removeListener (this);
     options.removeListener (this);
+
+    if (settingsAutosave != nullptr)
+        globalVoice->removePolled (*settingsAutosave);
+
+    settingsAutosave.reset();
     saveSettings();
 }
 

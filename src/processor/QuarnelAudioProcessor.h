@@ -14,6 +14,7 @@
 #include "processor/OscillatorIds.h"
 #include "processor/PlayHeadData.h"
 #include "processor/ScopedMessageThreadLock.h"
+#include "processor/SettingsAutosave.h"
 #include "processor/SettingsFile.h"
 #include "wrappers/DocumentOpener.h"
 
@@ -60,7 +61,12 @@ public:
     // Writes the settings tree to the settings file without undoing what other instances wrote
     // there (SettingsFile); a failed write leaves the file as it was and reports "Could not save
     // Settings.xml!" in OPTIONS' MESSAGE. A damaged settings file is kept aside first and said so.
+    // Besides the fixed moments, a change of the settings tree is written soon after it is made
+    // (SettingsAutosave); this write takes the place of one still waiting.
     void saveSettings();
+
+    // True while a change of the settings tree waits to be written (for tests).
+    bool isSettingsWritePending() const { return settingsAutosave != nullptr && settingsAutosave->isPending(); }
 
     // Message thread: reads the settings file again as construction reads it into the running
     // settings tree. The tree and its MIDI_LEARN table stay the objects the synthesiser, the
@@ -144,6 +150,7 @@ private:
     juce::ValueTree options;
     juce::File settingsFile;
     std::unique_ptr<SettingsFile> settingsStore;
+    std::unique_ptr<SettingsAutosave> settingsAutosave; // message thread
     juce::String pendingNotice; // message thread: told on the info line by the next editor
     juce::ValueTree slices1, idxSlices1, slices2, idxSlices2;
     juce::ValueTree customData;

@@ -258,6 +258,10 @@ void QuarnelAudioProcessor::saveSettings()
         return;
 
     const ScopedMessageThreadLock messageThread;
+
+    if (settingsAutosave != nullptr)
+        settingsAutosave->cancel();
+
     const auto written = settingsStore->write (settings);
     noteDamagedSettings (settingsStore->takeDamagedCopy());
     showPendingNotice();
