@@ -72,6 +72,11 @@ QuarnelAudioProcessor::QuarnelAudioProcessor()
                                                            { saveSettings(); });
     globalVoice->addPolled (*settingsAutosave);
 
+    // The standalone program ends through its normal quit when the system asks it to stop, so
+    // the destructor below writes the settings. A plug-in leaves its host's signals alone.
+    if (wrapperType == wrapperType_Standalone && juce::JUCEApplicationBase::isStandaloneApp())
+        quitSignals = std::make_unique<TerminationSignals>();
+
     constructed = true;
 }
 
@@ -90,6 +95,7 @@ QuarnelAudioProcessor::~QuarnelAudioProcessor()
 
     settingsAutosave.reset();
     saveSettings();
+    quitSignals.reset();
 }
 
 //==============================================================================

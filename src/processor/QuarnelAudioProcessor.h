@@ -17,6 +17,7 @@
 #include "processor/SettingsAutosave.h"
 #include "processor/SettingsFile.h"
 #include "wrappers/DocumentOpener.h"
+#include "wrappers/TerminationSignals.h"
 
 // The root object of one instrument instance: owns the parameter state, the shared trees,
 // every engine object and the master stage, and answers the framework's questions.
@@ -151,6 +152,7 @@ private:
     juce::File settingsFile;
     std::unique_ptr<SettingsFile> settingsStore;
     std::unique_ptr<SettingsAutosave> settingsAutosave; // message thread
+    std::unique_ptr<TerminationSignals> quitSignals; // the standalone program only
     juce::String pendingNotice; // message thread: told on the info line by the next editor
     juce::ValueTree slices1, idxSlices1, slices2, idxSlices2;
     juce::ValueTree customData;
