@@ -5,7 +5,7 @@
 /*  The settings file ("Settings.xml" in the data folder), shared by every instance on the
     machine: several processors in one host process, and the program and plug-ins in several
     processes. Each instance reads it when it starts and writes its settings tree back at fixed
-    moments.
+    moments and soon after each change (SettingsAutosave).
 
     A write never undoes what another instance wrote: holding the settings lock (a mutex for the
     instances of this process and an advisory lock on the hidden file ".Settings.xml.lock"
