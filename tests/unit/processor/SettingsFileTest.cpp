@@ -159,7 +159,7 @@ TEST (SettingsFile, twoInstancesEditingShortcutListsOfOneLengthKeepEveryEdit)
         auto b = std::make_unique<QuarnelAudioProcessor>();
 
         // Each adds one shortcut and removes another: both lists keep their length.
-        const auto edit = [&home] (QuarnelAudioProcessor& p, const char* added, int removedIndex)
+        const auto edit = [] (QuarnelAudioProcessor& p, const char* added, int removedIndex)
         {
             auto list = p.getSettings().getChildWithName (ids::SHORTCUTS).getChildWithName (ids::PRESET);
             addShortcut (list, "/presets/" + juce::String (added), added);
