@@ -24,14 +24,14 @@ juce::String linkedId (const juce::XmlElement& e)
     return link.startsWithChar ('#') ? link.substring (1) : juce::String();
 }
 
-// The element the framework's parser finds for an id: the first below the root, depth first,
-// that carries the id and is no <defs>.
-void collectIds (const juce::XmlElement& parent, std::map<juce::String, const juce::XmlElement*>& byId)
+// The elements below the root the framework's parser can find for an id: those carrying it
+// that are no <defs>, depth first.
+void collectIds (const juce::XmlElement& parent, std::map<juce::String, juce::Array<const juce::XmlElement*>>& byId)
 {
     for (auto* e : parent.getChildIterator())
     {
         if (e->hasAttribute ("id") && ! e->hasTagName ("defs"))
-            byId.emplace (e->getStringAttribute ("id"), e); // the first one stays
+            byId[e->getStringAttribute ("id")].add (e);
 
         collectIds (*e, byId);
     }
@@ -66,16 +66,21 @@ bool pathComesFirst (const juce::File& a, const juce::File& b)
 }
 } // namespace
 
-bool hasLoopingUseChain (const juce::XmlElement& svg)
+bool hasUnsafeUseChain (const juce::XmlElement& svg)
 {
-    std::map<juce::String, const juce::XmlElement*> byId;
+    std::map<juce::String, juce::Array<const juce::XmlElement*>> byId;
     collectIds (svg, byId);
 
     juce::Array<const juce::XmlElement*> uses;
     collectUses (svg, uses);
 
-    // Each <use> links to at most one element, and only a <use> target is followed further, so
-    // the links form chains: walk each one, remembering the <use> elements known to end.
+    // The framework's search for an id does not always stop at its first element: below the
+    // root, an element that gives the asking <use> nothing to draw (a group, a shape asked for
+    // text) lets it go on to a later element of that id. Which one a <use> reaches then depends
+    // on how it is drawn, so a link to an id that several elements carry is refused outright.
+    // With one element per id each <use> links to at most one element, and only a <use> target
+    // is followed further, so the links form chains: walk each one, remembering the <use>
+    // elements known to end.
     std::set<const juce::XmlElement*> endsWell;
 
     for (auto* start : uses)
@@ -90,7 +95,11 @@ bool hasLoopingUseChain (const juce::XmlElement& svg)
 
             const auto id = linkedId (*current);
             const auto found = id.isEmpty() ? byId.end() : byId.find (id);
-            current = found != byId.end() ? found->second : nullptr;
+
+            if (found != byId.end() && found->second.size() > 1)
+                return true;
+
+            current = found != byId.end() ? found->second.getFirst() : nullptr;
         }
 
         endsWell.insert (onPath.begin(), onPath.end());
@@ -147,7 +156,7 @@ std::unique_ptr<juce::Drawable> parseSvgText (const juce::String& text)
 {
     const auto xml = SafeXml::parse (text);
 
-    if (xml == nullptr || ! xml->hasTagNameIgnoringNamespace ("svg") || hasLoopingUseChain (*xml) || ! hasPlainPathData (*xml))
+    if (xml == nullptr || ! xml->hasTagNameIgnoringNamespace ("svg") || hasUnsafeUseChain (*xml) || ! hasPlainPathData (*xml))
         return {};
 
     auto drawable = juce::Drawable::createFromSVG (*xml);

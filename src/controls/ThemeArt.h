@@ -55,16 +55,17 @@ enum LabelArtSlot
 };
 
 // Parses the file as SVG when it is readable, passes the safe XML reader, has the root
-// element "svg" and no looping <use> chain; else nothing.
+// element "svg" and no unsafe <use> chain; else nothing.
 std::unique_ptr<juce::Drawable> parseSvgFile (const juce::File& file);
 
 // The same for a document already in memory.
 std::unique_ptr<juce::Drawable> parseSvgText (const juce::String& text);
 
 // True when following the <use> references of the document (as the framework's SVG parser
-// resolves them) can come back to a <use> already on the way, or goes deeper than the
-// parser's stack allows.
-bool hasLoopingUseChain (const juce::XmlElement& svg);
+// resolves them) can come back to a <use> already on the way, goes deeper than the parser's
+// stack allows, or passes an id that more than one element carries (where the parser may go
+// on from one of them to the next).
+bool hasUnsafeUseChain (const juce::XmlElement& svg);
 
 // The child of `folder` whose name equals `name` ignoring case (the exact name preferred);
 // a non-existent child of that exact name when none matches.

@@ -13,6 +13,12 @@ using namespace themefixtures;
 
 namespace
 {
+// The text of an input kept in the theme art fuzz target's corpus.
+juce::String regressionInput (const juce::String& name)
+{
+    return juce::File (QUARNEL_TEST_SOURCE_DIR).getSiblingFile ("fuzz").getChildFile ("corpus/fuzz_theme_art").getChildFile (name).loadFileAsString();
+}
+
 // Writes a complete knob art set (five red squares) into svg/Knobs/<name>.
 void writeKnobSet (const juce::File& svg, const juce::String& name)
 {
@@ -106,6 +112,7 @@ TEST (ThemeArt, FilesThatFailLeaveAnEmptySlotAndTheOthersLoad)
         { "use linking itself", svgDocument ("<use id=\"a\" xlink:href=\"#a\"/>").toStdString() },
         { "use loop of two", svgDocument ("<use id=\"a\" xlink:href=\"#b\"/><g><use id=\"b\" xlink:href=\"#a\"/></g>").toStdString() },
         { "use loop through defs", svgDocument ("<defs><use id=\"a\" xlink:href=\"#c\"/><use id=\"c\" xlink:href=\"#a\"/></defs><use xlink:href=\"#a\"/>").toStdString() },
+        { "use loop through an id on a nested element (found by the theme art fuzz target)", regressionInput ("use-loop-through-a-nested-id.svg").toStdString() },
         { "path data with other characters", svgDocument ("<path d=\"M8 2 H92 V8 Z&lt;switch\" fill=\"red\"/>").toStdString() },
         { "path data ending in a vertical line with no number", svgDocument ("<path d=\"M8 2 H92 L98 8 V92 H8 V\" fill=\"red\"/>").toStdString() },
         { "path data ending in a horizontal line with no number", svgDocument ("<path d=\"M8 2 V92 h , \" fill=\"red\"/>").toStdString() },
@@ -130,12 +137,19 @@ TEST (ThemeArt, FilesThatFailLeaveAnEmptySlotAndTheOthersLoad)
     }
 }
 
-TEST (ThemeArt, UseChainsAreRefusedOnlyWhenTheyLoopOrRunTooDeep)
+// Refused: a chain that loops or runs too deep, and any link to an id that several elements
+// carry. Below the root the framework's search goes on past an element of the id that gives
+// the <use> nothing to draw (a group, a text, an unknown element) to a later element of that
+// id, so the first element of an id does not say where a chain leads: the loops through such
+// an id ran the framework's parser until the stack was gone.
+TEST (ThemeArt, UseChainsAreRefusedWhenTheyLoopRunTooDeepOrPassAnIdOfSeveralElements)
 {
     juce::String longChain;
 
     for (int i = 0; i < 200; ++i)
         longChain << "<use id=\"u" << i << "\" xlink:href=\"#u" << (i + 1) << "\"/>";
+
+    const juce::String loopOfTwo ("<use id=\"u\" xlink:href=\"#p\"/><use id=\"p\" xlink:href=\"#u\"/>");
 
     const std::tuple<const char*, juce::String, bool> cases[] = {
         { "use of a shape", svgDocument ("<rect id=\"r\" width=\"5\" height=\"5\" fill=\"red\"/><use xlink:href=\"#r\"/>"), false },
@@ -143,17 +157,27 @@ TEST (ThemeArt, UseChainsAreRefusedOnlyWhenTheyLoopOrRunTooDeep)
         { "two uses of one use", svgDocument ("<rect id=\"r\" width=\"5\" height=\"5\"/><use id=\"u\" xlink:href=\"#r\"/><use xlink:href=\"#u\"/><use xlink:href=\"#u\"/>"), false },
         { "use of a missing id", svgDocument ("<use xlink:href=\"#nothing\"/>"), false },
         { "use of a group holding a use of itself", svgDocument ("<g id=\"g\"><use xlink:href=\"#g\"/></g>"), false },
+        { "use of an id a <defs> carries too (the search skips it)", svgDocument ("<defs id=\"r\"/><rect id=\"r\" width=\"5\" height=\"5\"/><use xlink:href=\"#r\"/>"), false },
+        { "uses of two ids that no other element carries", svgDocument ("<g><b id=\"p\"/></g><rect id=\"q\" width=\"5\" height=\"5\"/><use xlink:href=\"#p\"/><use xlink:href=\"#q\"/>"), false },
         { "self link", svgDocument ("<use id=\"a\" xlink:href=\"#a\"/>"), true },
         { "namespaced self link", svgDocument ("<svg:use id=\"a\" xlink:href=\"#a\"/>"), true },
         { "long chain", svgDocument (longChain), true },
+        { "loop through an id first on a nested non-shape (bare)", "<svg><g><b id=\"p\"/></g>" + loopOfTwo + "</svg>", true },
+        { "loop through an id first on a nested non-shape", svgDocument ("<g><b id=\"p\"/></g>" + loopOfTwo), true },
+        { "loop through an id first on a deeply nested group", svgDocument ("<g><g><g id=\"p\"/></g></g>" + loopOfTwo), true },
+        { "loop through an id first on a nested text", svgDocument ("<g><text id=\"p\">t</text></g>" + loopOfTwo), true },
+        { "loop of three through an id first on a nested non-shape", svgDocument ("<g><b id=\"p\"/></g><use id=\"u\" xlink:href=\"#p\"/><use id=\"v\" xlink:href=\"#u\"/><use id=\"p\" xlink:href=\"#v\"/>"), true },
+        // No loop, but which element a <use> reaches would depend on how it is drawn.
+        { "id on a nested non-shape and on a later shape", svgDocument ("<g><b id=\"p\"/></g><rect id=\"p\" width=\"5\" height=\"5\"/><use xlink:href=\"#p\"/>"), true },
+        { "id on two shapes", svgDocument ("<rect id=\"r\" width=\"5\" height=\"5\"/><rect id=\"r\" width=\"9\" height=\"9\"/><use xlink:href=\"#r\"/>"), true },
     };
 
-    for (const auto& [what, text, loops] : cases)
+    for (const auto& [what, text, refused] : cases)
     {
         const auto xml = juce::parseXML (text);
         ASSERT_NE (xml, nullptr) << what;
-        EXPECT_EQ (hasLoopingUseChain (*xml), loops) << what;
-        EXPECT_EQ (parseSvgText (text) == nullptr, loops) << what;
+        EXPECT_EQ (hasUnsafeUseChain (*xml), refused) << what;
+        EXPECT_EQ (parseSvgText (text) == nullptr, refused) << what;
     }
 }
 
