@@ -17,10 +17,9 @@ PanelView panelView (int currentPanel)
             return { 5, { 5, 7 } };
         case 6:
             return { 6, { 6 } };
-        // Only a stored value reaches this (the THEMES button is not shown): an empty lower part,
-        // the panel buttons stay as they are.
-        case 7:
-            return { 0, {} };
+        // Any other value names no panel shown: the effects panel, its button lit. A preset or
+        // state from when THEMES had a panel of its own may hold 7; its theme browser is on
+        // PRESETS now, and 7 alone would leave the lower part empty with no button for it.
         default:
             return { 1, { 1 } };
     }

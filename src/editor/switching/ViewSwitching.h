@@ -15,7 +15,7 @@ namespace ViewSwitching
 // The lower part of the window ("CURRENT_PANEL").
 struct PanelView
 {
-    int buttonOn = 0; // the panel button turned on, 1 to 7; 0 leaves the buttons as they are
+    int buttonOn = 0; // the panel button turned on, 1 to 6
     std::vector<int> listsShown; // panel lists 1 to 7, in the order they are shown
 };
 PanelView panelView (int currentPanel);

@@ -54,6 +54,14 @@ const std::array<std::vector<S>, 7> panelSections { {
     { S::modMatrix },
     {},
 } };
+
+// The panel's sections are shown (with the theme browser beside the presets), no other panel's.
+void expectPanelShown (Editor& editor, int panel)
+{
+    for (size_t list = 0; list < panelSections.size(); ++list)
+        for (auto section : panelSections[list])
+            EXPECT_EQ (editor.getGroup (section).isVisible(), (int) list == panel - 1 || (panel == 5 && list == 6)) << "section " << (int) section;
+}
 } // namespace
 
 TEST (EditorView, EveryPanelButtonShowsItsPanelWithOneButtonOn)
@@ -85,10 +93,7 @@ TEST (EditorView, EveryPanelButtonShowsItsPanelWithOneButtonOn)
         EXPECT_EQ ((int) e.custom[ids::CURRENT_PANEL], panel);
         EXPECT_EQ (e.buttonsOn(), 1);
         EXPECT_TRUE (editor.panelButtons[(size_t) panel - 1]->getToggleState());
-
-        for (size_t list = 0; list < panelSections.size(); ++list)
-            for (auto section : panelSections[list])
-                EXPECT_EQ (editor.getGroup (section).isVisible(), (int) list == panel - 1 || (panel == 5 && list == 6)) << "section " << (int) section;
+        expectPanelShown (editor, panel);
     }
 }
 
@@ -98,14 +103,6 @@ TEST (EditorView, RestoredPanelValuesAndRepeatedPresses)
     auto& editor = *e.editor;
 
     e.press (*editor.panelButtons[0]);
-    // A stored 7 empties the lower part and leaves the buttons as they were.
-    e.set (ids::CURRENT_PANEL, 7);
-    for (const auto& list : panelSections)
-        for (auto section : list)
-            EXPECT_FALSE (editor.getGroup (section).isVisible());
-    EXPECT_TRUE (editor.panelButtons[0]->getToggleState());
-    EXPECT_EQ (e.buttonsOn(), 1);
-
     // Out of range falls back to the effects panel.
     e.set (ids::CURRENT_PANEL, 42);
     EXPECT_TRUE (editor.getGroup (S::delay).isVisible());
@@ -126,6 +123,44 @@ TEST (EditorView, RestoredPanelValuesAndRepeatedPresses)
     e.custom.removeListener (&counter);
     EXPECT_EQ (writes, 1);
     EXPECT_EQ ((int) e.custom[ids::CURRENT_PANEL], 5);
+}
+
+// A preset or host state may hold a panel number that names no panel shown: 7 (THEMES, whose
+// browser sits on PRESETS), or an edited value. The effects panel is shown with its button lit,
+// whether the editor is open during the restore or opened after it, and a click on PRESETS
+// (lit before the restore) shows the presets again.
+TEST (EditorView, AStoredPanelThatNamesNoShownPanelShowsTheEffectsPanel)
+{
+    for (const auto* stored : { "7", "0", "-1", "abc", "8" })
+        for (bool openDuringRestore : { true, false })
+        {
+            SCOPED_TRACE (juce::String (stored) + (openDuringRestore ? ", editor open" : ", editor opened after"));
+            OpenEditor e;
+            e.press (*e.editor->panelButtons[4]);
+
+            auto document = e.processor.createStateXml();
+            document->getChildByName ("CUSTOM_DATA")->setAttribute ("CURRENT_PANEL", stored);
+            juce::MemoryBlock state;
+            juce::AudioProcessor::copyXmlToBinary (*document, state);
+
+            if (! openDuringRestore)
+                e.editor.reset();
+            e.processor.setStateInformation (state.getData(), (int) state.getSize());
+            ASSERT_EQ (e.custom[ids::CURRENT_PANEL].toString(), juce::String (stored));
+            if (! openDuringRestore)
+                e.editor.reset (static_cast<Editor*> (e.processor.createEditor()));
+
+            auto& editor = *e.editor;
+            expectPanelShown (editor, 1);
+            EXPECT_TRUE (editor.panelButtons[0]->getToggleState());
+            EXPECT_EQ (e.buttonsOn(), 1);
+
+            e.press (*editor.panelButtons[4]);
+            EXPECT_EQ ((int) e.custom[ids::CURRENT_PANEL], 5);
+            expectPanelShown (editor, 5);
+            EXPECT_TRUE (editor.panelButtons[4]->getToggleState());
+            EXPECT_EQ (e.buttonsOn(), 1);
+        }
 }
 
 TEST (EditorView, WavePanelsAndTheirPlaces)

@@ -23,7 +23,7 @@ TEST (ViewSwitching, PanelsButtonsAndLists)
         { 4, 4, { 4 } },
         { 5, 5, { 5, 7 } }, // presets and themes side by side
         { 6, 6, { 6 } },
-        { 7, 0, {} }, // only a stored value (no THEMES button is shown): empty lower part, buttons as they were
+        { 7, 1, { 1 } }, // no THEMES button is shown: a stored 7 names no panel
         { 0, 1, { 1 } },
         { 8, 1, { 1 } },
         { -3, 1, { 1 } },
