@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -105,4 +107,78 @@ TEST (VoiceTicker, wakesForChangesAndKeepsTickingWhileBlocksCome)
     pump (200); // within the half second after the last block
     EXPECT_TRUE (rig.ticker.isTicking());
     ASSERT_TRUE (rig.settles());
+}
+
+// Several voices: on every tick each voice is ticked, those with work and those without, and the
+// ticks go on until the last voice's work is done, wherever that voice sits among the others.
+TEST (VoiceTicker, ticksEveryClientOnEveryTickWhileAnyHasWork)
+{
+    struct SharedLogClient : VoiceTicker::Client
+    {
+        SharedLogClient (std::vector<int>& sharedLog, int clientNumber)
+            : log (sharedLog), number (clientNumber) {}
+
+        bool tick() override
+        {
+            log.push_back (number);
+            return --workLeft > 0;
+        }
+
+        std::vector<int>& log;
+        int number;
+        int workLeft = 0;
+    };
+
+    // Ticks of work per client, in the order they were added.
+    const std::vector<int> cases[] = {
+        { 0, 5, 0, 0 },
+        { 5, 0, 0, 0 },
+        { 0, 0, 0, 5 },
+        { 2, 5, 3, 0 },
+        { 4, 1, 4, 0 },
+    };
+
+    for (const auto& work : cases)
+    {
+        SCOPED_TRACE (::testing::PrintToString (work));
+        ParameterLayoutHost host;
+        VoiceParameterFanOut fanOut { host.parameters, { ids::UNI_AMT1 } };
+        VoiceTicker ticker { fanOut };
+        std::vector<int> log;
+        std::vector<std::unique_ptr<SharedLogClient>> clients;
+
+        for (size_t i = 0; i < work.size(); ++i)
+        {
+            clients.push_back (std::make_unique<SharedLogClient> (log, (int) i));
+            ticker.add (*clients.back());
+        }
+
+        const auto settles = [&ticker]
+        {
+            for (int i = 0; i < 300 && ticker.isTicking(); ++i)
+                pump (10);
+            return ! ticker.isTicking();
+        };
+        ASSERT_TRUE (settles());
+
+        log.clear();
+        for (size_t i = 0; i < work.size(); ++i)
+            clients[i]->workLeft = work[i];
+        ticker.wake();
+        ASSERT_TRUE (settles());
+
+        // One round per tick, each holding every client once; as many rounds as the most work.
+        const auto rounds = (size_t) *std::max_element (work.begin(), work.end());
+        ASSERT_EQ (log.size(), rounds * work.size());
+        for (size_t round = 0; round < rounds; ++round)
+        {
+            std::vector<int> ticked (log.begin() + (long) (round * work.size()), log.begin() + (long) ((round + 1) * work.size()));
+            std::sort (ticked.begin(), ticked.end());
+            for (size_t i = 0; i < work.size(); ++i)
+                EXPECT_EQ (ticked[i], (int) i) << "round " << round;
+        }
+
+        for (auto& client : clients)
+            ticker.remove (*client);
+    }
 }
