@@ -30,18 +30,20 @@ struct CountingClient : VoiceTicker::Client
     int workLeft = 0;
 };
 
+// Pumps until the ticker has gone to sleep (at most three seconds).
+bool waitUntilAsleep (const VoiceTicker& ticker)
+{
+    for (int i = 0; i < 300 && ticker.isTicking(); ++i)
+        pump (10);
+    return ! ticker.isTicking();
+}
+
 struct TickerRig
 {
     TickerRig() { ticker.add (client); }
     ~TickerRig() { ticker.remove (client); }
 
-    // Pumps until the ticker has gone to sleep (at most three seconds).
-    bool settles()
-    {
-        for (int i = 0; i < 300 && ticker.isTicking(); ++i)
-            pump (10);
-        return ! ticker.isTicking();
-    }
+    bool settles() { return waitUntilAsleep (ticker); }
 
     ParameterLayoutHost host;
     VoiceParameterFanOut fanOut { host.parameters, { ids::UNI_AMT1, ids::WAVESCAN_SIZE1 } };
@@ -153,19 +155,13 @@ TEST (VoiceTicker, ticksEveryClientOnEveryTickWhileAnyHasWork)
             ticker.add (*clients.back());
         }
 
-        const auto settles = [&ticker]
-        {
-            for (int i = 0; i < 300 && ticker.isTicking(); ++i)
-                pump (10);
-            return ! ticker.isTicking();
-        };
-        ASSERT_TRUE (settles());
+        ASSERT_TRUE (waitUntilAsleep (ticker));
 
         log.clear();
         for (size_t i = 0; i < work.size(); ++i)
             clients[i]->workLeft = work[i];
         ticker.wake();
-        ASSERT_TRUE (settles());
+        ASSERT_TRUE (waitUntilAsleep (ticker));
 
         // One round per tick, each holding every client once; as many rounds as the most work.
         const auto rounds = (size_t) *std::max_element (work.begin(), work.end());
