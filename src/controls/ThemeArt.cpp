@@ -108,6 +108,88 @@ bool hasUnsafeUseChain (const juce::XmlElement& svg)
     return false;
 }
 
+namespace
+{
+bool isClipPathElement (const juce::XmlElement& e)
+{
+    return e.getTagNameWithoutNamespace().equalsIgnoreCase ("clipPath");
+}
+
+// Whether the element's own attributes (a "clip-path" attribute, or one inside "style") may
+// name a clip path.
+bool namesClipPath (const juce::XmlElement& e)
+{
+    for (int i = 0; i < e.getNumAttributes(); ++i)
+        if (e.getAttributeName (i).containsIgnoreCase ("clip-path") || e.getAttributeValue (i).containsIgnoreCase ("clip-path"))
+            return true;
+
+    return false;
+}
+
+bool anyElementNamesClipPath (const juce::XmlElement& parent)
+{
+    if (namesClipPath (parent))
+        return true;
+
+    for (auto* e : parent.getChildIterator())
+        if (anyElementNamesClipPath (*e))
+            return true;
+
+    return false;
+}
+
+bool styleSheetNamesClipPath (const juce::XmlElement& parent)
+{
+    for (auto* e : parent.getChildIterator())
+    {
+        if (e->getTagNameWithoutNamespace().equalsIgnoreCase ("style") && e->getAllSubText().containsIgnoreCase ("clip-path"))
+            return true;
+
+        if (styleSheetNamesClipPath (*e))
+            return true;
+    }
+
+    return false;
+}
+
+// The framework draws a clip path's children without their own clip paths, but the elements
+// below them (in a group, a nested svg) with theirs.
+bool holdsElementsBelowItsChildren (const juce::XmlElement& clipPath)
+{
+    for (auto* child : clipPath.getChildIterator())
+        for (auto* grandChild : child->getChildIterator())
+            if (! grandChild->isTextElement())
+                return true;
+
+    return false;
+}
+
+bool hasClipPathInside (const juce::XmlElement& parent, bool namedAbove, bool namedInStyleSheet)
+{
+    for (auto* e : parent.getChildIterator())
+    {
+        const bool named = namedAbove || namesClipPath (*e);
+
+        if (isClipPathElement (*e) && holdsElementsBelowItsChildren (*e) && (named || namedInStyleSheet || anyElementNamesClipPath (*e)))
+            return true;
+
+        if (hasClipPathInside (*e, named, namedInStyleSheet))
+            return true;
+    }
+
+    return false;
+}
+} // namespace
+
+bool mayNestClipPaths (const juce::XmlElement& svg)
+{
+    // An element inside a clip path takes a clip path from its own attributes, from those of
+    // any element above it (inside or outside the clip path) or from a style sheet; one that
+    // names the clip path it sits in (or one naming that one back) had the framework's parser
+    // draw it again and again until the stack was gone.
+    return hasClipPathInside (svg, namesClipPath (svg), styleSheetNamesClipPath (svg));
+}
+
 // Path data and point lists hold only numbers, separators and path commands; the framework's
 // path parser reads past the end of the text on other characters, and after a horizontal or
 // vertical line command with no number before the end.
@@ -156,7 +238,7 @@ std::unique_ptr<juce::Drawable> parseSvgText (const juce::String& text)
 {
     const auto xml = SafeXml::parse (text);
 
-    if (xml == nullptr || ! xml->hasTagNameIgnoringNamespace ("svg") || hasUnsafeUseChain (*xml) || ! hasPlainPathData (*xml))
+    if (xml == nullptr || ! xml->hasTagNameIgnoringNamespace ("svg") || hasUnsafeUseChain (*xml) || mayNestClipPaths (*xml) || ! hasPlainPathData (*xml))
         return {};
 
     auto drawable = juce::Drawable::createFromSVG (*xml);

@@ -55,7 +55,7 @@ enum LabelArtSlot
 };
 
 // Parses the file as SVG when it is readable, passes the safe XML reader, has the root
-// element "svg" and no unsafe <use> chain; else nothing.
+// element "svg", no unsafe <use> chain and no clip path that may clip itself; else nothing.
 std::unique_ptr<juce::Drawable> parseSvgFile (const juce::File& file);
 
 // The same for a document already in memory.
@@ -66,6 +66,11 @@ std::unique_ptr<juce::Drawable> parseSvgText (const juce::String& text);
 // stack allows, or passes an id that more than one element carries (where the parser may go
 // on from one of them to the next).
 bool hasUnsafeUseChain (const juce::XmlElement& svg);
+
+// True when an element that the framework's SVG parser draws with its own clip path sits below
+// the children of a clip path and may be given a clip path: by an attribute of its own or of
+// an element above it, or by a style sheet. Such a clip path can name itself.
+bool mayNestClipPaths (const juce::XmlElement& svg);
 
 // The child of `folder` whose name equals `name` ignoring case (the exact name preferred);
 // a non-existent child of that exact name when none matches.

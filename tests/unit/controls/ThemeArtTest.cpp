@@ -113,6 +113,7 @@ TEST (ThemeArt, FilesThatFailLeaveAnEmptySlotAndTheOthersLoad)
         { "use loop of two", svgDocument ("<use id=\"a\" xlink:href=\"#b\"/><g><use id=\"b\" xlink:href=\"#a\"/></g>").toStdString() },
         { "use loop through defs", svgDocument ("<defs><use id=\"a\" xlink:href=\"#c\"/><use id=\"c\" xlink:href=\"#a\"/></defs><use xlink:href=\"#a\"/>").toStdString() },
         { "use loop through an id on a nested element (found by the theme art fuzz target)", regressionInput ("use-loop-through-a-nested-id.svg").toStdString() },
+        { "clip path holding a group whose shape it clips", regressionInput ("clip-path-inside-itself.svg").toStdString() },
         { "path data with other characters", svgDocument ("<path d=\"M8 2 H92 V8 Z&lt;switch\" fill=\"red\"/>").toStdString() },
         { "path data ending in a vertical line with no number", svgDocument ("<path d=\"M8 2 H92 L98 8 V92 H8 V\" fill=\"red\"/>").toStdString() },
         { "path data ending in a horizontal line with no number", svgDocument ("<path d=\"M8 2 V92 h , \" fill=\"red\"/>").toStdString() },
@@ -177,6 +178,35 @@ TEST (ThemeArt, UseChainsAreRefusedWhenTheyLoopRunTooDeepOrPassAnIdOfSeveralElem
         const auto xml = juce::parseXML (text);
         ASSERT_NE (xml, nullptr) << what;
         EXPECT_EQ (hasUnsafeUseChain (*xml), refused) << what;
+        EXPECT_EQ (parseSvgText (text) == nullptr, refused) << what;
+    }
+}
+
+// The framework draws the elements below a clip path's children with their own clip paths, and
+// an element takes one from above it or from a style sheet: a clip path that can reach itself so
+// ran its parser until the stack was gone. Refused wherever a clip path may be named for them.
+TEST (ThemeArt, ClipPathsThatMayClipThemselvesAreRefused)
+{
+    const juce::String rect ("<rect width=\"5\" height=\"5\"/>");
+    const juce::String clipped ("<rect width=\"5\" height=\"5\" clip-path=\"url(#c)\"/>");
+
+    const std::tuple<const char*, juce::String, bool> cases[] = {
+        { "clip path of shapes", svgDocument ("<defs><clipPath id=\"c\">" + rect + "<circle r=\"3\"/></clipPath></defs>" + clipped), false },
+        { "clip path holding a group, used by a shape beside it", svgDocument ("<defs><clipPath id=\"c\"><g>" + rect + "</g></clipPath></defs><g clip-path=\"url(#c)\">" + rect + "</g>"), false },
+        { "clip path whose child names it", svgDocument ("<clipPath id=\"c\">" + clipped + "</clipPath>" + clipped), false },
+        { "element in a group in the clip path naming it", svgDocument ("<clipPath id=\"c\"><g>" + clipped + "</g></clipPath>" + clipped), true },
+        { "the same through a style attribute", svgDocument ("<clipPath id=\"c\"><g><rect width=\"5\" height=\"5\" style=\"clip-path:url(#c)\"/></g></clipPath>" + clipped), true },
+        { "the same through a nested svg", svgDocument ("<clipPath id=\"c\"><svg>" + clipped + "</svg></clipPath>" + clipped), true },
+        { "group in the clip path inheriting it from above", svgDocument ("<g clip-path=\"url(#c)\"><clipPath id=\"c\"><g>" + rect + "</g></clipPath></g>"), true },
+        { "group in the clip path given it by a style sheet", svgDocument ("<style>.k { clip-path: url(#c) }</style><clipPath id=\"c\"><g><rect class=\"k\" width=\"5\" height=\"5\"/></g></clipPath>" + clipped), true },
+        { "two clip paths naming each other", svgDocument ("<clipPath id=\"c\"><g><rect width=\"5\" height=\"5\" clip-path=\"url(#d)\"/></g></clipPath><clipPath id=\"d\"><g>" + clipped + "</g></clipPath>" + clipped), true },
+    };
+
+    for (const auto& [what, text, refused] : cases)
+    {
+        const auto xml = juce::parseXML (text);
+        ASSERT_NE (xml, nullptr) << what;
+        EXPECT_EQ (mayNestClipPaths (*xml), refused) << what;
         EXPECT_EQ (parseSvgText (text) == nullptr, refused) << what;
     }
 }
