@@ -297,10 +297,16 @@ bool SettingsFile::readUnderLock (juce::ValueTree& tree)
             return true;
     }
 
-    // Damaged: renamed, so every byte of it stays as it was.
-    const auto copy = damagedCopyFor (file);
+    // Damaged: renamed, so every byte of it stays as it was. Through a link, the file it names
+    // is kept aside beside itself and the link stays, so the next write makes that file anew.
+    const auto damaged = SafeFileWriter::resolveLinks (file);
 
-    if (std::rename (file.getFullPathName().toRawUTF8(), copy.getFullPathName().toRawUTF8()) != 0)
+    if (damaged == juce::File())
+        return false;
+
+    const auto copy = damagedCopyFor (damaged);
+
+    if (std::rename (damaged.getFullPathName().toRawUTF8(), copy.getFullPathName().toRawUTF8()) != 0)
         return false;
 
     damagedCopy = copy;

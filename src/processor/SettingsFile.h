@@ -15,7 +15,8 @@
 
     A file that exists but does not parse is never written over: it is first renamed to
     "Settings.damaged.xml" (numbered when that is taken) beside it, and the caller hears of it
-    through takeDamagedCopy.
+    through takeDamagedCopy. When the name is a symbolic link, the file it names is renamed so
+    beside itself and the link stays: the next write makes that file anew.
 
     Message thread, or a thread holding its lock.
 */

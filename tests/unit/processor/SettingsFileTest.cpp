@@ -104,6 +104,38 @@ TEST (SettingsFile, aDamagedFileIsKeptAsideAndTheDefaultsWritten)
     EXPECT_EQ (log.lines.size(), 2);
 }
 
+TEST (SettingsFile, aDamagedFileALinkNamesIsKeptBesideItAndTheLinkStays)
+{
+    ScopedTestHome home;
+    const auto data = home.dataFolder();
+    {
+        QuarnelAudioProcessor first;
+    }
+
+    // The settings kept elsewhere (a folder of dotfiles), the data folder's name a link to them.
+    const auto elsewhere = home.documents().getSiblingFile ("dotfiles");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    const auto target = elsewhere.getChildFile ("quarnel.xml");
+    ASSERT_TRUE (target.replaceWithText ("<DATA cut off"));
+    const auto link = data.getChildFile ("Settings.xml");
+    ASSERT_TRUE (link.deleteFile());
+    ASSERT_TRUE (target.createSymbolicLink (link, false));
+
+    auto p = std::make_unique<QuarnelAudioProcessor>();
+
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (link.getLinkedTarget(), target);
+    EXPECT_EQ (elsewhere.getChildFile ("quarnel.damaged.xml").loadFileAsString(), "<DATA cut off");
+    const auto written = storedSettings (*p);
+    ASSERT_TRUE (written.isValid());
+    EXPECT_EQ (written.getProperty (ids::GLOBAL_WIDTH).toString(), "1200");
+    EXPECT_FALSE (data.getChildFile ("Settings.damaged.xml").exists());
+
+    std::unique_ptr<QuarnelAudioProcessorEditor> editor (dynamic_cast<QuarnelAudioProcessorEditor*> (p->createEditor()));
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getInfoText(), "Settings reset: damaged file kept as quarnel.damaged.xml");
+}
+
 TEST (SettingsFile, twoInstancesKeepWhatTheOtherWrote)
 {
     for (const bool learnFirst : { true, false })
