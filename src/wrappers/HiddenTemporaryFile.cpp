@@ -25,11 +25,10 @@ juce::File HiddenTemporaryFile::create (const juce::File& target, mode_t mode)
 {
     const auto folder = target.getParentDirectory();
     const auto prefix = "." + target.getFileNameWithoutExtension() + "_temp";
-    thread_local juce::Random random;
-    thread_local bool seeded = false;
-
-    if (! std::exchange (seeded, true))
-        random.setSeedRandomly();
+    // Seeded anew for each file (no per-thread state in the plug-in module); a name already
+    // taken is only tried again under another.
+    juce::Random random;
+    random.setSeedRandomly();
 
     for (int attempt = 0; attempt < 100; ++attempt)
     {
