@@ -299,7 +299,7 @@ TEST (UserData, aMissingDefaultPresetIsRestoredWithoutReinstalling)
     EXPECT_FALSE (data.getChildFile ("Presets").exists());
 }
 
-TEST (UserData, unreadableSettingsStartAfreshAndReinstall)
+TEST (UserData, unreadableSettingsStartAfreshAndReinstallWhatIsMissing)
 {
     ScopedTestHome home;
     const auto data = home.dataFolder();
