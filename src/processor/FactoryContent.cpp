@@ -31,7 +31,9 @@ bool place (const juce::File& target, const void* data, size_t size, FactoryCont
     if (there && (existing == FactoryContent::Existing::keep || SafeFileWriter::holdsExactly (target, data, size)))
         return true;
 
-    if (! SafeFileWriter::replaceContent (target, data, size))
+    // Known to differ: replaced without reading it again.
+    if (! target.getParentDirectory().createDirectory()
+        || SafeFileWriter::replaceFile (target, data, size, SafeFileWriter::OldVersion::toTrash).failed())
         return false;
 
     if (there && replaced != nullptr)

@@ -10,14 +10,6 @@
 
 namespace
 {
-// A regular file (not a link), changed long enough ago to be no other instance's save at work.
-bool isStaleFile (const juce::File& file)
-{
-    struct stat info;
-    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode)
-           && juce::Time::currentTimeMillis() / 1000 - (juce::int64) info.st_mtime >= 60;
-}
-
 // The name ".<name>.keep" was kept for, numbered ".<name>2.keep" (or "_2") when taken; empty
 // for any other name. The names replaced never end in a digit (".quarnel", ".xml", ...).
 juce::String nameKeptBy (const juce::String& keepName)
@@ -63,7 +55,7 @@ void cleanUpBesideLinkedFile (const juce::File& link)
         return;
 
     for (const auto& item : target.getParentDirectory().findChildFiles (juce::File::findFiles, false, ".*", juce::File::FollowSymlinks::no))
-        if (HiddenTemporaryFile::isTemporaryNameFor (item.getFileName(), target.getFileName()) && isStaleFile (item))
+        if (HiddenTemporaryFile::isTemporaryNameFor (item.getFileName(), target.getFileName()) && HiddenTemporaryFile::isStale (item))
             item.deleteFile();
 }
 } // namespace
@@ -90,7 +82,7 @@ void InterruptedSaves::cleanUpFolder (const juce::File& folder, bool recursive)
         }
         else if (HiddenTemporaryFile::isTemporaryName (name))
         {
-            if (isStaleFile (item))
+            if (HiddenTemporaryFile::isStale (item))
                 item.deleteFile();
         }
         else if (nameKeptBy (name).isNotEmpty())

@@ -328,19 +328,12 @@ void FreedesktopTrash::cleanUp (const juce::File& trashFolder)
     const auto infoFolder = trashFolder.getChildFile ("info");
 
     // Only what has been left alone for a minute: another program may be trashing a file now.
-    const auto isStale = [] (const juce::File& file)
-    {
-        struct stat info;
-        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode)
-               && juce::Time::currentTimeMillis() / 1000 - (juce::int64) info.st_mtime >= 60;
-    };
-
     for (const auto& record : infoFolder.findChildFiles (juce::File::findFiles, false, "*.trashinfo", juce::File::FollowSymlinks::no))
-        if (! nameIsTaken (filesFolder.getChildFile (record.getFileNameWithoutExtension())) && isStale (record))
+        if (! nameIsTaken (filesFolder.getChildFile (record.getFileNameWithoutExtension())) && HiddenTemporaryFile::isStale (record))
             record.deleteFile();
 
     for (const auto& item : filesFolder.findChildFiles (juce::File::findFiles, false, ".*", juce::File::FollowSymlinks::no))
         if (HiddenTemporaryFile::isTemporaryName (item.getFileName()) && ! nameIsTaken (infoFolder.getChildFile (item.getFileName() + ".trashinfo"))
-            && isStale (item))
+            && HiddenTemporaryFile::isStale (item))
             item.deleteFile();
 }

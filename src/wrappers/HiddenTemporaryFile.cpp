@@ -106,6 +106,13 @@ bool HiddenTemporaryFile::sameContent (const juce::File& a, const juce::File& b)
     return true;
 }
 
+bool HiddenTemporaryFile::isStale (const juce::File& file)
+{
+    struct stat info;
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode)
+           && juce::Time::currentTimeMillis() / 1000 - (juce::int64) info.st_mtime >= 60;
+}
+
 bool HiddenTemporaryFile::isTemporaryName (const juce::String& fileName)
 {
     if (! fileName.startsWithChar ('.'))

@@ -29,4 +29,8 @@ public:
 
     // True when the name has this form for the given file name.
     static bool isTemporaryNameFor (const juce::String& fileName, const juce::String& targetName);
+
+    // True for a regular file (not a link) untouched for a minute: no replacement at work, in
+    // this program or another, still holds it, so a leftover of one may be removed.
+    static bool isStale (const juce::File& file);
 };
