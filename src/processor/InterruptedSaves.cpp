@@ -30,7 +30,7 @@ juce::String nameKeptBy (const juce::String& keepName)
     return name;
 }
 
-void restoreOrRemoveKeep (const juce::File& keep)
+void restoreOrTrashKeep (const juce::File& keep)
 {
     const auto name = nameKeptBy (keep.getFileName());
     struct stat info;
@@ -43,20 +43,17 @@ void restoreOrRemoveKeep (const juce::File& keep)
     if (::lstat (original.getFullPathName().toRawUTF8(), &info) != 0 && errno == ENOENT)
         std::rename (keep.getFullPathName().toRawUTF8(), original.getFullPathName().toRawUTF8());
     else
-        keep.deleteFile();
+        FreedesktopTrash::moveToTrash (keep);
 }
 
-// The temporary files of a replacement of the file a link in our folders names, beside it.
+// The temporary files of a replacement of the file a link in our folders names, beside it; those
+// in the link's own folder are found by the folder's own clean-up.
 void cleanUpBesideLinkedFile (const juce::File& link)
 {
     const auto target = SafeFileWriter::resolveLinks (link);
 
-    if (target == juce::File() || target.getParentDirectory() == link.getParentDirectory())
-        return;
-
-    for (const auto& item : target.getParentDirectory().findChildFiles (juce::File::findFiles, false, ".*", juce::File::FollowSymlinks::no))
-        if (HiddenTemporaryFile::isTemporaryNameFor (item.getFileName(), target.getFileName()) && HiddenTemporaryFile::isStale (item))
-            item.deleteFile();
+    if (target != juce::File() && target.getParentDirectory() != link.getParentDirectory())
+        InterruptedSaves::clearLeftoversOf (target);
 }
 } // namespace
 
@@ -83,13 +80,25 @@ void InterruptedSaves::cleanUpFolder (const juce::File& folder, bool recursive)
         else if (HiddenTemporaryFile::isTemporaryName (name))
         {
             if (HiddenTemporaryFile::isStale (item))
-                item.deleteFile();
+                FreedesktopTrash::moveToTrash (item);
         }
         else if (nameKeptBy (name).isNotEmpty())
         {
-            restoreOrRemoveKeep (item);
+            restoreOrTrashKeep (item);
         }
     }
+}
+
+void InterruptedSaves::clearLeftoversOf (const juce::File& file)
+{
+    const auto target = SafeFileWriter::resolveLinks (file);
+
+    if (target == juce::File())
+        return;
+
+    for (const auto& item : target.getParentDirectory().findChildFiles (juce::File::findFiles, false, ".*", juce::File::FollowSymlinks::no))
+        if (HiddenTemporaryFile::isTemporaryNameFor (item.getFileName(), target.getFileName()) && HiddenTemporaryFile::isStale (item))
+            FreedesktopTrash::moveToTrash (item);
 }
 
 void InterruptedSaves::cleanUp (const juce::File& dataFolder)

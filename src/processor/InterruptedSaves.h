@@ -7,14 +7,17 @@
 
     In the data folder and its Manual folder, and in its Presets and Themes folders with their
     sub-folders (links to folders are not followed; the Samples folder and other sample folders,
-    which can be large and are the user's to arrange, are not searched):
-    - hidden temporary files of a replacement (HiddenTemporaryFile) are removed; for a name that
-      is a link to a file elsewhere, those of the file it names, beside it;
+    which can be large and are the user's to arrange, are not searched: a sample's leftovers are
+    cleared when it is loaded or written, see clearLeftoversOf):
+    - hidden temporary files of a replacement (HiddenTemporaryFile) go to the trash; for a name
+      that is a link to a file elsewhere, those of the file it names, beside it;
     - a hidden ".<name>.keep" file (an earlier version of the program kept the old version under
-      it while replacing a file) is put back under its name when that name is missing, else
-      removed, as the old version is then in place or in the trash.
-    Then the trash these files go to (and the home trash) loses restore records whose file is
-    missing and hidden temporary copies no record names.
+      it while replacing a file) is put back under its name when that name is missing, else it
+      goes to the trash, as the old version is then in place or in the trash already.
+    Such a file cannot be told from one of the user's own with a name of that form, so nothing is
+    deleted: each goes to the trash of its own drive (FreedesktopTrash::moveToTrash), the same
+    trash a save uses, with a record of where it was, and one that cannot be trashed stays. Then
+    the trash these files go to (and the home trash) loses restore records whose file is missing.
 
     A leftover changed less than a minute ago is left alone: another instance of the program may
     be saving right now.
@@ -26,4 +29,9 @@ public:
 
     // One folder as above, with its sub-folders when `recursive` is set.
     static void cleanUpFolder (const juce::File& folder, bool recursive);
+
+    // The leftovers of an interrupted replacement of this one file (for a link, of the file it
+    // names, beside that file): its stale hidden temporary files go to the trash as above.
+    // Message thread (or a thread that loads or writes the file); never the audio thread.
+    static void clearLeftoversOf (const juce::File& file);
 };

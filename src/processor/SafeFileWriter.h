@@ -19,7 +19,7 @@
     Any failure leaves the old file byte for byte where it was, removes the temporary file and
     returns a failed result with a short reason; success means the new bytes are in place.
     A folder is never written over. A crash can leave a hidden temporary file or a trash record
-    without its file; InterruptedSaves removes them at the next start. Message thread (or a
+    without its file; InterruptedSaves clears them at the next start. Message thread (or a
     thread holding its lock).
 */
 class SafeFileWriter

@@ -331,9 +331,4 @@ void FreedesktopTrash::cleanUp (const juce::File& trashFolder)
     for (const auto& record : infoFolder.findChildFiles (juce::File::findFiles, false, "*.trashinfo", juce::File::FollowSymlinks::no))
         if (! nameIsTaken (filesFolder.getChildFile (record.getFileNameWithoutExtension())) && HiddenTemporaryFile::isStale (record))
             record.deleteFile();
-
-    for (const auto& item : filesFolder.findChildFiles (juce::File::findFiles, false, ".*", juce::File::FollowSymlinks::no))
-        if (HiddenTemporaryFile::isTemporaryName (item.getFileName()) && ! nameIsTaken (infoFolder.getChildFile (item.getFileName() + ".trashinfo"))
-            && HiddenTemporaryFile::isStale (item))
-            item.deleteFile();
 }

@@ -37,9 +37,10 @@ public:
     // Takes a name that keepInTrash gave back out of the trash again, with its record.
     static void removeFromTrash (const juce::File& trashed);
 
-    // Removes what an operation cut short left in the trash: records whose file is missing and
-    // hidden temporary copies (HiddenTemporaryFile) that no record names, each when it has not
-    // changed for a minute (another program may be trashing a file right now).
+    // Removes what an operation cut short left in the trash: records whose file is missing, each
+    // when it has not changed for a minute (another program may be trashing a file right now).
+    // Files are never removed: a hidden copy that no record names is already in the trash, where
+    // the user sees it and empties it.
     static void cleanUp (const juce::File& trashFolder);
 
     // The "Path=" value of a restore record: the path with every byte outside the unreserved

@@ -194,14 +194,14 @@ juce::StringArray hiddenNamesIn (const juce::File& folder)
     return hidden;
 }
 
-// True when every restore record in the trash has its file and no hidden copy waits for a name.
+// True when every restore record in the trash has its file.
 bool trashIsWhole (const juce::File& trash)
 {
     for (const auto& record : trash.getChildFile ("info").findChildFiles (juce::File::findFiles, false))
         if (! trash.getChildFile ("files").getChildFile (record.getFileNameWithoutExtension()).exists())
             return false;
 
-    return hiddenNamesIn (trash.getChildFile ("files")).isEmpty();
+    return true;
 }
 
 void setCutoff (QuarnelAudioProcessor& p, float value)
@@ -488,7 +488,10 @@ TEST (SafeFileWriter, aSaveStoppedAtAnyStepLeavesTheOldOrNewFileAndTheNextStartC
 
                 const auto now = bytesOf (preset);
                 EXPECT_TRUE (now == oldBytes || now == newBytes);
-                EXPECT_EQ (hiddenNamesIn (presets), juce::StringArray());
+                // The next start moves what a crash left beside it to the trash; without a
+                // trash it stays.
+                const auto leftBeside = hiddenNamesIn (presets);
+                EXPECT_EQ (leftBeside.isEmpty(), kind.trash || ! crash || now == newBytes);
                 if (kind.trash)
                 {
                     EXPECT_TRUE (trashIsWhole (trash));
@@ -510,8 +513,13 @@ TEST (SafeFileWriter, aSaveStoppedAtAnyStepLeavesTheOldOrNewFileAndTheNextStartC
                 auto expected = entries;
                 if (backup.exists())
                     expected.add (backup.getFileName());
+                expected.addArray (leftBeside);
                 expected.sort (false);
                 EXPECT_EQ (namesIn (presets), expected);
+
+                // The next round starts without them.
+                for (const auto& name : leftBeside)
+                    presets.getChildFile (name).deleteFile();
             }
         }
     }
@@ -519,7 +527,7 @@ TEST (SafeFileWriter, aSaveStoppedAtAnyStepLeavesTheOldOrNewFileAndTheNextStartC
     stopAt = -1;
 }
 
-TEST (InterruptedSaves, aNewStartPutsAKeptOldFileBackAndRemovesOnlyLeftoversOfSaves)
+TEST (InterruptedSaves, aNewStartPutsAKeptOldFileBackAndTrashesOnlyLeftoversOfSaves)
 {
     ScopedTestHome home;
     juce::MemoryBlock mine, myDefault;
@@ -535,6 +543,7 @@ TEST (InterruptedSaves, aNewStartPutsAKeptOldFileBackAndRemovesOnlyLeftoversOfSa
         mine = bytesOf (presets.getChildFile ("Poly Warm Saw.quarnel"));
         myDefault = bytesOf (first.getDefaultPresetFile());
     }
+    const auto lead = bytesOf (presets.getChildFile ("Lead.quarnel"));
     const auto elsewhere = home.folder().getChildFile ("Synced");
     ASSERT_TRUE (elsewhere.createDirectory());
     ASSERT_TRUE (elsewhere.getChildFile ("Shared.quarnel").replaceWithText ("shared"));
@@ -544,31 +553,40 @@ TEST (InterruptedSaves, aNewStartPutsAKeptOldFileBackAndRemovesOnlyLeftoversOfSa
     ASSERT_TRUE (presets.getChildFile ("Poly Warm Saw.quarnel").moveFileTo (presets.getChildFile (".Poly Warm Saw.quarnel.keep")));
     ASSERT_TRUE (data.getChildFile ("defaultPreset.quarnel").moveFileTo (data.getChildFile (".defaultPreset.quarnel.keep")));
 
+    // Nothing is deleted: a file of a leftover's form may be the user's own.
+    enum Fate
+    {
+        stays,
+        trashed, // in the trash, its record naming where it was
+        removed  // only a restore record without its file
+    };
     struct Item
     {
         juce::File file;
-        bool stays;
+        Fate fate;
         bool fresh = false; // changed just now: a save of another instance may be at work
     };
     const Item items[] = {
-        { presets.getChildFile (".Poly Warm Saw_temp5e2a91c0.quarnel"), false },
-        { presets.getChildFile (".Lead.quarnel.keep"), false }, // its name holds a version
-        { presets.getChildFile ("Bass/.Bass_temp1_2.quarnel"), false },
-        { data.getChildFile (".Settings_tempa1.xml"), false },
-        { data.getChildFile ("Themes").getChildFile ("Set/.Dark_temp3.qnTheme"), false },
-        { elsewhere.getChildFile (".Shared_temp44.quarnel"), false }, // beside the file a link names
-        { presets.getChildFile (".Lead_temp9.quarnel"), true, true },
-        { elsewhere.getChildFile (".Other_temp45.quarnel"), true },
-        { data.getChildFile ("Samples/.Kick_temp12.wav"), true }, // sample folders are not searched
-        { presets.getChildFile (".my notes.txt"), true },
-        { presets.getChildFile ("Lead_temp12.quarnel"), true },
-        { presets.getChildFile (".Lead_tempzz.quarnel"), true },
-        { home.trashInfo().getChildFile ("Gone.quarnel.trashinfo"), false },
+        { presets.getChildFile (".Poly Warm Saw_temp5e2a91c0.quarnel"), trashed },
+        { presets.getChildFile (".Lead.quarnel.keep"), trashed },   // its name holds a version
+        { presets.getChildFile (".Shared.quarnel.keep"), trashed }, // its name is a link
+        { presets.getChildFile (".ideas_tempcafe.quarnel"), trashed },
+        { presets.getChildFile ("Bass/.Bass_temp1_2.quarnel"), trashed },
+        { data.getChildFile (".Settings_tempa1.xml"), trashed },
+        { data.getChildFile ("Themes").getChildFile ("Set/.Dark_temp3.qnTheme"), trashed },
+        { elsewhere.getChildFile (".Shared_temp44.quarnel"), trashed }, // beside the file a link names
+        { presets.getChildFile (".Lead_temp9.quarnel"), stays, true },
+        { elsewhere.getChildFile (".Other_temp45.quarnel"), stays },
+        { data.getChildFile ("Samples/.Kick_temp12.wav"), stays }, // sample folders are not searched
+        { presets.getChildFile (".my notes.txt"), stays },
+        { presets.getChildFile ("Lead_temp12.quarnel"), stays },
+        { presets.getChildFile (".Lead_tempzz.quarnel"), stays },
+        { home.trashInfo().getChildFile ("Gone.quarnel.trashinfo"), removed },
     };
     for (const auto& item : items)
     {
         ASSERT_TRUE (item.file.getParentDirectory().createDirectory());
-        ASSERT_TRUE (item.file.replaceWithText ("left"));
+        ASSERT_TRUE (item.file.replaceWithText ("left " + item.file.getFileName()));
         if (! item.fresh)
             backDate (item.file);
     }
@@ -578,11 +596,19 @@ TEST (InterruptedSaves, aNewStartPutsAKeptOldFileBackAndRemovesOnlyLeftoversOfSa
     EXPECT_EQ (bytesOf (next.getDefaultPresetFile()), myDefault);
     EXPECT_FALSE (presets.getChildFile (".Poly Warm Saw.quarnel.keep").exists());
     EXPECT_FALSE (data.getChildFile (".defaultPreset.quarnel.keep").exists());
-    EXPECT_TRUE (presets.getChildFile ("Lead.quarnel").existsAsFile());
+    EXPECT_EQ (bytesOf (presets.getChildFile ("Lead.quarnel")), lead);
+    EXPECT_TRUE (presets.getChildFile ("Shared.quarnel").isSymbolicLink());
     EXPECT_EQ (elsewhere.getChildFile ("Shared.quarnel").loadFileAsString(), "shared");
 
     for (const auto& item : items)
-        EXPECT_EQ (item.file.exists(), item.stays) << item.file.getFullPathName();
+    {
+        SCOPED_TRACE (item.file.getFullPathName());
+        EXPECT_EQ (item.file.exists(), item.fate == stays);
+        if (item.fate != removed)
+        {
+            EXPECT_EQ (home.trashedAs (item.file).loadFileAsString(), item.fate == trashed ? "left " + item.file.getFileName() : juce::String());
+        }
+    }
 }
 
 TEST (SafeFileWriter, savesOnADriveWithoutHardLinksKeepOldVersionsInThatDrivesTrashElseOneBackup)

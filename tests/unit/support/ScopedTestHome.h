@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wrappers/FreedesktopTrash.h"
+
 #include <JuceHeader.h>
 #include <cstdlib>
 
@@ -26,6 +28,19 @@ public:
     juce::File dataFolder() const { return documents().getChildFile ("Fernhollow/Quarnel"); }
     juce::File trashFiles() const { return home.getChildFile (".local/share/Trash/files"); }
     juce::File trashInfo() const { return home.getChildFile (".local/share/Trash/info"); }
+
+    // The file in the home trash whose restore record names the original's place; none when
+    // no record does.
+    juce::File trashedAs (const juce::File& original) const
+    {
+        const auto path = "\nPath=" + FreedesktopTrash::escapePath (original.getFullPathName()) + "\n";
+
+        for (const auto& record : trashInfo().findChildFiles (juce::File::findFiles, false, "*.trashinfo"))
+            if (record.loadFileAsString().contains (path))
+                return trashFiles().getChildFile (record.getFileNameWithoutExtension());
+
+        return {};
+    }
 
 private:
     juce::String previous;

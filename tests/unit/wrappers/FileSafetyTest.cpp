@@ -155,7 +155,7 @@ TEST (Trash, aFileOnAnotherDriveGoesToTheTrashAtTheTopOfThatDrive)
     }
 }
 
-TEST (Trash, cleanUpRemovesOnlyWhatAnInterruptedOperationLeft)
+TEST (Trash, cleanUpRemovesOnlyRecordsAnInterruptedOperationLeftWithoutTheirFile)
 {
     ScopedTestHome home;
     const auto files = home.trashFiles();
@@ -174,7 +174,7 @@ TEST (Trash, cleanUpRemovesOnlyWhatAnInterruptedOperationLeft)
         { "Lead.quarnel", "Lead.quarnel.trashinfo", true, true },              // a trashed file
         { {}, "Gone.quarnel.trashinfo", true, false },                           // a record without file
         { {}, "Busy.quarnel.trashinfo", false, true },                           // ... being written now
-        { ".Pad_temp1f2e3d.quarnel", {}, true, false },                          // a copy never named
+        { ".Pad_temp1f2e3d.quarnel", {}, true, true },                           // a copy never named: in the trash already
         { ".Bass_temp77.quarnel", {}, false, true },                             // ... being copied now
         { ".Keys_temp12.quarnel", ".Keys_temp12.quarnel.trashinfo", true, true }, // a trashed file of that name
         { "notes.txt", {}, true, true },                                         // not ours to judge
