@@ -2,6 +2,7 @@
 
 #include "engine/oscillators/sample/SampleOscillatorHelpers.h"
 #include "processor/Identifiers.h"
+#include "processor/InterruptedSaves.h"
 #include "processor/SafeFileWriter.h"
 #include "wrappers/HiddenTemporaryFile.h"
 
@@ -587,6 +588,9 @@ juce::Result rewrite (const juce::File& file,
 {
     if (file == juce::File() || ! file.existsAsFile())
         return fail ("no such file");
+
+    // What an earlier rewrite cut short left beside the file.
+    InterruptedSaves::clearLeftoversOf (file);
 
     if (! SampleOscillatorHelpers::metadataChunksFitFile (file))
         return fail ("the file is damaged");

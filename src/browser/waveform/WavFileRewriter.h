@@ -17,7 +17,9 @@
     trash of its file system (or, when there is none, its one verified ".bak" copy beside it)
     while its name still holds it, and one rename puts the new file in its place
     (SafeFileWriter::moveIntoPlace). A file whose structure cannot be kept intact is refused; any failure leaves
-    the old file exactly as it was and is returned as a failed result with a short reason.
+    the old file exactly as it was and is returned as a failed result with a short reason. A
+    rewrite first clears what an earlier one cut short left beside the file
+    (InterruptedSaves::clearLeftoversOf).
 
     New audio is written only in sample formats the framework's writer reproduces exactly: 8,
     16 and 24-bit integer or 32-bit float samples. Message thread.

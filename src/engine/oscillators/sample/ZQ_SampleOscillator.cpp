@@ -4,6 +4,7 @@
 #include "engine/oscillators/sample/SliceFileRecord.h"
 #include "engine/voice/GlobalVoice.h"
 #include "processor/Identifiers.h"
+#include "processor/InterruptedSaves.h"
 #include "processor/RandomSources.h"
 
 #include <algorithm>
@@ -123,6 +124,10 @@ void ZQ_SampleOscillator::loadSample (juce::File file, bool readMetadata)
     // A file without frames or a usable rate gives no sample: it is treated as unreadable.
     if (readFrameCount (*reader, file) <= 0 || saneSampleRate (reader->sampleRate) <= 0 || reader->numChannels <= 0)
         return;
+
+    // What an interrupted rewrite of this sample left beside it (samples live anywhere, so the
+    // start's clean-up never sees them).
+    InterruptedSaves::clearLeftoversOf (file);
 
     openingFileLength = readFrameCount (*reader, file);
     customData.setProperty (fileSampleRateId, reader->sampleRate, nullptr);

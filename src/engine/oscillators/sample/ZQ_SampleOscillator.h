@@ -93,7 +93,8 @@ public:
     void setRenderLock (const juce::CriticalSection& lock) noexcept;
 
     //==============================================================================
-    // Loading (message thread)
+    // Loading (message thread). A load also clears what an interrupted rewrite of the file left
+    // beside it (InterruptedSaves::clearLeftoversOf).
     void loadSample (juce::File file, bool readMetadata);
     void readAudioFile (juce::File file);
     void readLoopPoints (juce::AudioFormatReader& reader, bool autoMode);

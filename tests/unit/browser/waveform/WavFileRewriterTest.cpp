@@ -3,6 +3,7 @@
 #include "browser/waveform/WavFileRewriter.h"
 #include "browser/waveform/ZQ_WaveDisplay.h"
 #include "unit/browser/waveform/WavFixtures.h"
+#include "unit/support/ScopedFileSystemStandIn.h"
 #include "unit/support/ScopedTestHome.h"
 
 #include <gtest/gtest.h>
@@ -502,7 +503,7 @@ TEST_F (RewriterTest, aMissingSamplerChunkOrLoopIsAddedAndEveryOtherByteKept)
     EXPECT_EQ (metadataOf (file)["MidiUnityNote"], "72");
 }
 
-TEST_F (RewriterTest, anAudioWriteThroughALinkChangesTheFileItNamesAndBacksUpBesideTheLink)
+TEST_F (RewriterTest, anAudioWriteThroughALinkChangesTheFileItNamesTrashesItsLeftoversAndBacksUpBesideTheLink)
 {
     // The sample lives in a library folder; the folder the user works in links to it.
     const auto library = home.folder().getChildFile ("Library");
@@ -513,6 +514,9 @@ TEST_F (RewriterTest, anAudioWriteThroughALinkChangesTheFileItNamesAndBacksUpBes
     const auto original = bytesOf (target);
     const auto link = folder.getChildFile ("loop.wav");
     ASSERT_EQ (::symlink ("../Library/loop.wav", link.getFullPathName().toRawUTF8()), 0);
+    const auto leftover = library.getChildFile (".loop_temp9a.wav"); // of a rewrite killed long ago
+    ASSERT_TRUE (leftover.replaceWithText ("cut short"));
+    backDate (leftover);
     const auto backups = folder.getChildFile ("_preXfade");
     auto audio = testAudio (1, 1000);
     audio.applyGain (0.5f);
@@ -532,4 +536,5 @@ TEST_F (RewriterTest, anAudioWriteThroughALinkChangesTheFileItNamesAndBacksUpBes
     EXPECT_EQ (namesIn (folder).joinIntoString (" "), "_preXfade loop.wav");
     EXPECT_EQ (namesIn (backups).joinIntoString (" "), "loop.wav");
     EXPECT_EQ (namesIn (library).joinIntoString (" "), "loop.wav");
+    EXPECT_EQ (home.trashedAs (leftover).loadFileAsString(), "cut short");
 }

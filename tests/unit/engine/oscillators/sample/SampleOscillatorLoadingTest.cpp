@@ -2,6 +2,8 @@
 // the embedded-audio exchange, including files and documents made to mislead.
 
 #include "unit/support/SampleOscillatorFixture.h"
+#include "unit/support/ScopedFileSystemStandIn.h"
+#include "unit/support/ScopedTestHome.h"
 
 #include "engine/oscillators/sample/SliceFileRecord.h"
 
@@ -462,6 +464,51 @@ TEST_F (SampleOscillatorLoading, folderListWalksWavFilesInOrder)
 
     osc->loadRandomSample();
     EXPECT_TRUE (osc->getFolderList().contains (juce::File (customData[ids::SAMPLE_PATH1].toString())));
+}
+
+// A rewrite of a sample killed part-way leaves a full hidden copy beside it, where no start's
+// clean-up looks: its next load moves a copy untouched for a minute to the trash (beside the file
+// a link names, for a link) and leaves one a rewrite may be writing right now.
+TEST_F (SampleOscillatorLoading, aLoadTrashesTheStaleCopiesAnInterruptedRewriteLeftBesideTheSample)
+{
+    ScopedTestHome home;
+    const auto tones = folder.getChildFile ("Samples/Tones");
+    const auto links = folder.getChildFile ("Links");
+    ASSERT_TRUE (tones.createDirectory() && links.createDirectory());
+    writeWav (tones.getChildFile ("Warm Saw C3.wav"), monoWav (3000));
+    writeWav (tones.getChildFile ("Bright.wav"), monoWav (3000));
+    ASSERT_TRUE (tones.getChildFile ("Bright.wav").createSymbolicLink (links.getChildFile ("Bright.wav"), true));
+
+    struct Leftover
+    {
+        juce::File file;
+        bool stale;
+        bool trashed;
+    };
+    const Leftover leftovers[] = {
+        { tones.getChildFile (".Warm Saw C3_tempb10f6a58.wav"), true, true },
+        { tones.getChildFile (".Warm Saw C3_temp1c.wav"), false, false },
+        { tones.getChildFile (".Bright_temp5.wav"), true, true },  // beside the file the link names
+        { links.getChildFile (".Bright_temp6.wav"), true, false }, // beside the link: not its rewrite's
+        { tones.getChildFile (".Other_temp7.wav"), true, false },  // another sample's
+    };
+    for (const auto& l : leftovers)
+    {
+        ASSERT_TRUE (l.file.replaceWithText ("copy " + l.file.getFileName()));
+        if (l.stale)
+            backDate (l.file);
+    }
+
+    osc->loadSample (tones.getChildFile ("Warm Saw C3.wav"), true);
+    osc->loadSample (links.getChildFile ("Bright.wav"), true);
+    EXPECT_EQ (osc->getSampleLength(), 3000);
+
+    for (const auto& l : leftovers)
+    {
+        SCOPED_TRACE (l.file.getFileName());
+        EXPECT_EQ (l.file.exists(), ! l.trashed);
+        EXPECT_EQ (home.trashedAs (l.file).loadFileAsString(), l.trashed ? "copy " + l.file.getFileName() : juce::String());
+    }
 }
 
 TEST_F (SampleOscillatorLoading, randomAndAdjacentNeedTwoFiles)
