@@ -157,6 +157,14 @@ void QuarnelAudioProcessor::loadThemeFile (const juce::File& file)
                     if (const auto found = byName.find (typeKey (loadedNode)); found != byName.end())
                         copyMatchingProperties (loadedNode, found->second);
             }
+
+            // The theme just loaded is the one the settings file keeps, whole, even when another
+            // instance wrote its own since and this one equals what this instance had before.
+            if (settingsStore != nullptr)
+                settingsStore->chooseTheme();
+
+            if (settingsAutosave != nullptr)
+                settingsAutosave->writeSoon();
         }
     }
 

@@ -18,6 +18,11 @@ void SettingsAutosave::cancel()
     stopTimer();
 }
 
+void SettingsAutosave::writeSoon()
+{
+    changed();
+}
+
 bool SettingsAutosave::isPending() const
 {
     return isTimerRunning() || changedElsewhere.load();

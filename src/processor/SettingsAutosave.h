@@ -33,6 +33,10 @@ public:
     SettingsAutosave (juce::ValueTree settings, std::function<void()> write);
     ~SettingsAutosave() override;
 
+    // Asks for a write as a change of the tree does, for what the tree does not show (the same
+    // theme loaded again).
+    void writeSoon();
+
     // The settings were just written: a pending write is dropped.
     void cancel();
 

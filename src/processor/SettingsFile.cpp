@@ -215,6 +215,15 @@ bool matchedByContent (const juce::Identifier& type)
     return type == ids::SHORTCUT;
 }
 
+// Children merged whole: each is one choice of a user (the theme an instance shows, the
+// parameter a controller was learnt for), so a change of any part of it takes the whole child,
+// and none is ever built out of two instances' values. Only the settings' own THEME: the
+// shortcut list of that name inside SHORTCUTS is a list like the others.
+bool mergedWhole (const juce::ValueTree& parent, const juce::Identifier& type)
+{
+    return type == ids::CC_NUMBER || (type == ids::THEME && ! parent.getParent().isValid());
+}
+
 void mergeInto (juce::ValueTree& result, const juce::ValueTree& base, const juce::ValueTree& mine)
 {
     for (int i = 0; i < mine.getNumProperties(); ++i)
@@ -248,8 +257,15 @@ void mergeInto (juce::ValueTree& result, const juce::ValueTree& base, const juce
         }
         else if (inBase.size() == inMine.size())
         {
+            const bool whole = mergedWhole (result, type);
+
             for (size_t k = 0; k < inMine.size() && k < inResult.size(); ++k)
-                mergeInto (inResult[k], inBase[k], inMine[k]);
+            {
+                if (! whole)
+                    mergeInto (inResult[k], inBase[k], inMine[k]);
+                else if (! sameTree (inBase[k], inMine[k]))
+                    inResult[k].copyPropertiesAndChildrenFrom (inMine[k], nullptr);
+            }
         }
         else if (inBase.size() <= 1 && inMine.size() <= 1 && inResult.size() <= 1)
         {
@@ -333,7 +349,7 @@ juce::Result SettingsFile::write (const juce::ValueTree& settings)
     if (! readUnderLock (theirs))
         return juce::Result::fail ("the damaged settings file could not be kept aside");
 
-    const auto merged = merge (base, settings, theirs);
+    const auto merged = merge (base, settings, theirs, themeChosen);
     const auto xml = merged.createXml();
 
     if (xml == nullptr)
@@ -342,12 +358,20 @@ juce::Result SettingsFile::write (const juce::ValueTree& settings)
     const auto result = SafeFileWriter::writeXml (*xml, file, SafeFileWriter::OldVersion::replace);
 
     if (result.wasOk())
+    {
         base = settings.createCopy();
+        themeChosen = false;
+    }
 
     return result;
 }
 
-juce::ValueTree SettingsFile::merge (const juce::ValueTree& base, const juce::ValueTree& mine, const juce::ValueTree& theirs)
+void SettingsFile::chooseTheme()
+{
+    themeChosen = true;
+}
+
+juce::ValueTree SettingsFile::merge (const juce::ValueTree& base, const juce::ValueTree& mine, const juce::ValueTree& theirs, bool mineChoseTheme)
 {
     // Nobody else wrote since: the file becomes exactly this instance's settings.
     if (! theirs.isValid() || (base.isValid() && sameTree (base, theirs)))
@@ -355,5 +379,14 @@ juce::ValueTree SettingsFile::merge (const juce::ValueTree& base, const juce::Va
 
     auto result = theirs.createCopy();
     mergeInto (result, base.isValid() ? base : juce::ValueTree (mine.getType()), mine);
+
+    if (const auto theme = mine.getChildWithName (ids::THEME); mineChoseTheme && theme.isValid())
+    {
+        if (auto stored = result.getChildWithName (ids::THEME); stored.isValid())
+            stored.copyPropertiesAndChildrenFrom (theme, nullptr);
+        else
+            result.appendChild (theme.createCopy(), nullptr);
+    }
+
     return result;
 }

@@ -33,6 +33,11 @@ public:
     // the file holds them; on a failure the file is left as it was.
     juce::Result write (const juce::ValueTree& settings);
 
+    // The theme shown was chosen just now (a theme file loaded): the next write puts this
+    // instance's whole theme in the file, even when it equals what this instance last read or
+    // wrote, so the file holds the theme just loaded, not one another instance wrote meanwhile.
+    void chooseTheme();
+
     // Where a damaged file was kept by the last read or write; empty when there was none.
     // Cleared by taking it.
     juce::File takeDamagedCopy();
@@ -49,7 +54,10 @@ public:
     // of a type as `base`, the pairs merge in the same way; when it added or removed children
     // of a type, they are added or removed as shortcuts are; a single child `mine` created where
     // `theirs` already has one (created by another instance) is left as `theirs` has it.
-    static juce::ValueTree merge (const juce::ValueTree& base, const juce::ValueTree& mine, const juce::ValueTree& theirs);
+    // The theme (the root's THEME child) and each learn table entry are merged whole: when
+    // `mine` changed anything in one, `theirs`' becomes a copy of `mine`'s; otherwise it stays
+    // as `theirs` has it. When `mineChoseTheme` is set, `mine`'s theme is taken whole in any case.
+    static juce::ValueTree merge (const juce::ValueTree& base, const juce::ValueTree& mine, const juce::ValueTree& theirs, bool mineChoseTheme = false);
 
     // The name a damaged settings file is kept under.
     static juce::File damagedCopyFor (const juce::File& file);
@@ -63,6 +71,7 @@ private:
     juce::File file;
     juce::ValueTree base; // the settings as this instance last read or wrote them
     juce::File damagedCopy;
+    bool themeChosen = false; // the next write takes this instance's whole theme
 
     JUCE_DECLARE_NON_COPYABLE (SettingsFile)
 };

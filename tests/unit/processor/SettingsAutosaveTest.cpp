@@ -139,6 +139,14 @@ TEST (SettingsAutosave, settingsChangedInTheWindowReachTheFileWithoutClosing)
           { settings.setProperty (ids::THEME_NAME, "Night", nullptr); },
           [] (const juce::ValueTree& stored)
           { return stored.getProperty (ids::THEME_NAME).toString() == "Night"; } },
+        { "a controller learnt on another thread, the regular poll running", [&]
+          {
+              std::thread other ([&]
+                                 { settings.getChildWithName (ids::MIDI_LEARN).getChild (3).setProperty (ids::CTRL_ID, "MASTER_VOL", nullptr); });
+              other.join();
+          },
+          [] (const juce::ValueTree& stored)
+          { return stored.getChildWithName (ids::MIDI_LEARN).getChild (3).getProperty (ids::CTRL_ID).toString() == "MASTER_VOL"; } },
         { "the shortcut removed again", [&]
           { ShortcutGroup (settings, ids::PRESET).remove (0); },
           [] (const juce::ValueTree& stored)

@@ -1,5 +1,6 @@
 // The settings file shared by several instances: a damaged file is kept aside before defaults
 // are written, and one instance's write never undoes what another wrote.
+#include "controls/ThemeTree.h"
 #include "editor/QuarnelAudioProcessorEditor.h"
 #include "processor/QuarnelAudioProcessor.h"
 #include "processor/SettingsFile.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 namespace
 {
@@ -229,6 +231,7 @@ TEST (SettingsFile, aMergeAppliesOnlyThisInstancesChanges)
         const char* mine;
         const char* theirs;
         const char* merged;
+        bool mineChoseTheme = false;
     };
     const Case cases[] = {
         { "nobody else wrote: mine as it is",
@@ -278,13 +281,132 @@ TEST (SettingsFile, aMergeAppliesOnlyThisInstancesChanges)
           "<DATA><MIDI_LEARN><CC_NUMBER CTRL_ID=\"-1\"/><CC_NUMBER CTRL_ID=\"-1\"/><CC_NUMBER CTRL_ID=\"K\"/></MIDI_LEARN></DATA>",
           "<DATA><MIDI_LEARN><CC_NUMBER CTRL_ID=\"K\"/><CC_NUMBER CTRL_ID=\"-1\"/><CC_NUMBER CTRL_ID=\"-1\"/></MIDI_LEARN></DATA>",
           "<DATA><MIDI_LEARN><CC_NUMBER CTRL_ID=\"K\"/><CC_NUMBER CTRL_ID=\"-1\"/><CC_NUMBER CTRL_ID=\"K\"/></MIDI_LEARN></DATA>" },
+        { "a learnt entry mine changed is taken whole",
+          "<DATA><MIDI_LEARN><CC_NUMBER CTRL_ID=\"-1\"/><CC_NUMBER CTRL_ID=\"-1\"/></MIDI_LEARN></DATA>",
+          "<DATA><MIDI_LEARN><CC_NUMBER CTRL_ID=\"-1\"/><CC_NUMBER CTRL_ID=\"K\"/></MIDI_LEARN></DATA>",
+          "<DATA><MIDI_LEARN><CC_NUMBER CTRL_ID=\"J\" X=\"j\"/><CC_NUMBER CTRL_ID=\"J\" X=\"j\"/></MIDI_LEARN></DATA>",
+          "<DATA><MIDI_LEARN><CC_NUMBER CTRL_ID=\"J\" X=\"j\"/><CC_NUMBER CTRL_ID=\"K\"/></MIDI_LEARN></DATA>" },
+        { "a theme mine changed is taken whole, values it shares with its base included",
+          "<DATA><THEME><KNOB><A c=\"1\" d=\"1\"/></KNOB><COLOURS><C v=\"0\"/></COLOURS></THEME></DATA>",
+          "<DATA><THEME><KNOB><A c=\"2\" d=\"1\"/></KNOB><COLOURS><C v=\"0\"/></COLOURS></THEME></DATA>",
+          "<DATA W=\"1\"><THEME><KNOB><A c=\"3\" d=\"3\"/><B/></KNOB><COLOURS><C v=\"9\"/></COLOURS></THEME></DATA>",
+          "<DATA W=\"1\"><THEME><KNOB><A c=\"2\" d=\"1\"/></KNOB><COLOURS><C v=\"0\"/></COLOURS></THEME></DATA>" },
+        { "a theme mine did not change stays theirs, whole",
+          "<DATA W=\"1\"><THEME><KNOB><A c=\"1\"/></KNOB></THEME></DATA>", "<DATA W=\"2\"><THEME><KNOB><A c=\"1\"/></KNOB></THEME></DATA>",
+          "<DATA W=\"1\"><THEME><KNOB><A c=\"3\"/></KNOB></THEME></DATA>",
+          "<DATA W=\"2\"><THEME><KNOB><A c=\"3\"/></KNOB></THEME></DATA>" },
+        { "a theme chosen again as it was is taken whole",
+          "<DATA><THEME><KNOB><A c=\"1\"/></KNOB></THEME></DATA>", "<DATA><THEME><KNOB><A c=\"1\"/></KNOB></THEME></DATA>",
+          "<DATA><THEME><KNOB><A c=\"3\"/></KNOB></THEME></DATA>",
+          "<DATA><THEME><KNOB><A c=\"1\"/></KNOB></THEME></DATA>", true },
+        { "the theme shortcut list still merges by content",
+          "<DATA><SHORTCUTS><THEME><SHORTCUT P=\"a\"/></THEME></SHORTCUTS></DATA>",
+          "<DATA><SHORTCUTS><THEME><SHORTCUT P=\"a\"/><SHORTCUT P=\"m\"/></THEME></SHORTCUTS></DATA>",
+          "<DATA><SHORTCUTS><THEME><SHORTCUT P=\"a\"/><SHORTCUT P=\"t\"/></THEME></SHORTCUTS></DATA>",
+          "<DATA><SHORTCUTS><THEME><SHORTCUT P=\"a\"/><SHORTCUT P=\"t\"/><SHORTCUT P=\"m\"/></THEME></SHORTCUTS></DATA>" },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const auto merged = SettingsFile::merge (parse (c.base), parse (c.mine), parse (c.theirs));
+        const auto merged = SettingsFile::merge (parse (c.base), parse (c.mine), parse (c.theirs), c.mineChoseTheme);
         EXPECT_EQ (asText (merged), asText (parse (c.merged)));
+    }
+}
+
+// Two instances on one settings file, each loading a factory theme: whatever the order of the
+// loads, the writes soon after (the autosave's) and the quits, the file's theme is always the
+// whole theme one of them showed, never a mix; in the end the theme of the instance whose load
+// was written last.
+TEST (SettingsFile, twoInstancesLoadingThemesLeaveOneWholeThemeInTheFile)
+{
+    struct Case
+    {
+        const char* themeA;
+        const char* themeB;
+        // Steps in order, each an instance and what it does: l loads its theme, s writes as its
+        // autosave does, q quits.
+        const char* steps;
+        char endsWith;
+    };
+    const Case cases[] = {
+        { "Midnight", "Moss", "Al Bl As Bs Aq Bq", 'B' },
+        { "Midnight", "Moss", "Al Bl As Bs Bq Aq", 'B' },
+        { "Midnight", "Moss", "Al As Bl Bs Aq Bq", 'B' },
+        { "Sandstone", "Moss", "Al Bl Bs As Bq Aq", 'A' },
+        { "Midnight", "Moss", "Al Bl Aq Bq", 'B' },
+        { "Midnight", "Moss", "Bl Al Bq Aq", 'A' },
+        // B loads the theme it showed already: no change in its tree, its load still counts.
+        { "Midnight", "Default Theme", "Al As Bl Bs Bq Aq", 'B' },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.themeA) + " in A, " + c.themeB + " in B: " + c.steps);
+        ScopedTestHome home;
+        {
+            // A settings file holding the default theme, as an editor leaves it.
+            QuarnelAudioProcessor first;
+            auto settings = first.getSettings();
+            ThemeTree::setUp (settings, first.getDefaultThemeFile());
+        }
+
+        std::map<char, std::unique_ptr<QuarnelAudioProcessor>> instances;
+        instances['A'] = std::make_unique<QuarnelAudioProcessor>();
+        instances['B'] = std::make_unique<QuarnelAudioProcessor>();
+        const auto file = instances['A']->getSettingsFile();
+        std::map<char, juce::String> shown; // each instance's whole theme, as it last showed it
+        juce::StringArray everShown;
+        const auto show = [&] (char who)
+        {
+            shown[who] = asText (instances[who]->getSettings().getChildWithName (ids::THEME));
+            everShown.addIfNotAlreadyThere (shown[who]);
+        };
+        show ('A');
+        show ('B');
+
+        const auto themeFile = [] (const QuarnelAudioProcessor& p, const juce::String& name)
+        {
+            return name == ids::DEFAULT_THEME_NAME ? p.getDefaultThemeFile()
+                                                   : p.getThemesFolder().getChildFile ("Default Set/Themes/" + name + "." + ids::THEME_EXTENSION);
+        };
+        const auto storedTheme = [&]
+        {
+            const auto xml = juce::parseXML (file);
+            const auto theme = xml != nullptr ? juce::ValueTree::fromXml (*xml).getChildWithName (ids::THEME) : juce::ValueTree();
+            return theme.isValid() ? asText (theme) : juce::String();
+        };
+
+        for (const auto& step : juce::StringArray::fromTokens (c.steps, " ", ""))
+        {
+            SCOPED_TRACE (step);
+            const auto who = (char) step[0];
+            auto& p = instances[who];
+            ASSERT_NE (p, nullptr);
+
+            if (step[1] == 'l')
+            {
+                auto requests = p->getReceiveData();
+                requests.setProperty (ids::LOAD_THEME, themeFile (*p, who == 'A' ? c.themeA : c.themeB).getFullPathName(), nullptr);
+                countUp (requests, ids::LOAD_THEME_TRIG);
+                show (who);
+            }
+            else if (step[1] == 's')
+            {
+                ASSERT_TRUE (p->isSettingsWritePending());
+                p->saveSettings();
+            }
+            else
+            {
+                show (who);
+                p.reset();
+            }
+
+            EXPECT_TRUE (everShown.contains (storedTheme()));
+        }
+
+        ASSERT_NE (shown['A'], shown['B']);
+        EXPECT_TRUE (storedTheme() == shown[c.endsWith]);
     }
 }
 
