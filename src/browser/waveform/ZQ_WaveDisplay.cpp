@@ -988,8 +988,15 @@ void ZQ_WaveDisplay::setRootNoteMetadata (juce::StringPairArray& metadata) const
 void ZQ_WaveDisplay::makeLoopMetadata (juce::StringPairArray& metadata)
 {
     metadata.set (ids::wavmeta::MetaDataSource, "WAV");
-    metadata.set (ids::wavmeta::Loop0Type, "0");
-    metadata.set (ids::wavmeta::Loop0Identifier, "0");
+
+    // The file's own first loop keeps its type and identifier (and its fraction and play count,
+    // which are never written): only its start and end are the program's. A new loop is forward.
+    if (! metadata.containsKey (ids::wavmeta::Loop0Type))
+    {
+        metadata.set (ids::wavmeta::Loop0Type, "0");
+        metadata.set (ids::wavmeta::Loop0Identifier, "0");
+    }
+
     metadata.set (ids::wavmeta::SamplerData, "0");
     metadata.set (ids::wavmeta::NumSampleLoops, "1");
 }

@@ -121,6 +121,9 @@ public:
     // Sets "MidiUnityNote" and "MidiPitchFraction"; a pitch fraction the metadata already holds
     // stays when it reads as the current fine tune (it may be in the format's own unit).
     void setRootNoteMetadata (juce::StringPairArray& metadata) const;
+
+    // Marks the set as WAV metadata with one loop; a loop the file already has keeps its type
+    // and identifier, a new one is a forward loop with identifier 0.
     static void makeLoopMetadata (juce::StringPairArray& metadata);
 
     // "Loop0Start" and "Loop0End" for the oscillator's current sample, rounded to the nearest
