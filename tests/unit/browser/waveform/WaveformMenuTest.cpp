@@ -3,6 +3,9 @@
 #include "unit/browser/waveform/WavFixtures.h"
 #include "unit/browser/waveform/WaveDisplayFixture.h"
 
+#include <cmath>
+#include <limits>
+
 using namespace wavedisplayfixture;
 
 namespace
@@ -156,6 +159,7 @@ protected:
         wavfixture::Spec spec;
         spec.metadata.set ("MidiUnityNote", "48");
         wavfixture::write (current, spec);
+        view->followOscillator (osc);
         osc->loadSample (current, true);
         ASSERT_EQ (osc->getSampleLength(), 1000);
 
@@ -226,6 +230,8 @@ TEST_F (WaveWriterTest, unchangedRootAndLoopWriteLeavesTheFileAsItWas)
         { 1000000, { 500000, 500001 }, 0 },
         { 1000000, { 999999, 1000000 }, 0 },
         { 100000, pingPong, 0 }, // was written back as a forward loop
+        { 3000, { 1000, 2000 }, 0xffffff80u }, // -128 written as signed: was written back as 0
+        { 3000, { 1000, 2000 }, 0xffffff00u },
     };
 
     int n = 0;
@@ -281,6 +287,48 @@ TEST_F (WaveWriterTest, unchangedRootAndLoopWriteLeavesTheFileAsItWas)
     EXPECT_EQ (m["Loop0Identifier"], "7");
     EXPECT_EQ (m["Loop0Fraction"], juce::String (0x80000000u));
     EXPECT_EQ (m["NumSampleLoops"], "1");
+}
+
+// A pitch fraction that loading leaves aside gives way to the fine tune once it was tuned
+// after the load, also back to 0; tuned only before the load, it is written as today.
+TEST_F (WaveWriterTest, anIgnoredPitchFractionGivesWayToTuning)
+{
+    struct Case
+    {
+        float beforeLoad, afterLoad; // NaN: not tuned after the load
+        const char* fraction;
+    };
+
+    const auto untouched = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        { 0.0f, 0.5f, "128" },
+        { 0.5f, 0.0f, "0" },
+        { 0.5f, untouched, "128" },
+        { -0.5f, untouched, "0" },
+        { 0.0f, untouched, "4294967168" },
+    };
+
+    oscfixture::WavSpec spec;
+    spec.frames = oscfixture::ramp (3000);
+    spec.withSmpl = true;
+    spec.pitchFraction = 0xffffff80u;
+    spec.loops = { { 1000, 2000 } };
+    const auto file = samples.getChildFile ("tuned.wav");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.beforeLoad) + " then " + juce::String (c.afterLoad));
+        oscfixture::writeWav (file, spec);
+        setParam ("FINE_TUNE1", c.beforeLoad);
+        osc->loadSample (file, true);
+
+        if (! std::isnan (c.afterLoad))
+            setParam ("FINE_TUNE1", c.afterLoad);
+
+        view->handleMenuResult (ZQ_WaveDisplay::rootToFile);
+        EXPECT_EQ (message(), "1 of 1 written");
+        EXPECT_EQ (wavfixture::metadataOf (file)["MidiPitchFraction"], c.fraction);
+    }
 }
 
 TEST_F (WaveWriterTest, aNegativeFineTuneDoesNotReloadAsItsTop)
