@@ -215,7 +215,10 @@ void QuarnelAudioProcessorEditor::buildWaveform (int oscillator)
     auto& view = first ? waveform1 : waveform2;
     view = std::make_unique<ZQ_WaveDisplay> (parameters, first ? sampleBuffer1 : sampleBuffer2, customData, first ? slices1 : slices2, first ? indexSlices1 : indexSlices2, options, first ? oscillatorIds1 : oscillatorIds2, receiveData, messageCarrier, themeService, first ? ids::wavemenu::WAVEFORM_1 : ids::wavemenu::WAVEFORM_2, first ? ids::ROOT_NOTE1 : ids::ROOT_NOTE2, first ? playHeads1 : playHeads2, first ? waveScan1 : waveScan2);
     if (quarnel != nullptr)
+    {
         view->followAudio (quarnel->getGlobalVoice());
+        view->followOscillator (quarnel->getOscillator (first ? 0 : 1));
+    }
     groups[first ? waveA : waveB]->addAndMakeVisible (*view);
     view->setHelpText ({});
 }

@@ -648,6 +648,11 @@ void ZQ_WaveDisplay::followAudio (std::shared_ptr<GlobalVoice> globalVoice)
     }
 }
 
+void ZQ_WaveDisplay::followOscillator (std::weak_ptr<const ZQ_SampleOscillator> sampleOscillator)
+{
+    oscillator = std::move (sampleOscillator);
+}
+
 void ZQ_WaveDisplay::poll()
 {
     if (isTimerRunning() || ! canPaint())
@@ -974,11 +979,23 @@ void ZQ_WaveDisplay::setRootNoteMetadata (juce::StringPairArray& metadata) const
     const int rootNote = juce::jlimit (0, 127, (int) customData[rootNoteId]);
     metadata.set (ids::wavmeta::MidiUnityNote, juce::String (rootNote));
 
-    // A fraction that already reads as the current fine tune stays: another program's, in the
-    // format's own unit, would otherwise be replaced by one that only this program reads so.
-    if (const auto stored = SampleOscillatorHelpers::fineTuneFromPitchFraction (metadata.getValue (ids::wavmeta::MidiPitchFraction, {})))
-        if (parameterHoldsLoaded (ids.FINE_TUNE, *stored))
-            return;
+    if (metadata.containsKey (ids::wavmeta::MidiPitchFraction))
+    {
+        // A fraction that already reads as the current fine tune stays: another program's, in the
+        // format's own unit, would otherwise be replaced by one that only this program reads so.
+        // One that loading leaves aside (0, or a small negative number written as signed) stays
+        // while the fine tune is 0 and untouched since the load: no tuning replaced it.
+        if (const auto stored = SampleOscillatorHelpers::fineTuneFromPitchFraction (metadata.getValue (ids::wavmeta::MidiPitchFraction, {})))
+        {
+            if (parameterHoldsLoaded (ids.FINE_TUNE, *stored))
+                return;
+        }
+        else if (parameterHoldsLoaded (ids.FINE_TUNE, 0.0))
+        {
+            if (const auto source = oscillator.lock(); source != nullptr && source->isFineTuneAsLoaded())
+                return;
+        }
+    }
 
     // The file stores the fraction unsigned: a negative one is written as 0.
     const int fraction = juce::jmax (0, (int) (parameterValue (ids.FINE_TUNE) * 256.0f));
@@ -988,8 +1005,15 @@ void ZQ_WaveDisplay::setRootNoteMetadata (juce::StringPairArray& metadata) const
 void ZQ_WaveDisplay::makeLoopMetadata (juce::StringPairArray& metadata)
 {
     metadata.set (ids::wavmeta::MetaDataSource, "WAV");
-    metadata.set (ids::wavmeta::Loop0Type, "0");
-    metadata.set (ids::wavmeta::Loop0Identifier, "0");
+
+    // The file's own first loop keeps its type and identifier (and its fraction and play count,
+    // which are never written): only its start and end are the program's. A new loop is forward.
+    if (! metadata.containsKey (ids::wavmeta::Loop0Type))
+    {
+        metadata.set (ids::wavmeta::Loop0Type, "0");
+        metadata.set (ids::wavmeta::Loop0Identifier, "0");
+    }
+
     metadata.set (ids::wavmeta::SamplerData, "0");
     metadata.set (ids::wavmeta::NumSampleLoops, "1");
 }

@@ -18,6 +18,7 @@
 
 class GlobalVoice;
 class ThemeHelper;
+class ZQ_SampleOscillator;
 
 /*  One sample oscillator's waveform: the sample, the loop region or highlighted slice, the start,
     slice and wave-scan markers and one play head per sounding voice; it accepts dropped sample
@@ -119,8 +120,12 @@ public:
     juce::Result writeLoopCrossfade (const juce::File& file);
 
     // Sets "MidiUnityNote" and "MidiPitchFraction"; a pitch fraction the metadata already holds
-    // stays when it reads as the current fine tune (it may be in the format's own unit).
+    // stays when it reads as the current fine tune (it may be in the format's own unit), and one
+    // that loading leaves aside stays while the fine tune is 0 and unchanged since the load.
     void setRootNoteMetadata (juce::StringPairArray& metadata) const;
+
+    // Marks the set as WAV metadata with one loop; a loop the file already has keeps its type
+    // and identifier, a new one is a forward loop with identifier 0.
     static void makeLoopMetadata (juce::StringPairArray& metadata);
 
     // "Loop0Start" and "Loop0End" for the oscillator's current sample, rounded to the nearest
@@ -151,6 +156,10 @@ public:
     // counts the blocks rendered (message thread; the view keeps the state alive).
     void followAudio (std::shared_ptr<GlobalVoice> globalVoice);
     void poll() override;
+
+    // The view's oscillator, asked by the metadata writers whether the fine tune is still what
+    // the last sample load left (message thread; not kept alive by the view).
+    void followOscillator (std::weak_ptr<const ZQ_SampleOscillator> sampleOscillator);
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -258,6 +267,9 @@ private:
     std::uint32_t seenBlocks = 0;
     int idleTicks = 0;
     const MessageThreadCheck messageThread;
+
+    // The oscillator whose sample the view shows, for the metadata writers.
+    std::weak_ptr<const ZQ_SampleOscillator> oscillator;
 
     DocumentOpener opener;
 

@@ -29,6 +29,8 @@ using ParameterHost = NullAudioProcessor;
 struct Loop
 {
     juce::uint32 start = 0, end = 0;
+    juce::uint32 type = 0, fraction = 0, playCount = 0;
+    juce::int64 identifier = -1; // -1: the loop's index
 };
 
 struct WavSpec
@@ -75,7 +77,7 @@ inline void writeWav (const juce::File& file, const WavSpec& spec)
         for (juce::uint32 v : { 0u, 0u, 22675u, spec.unityNote, spec.pitchFraction, 0u, 0u, (juce::uint32) spec.loops.size(), 0u })
             smpl.writeInt ((int) v);
         for (size_t i = 0; i < spec.loops.size(); ++i)
-            for (juce::uint32 v : { (juce::uint32) i, 0u, spec.loops[i].start, spec.loops[i].end, 0u, 0u })
+            for (juce::uint32 v : { spec.loops[i].identifier < 0 ? (juce::uint32) i : (juce::uint32) spec.loops[i].identifier, spec.loops[i].type, spec.loops[i].start, spec.loops[i].end, spec.loops[i].fraction, spec.loops[i].playCount })
                 smpl.writeInt ((int) v);
         writeChunk (body, "smpl", smpl.getMemoryBlock());
     }

@@ -172,6 +172,7 @@ void ZQ_SampleOscillator::loadSample (juce::File file, bool readMetadata)
 
     reader.reset();
     openingFileLength = 0;
+    fineTuneAsLoaded = true; // whatever the load did to it
     sendWaveRefresh();
 }
 

@@ -231,6 +231,10 @@ public:
     int getOscillatorIndex() const noexcept { return oscillatorIndex; }
     const OscillatorIds& getIds() const noexcept { return ids; }
 
+    // True from the end of a sample load until "FINE_TUNE" next changes (false before any load).
+    // Any thread.
+    bool isFineTuneAsLoaded() const noexcept { return fineTuneAsLoaded.load(); }
+
     //==============================================================================
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -312,6 +316,7 @@ private:
     // Written by parameterChanged (any thread) and the rebuild; read by the voices.
     std::atomic<int> startFrame { 0 };
     std::atomic<float> startModulationRange { 0.0f };
+    std::atomic<bool> fineTuneAsLoaded { false };
 
     // Cached CUSTOM_DATA values: written by the tree callback (message thread), read by the voices.
     std::atomic<int> waveMode { 1 }, fadeMode { 1 }, unisonMode { 1 }, rootNote { 60 };

@@ -102,6 +102,9 @@ void ZQ_SampleOscillator::parameterChanged (const juce::String& parameterID, flo
 {
     // Any thread: stores values and arms the rebuild countdown; nothing here allocates or locks
     // except on the message thread, where a sleeping timer is started.
+    if (parameterID == ids.FINE_TUNE)
+        fineTuneAsLoaded = false;
+
     const auto* row = parameterTable.store (cache, parameterID, newValue);
 
     if (row == nullptr)

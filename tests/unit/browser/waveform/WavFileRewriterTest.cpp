@@ -116,7 +116,7 @@ juce::MemoryBlock samplerChunk (int loops = 2)
 }
 
 // Offsets in the rich file's sampler chunk body.
-constexpr size_t unityNote = 12, pitchFraction = 16, loop0Type = 36 + 4, loop0Start = 36 + 8, loop0End = 36 + 12;
+constexpr size_t unityNote = 12, pitchFraction = 16, loop0Start = 36 + 8, loop0End = 36 + 12;
 
 // A file as other programs write them: bext version 2 (UMID, loudness) with coding history,
 // LIST INFO with a key the framework does not know, the sampler chunk above, two cue points,
@@ -405,13 +405,14 @@ TEST_F (RewriterTest, rootNoteAndLoopWritesChangeNothingButTheirFields)
     EXPECT_TRUE (bytesOf (file) == afterRoot);
     expectTrashed (file, original);
 
-    // The loop: the first loop's type, start and end change; its identifier, the second loop,
-    // the loop count and the sampler data stay.
+    // The loop: the first loop's start and end change; its type (ping-pong), its identifier, the
+    // second loop, the loop count and the sampler data stay.
     result = WavFileRewriter::rewriteMetadata (file, setRootAndFirstLoop);
     ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
-    EXPECT_TRUE (bytesOf (file) == patched (afterRoot, sampler, { { loop0Type, 0 }, { loop0Start, 250 }, { loop0End, 625 } }));
+    EXPECT_TRUE (bytesOf (file) == patched (afterRoot, sampler, { { loop0Start, 250 }, { loop0End, 625 } }));
 
     const auto m = metadataOf (file);
+    EXPECT_EQ (m["Loop0Type"], "1");
     EXPECT_EQ (m["Loop0Start"], "250");
     EXPECT_EQ (m["Loop1Start"], "500");
     EXPECT_EQ (m["NumSampleLoops"], "2");

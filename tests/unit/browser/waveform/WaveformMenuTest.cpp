@@ -3,6 +3,9 @@
 #include "unit/browser/waveform/WavFixtures.h"
 #include "unit/browser/waveform/WaveDisplayFixture.h"
 
+#include <cmath>
+#include <limits>
+
 using namespace wavedisplayfixture;
 
 namespace
@@ -156,6 +159,7 @@ protected:
         wavfixture::Spec spec;
         spec.metadata.set ("MidiUnityNote", "48");
         wavfixture::write (current, spec);
+        view->followOscillator (osc);
         osc->loadSample (current, true);
         ASSERT_EQ (osc->getSampleLength(), 1000);
 
@@ -182,6 +186,7 @@ TEST_F (WaveWriterTest, rootAndLoopReachTheFileAndTheOldOneTheTrash)
     EXPECT_EQ (m["MidiPitchFraction"], "128");
     EXPECT_EQ (m["Loop0Start"], "250");
     EXPECT_EQ (m["Loop0End"], "625"); // 0.5 on the parameter's grid is 0.49999997: rounded
+    EXPECT_EQ (m["Loop0Type"], "0"); // the file had no loop: a forward one is added
     EXPECT_TRUE (wavfixture::bytesOf (home.trashFiles().getChildFile ("a.wav")) == before);
 
     // Wave mode 2: the loop is the whole sample.
@@ -190,44 +195,55 @@ TEST_F (WaveWriterTest, rootAndLoopReachTheFileAndTheOldOneTheTrash)
     EXPECT_EQ (wavfixture::metadataOf (current)["Loop0End"], "1000");
 }
 
-// Loading a file and writing its root and loop back with nothing edited leaves it byte for
-// byte as it was, also where the loop parameters' step of 0.00001 cannot hold the loop exactly
-// (long files, loops shorter than the length parameter's minimum) and where the pitch fraction
-// is in the format's own unit. Twice, as a user would load and write again.
+// Loading a file and writing its root, and its root and loop, back with nothing edited leaves it
+// byte for byte as it was, also where the loop parameters' step of 0.00001 cannot hold the loop
+// exactly (long files, loops shorter than the length parameter's minimum), where the pitch
+// fraction is in the format's own unit or one loading leaves aside, and where the loop is no
+// plain forward loop. Twice, as a user would load and write again.
 TEST_F (WaveWriterTest, unchangedRootAndLoopWriteLeavesTheFileAsItWas)
 {
     struct Case
     {
         int frames;
-        juce::uint32 start, end, pitchFraction;
+        oscfixture::Loop loop;
+        juce::uint32 pitchFraction;
     };
 
+    oscfixture::Loop pingPong { 1000, 20000 };
+    pingPong.type = 1;
+    pingPong.playCount = 3;
+    pingPong.identifier = 7;
+    pingPong.fraction = 0x80000000u;
+
     const Case cases[] = {
-        { 100000, 1000, 20000, 0 }, // was written back as 999 to 19999, then 998
-        { 3000, 1000, 2000, 64 },
-        { 3000, 0, 3000, 0 }, // the whole file
-        { 3000, 0, 1, 0 }, // one sample at the very start
-        { 3000, 2999, 3000, 128 }, // one sample at the very end
-        { 2049, 1234, 1235, 0 },
-        { 99999, 33333, 66667, 0xc0000000u },
-        { 1000000, 1000, 20000, 0 },
-        { 1000000, 123457, 876543, 0x40000000u },
-        { 1000000, 0, 1000000, 0 },
-        { 1000000, 0, 1, 0 },
-        { 1000000, 500000, 500001, 0 },
-        { 1000000, 999999, 1000000, 0 },
+        { 100000, { 1000, 20000 }, 0 }, // was written back as 999 to 19999, then 998
+        { 3000, { 1000, 2000 }, 64 },
+        { 3000, { 0, 3000 }, 0 }, // the whole file
+        { 3000, { 0, 1 }, 0 }, // one sample at the very start
+        { 3000, { 2999, 3000 }, 128 }, // one sample at the very end
+        { 2049, { 1234, 1235 }, 0 },
+        { 99999, { 33333, 66667 }, 0xc0000000u },
+        { 1000000, { 1000, 20000 }, 0 },
+        { 1000000, { 123457, 876543 }, 0x40000000u },
+        { 1000000, { 0, 1000000 }, 0 },
+        { 1000000, { 0, 1 }, 0 },
+        { 1000000, { 500000, 500001 }, 0 },
+        { 1000000, { 999999, 1000000 }, 0 },
+        { 100000, pingPong, 0 }, // was written back as a forward loop
+        { 3000, { 1000, 2000 }, 0xffffff80u }, // -128 written as signed: was written back as 0
+        { 3000, { 1000, 2000 }, 0xffffff00u },
     };
 
     int n = 0;
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.frames) + ": " + juce::String (c.start) + " to " + juce::String (c.end));
+        SCOPED_TRACE (juce::String (c.frames) + ": " + juce::String (c.loop.start) + " to " + juce::String (c.loop.end) + ", type " + juce::String (c.loop.type) + ", fraction " + juce::String (c.pitchFraction));
         oscfixture::WavSpec spec;
         spec.frames = oscfixture::ramp (c.frames);
         spec.withSmpl = true;
         spec.pitchFraction = c.pitchFraction;
-        spec.loops = { { c.start, c.end } };
+        spec.loops = { c.loop };
         const auto file = samples.getChildFile ("loop" + juce::String (n++) + ".wav");
         oscfixture::writeWav (file, spec);
         const auto before = wavfixture::bytesOf (file);
@@ -238,22 +254,81 @@ TEST_F (WaveWriterTest, unchangedRootAndLoopWriteLeavesTheFileAsItWas)
             osc->loadSample (file, true);
             ASSERT_EQ (waveMode(), ZQ_SampleOscillator::poly);
 
-            view->handleMenuResult (ZQ_WaveDisplay::rootLoopToFile);
-            EXPECT_EQ (message(), "1 of 1 written");
-            EXPECT_TRUE (wavfixture::bytesOf (file) == before) << wavfixture::metadataOf (file)["Loop0Start"] << " to " << wavfixture::metadataOf (file)["Loop0End"];
+            for (const auto item : { ZQ_WaveDisplay::rootToFile, ZQ_WaveDisplay::rootLoopToFile })
+            {
+                view->handleMenuResult (item);
+                EXPECT_EQ (message(), "1 of 1 written");
+                const auto m = wavfixture::metadataOf (file);
+                EXPECT_TRUE (wavfixture::bytesOf (file) == before) << item << ": " << m["Loop0Start"] << " to " << m["Loop0End"] << ", type " << m["Loop0Type"] << ", fraction " << m["MidiPitchFraction"];
+            }
         }
     }
 
     // Edited, the loop and the fine tune are written from the parameters, the loop rounded
-    // (0.02 on the parameter's grid gives 1999.99996).
-    const auto first = samples.getChildFile ("loop0.wav");
+    // (0.02 on the parameter's grid gives 1999.99996); the loop's own type, identifier,
+    // fraction and play count stay.
+    oscfixture::WavSpec spec;
+    spec.frames = oscfixture::ramp (100000);
+    spec.withSmpl = true;
+    spec.loops = { pingPong };
+    const auto first = samples.getChildFile ("edited.wav");
+    oscfixture::writeWav (first, spec);
     osc->loadSample (first, true);
     setParam ("LOOP_START1", 0.02f);
+    setParam ("LOOP_LENGTH1", 0.5f);
     setParam ("FINE_TUNE1", 0.5f);
     view->handleMenuResult (ZQ_WaveDisplay::rootLoopToFile);
     const auto m = wavfixture::metadataOf (first);
     EXPECT_EQ (m["Loop0Start"], "2000");
+    EXPECT_EQ (m["Loop0End"], "51000");
     EXPECT_EQ (m["MidiPitchFraction"], "128");
+    EXPECT_EQ (m["Loop0Type"], "1");
+    EXPECT_EQ (m["Loop0PlayCount"], "3");
+    EXPECT_EQ (m["Loop0Identifier"], "7");
+    EXPECT_EQ (m["Loop0Fraction"], juce::String (0x80000000u));
+    EXPECT_EQ (m["NumSampleLoops"], "1");
+}
+
+// A pitch fraction that loading leaves aside gives way to the fine tune once it was tuned
+// after the load, also back to 0; tuned only before the load, it is written as today.
+TEST_F (WaveWriterTest, anIgnoredPitchFractionGivesWayToTuning)
+{
+    struct Case
+    {
+        float beforeLoad, afterLoad; // NaN: not tuned after the load
+        const char* fraction;
+    };
+
+    const auto untouched = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        { 0.0f, 0.5f, "128" },
+        { 0.5f, 0.0f, "0" },
+        { 0.5f, untouched, "128" },
+        { -0.5f, untouched, "0" },
+        { 0.0f, untouched, "4294967168" },
+    };
+
+    oscfixture::WavSpec spec;
+    spec.frames = oscfixture::ramp (3000);
+    spec.withSmpl = true;
+    spec.pitchFraction = 0xffffff80u;
+    spec.loops = { { 1000, 2000 } };
+    const auto file = samples.getChildFile ("tuned.wav");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.beforeLoad) + " then " + juce::String (c.afterLoad));
+        oscfixture::writeWav (file, spec);
+        setParam ("FINE_TUNE1", c.beforeLoad);
+        osc->loadSample (file, true);
+
+        if (! std::isnan (c.afterLoad))
+            setParam ("FINE_TUNE1", c.afterLoad);
+
+        view->handleMenuResult (ZQ_WaveDisplay::rootToFile);
+        EXPECT_EQ (message(), "1 of 1 written");
+        EXPECT_EQ (wavfixture::metadataOf (file)["MidiPitchFraction"], c.fraction);
+    }
 }
 
 TEST_F (WaveWriterTest, aNegativeFineTuneDoesNotReloadAsItsTop)
