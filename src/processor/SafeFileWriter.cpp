@@ -155,7 +155,7 @@ juce::Result SafeFileWriter::moveIntoPlace (const juce::File& newFile, const juc
     if (! S_ISREG (info.st_mode))
         return fail ("something other than a file stands there");
 
-    if (::chmod (newFile.getFullPathName().toRawUTF8(), info.st_mode & 07777) != 0)
+    if (! HiddenTemporaryFile::takeOwnerAndMode (newFile, target))
         return fail ("the new file cannot be given the old one's permissions");
 
     // The old version gets its second name while its own still holds it.
