@@ -35,11 +35,12 @@ public:
     };
 
     // Makes the file hold exactly these bytes. Its folder (the folder of the file a link names)
-    // must exist.
-    static juce::Result replaceFile (const juce::File& file, const void* data, size_t size, OldVersion oldVersion);
+    // must exist. When the file does not exist and `madeLike` names a file (the one it was before
+    // it was moved aside), the new file takes that file's owner, group and permissions.
+    static juce::Result replaceFile (const juce::File& file, const void* data, size_t size, OldVersion oldVersion, const juce::File& madeLike = {});
 
     // The element in the framework's default XML text form, through replaceFile.
-    static juce::Result writeXml (const juce::XmlElement& xml, const juce::File& file, OldVersion oldVersion = OldVersion::toTrash);
+    static juce::Result writeXml (const juce::XmlElement& xml, const juce::File& file, OldVersion oldVersion = OldVersion::toTrash, const juce::File& madeLike = {});
 
     // Makes the file hold exactly these bytes, the old version going to the trash. A file that
     // already holds them is left untouched. Missing parent folders are created.
