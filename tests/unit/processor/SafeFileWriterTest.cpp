@@ -226,6 +226,8 @@ TEST (SafeFileWriter, aSaveOverALinkReplacesTheFileItNamesAndKeepsTheLinkAndItsP
     ASSERT_TRUE (elsewhere.createDirectory());
     const auto samples = home.folder().getChildFile ("My Samples");
     ASSERT_TRUE (samples.createDirectory());
+    const auto links = home.folder().getChildFile ("Links");
+    ASSERT_TRUE (links.createDirectory());
 
     int edit = 0;
     struct Case
@@ -234,27 +236,33 @@ TEST (SafeFileWriter, aSaveOverALinkReplacesTheFileItNamesAndKeepsTheLinkAndItsP
         juce::File name;
         juce::File target;
         bool relative;                 // the link's text is relative to its folder
-        bool chained;                  // the link names a link that names the file
+        juce::File via;                // the link names this link, which names the file; none when empty
+        bool viaRelative;              // that link's text is relative to its own folder
         bool trashed;                  // the old version goes to the trash
         std::function<void()> save;
     };
+    const auto savePreset = [&] (const char* name)
+    {
+        setCutoff (p, (float) ++edit / 10.0f);
+        p.savePresetFile (p.getPresetsFolder().getChildFile (name));
+    };
     const Case cases[] = {
-        { "preset", p.getPresetsFolder().getChildFile ("Mine.quarnel"), elsewhere.getChildFile ("Mine.quarnel"), false, false, true, [&]
-          {
-              setCutoff (p, (float) ++edit / 10.0f);
-              p.savePresetFile (p.getPresetsFolder().getChildFile ("Mine.quarnel"));
-          } },
-        { "theme", p.getThemesFolder().getChildFile ("Mine.qnTheme"), elsewhere.getChildFile ("Mine.qnTheme"), true, false, true, [&]
+        { "preset", p.getPresetsFolder().getChildFile ("Mine.quarnel"), elsewhere.getChildFile ("Mine.quarnel"), false, {}, false, true, [&]
+          { savePreset ("Mine.quarnel"); } },
+        { "preset through a relative link in a third folder", p.getPresetsFolder().getChildFile ("Chain.quarnel"), elsewhere.getChildFile ("Chain.quarnel"),
+          true, links.getChildFile ("link to Chain.quarnel"), true, true, [&]
+          { savePreset ("Chain.quarnel"); } },
+        { "theme", p.getThemesFolder().getChildFile ("Mine.qnTheme"), elsewhere.getChildFile ("Mine.qnTheme"), true, {}, false, true, [&]
           {
               settings.getChildWithName (ids::THEME).setProperty ("MARK", ++edit, nullptr);
               p.saveThemeFile (p.getThemesFolder().getChildFile ("Mine.qnTheme"));
           } },
-        { "settings", p.getSettingsFile(), elsewhere.getChildFile (".quarnel-settings.xml"), false, true, false, [&]
+        { "settings", p.getSettingsFile(), elsewhere.getChildFile (".quarnel-settings.xml"), false, elsewhere.getChildFile ("link to .quarnel-settings.xml"), false, false, [&]
           {
               settings.setProperty (ids::GLOBAL_WIDTH, 1300 + ++edit, nullptr);
               p.saveSettings();
           } },
-        { "WAV metadata", samples.getChildFile ("Kick.wav"), elsewhere.getChildFile ("Kick.wav"), true, true, true, [&]
+        { "WAV metadata", samples.getChildFile ("Kick.wav"), elsewhere.getChildFile ("Kick.wav"), true, elsewhere.getChildFile ("link to Kick.wav"), false, true, [&]
           {
               const auto note = juce::String (40 + ++edit);
               ASSERT_TRUE (WavFileRewriter::rewriteMetadata (samples.getChildFile ("Kick.wav"), [note] (juce::StringPairArray& metadata, const juce::AudioFormatReader&)
@@ -275,10 +283,11 @@ TEST (SafeFileWriter, aSaveOverALinkReplacesTheFileItNamesAndKeepsTheLinkAndItsP
             c.save();
         ASSERT_TRUE (c.name.moveFileTo (c.target));
         ASSERT_EQ (::chmod (c.target.getFullPathName().toRawUTF8(), 0640), 0);
-        const auto linked = c.chained ? elsewhere.getChildFile ("link to " + c.target.getFileName()) : c.target;
-        if (c.chained)
+        const auto linked = c.via != juce::File() ? c.via : c.target;
+        const auto viaText = c.viaRelative ? c.target.getRelativePathFrom (c.via.getParentDirectory()) : c.target.getFullPathName();
+        if (c.via != juce::File())
         {
-            ASSERT_TRUE (c.target.createSymbolicLink (linked, true));
+            ASSERT_EQ (::symlink (viaText.toRawUTF8(), c.via.getFullPathName().toRawUTF8()), 0);
         }
         const auto text = c.relative ? linked.getRelativePathFrom (c.name.getParentDirectory()) : linked.getFullPathName();
         ASSERT_EQ (::symlink (text.toRawUTF8(), c.name.getFullPathName().toRawUTF8()), 0);
@@ -286,18 +295,25 @@ TEST (SafeFileWriter, aSaveOverALinkReplacesTheFileItNamesAndKeepsTheLinkAndItsP
         const auto before = bytesOf (c.target);
         const auto entries = namesIn (c.name.getParentDirectory());
         const auto entriesElsewhere = namesIn (elsewhere);
+        const auto entriesOfLinks = namesIn (links);
         const int trashed = copiesIn (home.trashFiles(), before);
 
         c.save();
 
         EXPECT_TRUE (c.name.isSymbolicLink());
         EXPECT_EQ (c.name.getNativeLinkedTarget(), text);
+        if (c.via != juce::File())
+        {
+            EXPECT_TRUE (c.via.isSymbolicLink());
+            EXPECT_EQ (c.via.getNativeLinkedTarget(), viaText);
+        }
         EXPECT_NE (bytesOf (c.target), before);
         EXPECT_GT (c.target.getSize(), 0);
         EXPECT_EQ (lstatOf (c.target).st_mode & 07777, 0640u);
         EXPECT_EQ (copiesIn (home.trashFiles(), before), trashed + (c.trashed ? 1 : 0));
         EXPECT_EQ (namesIn (c.name.getParentDirectory()), entries);
         EXPECT_EQ (namesIn (elsewhere), entriesElsewhere);
+        EXPECT_EQ (namesIn (links), entriesOfLinks);
     }
 }
 
