@@ -155,7 +155,7 @@ juce::Result SafeFileWriter::moveIntoPlace (const juce::File& newFile, const juc
     if (! S_ISREG (info.st_mode))
         return fail ("something other than a file stands there");
 
-    if (::chmod (newFile.getFullPathName().toRawUTF8(), info.st_mode & 07777) != 0)
+    if (! HiddenTemporaryFile::takeOwnerAndMode (newFile, target))
         return fail ("the new file cannot be given the old one's permissions");
 
     // The old version gets its second name while its own still holds it.
@@ -180,7 +180,7 @@ juce::Result SafeFileWriter::moveIntoPlace (const juce::File& newFile, const juc
     return juce::Result::ok();
 }
 
-juce::Result SafeFileWriter::replaceFile (const juce::File& file, const void* data, size_t size, OldVersion oldVersion)
+juce::Result SafeFileWriter::replaceFile (const juce::File& file, const void* data, size_t size, OldVersion oldVersion, const juce::File& madeLike)
 {
     if (file == juce::File())
         return fail ("no file");
@@ -222,14 +222,20 @@ juce::Result SafeFileWriter::replaceFile (const juce::File& file, const void* da
     if (! ReplacementSteps::reached (Step::newVersionWritten))
         return fail ("the new file could not be written");
 
+    struct stat info;
+
+    if (madeLike.existsAsFile() && ::lstat (target.getFullPathName().toRawUTF8(), &info) != 0
+        && ! HiddenTemporaryFile::takeOwnerAndMode (newFile, madeLike))
+        return fail ("the new file cannot be given the permissions of the file it stands for");
+
     return moveIntoPlace (newFile, target, oldVersion);
 }
 
-juce::Result SafeFileWriter::writeXml (const juce::XmlElement& xml, const juce::File& file, OldVersion oldVersion)
+juce::Result SafeFileWriter::writeXml (const juce::XmlElement& xml, const juce::File& file, OldVersion oldVersion, const juce::File& madeLike)
 {
     juce::MemoryOutputStream text;
     xml.writeTo (text);
-    return replaceFile (file, text.getData(), text.getDataSize(), oldVersion);
+    return replaceFile (file, text.getData(), text.getDataSize(), oldVersion, madeLike);
 }
 
 bool SafeFileWriter::replaceContent (const juce::File& file, const void* data, size_t size)

@@ -13,8 +13,10 @@
     where links are impossible; see FreedesktopTrash), or, when no trash can be used, it is
     copied to its one checked "<name>.bak" beside it, which replaces an earlier one; or nothing
     is kept where asked. Then one rename() puts the new file under the name, so the name is never
-    missing, not even after a crash. The new file gets the old one's permissions; a file that did
-    not exist gets 0666 less the umask.
+    missing, not even after a crash. The new file gets the old one's owner and group where the
+    system allows it, and its permissions, or, on a file system that takes no permissions, the
+    ones it gives where they are no wider (HiddenTemporaryFile::takeOwnerAndMode); a file that
+    did not exist gets 0666 less the umask.
 
     Any failure leaves the old file byte for byte where it was, removes the temporary file and
     returns a failed result with a short reason; success means the new bytes are in place.
@@ -33,11 +35,12 @@ public:
     };
 
     // Makes the file hold exactly these bytes. Its folder (the folder of the file a link names)
-    // must exist.
-    static juce::Result replaceFile (const juce::File& file, const void* data, size_t size, OldVersion oldVersion);
+    // must exist. When the file does not exist and `madeLike` names a file (the one it was before
+    // it was moved aside), the new file takes that file's owner, group and permissions.
+    static juce::Result replaceFile (const juce::File& file, const void* data, size_t size, OldVersion oldVersion, const juce::File& madeLike = {});
 
     // The element in the framework's default XML text form, through replaceFile.
-    static juce::Result writeXml (const juce::XmlElement& xml, const juce::File& file, OldVersion oldVersion = OldVersion::toTrash);
+    static juce::Result writeXml (const juce::XmlElement& xml, const juce::File& file, OldVersion oldVersion = OldVersion::toTrash, const juce::File& madeLike = {});
 
     // Makes the file hold exactly these bytes, the old version going to the trash. A file that
     // already holds them is left untouched. Missing parent folders are created.

@@ -326,6 +326,7 @@ bool SettingsFile::readUnderLock (juce::ValueTree& tree)
         return false;
 
     damagedCopy = copy;
+    keptAside = copy;
     return true;
 }
 
@@ -355,12 +356,13 @@ juce::Result SettingsFile::write (const juce::ValueTree& settings)
     if (xml == nullptr)
         return juce::Result::fail ("the settings could not be turned into XML");
 
-    const auto result = SafeFileWriter::writeXml (*xml, file, SafeFileWriter::OldVersion::replace);
+    const auto result = SafeFileWriter::writeXml (*xml, file, SafeFileWriter::OldVersion::replace, keptAside);
 
     if (result.wasOk())
     {
         base = settings.createCopy();
         themeChosen = false;
+        keptAside = juce::File();
     }
 
     return result;

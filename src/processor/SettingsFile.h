@@ -16,7 +16,8 @@
     A file that exists but does not parse is never written over: it is first renamed to
     "Settings.damaged.xml" (numbered when that is taken) beside it, and the caller hears of it
     through takeDamagedCopy. When the name is a symbolic link, the file it names is renamed so
-    beside itself and the link stays: the next write makes that file anew.
+    beside itself and the link stays. The next write makes that file anew, with the damaged
+    file's owner, group and permissions.
 
     Message thread, or a thread holding its lock.
 */
@@ -72,6 +73,7 @@ private:
     juce::ValueTree base; // the settings as this instance last read or wrote them
     juce::File damagedCopy;
     bool themeChosen = false; // the next write takes this instance's whole theme
+    juce::File keptAside; // the damaged file, until a write has made the file anew
 
     JUCE_DECLARE_NON_COPYABLE (SettingsFile)
 };

@@ -1,4 +1,5 @@
 #include "wrappers/FreedesktopTrash.h"
+#include "wrappers/FileSystemCalls.h"
 #include "wrappers/HiddenTemporaryFile.h"
 #include "wrappers/ReplacementSteps.h"
 
@@ -8,8 +9,6 @@
 #include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
-
-FreedesktopTrash::FileSystemCalls FreedesktopTrash::fileSystemCalls { ::stat, ::link };
 
 namespace
 {
@@ -48,7 +47,7 @@ bool deviceOf (const juce::File& file, dev_t& device)
 {
     struct stat info;
 
-    if (FreedesktopTrash::fileSystemCalls.stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+    if (FileSystemCalls::current.stat (file.getFullPathName().toRawUTF8(), &info) != 0)
         return false;
 
     device = info.st_dev;
@@ -222,7 +221,7 @@ juce::File keepIn (const Trash& trash, const juce::File& file)
 
     if (ReplacementSteps::reached (ReplacementSteps::Step::trashRecordWritten))
     {
-        if (FreedesktopTrash::fileSystemCalls.link (file.getFullPathName().toRawUTF8(), slot.getFullPathName().toRawUTF8()) == 0)
+        if (FileSystemCalls::current.link (file.getFullPathName().toRawUTF8(), slot.getFullPathName().toRawUTF8()) == 0)
             return slot;
 
         const auto copy = HiddenTemporaryFile::createCopy (file, slot);

@@ -46,13 +46,4 @@ public:
     // The "Path=" value of a restore record: the path with every byte outside the unreserved
     // set and '/' written as %XX.
     static juce::String escapePath (const juce::String& path);
-
-    // The calls that tell file systems apart, replaceable by tests that stand in for a drive of
-    // another kind (another device, no hard links). The defaults are the system's.
-    struct FileSystemCalls
-    {
-        int (*stat) (const char* path, struct stat* info);
-        int (*link) (const char* existing, const char* newName);
-    };
-    static FileSystemCalls fileSystemCalls;
 };

@@ -1,4 +1,5 @@
 #include "wrappers/HiddenTemporaryFile.h"
+#include "wrappers/FileSystemCalls.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -73,11 +74,41 @@ juce::File HiddenTemporaryFile::createCopy (const juce::File& source, const juce
         }
     }
 
-    if (written && sameContent (source, copy) && ::chmod (copy.getFullPathName().toRawUTF8(), info.st_mode & 07777) == 0)
+    if (written && sameContent (source, copy) && takeOwnerAndMode (copy, source))
         return copy;
 
     copy.deleteFile();
     return {};
+}
+
+bool HiddenTemporaryFile::takeOwnerAndMode (const juce::File& file, const juce::File& model)
+{
+    const auto& calls = FileSystemCalls::current;
+    const auto path = file.getFullPathName();
+    struct stat wanted, now;
+
+    if (calls.stat (model.getFullPathName().toRawUTF8(), &wanted) != 0 || calls.stat (path.toRawUTF8(), &now) != 0)
+        return false;
+
+    const auto keepOwner = (uid_t) -1;
+    const auto keepGroup = (gid_t) -1;
+    const auto owner = now.st_uid != wanted.st_uid ? wanted.st_uid : keepOwner;
+    const auto group = now.st_gid != wanted.st_gid ? wanted.st_gid : keepGroup;
+
+    // Not being given the owner or group is no reason to fail.
+    if ((owner != keepOwner || group != keepGroup) && calls.chown (path.toRawUTF8(), owner, group) != 0
+        && owner != keepOwner && group != keepGroup)
+        calls.chown (path.toRawUTF8(), keepOwner, group);
+
+    const auto mode = (mode_t) (wanted.st_mode & 07777);
+
+    if (calls.chmod (path.toRawUTF8(), mode) == 0)
+        return true;
+
+    if (errno != ENOSYS && errno != EOPNOTSUPP && errno != EPERM)
+        return false;
+
+    return calls.stat (path.toRawUTF8(), &now) == 0 && (now.st_mode & 07777 & ~mode) == 0;
 }
 
 bool HiddenTemporaryFile::sameContent (const juce::File& a, const juce::File& b)

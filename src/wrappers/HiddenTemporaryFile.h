@@ -18,8 +18,17 @@ public:
     static juce::File create (const juce::File& target, mode_t mode);
 
     // Makes such a file for `target` holding a copy of `source`, read back and compared byte for
-    // byte, with the source's permissions. Empty (and nothing left) when that fails.
+    // byte, with the source's owner, group and permissions (see takeOwnerAndMode). Empty (and
+    // nothing left) when that fails.
     static juce::File createCopy (const juce::File& source, const juce::File& target);
+
+    // Gives a file this program made (a new version, a copy) the owner, group and permissions of
+    // `model`. Owner and group first, where the system allows it (a file it does not allow to be
+    // given away keeps the owner, and takes the group if it can); a change of owner may clear
+    // set-id bits, so the mode comes after. Where the file system cannot take a mode (ENOSYS,
+    // EOPNOTSUPP, EPERM) the file keeps the one it shows, as long as that has no permission bit
+    // `model`'s lacks. False when the file cannot be given the mode within those bounds.
+    static bool takeOwnerAndMode (const juce::File& file, const juce::File& model);
 
     // True when both files hold the same bytes.
     static bool sameContent (const juce::File& a, const juce::File& b);

@@ -226,6 +226,8 @@ TEST (SafeFileWriter, aSaveOverALinkReplacesTheFileItNamesAndKeepsTheLinkAndItsP
     ASSERT_TRUE (elsewhere.createDirectory());
     const auto samples = home.folder().getChildFile ("My Samples");
     ASSERT_TRUE (samples.createDirectory());
+    const auto links = home.folder().getChildFile ("Links");
+    ASSERT_TRUE (links.createDirectory());
 
     int edit = 0;
     struct Case
@@ -234,27 +236,33 @@ TEST (SafeFileWriter, aSaveOverALinkReplacesTheFileItNamesAndKeepsTheLinkAndItsP
         juce::File name;
         juce::File target;
         bool relative;                 // the link's text is relative to its folder
-        bool chained;                  // the link names a link that names the file
+        juce::File via;                // the link names this link, which names the file; none when empty
+        bool viaRelative;              // that link's text is relative to its own folder
         bool trashed;                  // the old version goes to the trash
         std::function<void()> save;
     };
+    const auto savePreset = [&] (const char* name)
+    {
+        setCutoff (p, (float) ++edit / 10.0f);
+        p.savePresetFile (p.getPresetsFolder().getChildFile (name));
+    };
     const Case cases[] = {
-        { "preset", p.getPresetsFolder().getChildFile ("Mine.quarnel"), elsewhere.getChildFile ("Mine.quarnel"), false, false, true, [&]
-          {
-              setCutoff (p, (float) ++edit / 10.0f);
-              p.savePresetFile (p.getPresetsFolder().getChildFile ("Mine.quarnel"));
-          } },
-        { "theme", p.getThemesFolder().getChildFile ("Mine.qnTheme"), elsewhere.getChildFile ("Mine.qnTheme"), true, false, true, [&]
+        { "preset", p.getPresetsFolder().getChildFile ("Mine.quarnel"), elsewhere.getChildFile ("Mine.quarnel"), false, {}, false, true, [&]
+          { savePreset ("Mine.quarnel"); } },
+        { "preset through a relative link in a third folder", p.getPresetsFolder().getChildFile ("Chain.quarnel"), elsewhere.getChildFile ("Chain.quarnel"),
+          true, links.getChildFile ("link to Chain.quarnel"), true, true, [&]
+          { savePreset ("Chain.quarnel"); } },
+        { "theme", p.getThemesFolder().getChildFile ("Mine.qnTheme"), elsewhere.getChildFile ("Mine.qnTheme"), true, {}, false, true, [&]
           {
               settings.getChildWithName (ids::THEME).setProperty ("MARK", ++edit, nullptr);
               p.saveThemeFile (p.getThemesFolder().getChildFile ("Mine.qnTheme"));
           } },
-        { "settings", p.getSettingsFile(), elsewhere.getChildFile (".quarnel-settings.xml"), false, true, false, [&]
+        { "settings", p.getSettingsFile(), elsewhere.getChildFile (".quarnel-settings.xml"), false, elsewhere.getChildFile ("link to .quarnel-settings.xml"), false, false, [&]
           {
               settings.setProperty (ids::GLOBAL_WIDTH, 1300 + ++edit, nullptr);
               p.saveSettings();
           } },
-        { "WAV metadata", samples.getChildFile ("Kick.wav"), elsewhere.getChildFile ("Kick.wav"), true, true, true, [&]
+        { "WAV metadata", samples.getChildFile ("Kick.wav"), elsewhere.getChildFile ("Kick.wav"), true, elsewhere.getChildFile ("link to Kick.wav"), false, true, [&]
           {
               const auto note = juce::String (40 + ++edit);
               ASSERT_TRUE (WavFileRewriter::rewriteMetadata (samples.getChildFile ("Kick.wav"), [note] (juce::StringPairArray& metadata, const juce::AudioFormatReader&)
@@ -275,10 +283,11 @@ TEST (SafeFileWriter, aSaveOverALinkReplacesTheFileItNamesAndKeepsTheLinkAndItsP
             c.save();
         ASSERT_TRUE (c.name.moveFileTo (c.target));
         ASSERT_EQ (::chmod (c.target.getFullPathName().toRawUTF8(), 0640), 0);
-        const auto linked = c.chained ? elsewhere.getChildFile ("link to " + c.target.getFileName()) : c.target;
-        if (c.chained)
+        const auto linked = c.via != juce::File() ? c.via : c.target;
+        const auto viaText = c.viaRelative ? c.target.getRelativePathFrom (c.via.getParentDirectory()) : c.target.getFullPathName();
+        if (c.via != juce::File())
         {
-            ASSERT_TRUE (c.target.createSymbolicLink (linked, true));
+            ASSERT_EQ (::symlink (viaText.toRawUTF8(), c.via.getFullPathName().toRawUTF8()), 0);
         }
         const auto text = c.relative ? linked.getRelativePathFrom (c.name.getParentDirectory()) : linked.getFullPathName();
         ASSERT_EQ (::symlink (text.toRawUTF8(), c.name.getFullPathName().toRawUTF8()), 0);
@@ -286,18 +295,25 @@ TEST (SafeFileWriter, aSaveOverALinkReplacesTheFileItNamesAndKeepsTheLinkAndItsP
         const auto before = bytesOf (c.target);
         const auto entries = namesIn (c.name.getParentDirectory());
         const auto entriesElsewhere = namesIn (elsewhere);
+        const auto entriesOfLinks = namesIn (links);
         const int trashed = copiesIn (home.trashFiles(), before);
 
         c.save();
 
         EXPECT_TRUE (c.name.isSymbolicLink());
         EXPECT_EQ (c.name.getNativeLinkedTarget(), text);
+        if (c.via != juce::File())
+        {
+            EXPECT_TRUE (c.via.isSymbolicLink());
+            EXPECT_EQ (c.via.getNativeLinkedTarget(), viaText);
+        }
         EXPECT_NE (bytesOf (c.target), before);
         EXPECT_GT (c.target.getSize(), 0);
         EXPECT_EQ (lstatOf (c.target).st_mode & 07777, 0640u);
         EXPECT_EQ (copiesIn (home.trashFiles(), before), trashed + (c.trashed ? 1 : 0));
         EXPECT_EQ (namesIn (c.name.getParentDirectory()), entries);
         EXPECT_EQ (namesIn (elsewhere), entriesElsewhere);
+        EXPECT_EQ (namesIn (links), entriesOfLinks);
     }
 }
 
@@ -652,4 +668,163 @@ TEST (SafeFileWriter, savesOnADriveWithoutHardLinksKeepOldVersionsInThatDrivesTr
     EXPECT_EQ (namesIn (folder).joinIntoString (","), "Poly Warm Saw.quarnel,Poly Warm Saw.quarnel.bak");
     EXPECT_EQ (bytesOf (folder.getChildFile ("Poly Warm Saw.quarnel.bak")), versions[3]);
     EXPECT_EQ (bytesOf (preset), versions[4]);
+}
+
+TEST (SafeFileWriter, savesOnADriveThatTakesNoPermissionsGoOnWithTheModeItGivesButNeverAWiderOne)
+{
+    struct Drive
+    {
+        const char* what;
+        int error;            // what chmod and chown fail with there
+        bool hardLinks;
+        mode_t shownMode;     // every file there shows it; 0: files show their own
+        mode_t oldMode;       // given to each old file before it is saved over; 0: as it was made
+        bool saves;
+    };
+    const Drive drives[] = {
+        { "FAT through FUSE: ENOSYS, no hard links, every file 0755", ENOSYS, false, 0755, 0, true },
+        { "EPERM, no hard links, every file 0644", EPERM, false, 0644, 0, true },
+        { "EOPNOTSUPP, hard links, every file 0755", EOPNOTSUPP, true, 0755, 0, true },
+        { "EPERM, own modes, old 0644: the new file keeps 0600", EPERM, true, 0, 0644, true },
+        { "EPERM, own modes, old 0444: the new file would be wider", EPERM, false, 0, 0444, false },
+    };
+
+    for (const auto& d : drives)
+    {
+        SCOPED_TRACE (d.what);
+        ScopedTestHome home;
+        QuarnelAudioProcessor p;
+        auto settings = p.getSettings();
+        ThemeTree::setUp (settings, p.getThemesFolder().getChildFile ("Default Theme.qnTheme"));
+        MessageLog log;
+        auto options = p.getOptions();
+        options.addListener (&log);
+
+        const auto drive = realFolderOf (home.documents());
+        const auto driveTrash = drive.getChildFile (".Trash-" + juce::String ((juce::int64) ::getuid()));
+        const auto preset = p.getPresetsFolder().getChildFile ("Mine.quarnel");
+        const auto theme = p.getThemesFolder().getChildFile ("Mine.qnTheme");
+        int edit = 0;
+
+        struct Case
+        {
+            juce::File file;
+            bool trashed;
+            std::function<juce::String()> save;
+        };
+        const Case cases[] = {
+            { preset, true, [&]
+              {
+                  setCutoff (p, (float) ++edit / 10.0f);
+                  p.savePresetFile (preset);
+                  return log.take(); } },
+            { theme, true, [&]
+              {
+                  settings.getChildWithName (ids::THEME).setProperty ("MARK", ++edit, nullptr);
+                  p.saveThemeFile (theme);
+                  return log.take(); } },
+            { p.getSettingsFile(), false, [&]
+              {
+                  settings.setProperty (ids::GLOBAL_WIDTH, 1200 + ++edit, nullptr);
+                  p.saveSettings();
+                  return log.take(); } },
+        };
+
+        ScopedFileSystemStandIn standIn ({ drive, d.hardLinks, d.error, d.shownMode });
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.file.getFileName());
+            ASSERT_EQ (c.save(), juce::String()); // a new file, or one the drive already shows
+            if (d.oldMode != 0)
+            {
+                ASSERT_EQ (::chmod (c.file.getFullPathName().toRawUTF8(), d.oldMode), 0);
+            }
+            const auto before = bytesOf (c.file);
+            const auto oldMode = shownStatOf (c.file).st_mode & 07777;
+            const auto entries = namesIn (c.file.getParentDirectory());
+            const int kept = copiesIn (driveTrash, before);
+
+            const auto report = c.save();
+
+            EXPECT_EQ (namesIn (c.file.getParentDirectory()), entries);
+            EXPECT_EQ (shownStatOf (c.file).st_mode & 07777 & ~oldMode, 0u);
+            EXPECT_EQ (copiesIn (home.trashFiles(), before), 0);
+
+            if (d.saves)
+            {
+                EXPECT_EQ (report, juce::String());
+                EXPECT_NE (bytesOf (c.file), before);
+                EXPECT_EQ (copiesIn (driveTrash, before), kept + (c.trashed ? 1 : 0));
+                EXPECT_TRUE (trashIsWhole (driveTrash));
+            }
+            else
+            {
+                EXPECT_EQ (report, "Could not save " + c.file.getFileName() + "!");
+                EXPECT_EQ (bytesOf (c.file), before);
+                EXPECT_EQ (copiesIn (driveTrash, before), kept);
+            }
+        }
+
+        options.removeListener (&log);
+    }
+}
+
+TEST (SafeFileWriter, aReplacedFileAndItsKeptOldVersionKeepTheOwnerAndGroup)
+{
+    const auto group = otherGroupForTests();
+    if (group == (gid_t) -1)
+        GTEST_SKIP() << "no group other than the user's own to give a file";
+    // Only root may give a file to another user.
+    const auto owner = ::geteuid() == 0 ? (uid_t) 1000 : ::geteuid();
+
+    struct Case
+    {
+        const char* what;
+        bool onDrive;   // on a drive of its own without hard links: the trash gets a copy
+        bool noTrash;   // no trash can be made: the old version is copied to ".bak"
+    };
+    const Case cases[] = {
+        { "home trash, hard link", false, false },
+        { "drive's trash, a copy", true, false },
+        { "backup copy", false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ScopedTestHome home;
+        QuarnelAudioProcessor p;
+        const auto drive = realFolderOf (home.documents());
+        ScopedFileSystemStandIn standIn ({ c.onDrive ? drive : juce::File(), ! c.onDrive });
+        if (c.noTrash)
+        {
+            ASSERT_TRUE (home.folder().getChildFile (".local/share").createDirectory());
+            ASSERT_TRUE (home.folder().getChildFile (".local/share/Trash").replaceWithText ("in the way"));
+        }
+
+        const auto preset = p.getPresetsFolder().getChildFile ("Shared.quarnel");
+        setCutoff (p, 0.3f);
+        p.savePresetFile (preset);
+        ASSERT_EQ (::chown (preset.getFullPathName().toRawUTF8(), owner, group), 0);
+        ASSERT_EQ (::chmod (preset.getFullPathName().toRawUTF8(), 0640), 0);
+        const auto before = bytesOf (preset);
+
+        setCutoff (p, 0.6f);
+        p.savePresetFile (preset);
+        ASSERT_NE (bytesOf (preset), before);
+
+        const auto trash = c.onDrive ? drive.getChildFile (".Trash-" + juce::String ((juce::int64) ::getuid())) : home.folder().getChildFile (".local/share/Trash");
+        const auto kept = c.noTrash ? preset.getSiblingFile ("Shared.quarnel.bak") : trash.getChildFile ("files/Shared.quarnel");
+        ASSERT_EQ (bytesOf (kept), before);
+
+        for (const auto& file : { preset, kept })
+        {
+            SCOPED_TRACE (file.getFullPathName());
+            const auto info = lstatOf (file);
+            EXPECT_EQ (info.st_uid, owner);
+            EXPECT_EQ (info.st_gid, group);
+            EXPECT_EQ (info.st_mode & 07777, 0640u);
+        }
+    }
 }

@@ -5,6 +5,7 @@
 #include "processor/QuarnelAudioProcessor.h"
 #include "processor/SettingsFile.h"
 #include "processor/UserData.h"
+#include "unit/support/ScopedFileSystemStandIn.h"
 #include "unit/support/ScopedTestHome.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,13 @@ TEST (SettingsFile, aDamagedFileALinkNamesIsKeptBesideItAndTheLinkStays)
     ASSERT_TRUE (elsewhere.createDirectory());
     const auto target = elsewhere.getChildFile ("quarnel.xml");
     ASSERT_TRUE (target.replaceWithText ("<DATA cut off"));
+    ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), 0640), 0);
+    // Where the test may, the file also belongs to a group other than the user's own.
+    const auto group = otherGroupForTests();
+    if (group != (gid_t) -1)
+    {
+        ASSERT_EQ (::chown (target.getFullPathName().toRawUTF8(), (uid_t) -1, group), 0);
+    }
     const auto link = data.getChildFile ("Settings.xml");
     ASSERT_TRUE (link.deleteFile());
     ASSERT_TRUE (target.createSymbolicLink (link, false));
@@ -132,6 +140,12 @@ TEST (SettingsFile, aDamagedFileALinkNamesIsKeptBesideItAndTheLinkStays)
     ASSERT_TRUE (written.isValid());
     EXPECT_EQ (written.getProperty (ids::GLOBAL_WIDTH).toString(), "1200");
     EXPECT_FALSE (data.getChildFile ("Settings.damaged.xml").exists());
+    // Made anew as the damaged file was.
+    EXPECT_EQ (lstatOf (target).st_mode & 07777, 0640u);
+    if (group != (gid_t) -1)
+    {
+        EXPECT_EQ (lstatOf (target).st_gid, group);
+    }
 
     std::unique_ptr<QuarnelAudioProcessorEditor> editor (dynamic_cast<QuarnelAudioProcessorEditor*> (p->createEditor()));
     ASSERT_NE (editor, nullptr);

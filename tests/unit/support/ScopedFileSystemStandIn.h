@@ -2,7 +2,10 @@
 
 // Stands in for a drive of another kind while it lives: everything under `drive` is on a device
 // of its own (its top folder being `drive`), and, when asked, that file system has no hard links
-// (as a FAT drive). Also stops file replacements at a chosen step (ReplacementSteps).
+// and stores no permissions, owner or group (as a FAT drive mounted through FUSE: every file
+// shows one mode, and chmod and chown fail). Also stops file replacements at a chosen step
+// (ReplacementSteps).
+#include "wrappers/FileSystemCalls.h"
 #include "wrappers/FreedesktopTrash.h"
 #include "wrappers/ReplacementSteps.h"
 
@@ -10,8 +13,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 // The file's own status (a link's, not its target's); all zero when it does not exist.
 inline struct stat lstatOf (const juce::File& file)
@@ -43,6 +48,32 @@ inline void backDateAll (const juce::File& folder)
         backDate (item);
 }
 
+// The mode, owner and group a file shows on the drive a test stands in for.
+inline struct stat shownStatOf (const juce::File& file)
+{
+    struct stat info {};
+    FileSystemCalls::current.stat (file.getFullPathName().toRawUTF8(), &info);
+    return info;
+}
+
+// A group other than the process's own that a test may give its files: as root any group,
+// else one the user is a member of. -1 when there is none.
+inline gid_t otherGroupForTests()
+{
+    if (::geteuid() == 0)
+        return ::getegid() == 100 ? 101 : 100;
+
+    const int count = ::getgroups (0, nullptr);
+    std::vector<gid_t> groups ((size_t) juce::jmax (0, count));
+
+    if (count > 0 && ::getgroups (count, groups.data()) == count)
+        for (const auto group : groups)
+            if (group != ::getegid())
+                return group;
+
+    return (gid_t) -1;
+}
+
 class ScopedFileSystemStandIn
 {
 public:
@@ -50,17 +81,19 @@ public:
     {
         juce::File drive;          // another device's top folder; none when empty
         bool hardLinks = true;     // false: every hard link fails as on a FAT drive
+        int changeError = 0;       // chmod and chown on the drive fail with this error; 0: they work
+        mode_t shownMode = 0;      // the permissions every file on the drive shows; 0: its own
     };
 
     explicit ScopedFileSystemStandIn (const Options& options)
     {
         state() = options;
-        FreedesktopTrash::fileSystemCalls = { &fakeStat, &fakeLink };
+        FileSystemCalls::current = { &fakeStat, &fakeLink, &fakeChmod, &fakeChown };
     }
 
     ~ScopedFileSystemStandIn()
     {
-        FreedesktopTrash::fileSystemCalls = { ::stat, ::link };
+        FileSystemCalls::current = FileSystemCalls::system();
         state() = {};
     }
 
@@ -82,8 +115,30 @@ private:
     {
         const int result = ::stat (path, info);
         if (result == 0 && onDrive (path))
+        {
             info->st_dev = (dev_t) 0x7e57;
+            if (state().shownMode != 0)
+                info->st_mode = (info->st_mode & S_IFMT) | state().shownMode;
+        }
         return result;
+    }
+
+    static bool refusesChange (const char* path)
+    {
+        if (state().changeError == 0 || ! onDrive (path))
+            return false;
+        errno = state().changeError;
+        return true;
+    }
+
+    static int fakeChmod (const char* path, mode_t mode)
+    {
+        return refusesChange (path) ? -1 : ::chmod (path, mode);
+    }
+
+    static int fakeChown (const char* path, uid_t owner, gid_t group)
+    {
+        return refusesChange (path) ? -1 : ::chown (path, owner, group);
     }
 
     static int fakeLink (const char* existing, const char* newName)
