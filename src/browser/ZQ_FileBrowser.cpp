@@ -539,6 +539,11 @@ void ZQ_FileBrowser::layoutColumn()
     filenameLabel.setBounds (x, y6, c, h6);
     const auto [y7, h7] = nextRow (r);
     filenameField.setBounds (x, y7, c, h7);
+    // The framework's 15-pixel font, shrunk where a small window leaves the field less room, so
+    // the hint and a typed name are never cut off.
+    const juce::Font fieldFont (juce::jlimit (1.0f, 15.0f, (float) (h7 - filenameField.getTopIndent()) * 0.9f));
+    filenameField.setFont (fieldFont);
+    filenameField.applyFontToAllText (fieldFont);
     nextRow ((int) (r * 0.3)); // spacer
 
     const auto [y8, h8] = nextRow (r);

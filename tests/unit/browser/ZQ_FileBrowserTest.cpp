@@ -10,6 +10,7 @@
 #include "unit/support/ScopedTestHome.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -414,6 +415,29 @@ TEST (FileBrowser, renameActsOnTheHighlightedFileAndNeverOverAnother)
         f.browser->getBrowserMessage().setProperty (ids::SAMPLE_1, "-1", nullptr);
         f.browser->getBrowserMessage().setProperty (ids::SAMPLE_1, path, nullptr);
         EXPECT_EQ (f.list().getRoot(), q) << path;
+    }
+}
+
+// The filename field's text fits the field at every window size: the framework's 15-pixel font
+// where there is room, a smaller one in a small window.
+TEST (FileBrowser, theFilenameFieldsTextFitsTheFieldAtEverySize)
+{
+    BrowserFixture f (ZQ_FileBrowser::presetBrowser);
+    auto& field = f.browser->getFilenameField();
+    field.setText ("Typed");
+
+    for (const int height : { 600, 300, 160 })
+    {
+        SCOPED_TRACE (height);
+        f.browser->setBounds (0, 0, height * 5 / 3, height);
+        const auto room = (float) (field.getHeight() - field.getTopIndent());
+
+        EXPECT_LE (field.getFont().getHeight(), room);
+        EXPECT_LE (field.getTextHeight(), field.getHeight()); // the text's lines below the top indent
+        if (room >= 20.0f)
+        {
+            EXPECT_EQ (field.getFont().getHeight(), 15.0f);
+        }
     }
 }
 
