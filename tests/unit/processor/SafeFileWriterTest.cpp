@@ -770,7 +770,7 @@ TEST (SafeFileWriter, savesOnADriveThatTakesNoPermissionsGoOnWithTheModeItGivesB
     }
 }
 
-TEST (SafeFileWriter, aReplacedFileAndItsKeptOldVersionKeepTheOwnerAndGroup)
+TEST (SafeFileWriter, aReplacedFileAndItsKeptOldVersionKeepTheOwnerGroupAndMode)
 {
     const auto group = otherGroupForTests();
     if (group == (gid_t) -1)
@@ -781,14 +781,19 @@ TEST (SafeFileWriter, aReplacedFileAndItsKeptOldVersionKeepTheOwnerAndGroup)
     struct Case
     {
         const char* what;
-        bool onDrive;   // on a drive of its own without hard links: the trash gets a copy
-        bool noTrash;   // no trash can be made: the old version is copied to ".bak"
+        bool onDrive;    // on a drive of its own without hard links: the trash gets a copy
+        bool noTrash;    // no trash can be made: the old version is copied to ".bak"
+        bool givesOwner; // false: a user of the old file's group who may not give it away
     };
     const Case cases[] = {
-        { "home trash, hard link", false, false },
-        { "drive's trash, a copy", true, false },
-        { "backup copy", false, true },
+        { "home trash, hard link", false, false, true },
+        { "drive's trash, a copy", true, false, true },
+        { "backup copy", false, true, true },
+        { "owner refused: drive's trash, a copy", true, false, false },
+        { "owner refused: backup copy", false, true, false },
     };
+    // A change of owner or group clears set-id bits (the system does so for root too).
+    const mode_t modes[] = { 0640, 02750, 04640 };
 
     for (const auto& c : cases)
     {
@@ -796,35 +801,40 @@ TEST (SafeFileWriter, aReplacedFileAndItsKeptOldVersionKeepTheOwnerAndGroup)
         ScopedTestHome home;
         QuarnelAudioProcessor p;
         const auto drive = realFolderOf (home.documents());
-        ScopedFileSystemStandIn standIn ({ c.onDrive ? drive : juce::File(), ! c.onDrive });
+        ScopedFileSystemStandIn standIn ({ c.onDrive ? drive : juce::File(), ! c.onDrive, 0, 0, c.givesOwner });
         if (c.noTrash)
         {
             ASSERT_TRUE (home.folder().getChildFile (".local/share").createDirectory());
             ASSERT_TRUE (home.folder().getChildFile (".local/share/Trash").replaceWithText ("in the way"));
         }
-
-        const auto preset = p.getPresetsFolder().getChildFile ("Shared.quarnel");
-        setCutoff (p, 0.3f);
-        p.savePresetFile (preset);
-        ASSERT_EQ (::chown (preset.getFullPathName().toRawUTF8(), owner, group), 0);
-        ASSERT_EQ (::chmod (preset.getFullPathName().toRawUTF8(), 0640), 0);
-        const auto before = bytesOf (preset);
-
-        setCutoff (p, 0.6f);
-        p.savePresetFile (preset);
-        ASSERT_NE (bytesOf (preset), before);
-
         const auto trash = c.onDrive ? drive.getChildFile (".Trash-" + juce::String ((juce::int64) ::getuid())) : home.folder().getChildFile (".local/share/Trash");
-        const auto kept = c.noTrash ? preset.getSiblingFile ("Shared.quarnel.bak") : trash.getChildFile ("files/Shared.quarnel");
-        ASSERT_EQ (bytesOf (kept), before);
 
-        for (const auto& file : { preset, kept })
+        for (const auto mode : modes)
         {
-            SCOPED_TRACE (file.getFullPathName());
-            const auto info = lstatOf (file);
-            EXPECT_EQ (info.st_uid, owner);
-            EXPECT_EQ (info.st_gid, group);
-            EXPECT_EQ (info.st_mode & 07777, 0640u);
+            const auto name = juce::String::formatted ("Shared %o.quarnel", (unsigned) mode);
+            SCOPED_TRACE (name);
+            const auto preset = p.getPresetsFolder().getChildFile (name);
+            setCutoff (p, 0.3f);
+            p.savePresetFile (preset);
+            ASSERT_EQ (::chown (preset.getFullPathName().toRawUTF8(), owner, group), 0);
+            ASSERT_EQ (::chmod (preset.getFullPathName().toRawUTF8(), mode), 0);
+            const auto before = bytesOf (preset);
+
+            setCutoff (p, 0.6f);
+            p.savePresetFile (preset);
+            ASSERT_NE (bytesOf (preset), before);
+
+            const auto kept = c.noTrash ? preset.getSiblingFile (name + ".bak") : trash.getChildFile ("files/" + name);
+            ASSERT_EQ (bytesOf (kept), before);
+
+            for (const auto& file : { preset, kept })
+            {
+                SCOPED_TRACE (file.getFullPathName());
+                const auto info = lstatOf (file);
+                EXPECT_EQ (info.st_uid, c.givesOwner ? owner : ::geteuid());
+                EXPECT_EQ (info.st_gid, group);
+                EXPECT_EQ (info.st_mode & 07777, mode);
+            }
         }
     }
 }

@@ -3,8 +3,9 @@
 // Stands in for a drive of another kind while it lives: everything under `drive` is on a device
 // of its own (its top folder being `drive`), and, when asked, that file system has no hard links
 // and stores no permissions, owner or group (as a FAT drive mounted through FUSE: every file
-// shows one mode, and chmod and chown fail). Also stops file replacements at a chosen step
-// (ReplacementSteps).
+// shows one mode, and chmod and chown fail). It may also stand in for a user who is not root,
+// who cannot give a file away but may give it a group. Also stops file replacements at a chosen
+// step (ReplacementSteps).
 #include "wrappers/FileSystemCalls.h"
 #include "wrappers/FreedesktopTrash.h"
 #include "wrappers/ReplacementSteps.h"
@@ -83,6 +84,9 @@ public:
         bool hardLinks = true;     // false: every hard link fails as on a FAT drive
         int changeError = 0;       // chmod and chown on the drive fail with this error; 0: they work
         mode_t shownMode = 0;      // the permissions every file on the drive shows; 0: its own
+        bool givesOwner = true;    // false: anywhere, chown fails with EPERM where it would change
+                                   // the file's owner (owner and group together too); the group
+                                   // alone is given
     };
 
     explicit ScopedFileSystemStandIn (const Options& options)
@@ -138,7 +142,18 @@ private:
 
     static int fakeChown (const char* path, uid_t owner, gid_t group)
     {
-        return refusesChange (path) ? -1 : ::chown (path, owner, group);
+        if (refusesChange (path))
+            return -1;
+
+        struct stat info;
+
+        if (! state().givesOwner && owner != (uid_t) -1 && ::stat (path, &info) == 0 && info.st_uid != owner)
+        {
+            errno = EPERM;
+            return -1;
+        }
+
+        return ::chown (path, owner, group);
     }
 
     static int fakeLink (const char* existing, const char* newName)
