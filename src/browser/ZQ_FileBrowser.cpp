@@ -431,8 +431,9 @@ void ZQ_FileBrowser::fillThemeSetList()
     themesFolder = fileFromPath (options.getProperty (ids::THEMES_PATH));
     themeSetFolders.clear();
 
+    // A hidden folder (a drive's trash when Themes is a drive's top, a ".git") is no theme set.
     if (themesFolder.isDirectory())
-        themeSetFolders = themesFolder.findChildFiles (juce::File::findDirectories, false, "*");
+        themeSetFolders = themesFolder.findChildFiles (juce::File::findDirectories | juce::File::ignoreHiddenFiles, false, "*");
 
     // The stored set is looked up among the folders, so no stored text can lead elsewhere.
     const auto storedSet = settings.getProperty (ids::THEME_SET).toString();

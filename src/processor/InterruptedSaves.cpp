@@ -30,14 +30,22 @@ juce::String nameKeptBy (const juce::String& keepName)
     return name;
 }
 
-void restoreOrTrashKeep (const juce::File& keep)
+// True when the name is one of the files the program replaces in that folder.
+bool isReplacedThere (const juce::String& name, const juce::StringArray& replacedNames)
 {
-    const auto name = nameKeptBy (keep.getFileName());
+    if (name.isEmpty() || name.startsWithChar ('.'))
+        return false;
+
+    for (const auto& pattern : replacedNames)
+        if (name.matchesWildcard (pattern, true))
+            return true;
+
+    return false;
+}
+
+void restoreOrTrashKeep (const juce::File& keep, const juce::String& name)
+{
     struct stat info;
-
-    if (name.isEmpty() || ::lstat (keep.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
-        return;
-
     const auto original = keep.getSiblingFile (name);
 
     if (::lstat (original.getFullPathName().toRawUTF8(), &info) != 0 && errno == ENOENT)
@@ -57,7 +65,7 @@ void cleanUpBesideLinkedFile (const juce::File& link)
 }
 } // namespace
 
-void InterruptedSaves::cleanUpFolder (const juce::File& folder, bool recursive)
+void InterruptedSaves::cleanUpFolder (const juce::File& folder, bool recursive, const juce::StringArray& replacedNames)
 {
     for (const auto& item : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*", juce::File::FollowSymlinks::no))
     {
@@ -68,10 +76,14 @@ void InterruptedSaves::cleanUpFolder (const juce::File& folder, bool recursive)
 
         const auto name = item.getFileName();
 
+        // A hidden folder or link (a drive's trash, a ".git") is not ours to clean or follow.
+        if (name.startsWithChar ('.') && (S_ISDIR (info.st_mode) || S_ISLNK (info.st_mode)))
+            continue;
+
         if (S_ISDIR (info.st_mode))
         {
             if (recursive)
-                cleanUpFolder (item, true);
+                cleanUpFolder (item, true, replacedNames);
         }
         else if (S_ISLNK (info.st_mode))
         {
@@ -82,9 +94,10 @@ void InterruptedSaves::cleanUpFolder (const juce::File& folder, bool recursive)
             if (HiddenTemporaryFile::isStale (item))
                 FreedesktopTrash::moveToTrash (item);
         }
-        else if (nameKeptBy (name).isNotEmpty())
+        else if (const auto kept = nameKeptBy (name); isReplacedThere (kept, replacedNames))
         {
-            restoreOrTrashKeep (item);
+            if (HiddenTemporaryFile::isStale (item))
+                restoreOrTrashKeep (item, kept);
         }
     }
 }
@@ -103,10 +116,12 @@ void InterruptedSaves::clearLeftoversOf (const juce::File& file)
 
 void InterruptedSaves::cleanUp (const juce::File& dataFolder)
 {
-    cleanUpFolder (dataFolder, false);
-    cleanUpFolder (dataFolder.getChildFile ("Manual"), false);
-    cleanUpFolder (dataFolder.getChildFile ("Presets"), true);
-    cleanUpFolder (dataFolder.getChildFile ("Themes"), true);
+    // With the files the program replaces in each: the settings, the default preset, the
+    // manual, presets, and themes with their sets' art.
+    cleanUpFolder (dataFolder, false, { "Settings.xml", "defaultPreset.quarnel" });
+    cleanUpFolder (dataFolder.getChildFile ("Manual"), false, { "Quarnel Manual.pdf" });
+    cleanUpFolder (dataFolder.getChildFile ("Presets"), true, { "*.quarnel" });
+    cleanUpFolder (dataFolder.getChildFile ("Themes"), true, { "*.qnTheme", "*.svg" });
 
     const auto home = FreedesktopTrash::getTrashFolder();
     const auto own = FreedesktopTrash::getTrashFolderFor (dataFolder.getChildFile ("Settings.xml"), false);

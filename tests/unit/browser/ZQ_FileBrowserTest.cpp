@@ -7,6 +7,7 @@
 #include "processor/QuarnelAudioProcessor.h"
 #include "unit/browser/BrowserTestSupport.h"
 #include "unit/processor/ScopedFileSizeLimit.h"
+#include "unit/support/ScopedFileSystemStandIn.h"
 #include "unit/support/ScopedTestHome.h"
 
 #include <gtest/gtest.h>
@@ -27,13 +28,20 @@ struct BrowserFixture : juce::ValueTree::Listener
         lookAndFeel = std::make_shared<ZQ_LookAndFeel> (theme, processor.getThemesFolder());
         helper = std::make_shared<ThemeHelper> (theme, lookAndFeel, processor.getReceiveData(), messageCarrier, processor.getThemesFolder());
         window.setLookAndFeel (lookAndFeel.get());
+        makeBrowser (kind);
+        receiveData.addListener (this); // listeners belong to a tree object, not to its data
+    }
 
+    // A new browser of that kind in place of the one there, as the editor builds it.
+    void makeBrowser (int kind)
+    {
+        browser.reset();
+        auto settings = processor.getSettings();
         const auto target = kind == ZQ_FileBrowser::sampleBrowser ? ids::SAMPLE_PATH1 : kind == ZQ_FileBrowser::presetBrowser ? ids::LOAD_PRESET
                                                                                                                               : ids::LOAD_THEME;
         browser = std::make_unique<ZQ_FileBrowser> (processor.getCustomData(), processor.getReceiveData(), messageCarrier, settings, target, ids::LAST_USED_PATH1, kind, helper, ids::SAMPLE, ids::SAMPLE_1, processor.getOptions());
         window.addAndMakeVisible (*browser);
         browser->setBounds (0, 0, 1000, 600);
-        receiveData.addListener (this); // listeners belong to a tree object, not to its data
         waitForList();
     }
 
@@ -517,16 +525,13 @@ TEST (FileBrowser, aSampleLoadsWhenPickedAndAStaleNameLoadsNothing)
 
 TEST (FileBrowser, aMissingThemeSetFallsBackToTheDefaultSet)
 {
-    ScopedTestHome home;
-    {
-        // The stored set names no folder.
-        QuarnelAudioProcessor processor;
-        processor.getSettings().setProperty (ids::THEME_SET, "../../Elsewhere", nullptr);
-        processor.saveSettings();
-    }
-
     BrowserFixture f (ZQ_FileBrowser::themeBrowser);
-    const auto settings = f.processor.getSettings();
+    auto settings = f.processor.getSettings();
+
+    // The stored set names no folder.
+    settings.setProperty (ids::THEME_SET, "../../Elsewhere", nullptr);
+    settings.setProperty (ids::THEME_NAME, "Mine", nullptr);
+    f.makeBrowser (ZQ_FileBrowser::themeBrowser);
     EXPECT_EQ (settings[ids::THEME_SET].toString(), "Default Set");
     EXPECT_EQ (settings[ids::THEME_NAME].toString(), "Default Theme");
     EXPECT_EQ (f.list().getRoot(), f.processor.getThemesFolder().getChildFile ("Default Set/Themes"));
@@ -536,4 +541,45 @@ TEST (FileBrowser, aMissingThemeSetFallsBackToTheDefaultSet)
     EXPECT_EQ (combo.getItemId (0), 2);
     EXPECT_EQ (combo.getSelectedId(), 0);
     EXPECT_EQ (combo.getCaption().getText(), "DEFAULT SET");
+}
+
+TEST (FileBrowser, hiddenFoldersAreNoThemeSets)
+{
+    BrowserFixture f (ZQ_FileBrowser::themeBrowser);
+    auto settings = f.processor.getSettings();
+    const auto themes = f.processor.getThemesFolder();
+    ASSERT_TRUE (themes.getChildFile ("My Set/Themes").createDirectory());
+    ASSERT_TRUE (themes.getChildFile (".git/Themes").createDirectory());
+
+    // Themes is the top of a drive: deleting a theme makes that drive's trash in it.
+    {
+        ScopedFileSystemStandIn drive ({ realFolderOf (themes) });
+        const auto mine = f.browser->getThemeSetFolder().getChildFile ("Themes/Mine.qnTheme");
+        ASSERT_TRUE (mine.replaceWithText ("<THEME/>"));
+        f.list().rescan();
+        f.highlight (mine);
+        f.browser->onThemeDeleted();
+        ASSERT_EQ (f.message(), f.shown ("Theme Deleted!"));
+    }
+    const auto trash = ".Trash-" + juce::String ((juce::int64) ::getuid());
+    ASSERT_TRUE (themes.getChildFile (trash + "/files/Mine.qnTheme").existsAsFile());
+
+    // The list holds the visible folders alone; a stored hidden folder is no set either.
+    for (const auto& stored : { trash, juce::String (".git"), juce::String ("My Set") })
+    {
+        SCOPED_TRACE (stored);
+        settings.setProperty (ids::THEME_SET, stored, nullptr);
+        f.makeBrowser (ZQ_FileBrowser::themeBrowser);
+
+        auto& combo = f.browser->getThemeSetSelector()->getCombo();
+        juce::StringArray listed;
+        for (int i = 0; i < combo.getNumItems(); ++i)
+            listed.add (combo.getItemText (i));
+        listed.sort (false);
+        EXPECT_EQ (listed.joinIntoString (","), "Default Set,My Set");
+
+        const auto set = stored == "My Set" ? stored : juce::String ("Default Set");
+        EXPECT_EQ (settings[ids::THEME_SET].toString(), set);
+        EXPECT_EQ (f.list().getRoot(), themes.getChildFile (set + "/Themes"));
+    }
 }

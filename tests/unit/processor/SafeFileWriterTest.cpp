@@ -568,13 +568,16 @@ TEST (InterruptedSaves, aNewStartPutsAKeptOldFileBackAndTrashesOnlyLeftoversOfSa
     // What the earlier two-rename save left when it was killed between its renames.
     ASSERT_TRUE (presets.getChildFile ("Poly Warm Saw.quarnel").moveFileTo (presets.getChildFile (".Poly Warm Saw.quarnel.keep")));
     ASSERT_TRUE (data.getChildFile ("defaultPreset.quarnel").moveFileTo (data.getChildFile (".defaultPreset.quarnel.keep")));
+    backDate (presets.getChildFile (".Poly Warm Saw.quarnel.keep"));
+    backDate (data.getChildFile (".defaultPreset.quarnel.keep"));
 
     // Nothing is deleted: a file of a leftover's form may be the user's own.
     enum Fate
     {
         stays,
-        trashed, // in the trash, its record naming where it was
-        removed  // only a restore record without its file
+        trashed,  // in the trash, its record naming where it was
+        restored, // a ".<name>.keep" put back under its name
+        removed   // only a restore record without its file
     };
     struct Item
     {
@@ -584,8 +587,21 @@ TEST (InterruptedSaves, aNewStartPutsAKeptOldFileBackAndTrashesOnlyLeftoversOfSa
     };
     const Item items[] = {
         { presets.getChildFile (".Poly Warm Saw_temp5e2a91c0.quarnel"), trashed },
+        // A kept preset or theme, old or fresh, its name there or missing.
         { presets.getChildFile (".Lead.quarnel.keep"), trashed },   // its name holds a version
         { presets.getChildFile (".Shared.quarnel.keep"), trashed }, // its name is a link
+        { presets.getChildFile (".Bass.quarnel.keep"), restored },
+        { data.getChildFile ("Themes").getChildFile ("Set/Themes/.Dark.qnTheme.keep"), restored },
+        { presets.getChildFile (".Lead.quarnel2.keep"), stays, true },
+        { presets.getChildFile (".Pad.quarnel.keep"), stays, true },
+        // The same for a user's own, a name the program does not replace there.
+        { presets.getChildFile ("notes"), stays },
+        { presets.getChildFile (".notes.keep"), stays },
+        { presets.getChildFile (".mine.keep"), stays },
+        { presets.getChildFile ("todo"), stays, true },
+        { presets.getChildFile (".todo.keep"), stays, true },
+        { presets.getChildFile (".ideas.keep"), stays, true },
+        { data.getChildFile (".Lead.quarnel.keep"), stays },
         { presets.getChildFile (".ideas_tempcafe.quarnel"), trashed },
         { presets.getChildFile ("Bass/.Bass_temp1_2.quarnel"), trashed },
         { data.getChildFile (".Settings_tempa1.xml"), trashed },
@@ -620,6 +636,11 @@ TEST (InterruptedSaves, aNewStartPutsAKeptOldFileBackAndTrashesOnlyLeftoversOfSa
     {
         SCOPED_TRACE (item.file.getFullPathName());
         EXPECT_EQ (item.file.exists(), item.fate == stays);
+        if (item.fate == restored)
+        {
+            const auto name = item.file.getFileName().substring (1).dropLastCharacters (5);
+            EXPECT_EQ (item.file.getSiblingFile (name).loadFileAsString(), "left " + item.file.getFileName());
+        }
         if (item.fate != removed)
         {
             EXPECT_EQ (home.trashedAs (item.file).loadFileAsString(), item.fate == trashed ? "left " + item.file.getFileName() : juce::String());
