@@ -381,6 +381,29 @@ TEST_F (WaveWriterTest, folderWritersTouchOnlyExactWavFiles)
     }
 }
 
+// The folder writers take the files the sample browser shows: a Mac's metadata file beside the
+// sample and another instance's rewrite in progress are hidden, left as they are and not counted.
+TEST_F (WaveWriterTest, folderWritersLeaveHiddenWavFilesAlone)
+{
+    const auto appleDouble = samples.getChildFile ("._a.wav");
+    const auto inProgress = samples.getChildFile (".a_temp1234abcd.wav");
+    appleDouble.replaceWithData ("\0\x05\x16\x07\0\x02\0\0Mac OS X        ", 24);
+    wavfixture::write (inProgress, {});
+    const auto appleDoubleBefore = wavfixture::bytesOf (appleDouble), inProgressBefore = wavfixture::bytesOf (inProgress);
+    const auto namesBefore = wavfixture::namesIn (samples);
+
+    for (int id : { (int) ZQ_WaveDisplay::rootToFolder, (int) ZQ_WaveDisplay::rootLoopToFolder })
+    {
+        SCOPED_TRACE (id);
+        view->handleMenuResult (id);
+        EXPECT_EQ (message(), "1 of 1 written");
+        EXPECT_EQ (wavfixture::metadataOf (current)["MidiUnityNote"], "60");
+        EXPECT_TRUE (wavfixture::bytesOf (appleDouble) == appleDoubleBefore);
+        EXPECT_TRUE (wavfixture::bytesOf (inProgress) == inProgressBefore);
+        EXPECT_EQ (wavfixture::namesIn (samples).joinIntoString (" | "), namesBefore.joinIntoString (" | "));
+    }
+}
+
 TEST_F (WaveWriterTest, crossfadeWritesThePreparedAudioAfterAVerifiedBackup)
 {
     const auto original = wavfixture::bytesOf (current);
