@@ -331,6 +331,47 @@ TEST_F (WaveWriterTest, anIgnoredPitchFractionGivesWayToTuning)
     }
 }
 
+// Only the fine tune gives the ignored fraction away: another knob of the oscillator (a start, a
+// crossfade that rebuilds the buffer, a detune, a semitone) or the other oscillator's fine tune
+// turned after the load leaves the unedited root writes byte for byte.
+TEST_F (WaveWriterTest, anIgnoredPitchFractionOutlivesOtherKnobs)
+{
+    struct Knob
+    {
+        const char* id;
+        float value;
+    };
+    const Knob knobs[] = {
+        { "SAMPLE_START1", 0.3f }, { "LOOP_XFADE1", 0.2f }, { "UNI_DETUNE1", 0.8f }, { "SEMITONE1", 7.0f }, { "FINE_TUNE2", 0.5f },
+    };
+
+    oscfixture::WavSpec spec;
+    spec.frames = oscfixture::ramp (3000);
+    spec.withSmpl = true;
+    spec.pitchFraction = 0xffffff80u;
+    spec.loops = { { 1000, 2000 } };
+    const auto file = samples.getChildFile ("kept.wav");
+    setParam ("FINE_TUNE1", 0.0f);
+
+    for (const auto& knob : knobs)
+    {
+        SCOPED_TRACE (knob.id);
+        oscfixture::writeWav (file, spec);
+        const auto before = wavfixture::bytesOf (file);
+        osc->loadSample (file, true);
+        ASSERT_TRUE (osc->isFineTuneAsLoaded());
+        setParam (knob.id, knob.value);
+        osc->rebuildPlayBuffer();
+
+        for (const auto item : { ZQ_WaveDisplay::rootToFile, ZQ_WaveDisplay::rootLoopToFile })
+        {
+            view->handleMenuResult (item);
+            EXPECT_EQ (message(), "1 of 1 written");
+            EXPECT_TRUE (wavfixture::bytesOf (file) == before) << item << ": fraction " << wavfixture::metadataOf (file)["MidiPitchFraction"];
+        }
+    }
+}
+
 TEST_F (WaveWriterTest, aNegativeFineTuneDoesNotReloadAsItsTop)
 {
     setParam ("FINE_TUNE1", -0.25f);
