@@ -1063,7 +1063,9 @@ ZQ_WaveDisplay::FolderResult ZQ_WaveDisplay::writeToFolder (const juce::File& fo
 {
     FolderResult result;
 
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.wav"))
+    // The files the sample browser shows in the folder: hidden ones (a Mac's metadata files,
+    // another instance's rewrite in progress) are neither written nor counted.
+    for (const auto& file : SampleOscillatorHelpers::findWavFiles (folder))
     {
         if (file.getFileExtension() != ".wav")
             continue;

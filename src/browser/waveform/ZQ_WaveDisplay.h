@@ -106,7 +106,9 @@ public:
     void handleMenuResult (int id);
 
     // The writers return what they did: the single-file ones a result, the folder ones the
-    // number of files written (and of candidates, and the first failure's reason).
+    // number of files written (and of candidates, and the first failure's reason). A folder
+    // writer's candidates are the folder's ".wav" files the sample browser shows, in the order
+    // of the oscillator's folder list.
     struct FolderResult
     {
         int written = 0, total = 0;

@@ -236,6 +236,40 @@ TEST (SampleState, samplePathRequestsLoadOnlyAnotherFile)
     EXPECT_EQ (audioOf (p, 0).samples, 3000);
 }
 
+// Previous, next and random walk the files the sample browser shows: a Mac's metadata file and
+// another instance's rewrite in progress beside them are hidden and never loaded.
+TEST (SampleState, samplesStepOnlyThroughTheFilesTheBrowserShows)
+{
+    ScopedTestHome home;
+    QuarnelAudioProcessor p;
+    const auto folder = home.folder().getChildFile ("kit");
+    writeWav (folder.getChildFile ("a.wav"), 1, 3000, 44100.0, 5);
+    const auto b = writeWav (folder.getChildFile ("b.wav"), 1, 3100, 44100.0, 6);
+    writeWav (folder.getChildFile (".b_temp1234abcd.wav"), 1, 3200, 44100.0, 7);
+    writeWav (folder.getChildFile ("._b.wav"), 1, 3300, 44100.0, 8);
+    folder.getChildFile ("._a.wav").replaceWithData ("\0\x05\x16\x07\0\x02\0\0Mac OS X        ", 24);
+
+    const auto loaded = [&p]
+    { return juce::File (p.getCustomData().getProperty (ids::SAMPLE_PATH1).toString()).getFileName(); };
+
+    post (p, ids::SAMPLE_PATH1, b);
+    p.stepOscillatorSample (false, 0);
+    EXPECT_EQ (loaded(), "a.wav");
+    p.stepOscillatorSample (false, 0); // the first file the browser shows: nothing before it
+    EXPECT_EQ (loaded(), "a.wav");
+    EXPECT_EQ (audioOf (p, 0).samples, 3000);
+    p.stepOscillatorSample (true, 0);
+    p.stepOscillatorSample (true, 0);
+    EXPECT_EQ (loaded(), "b.wav");
+    EXPECT_EQ (audioOf (p, 0).samples, 3100);
+
+    for (int i = 0; i < 20; ++i)
+    {
+        countUp (p.getReceiveData(), ids::RANDOM_WAVE1);
+        ASSERT_TRUE (loaded() == "a.wav" || loaded() == "b.wav") << loaded();
+    }
+}
+
 TEST (SampleState, theDefaultPresetLoadsTheFactorySamples)
 {
     ScopedTestHome home;

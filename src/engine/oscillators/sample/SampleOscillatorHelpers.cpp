@@ -357,7 +357,9 @@ juce::Array<juce::File> findWavFiles (const juce::File& folder)
     if (! folder.isDirectory())
         return list;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
+    // Hidden files are left out, as the sample browser's list leaves them out: a Mac's metadata
+    // file beside each sample ("._name.wav") or another instance's rewrite in progress.
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles | juce::File::ignoreHiddenFiles))
         if (entry.getFile().getFileName().endsWithIgnoreCase (".wav"))
             list.add (entry.getFile());
 

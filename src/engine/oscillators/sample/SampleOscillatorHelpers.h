@@ -66,8 +66,9 @@ int clampedLength (const juce::AudioFormatReader& reader) noexcept;
 // it; the exact name (possibly not existing) when there is no such file.
 juce::File findSiblingIgnoringCase (const juce::File& folder, const juce::String& name);
 
-// The folder's files (not sub-folders) whose names end in ".wav" in any case, sorted by
-// full path ignoring case.
+// The folder's WAV files the sample browser shows: its files (not sub-folders), hidden ones
+// left out, whose names end in ".wav" in any case, sorted by full path ignoring case. The
+// folder list of previous, next and random sample, and the folder-wide metadata writes.
 juce::Array<juce::File> findWavFiles (const juce::File& folder);
 
 // The texts of "Cue0Offset", "Cue1Offset", ... (keys compared ignoring case) for the cues

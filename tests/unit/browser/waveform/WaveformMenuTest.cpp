@@ -331,6 +331,47 @@ TEST_F (WaveWriterTest, anIgnoredPitchFractionGivesWayToTuning)
     }
 }
 
+// Only the fine tune gives the ignored fraction away: another knob of the oscillator (a start, a
+// crossfade that rebuilds the buffer, a detune, a semitone) or the other oscillator's fine tune
+// turned after the load leaves the unedited root writes byte for byte.
+TEST_F (WaveWriterTest, anIgnoredPitchFractionOutlivesOtherKnobs)
+{
+    struct Knob
+    {
+        const char* id;
+        float value;
+    };
+    const Knob knobs[] = {
+        { "SAMPLE_START1", 0.3f }, { "LOOP_XFADE1", 0.2f }, { "UNI_DETUNE1", 0.8f }, { "SEMITONE1", 7.0f }, { "FINE_TUNE2", 0.5f },
+    };
+
+    oscfixture::WavSpec spec;
+    spec.frames = oscfixture::ramp (3000);
+    spec.withSmpl = true;
+    spec.pitchFraction = 0xffffff80u;
+    spec.loops = { { 1000, 2000 } };
+    const auto file = samples.getChildFile ("kept.wav");
+    setParam ("FINE_TUNE1", 0.0f);
+
+    for (const auto& knob : knobs)
+    {
+        SCOPED_TRACE (knob.id);
+        oscfixture::writeWav (file, spec);
+        const auto before = wavfixture::bytesOf (file);
+        osc->loadSample (file, true);
+        ASSERT_TRUE (osc->isFineTuneAsLoaded());
+        setParam (knob.id, knob.value);
+        osc->rebuildPlayBuffer();
+
+        for (const auto item : { ZQ_WaveDisplay::rootToFile, ZQ_WaveDisplay::rootLoopToFile })
+        {
+            view->handleMenuResult (item);
+            EXPECT_EQ (message(), "1 of 1 written");
+            EXPECT_TRUE (wavfixture::bytesOf (file) == before) << item << ": fraction " << wavfixture::metadataOf (file)["MidiPitchFraction"];
+        }
+    }
+}
+
 TEST_F (WaveWriterTest, aNegativeFineTuneDoesNotReloadAsItsTop)
 {
     setParam ("FINE_TUNE1", -0.25f);
@@ -378,6 +419,29 @@ TEST_F (WaveWriterTest, folderWritersTouchOnlyExactWavFiles)
         view->handleMenuResult (id);
         EXPECT_TRUE (message().startsWith ("0 of 1 written")) << message();
         EXPECT_TRUE (wavfixture::bytesOf (upper) == upperBefore);
+    }
+}
+
+// The folder writers take the files the sample browser shows: a Mac's metadata file beside the
+// sample and another instance's rewrite in progress are hidden, left as they are and not counted.
+TEST_F (WaveWriterTest, folderWritersLeaveHiddenWavFilesAlone)
+{
+    const auto appleDouble = samples.getChildFile ("._a.wav");
+    const auto inProgress = samples.getChildFile (".a_temp1234abcd.wav");
+    appleDouble.replaceWithData ("\0\x05\x16\x07\0\x02\0\0Mac OS X        ", 24);
+    wavfixture::write (inProgress, {});
+    const auto appleDoubleBefore = wavfixture::bytesOf (appleDouble), inProgressBefore = wavfixture::bytesOf (inProgress);
+    const auto namesBefore = wavfixture::namesIn (samples);
+
+    for (int id : { (int) ZQ_WaveDisplay::rootToFolder, (int) ZQ_WaveDisplay::rootLoopToFolder })
+    {
+        SCOPED_TRACE (id);
+        view->handleMenuResult (id);
+        EXPECT_EQ (message(), "1 of 1 written");
+        EXPECT_EQ (wavfixture::metadataOf (current)["MidiUnityNote"], "60");
+        EXPECT_TRUE (wavfixture::bytesOf (appleDouble) == appleDoubleBefore);
+        EXPECT_TRUE (wavfixture::bytesOf (inProgress) == inProgressBefore);
+        EXPECT_EQ (wavfixture::namesIn (samples).joinIntoString (" | "), namesBefore.joinIntoString (" | "));
     }
 }
 

@@ -431,9 +431,10 @@ TEST_F (SampleOscillatorLoading, hostileWavHeadersAreBounded)
 }
 
 //==============================================================================
+// The folder list holds the WAV files the sample browser shows, hidden ones left out.
 TEST_F (SampleOscillatorLoading, folderListWalksWavFilesInOrder)
 {
-    for (auto name : { "c.Wav", "a.wav", "B.WAV", "d.aif", "notes.txt" })
+    for (auto name : { "c.Wav", "a.wav", "B.WAV", "d.aif", "notes.txt", "._a.wav", ".a_temp1234abcd.wav" })
         writeWav (folder.getChildFile (name), monoWav (3000));
     folder.getChildFile ("sub.wav").createDirectory();
     writeWav (folder.getChildFile ("sub.wav").getChildFile ("e.wav"), monoWav (3000));
