@@ -60,6 +60,17 @@ std::vector<int> idsOf (const juce::PopupMenu& menu)
         result.push_back (i.id);
     return result;
 }
+
+// A short looped sample with a pitch fraction (0xffffff80) that loading leaves aside.
+oscfixture::WavSpec withIgnoredPitchFraction()
+{
+    oscfixture::WavSpec spec;
+    spec.frames = oscfixture::ramp (3000);
+    spec.withSmpl = true;
+    spec.pitchFraction = 0xffffff80u;
+    spec.loops = { { 1000, 2000 } };
+    return spec;
+}
 } // namespace
 
 TEST_F (WaveDisplayTest, menuItemsPerWaveMode)
@@ -308,11 +319,7 @@ TEST_F (WaveWriterTest, anIgnoredPitchFractionGivesWayToTuning)
         { 0.0f, untouched, "4294967168" },
     };
 
-    oscfixture::WavSpec spec;
-    spec.frames = oscfixture::ramp (3000);
-    spec.withSmpl = true;
-    spec.pitchFraction = 0xffffff80u;
-    spec.loops = { { 1000, 2000 } };
+    const auto spec = withIgnoredPitchFraction();
     const auto file = samples.getChildFile ("tuned.wav");
 
     for (const auto& c : cases)
@@ -345,11 +352,7 @@ TEST_F (WaveWriterTest, anIgnoredPitchFractionOutlivesOtherKnobs)
         { "SAMPLE_START1", 0.3f }, { "LOOP_XFADE1", 0.2f }, { "UNI_DETUNE1", 0.8f }, { "SEMITONE1", 7.0f }, { "FINE_TUNE2", 0.5f },
     };
 
-    oscfixture::WavSpec spec;
-    spec.frames = oscfixture::ramp (3000);
-    spec.withSmpl = true;
-    spec.pitchFraction = 0xffffff80u;
-    spec.loops = { { 1000, 2000 } };
+    const auto spec = withIgnoredPitchFraction();
     const auto file = samples.getChildFile ("kept.wav");
     setParam ("FINE_TUNE1", 0.0f);
 
