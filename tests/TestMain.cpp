@@ -4,6 +4,7 @@
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -102,14 +103,37 @@ public:
     ~PrivateDisplay() { stop(); }
 
 private:
+    // Xvfb takes SIGTERM as a flag that its main loop reads just before it sleeps until a client
+    // or a timer wakes it. A signal that lands between that check and the sleep is seen only at
+    // the next wake-up, and after the program's own connection has closed that is the screen
+    // saver's timer, ten minutes on: the signal is sent again until the server has ended, and
+    // a server that still has not ended after some seconds is killed.
     void stop()
     {
-        if (server > 0)
+        if (server <= 0)
+            return;
+
+        for (int attempt = 0; attempt < 100 && ! hasEnded(); ++attempt)
         {
             kill (server, SIGTERM);
-            waitpid (server, nullptr, 0);
-            server = -1;
+
+            for (int i = 0; i < 10 && ! hasEnded(); ++i)
+                usleep (10000);
         }
+
+        if (! hasEnded())
+        {
+            kill (server, SIGKILL);
+            waitpid (server, nullptr, 0);
+        }
+
+        server = -1;
+    }
+
+    bool hasEnded() const
+    {
+        const pid_t result = waitpid (server, nullptr, WNOHANG);
+        return result == server || (result < 0 && errno != EINTR);
     }
 
     pid_t server = -1;

@@ -36,6 +36,7 @@
 #include "editor/GuiHelpers.h"
 #include "editor/ModMatrixNames.h"
 #include "processor/QuarnelAudioProcessor.h"
+#include "wrappers/QueuedXEvents.h"
 
 #include <JuceHeader.h>
 
@@ -300,6 +301,8 @@ private:
     // Members, in declaration order: released in reverse, so attachments go before the
     // controls they bind (the named controls, declared in the middle of this list) and the
     // controls before the groups, the look-and-feel and the theme service.
+    // A click that an X call read into Xlib's queue reaches the controls at once.
+    juce::SharedResourcePointer<QueuedXEvents> queuedXEvents;
     std::unique_ptr<ThemeWindow> themeWindow;
     std::shared_ptr<ThemeColours> colourEditor;
     std::shared_ptr<ThemeHelper> themeService;

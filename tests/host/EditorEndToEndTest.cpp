@@ -17,9 +17,32 @@ namespace
 {
 constexpr int defaultWidth = 1200, defaultHeight = 1080;
 
+// How long a check waits for what it looks for: far longer than a busy machine needs.
+constexpr int patienceMs = 30000;
+
 void pump (int milliseconds = 20)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+// Waits for `done` with the test host's message loop running (the hosted editor's own).
+bool pumpUntil (const std::function<bool()>& done)
+{
+    return XDisplay::waitFor (done, patienceMs, []
+                              { pump(); });
+}
+
+// Waits for `done` while another program (the standalone) does its work.
+bool sleepUntil (const std::function<bool()>& done)
+{
+    return XDisplay::waitFor (done, patienceMs, []
+                              { juce::Thread::sleep (20); });
+}
+
+// The window shows the instrument, not a blank: the editor has painted.
+bool showsTheInstrument (const XDisplay& x, juce::Rectangle<int> editor)
+{
+    return shareOfDetail (x.grab (editor)) > 0.2;
 }
 
 // Stands in for the desktop's opener: an "xdg-open" first on PATH that notes what it was given.
@@ -70,11 +93,8 @@ bool chooseOpenManual (const XDisplay& x, juce::Rectangle<int> window, const Win
     const auto gap = window.getPosition() + juce::Point<int> (u.half + u.margin + u.margin / 2, layout.group ("WAVE_A_", 1).getCentreY());
     const auto underPointer = x.topWindowAt (gap);
     x.click (gap, 3);
-    if (! XDisplay::waitFor ([&]
-                             { return x.topWindowAt (gap) != underPointer; },
-                             5000,
-                             []
-                             { pump(); }))
+    if (! pumpUntil ([&]
+                     { return x.topWindowAt (gap) != underPointer; }))
         return false;
 
     x.pressKey ("Down");
@@ -109,11 +129,8 @@ struct HostedEditor
         window->setContentNonOwned (editor.get(), true);
         window->setTopLeftPosition (0, 0);
         window->setVisible (true);
-        return XDisplay::waitFor ([this]
-                                  { return (xWindow = x.findWindow (title)) != 0; },
-                                  10000,
-                                  []
-                                  { pump(); });
+        return pumpUntil ([this]
+                          { return (xWindow = x.findWindow (title)) != 0; });
     }
 
     juce::Rectangle<int> editorOnScreen() const { return editor->getScreenBounds(); }
@@ -171,11 +188,12 @@ TEST (EndToEndPlugin, opensAtTheDefaultSizeAndDrawsTheInstrument)
     HostedEditor hosted;
     ASSERT_TRUE (hosted.open()) << hosted.plugin.error;
     hosted.x.moveTo ({ 1900, 1000 }); // no control hovered
-    pump (1500);
 
     EXPECT_EQ (hosted.editor->getWidth(), defaultWidth);
     EXPECT_EQ (hosted.editor->getHeight(), defaultHeight);
 
+    pumpUntil ([&]
+               { return showsTheInstrument (hosted.x, hosted.editorOnScreen()); });
     const auto shot = hosted.x.grab (hosted.editorOnScreen());
     EXPECT_GT (shareOfDetail (shot), 0.2);
 
@@ -196,7 +214,8 @@ TEST (EndToEndPlugin, panelButtonKnobAndPreset)
 {
     HostedEditor hosted;
     ASSERT_TRUE (hosted.open()) << hosted.plugin.error;
-    pump (1500);
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return showsTheInstrument (hosted.x, hosted.editorOnScreen()); }));
 
     const auto origin = hosted.editorOnScreen().getPosition();
     const WindowLayout layout (hosted.editor->getWidth(), hosted.editor->getHeight());
@@ -205,7 +224,8 @@ TEST (EndToEndPlugin, panelButtonKnobAndPreset)
     // A panel button shows its panel: PRESETS is the fifth button from the left.
     const auto before = hosted.x.grab (lower);
     hosted.x.click (origin + layout.panelButton (4).getCentre());
-    pump (600);
+    pumpUntil ([&]
+               { return customProperty (hosted.state(), "CURRENT_PANEL") == 5 && shareChanged (before, hosted.x.grab (lower)) > 0.05; });
     EXPECT_EQ (customProperty (hosted.state(), "CURRENT_PANEL"), 5);
     EXPECT_GT (shareChanged (before, hosted.x.grab (lower)), 0.05);
 
@@ -213,7 +233,8 @@ TEST (EndToEndPlugin, panelButtonKnobAndPreset)
     const double volumeBefore = (double) parameterIn (hosted.state(), "MASTER_VOL");
     const auto masterKnob = layout.cell (6, 0) + layout.group ("MASTER_", 1).getPosition() + origin;
     hosted.x.drag (masterKnob.getCentre(), masterKnob.getCentre().translated (0, -60));
-    pump (400);
+    pumpUntil ([&]
+               { return (double) parameterIn (hosted.state(), "MASTER_VOL") != volumeBefore; });
     EXPECT_NE ((double) parameterIn (hosted.state(), "MASTER_VOL"), volumeBefore);
 
     // A factory preset through the preset browser: a click into its list, then the fourth file
@@ -222,21 +243,33 @@ TEST (EndToEndPlugin, panelButtonKnobAndPreset)
     const auto browser = layout.browser() + layout.group ("PRESETS_", 1).getPosition() + origin;
     const auto wave = layout.group ("WAVE_A_", 1) + origin;
     const auto waveBefore = hosted.x.grab (wave);
+    const auto listBefore = hosted.x.grab (browser);
     hosted.x.click (browser.getPosition().translated (10 + browser.getWidth() / 4, browser.getHeight() / 2));
-    pump (300);
+    // The clicked row is highlighted once the list has the click, and with it the keys.
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return shareChanged (listBefore, hosted.x.grab (browser)) > 0.0; }));
     hosted.x.pressKey ("Home");
     for (int i = 0; i < 3; ++i)
         hosted.x.pressKey ("Down");
     hosted.x.pressKey ("Return");
-    pump (1200);
+
+    const auto valuesBefore = parametersOf (stateBefore);
+    const auto parametersChanged = [&valuesBefore] (const juce::ValueTree& state)
+    {
+        int changed = 0;
+        for (const auto& [id, value] : parametersOf (state))
+            changed += valuesBefore.count (id) == 1 && valuesBefore.at (id) != value ? 1 : 0;
+        return changed;
+    };
+    pumpUntil ([&]
+               {
+                   const auto state = hosted.state();
+                   return customProperty (state, "WAV_MODE1") == 9 && parametersChanged (state) > 3
+                          && shareChanged (waveBefore, hosted.x.grab (wave)) > 0.05; });
 
     const auto stateAfter = hosted.state();
     EXPECT_EQ (customProperty (stateAfter, "WAV_MODE1"), 9);
-    int changed = 0;
-    const auto valuesBefore = parametersOf (stateBefore);
-    for (const auto& [id, value] : parametersOf (stateAfter))
-        changed += valuesBefore.count (id) == 1 && valuesBefore.at (id) != value ? 1 : 0;
-    EXPECT_GT (changed, 3);
+    EXPECT_GT (parametersChanged (stateAfter), 3);
     // The lo-fi mode has no waveform view and no sample stepping: the wave section's picture changed.
     EXPECT_GT (shareChanged (waveBefore, hosted.x.grab (wave)), 0.05);
 }
@@ -246,18 +279,16 @@ TEST (EndToEndPlugin, openManualPassesTheInstalledPdf)
     RecordingOpener opener;
     HostedEditor hosted;
     ASSERT_TRUE (hosted.open()) << hosted.plugin.error;
-    pump (1500);
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return showsTheInstrument (hosted.x, hosted.editorOnScreen()); }));
 
     // The plug-in installs its manual into the fresh data folder as it starts.
     ASSERT_TRUE (installedManual().existsAsFile());
 
     ASSERT_TRUE (chooseOpenManual (hosted.x, hosted.editorOnScreen(), WindowLayout (hosted.editor->getWidth(), hosted.editor->getHeight())))
         << "no menu opened at the right click";
-    EXPECT_TRUE (XDisplay::waitFor ([&opener]
-                                    { return ! opener.opened().isEmpty(); },
-                                    5000,
-                                    []
-                                    { pump(); }));
+    EXPECT_TRUE (pumpUntil ([&opener]
+                            { return ! opener.opened().isEmpty(); }));
     EXPECT_EQ (opener.opened(), juce::StringArray (installedManual().getFullPathName()));
 }
 
@@ -274,21 +305,17 @@ struct StandaloneProgram
     {
         if (! x.isOpen() || ! program.start (juce::StringArray { QUARNEL_STANDALONE_BINARY }, 0))
             return false;
-        unsigned long window = 0;
-        if (! XDisplay::waitFor ([&]
-                                 { return (window = x.findWindow ("Quarnel")) != 0; },
-                                 20000,
-                                 []
-                                 { juce::Thread::sleep (100); }))
-            return false;
-        juce::Thread::sleep (2500);
-
         // Without a window manager the framework draws the frame: an even border around the
-        // editor and a title bar above it.
-        frame = x.screenBounds (window);
-        const int border = (frame.getWidth() - defaultWidth) / 2;
-        editor = { frame.getX() + border, frame.getBottom() - border - defaultHeight, defaultWidth, defaultHeight };
-        return true;
+        // editor and a title bar above it. The program has started once the editor shows.
+        return sleepUntil ([this]
+                           {
+                               const auto window = x.findWindow ("Quarnel");
+                               if (window == 0)
+                                   return false;
+                               frame = x.screenBounds (window);
+                               const int border = (frame.getWidth() - defaultWidth) / 2;
+                               editor = { frame.getX() + border, frame.getBottom() - border - defaultHeight, defaultWidth, defaultHeight };
+                               return showsTheInstrument (x, editor); });
     }
 
     ~StandaloneProgram() { program.kill(); }
@@ -316,13 +343,15 @@ TEST (EndToEndStandalone, opensShowsAPanelAndMovesAKnob)
     const auto lower = layout.group ("MOD_MATRIX_", 1) + origin;
     const auto before = x.grab (lower);
     x.click (origin + layout.panelButton (2).getCentre()); // MOD MATRIX
-    juce::Thread::sleep (800);
+    sleepUntil ([&]
+                { return shareChanged (before, x.grab (lower)) > 0.05; });
     EXPECT_GT (shareChanged (before, x.grab (lower)), 0.05);
 
     const auto knob = layout.cell (6, 0) + layout.group ("MASTER_", 1).getPosition() + origin;
     const auto knobBefore = x.grab (knob);
     x.drag (knob.getCentre(), knob.getCentre().translated (0, -60));
-    juce::Thread::sleep (500);
+    sleepUntil ([&]
+                { return shareChanged (knobBefore, x.grab (knob)) > 0.01; });
     EXPECT_GT (shareChanged (knobBefore, x.grab (knob)), 0.01);
 }
 
@@ -346,8 +375,20 @@ TEST (EndToEndStandalone, everyPanelButtonShowsAPanelOfItsOwn)
         const auto& prefix = WindowLayout::panelButtonOrder[i];
         SCOPED_TRACE (prefix);
         x.click (origin + layout.panelButton ((int) i).getCentre());
-        juce::Thread::sleep (900);
-        auto picture = x.grab (lower);
+        // The first button's panel is the one shown at the start; each later one differs from
+        // every panel before it once it shows.
+        const auto isANewPanel = [&panels] (const juce::Image& picture)
+        {
+            if (shareOfDetail (picture) <= 0.2)
+                return false;
+            for (const auto& other : panels)
+                if (shareChanged (other, picture) <= 0.05)
+                    return false;
+            return true;
+        };
+        juce::Image picture;
+        sleepUntil ([&]
+                    { return isANewPanel (picture = x.grab (lower)); });
         EXPECT_GT (shareOfDetail (picture), 0.2);
         for (const auto& other : panels)
             EXPECT_GT (shareChanged (other, picture), 0.05);

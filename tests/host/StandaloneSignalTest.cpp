@@ -67,17 +67,30 @@ TEST (StandaloneProgram, aStopSignalEndsItThroughItsNormalQuitAndItsSettingsAreW
 
         const pid_t pid = startStandalone (home);
         ASSERT_GT (pid, 0);
+        // Started: the window shows the instrument, and the settings file, once written, has not
+        // changed for longer than a pending write waits (half a second after a change).
+        juce::Time lastWrite;
+        juce::uint32 stillSince = juce::Time::getMillisecondCounter();
         const bool shown = XDisplay::waitFor ([&]
-                                              { return x.findWindow ("Quarnel") != 0 && settings.existsAsFile(); },
-                                              20000,
+                                              {
+                                                  if (settings.getLastModificationTime() != lastWrite)
+                                                  {
+                                                      lastWrite = settings.getLastModificationTime();
+                                                      stillSince = juce::Time::getMillisecondCounter();
+                                                  }
+                                                  const auto window = x.findWindow ("Quarnel");
+                                                  return window != 0 && settings.existsAsFile()
+                                                         && juce::Time::getMillisecondCounter() - stillSince > 1500
+                                                         && shareOfDetail (x.grab (x.screenBounds (window))) > 0.2; },
+                                              30000,
                                               []
                                               { juce::Thread::sleep (100); });
         if (! shown)
             ::kill (pid, SIGKILL);
         ASSERT_TRUE (shown) << "no window titled Quarnel appeared";
-        juce::Thread::sleep (2500);
 
         // Taken away while the program runs with nothing changing: only its quit writes it again.
+        // Nothing to wait for here: a second in which it must not come back.
         ASSERT_TRUE (settings.deleteFile());
         juce::Thread::sleep (1000);
         ASSERT_FALSE (settings.exists()) << "written while nothing changed";

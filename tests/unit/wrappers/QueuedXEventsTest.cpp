@@ -1,0 +1,96 @@
+// A click that an X call of the message thread read into Xlib's queue, with nothing left on the
+// connection's socket: the framework's handler does not run for it by itself.
+// GoogleTest first: Xlib's macros (None, Bool) clash with its names.
+#include <gtest/gtest.h>
+
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "wrappers/QueuedXEvents.h"
+
+namespace
+{
+struct ClickTarget : juce::Component
+{
+    ClickTarget()
+    {
+        setOpaque (true);
+        setBounds (100, 100, 300, 200);
+        addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        setVisible (true);
+    }
+
+    ~ClickTarget() override { removeFromDesktop(); }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+    void mouseDown (const juce::MouseEvent&) override { ++presses; }
+    void mouseUp (const juce::MouseEvent&) override { ++releases; }
+
+    int presses = 0, releases = 0;
+};
+
+void pump (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+bool waitUntil (const std::function<bool()>& condition, int milliseconds)
+{
+    for (int waited = 0; waited < milliseconds && ! condition(); waited += 10)
+        pump (10);
+    return condition();
+}
+
+// A left click at a point of the window, sent to it through the program's own connection and
+// read back into Xlib's queue by a round trip, as a repaint's wait for the server does.
+void clickIntoXlibQueue (::Window window, int x, int y)
+{
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    auto* x11 = juce::X11Symbols::getInstance();
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+
+    for (const bool press : { true, false })
+    {
+        XEvent event {};
+        auto& b = event.xbutton;
+        b.type = press ? ButtonPress : ButtonRelease;
+        b.display = display;
+        b.window = window;
+        b.root = x11->xRootWindow (display, x11->xDefaultScreen (display));
+        b.x = x;
+        b.y = y;
+        b.same_screen = True;
+        b.button = Button1;
+        b.state = press ? 0 : Button1Mask;
+        x11->xSendEvent (display, window, False, press ? ButtonPressMask : ButtonReleaseMask, &event);
+    }
+
+    x11->xSync (display, False);
+}
+
+int eventsInXlibQueue()
+{
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    return juce::X11Symbols::getInstance()->xEventsQueued (juce::XWindowSystem::getInstance()->getDisplay(), QueuedAlready);
+}
+} // namespace
+
+TEST (QueuedXEvents, aClickAlreadyReadIntoXlibsQueueReachesItsComponent)
+{
+    ClickTarget target;
+    ASSERT_TRUE (waitUntil ([&]
+                            { return target.isShowing() && target.getPeer() != nullptr; },
+                            5000));
+    pump (300); // the first picture shown, nothing left to come from the server
+
+    juce::SharedResourcePointer<QueuedXEvents> queuedEvents;
+    clickIntoXlibQueue ((::Window) target.getPeer()->getNativeHandle(), 150, 100);
+    ASSERT_GE (eventsInXlibQueue(), 2);
+    ASSERT_EQ (target.presses, 0);
+
+    EXPECT_TRUE (waitUntil ([&]
+                            { return target.releases == 1; },
+                            5000));
+    EXPECT_EQ (target.presses, 1);
+    EXPECT_EQ (eventsInXlibQueue(), 0);
+}
