@@ -96,7 +96,8 @@ void InterruptedSaves::cleanUpFolder (const juce::File& folder, bool recursive, 
         }
         else if (const auto kept = nameKeptBy (name); isReplacedThere (kept, replacedNames))
         {
-            if (HiddenTemporaryFile::isStale (item))
+            // Only a plain file was ever kept so: a pipe or device of that name is left alone.
+            if (S_ISREG (info.st_mode) && HiddenTemporaryFile::isStale (item))
                 restoreOrTrashKeep (item, kept);
         }
     }
