@@ -190,33 +190,260 @@ bool mayNestClipPaths (const juce::XmlElement& svg)
     return hasClipPathInside (svg, namesClipPath (svg), styleSheetNamesClipPath (svg));
 }
 
-// Path data and point lists hold only numbers, separators and path commands; the framework's
-// path parser reads past the end of the text on other characters, and after a horizontal or
-// vertical line command with no number before the end.
-static bool hasPlainPathData (const juce::XmlElement& element)
+namespace
 {
-    static const juce::String allowed ("0123456789.,-+eE \t\r\nMmLlHhVvCcSsQqTtAaZz");
+// Path data as the SVG path grammar writes it: a moveto first, then commands, each with whole
+// groups of the numbers it takes (a closepath none), numbers read greedily as the framework's
+// path parser reads them. On other data that parser skips characters blindly (after a
+// horizontal or vertical line command without its number, a command letter too, and then past
+// the end of the text), draws from the origin when no moveto comes first and takes a negative
+// arc radius for a straight line. Of the grammar's own forms it reads all as they are meant but
+// one, drawing on after a closepath without a moveto, which is refused as well.
+class PathDataScanner
+{
+public:
+    explicit PathDataScanner (const juce::String& data)
+        : p (data.getCharPointer()) {}
 
-    const auto endsInLineCommand = [] (const juce::String& pathData)
+    bool followsGrammar()
     {
-        const int last = pathData.lastIndexOfAnyOf ("HhVv");
-        return last >= 0 && pathData.substring (last + 1).containsOnly (" \t\r\n,");
+        skipWhitespace();
+
+        // Empty data draws nothing; anything else starts with a moveto.
+        if (atEnd())
+            return true;
+
+        if (*p != 'M' && *p != 'm')
+            return false;
+
+        bool afterClosePath = false;
+
+        while (! atEnd())
+        {
+            const auto command = p.getAndAdvance();
+            const auto numbers = numbersPerGroup (command);
+
+            if (numbers < 0)
+                return false;
+
+            // The framework draws on from a closepath in the closed subpath (its outline joins
+            // the new lines to the old) instead of starting a new one: only a moveto may follow.
+            if (afterClosePath && command != 'M' && command != 'm')
+                return false;
+
+            afterClosePath = numbers == 0;
+
+            if (numbers > 0)
+            {
+                // The letter, optional whitespace, then one or more whole argument groups with
+                // optional separators between them (a comma only before another group).
+                skipWhitespace();
+
+                do
+                {
+                    if (! readGroup (command, numbers))
+                        return false;
+                } while (nextGroupFollows());
+            }
+
+            skipWhitespace();
+        }
+
+        return true;
+    }
+
+private:
+    // The numbers one argument group of a command takes; -1 for no command letter.
+    static int numbersPerGroup (juce::juce_wchar command)
+    {
+        switch (command)
+        {
+            case 'Z':
+            case 'z':
+                return 0;
+            case 'H':
+            case 'h':
+            case 'V':
+            case 'v':
+                return 1;
+            case 'M':
+            case 'm':
+            case 'L':
+            case 'l':
+            case 'T':
+            case 't':
+                return 2;
+            case 'S':
+            case 's':
+            case 'Q':
+            case 'q':
+                return 4;
+            case 'C':
+            case 'c':
+                return 6;
+            case 'A':
+            case 'a':
+                return 7;
+            default:
+                return -1;
+        }
+    }
+
+    static bool isWhitespace (juce::juce_wchar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+    static bool isDigit (juce::juce_wchar c) { return c >= '0' && c <= '9'; }
+    static bool isSign (juce::juce_wchar c) { return c == '+' || c == '-'; }
+
+    bool atEnd() const { return p.isEmpty(); }
+
+    void skipWhitespace()
+    {
+        while (isWhitespace (*p))
+            ++p;
+    }
+
+    // Whitespace with at most one comma in it, between two numbers or flags.
+    void skipSeparator()
+    {
+        skipWhitespace();
+
+        if (*p == ',')
+        {
+            ++p;
+            skipWhitespace();
+        }
+    }
+
+    // Steps over what stands before a further argument group of the same command and tells
+    // whether one follows. Only whitespace may come before the next command letter, so after a
+    // comma another group must follow.
+    bool nextGroupFollows()
+    {
+        skipWhitespace();
+
+        if (*p == ',')
+        {
+            ++p;
+            skipWhitespace();
+            return true;
+        }
+
+        return isDigit (*p) || isSign (*p) || *p == '.';
+    }
+
+    bool readDigits()
+    {
+        const auto start = p;
+
+        while (isDigit (*p))
+            ++p;
+
+        return p != start;
+    }
+
+    // sign? (digits ("." digits?)? | "." digits) exponent?, read greedily as the framework
+    // reads numbers: an "e" that no exponent follows is left unread (and so refused).
+    bool readNumber (bool minusAllowed)
+    {
+        if (isSign (*p))
+        {
+            if (*p == '-' && ! minusAllowed)
+                return false;
+
+            ++p;
+        }
+
+        const bool integral = readDigits();
+        bool fraction = false;
+
+        if (*p == '.')
+        {
+            ++p;
+            fraction = readDigits();
+        }
+
+        if (! integral && ! fraction)
+            return false;
+
+        if (*p == 'e' || *p == 'E')
+        {
+            auto exponent = p + 1;
+
+            if (isSign (*exponent))
+                ++exponent;
+
+            if (isDigit (*exponent))
+            {
+                p = exponent;
+                readDigits();
+            }
+        }
+
+        return true;
+    }
+
+    bool readFlag()
+    {
+        if (*p != '0' && *p != '1')
+            return false;
+
+        ++p;
+        return true;
+    }
+
+    enum class Argument
+    {
+        number,
+        radius,
+        flag
     };
+
+    // An arc's group: radii (not negative: the framework draws a straight line for a negative
+    // one), the angle, two flags (one character each, so "0 01 1" is 0, 0 and the point 1, 1),
+    // then the end point. Every other group is plain numbers.
+    bool readGroup (juce::juce_wchar command, int numbers)
+    {
+        static constexpr Argument arc[] { Argument::radius, Argument::radius, Argument::number, Argument::flag, Argument::flag, Argument::number, Argument::number };
+        const bool isArc = command == 'A' || command == 'a';
+
+        for (int i = 0; i < numbers; ++i)
+        {
+            if (i > 0)
+                skipSeparator();
+
+            const auto argument = isArc ? arc[i] : Argument::number;
+            const bool read = argument == Argument::flag ? readFlag() : readNumber (argument == Argument::number);
+
+            if (! read)
+                return false;
+        }
+
+        return true;
+    }
+
+    juce::String::CharPointerType p;
+};
+} // namespace
+
+// Path data must follow the path grammar (above); point lists hold only numbers, separators
+// and letters, which the framework's point reader steps through without passing the end.
+static bool hasWellFormedPathData (const juce::XmlElement& element)
+{
+    static const juce::String pointCharacters ("0123456789.,-+eE \t\r\nMmLlHhVvCcSsQqTtAaZz");
 
     for (int i = 0; i < element.getNumAttributes(); ++i)
     {
         const auto name = element.getAttributeName (i).fromLastOccurrenceOf (":", false, false);
         const auto& value = element.getAttributeValue (i);
 
-        if ((name == "d" || name == "points") && ! value.containsOnly (allowed))
+        if (name == "d" && ! PathDataScanner (value).followsGrammar())
             return false;
 
-        if (name == "d" && endsInLineCommand (value))
+        if (name == "points" && ! value.containsOnly (pointCharacters))
             return false;
     }
 
     for (const auto* child : element.getChildIterator())
-        if (! hasPlainPathData (*child))
+        if (! hasWellFormedPathData (*child))
             return false;
 
     return true;
@@ -238,7 +465,7 @@ std::unique_ptr<juce::Drawable> parseSvgText (const juce::String& text)
 {
     const auto xml = SafeXml::parse (text);
 
-    if (xml == nullptr || ! xml->hasTagNameIgnoringNamespace ("svg") || hasUnsafeUseChain (*xml) || mayNestClipPaths (*xml) || ! hasPlainPathData (*xml))
+    if (xml == nullptr || ! xml->hasTagNameIgnoringNamespace ("svg") || hasUnsafeUseChain (*xml) || mayNestClipPaths (*xml) || ! hasWellFormedPathData (*xml))
         return {};
 
     auto drawable = juce::Drawable::createFromSVG (*xml);

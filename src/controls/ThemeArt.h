@@ -55,7 +55,8 @@ enum LabelArtSlot
 };
 
 // Parses the file as SVG when it is readable, passes the safe XML reader, has the root
-// element "svg", no unsafe <use> chain and no clip path that may clip itself; else nothing.
+// element "svg", no unsafe <use> chain, no clip path that may clip itself and only path data
+// that follows the SVG path grammar; else nothing.
 std::unique_ptr<juce::Drawable> parseSvgFile (const juce::File& file);
 
 // The same for a document already in memory.

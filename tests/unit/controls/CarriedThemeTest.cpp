@@ -87,3 +87,59 @@ TEST (CarriedTheme, LoadsThroughTheLoaderLookAndFeelAndService)
     EXPECT_TRUE (movableSeen);
     EXPECT_NE (image.getPixelAt (54, 54), transparent);
 }
+
+namespace
+{
+int countPathData (const juce::XmlElement& element)
+{
+    int count = element.hasAttribute ("d") ? 1 : 0;
+
+    for (const auto* child : element.getChildIterator())
+        count += countPathData (*child);
+
+    return count;
+}
+
+juce::Image renderInto64x64 (const juce::Drawable& drawable)
+{
+    juce::Image image (juce::Image::ARGB, 64, 64, true);
+    juce::Graphics g (image);
+    drawable.drawWithin (g, { 0.0f, 0.0f, 64.0f, 64.0f }, juce::RectanglePlacement::centred, 1.0f);
+    return image;
+}
+} // namespace
+
+// Every SVG file of the carried themes passes the art checks, its path data included, and gives
+// the drawable the framework makes of it unchecked: the same bounds and the same pixels.
+TEST (CarriedTheme, EveryCarriedSvgDrawsAsTheFrameworkDrawsIt)
+{
+    ScratchFolder data;
+    ASSERT_TRUE (FactoryContent::unpackArchive (FactoryContent::find (FactoryContent::themesArchive), data.get()));
+
+    int files = 0, pathData = 0;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (data.get(), true, "*.svg", juce::File::findFiles))
+    {
+        const auto file = entry.getFile();
+        const auto name = file.getRelativePathFrom (data.get());
+        const auto xml = juce::parseXML (file);
+        ASSERT_NE (xml, nullptr) << name;
+
+        const auto checked = parseSvgFile (file);
+        ASSERT_NE (checked, nullptr) << name;
+        const auto unchecked = juce::Drawable::createFromSVG (*xml);
+        EXPECT_EQ (checked->getDrawableBounds(), unchecked->getDrawableBounds()) << name;
+
+        const auto image = renderInto64x64 (*checked), expected = renderInto64x64 (*unchecked);
+
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                ASSERT_EQ (image.getPixelAt (x, y), expected.getPixelAt (x, y)) << name << " " << x << "," << y;
+
+        ++files;
+        pathData += countPathData (*xml);
+    }
+
+    EXPECT_GT (files, 30);
+    EXPECT_GT (pathData, 50);
+}

@@ -19,6 +19,35 @@ juce::String regressionInput (const juce::String& name)
     return juce::File (QUARNEL_TEST_SOURCE_DIR).getSiblingFile ("fuzz").getChildFile ("corpus/fuzz_theme_art").getChildFile (name).loadFileAsString();
 }
 
+// A 100 x 100 document of one red path with a blue outline (no invisible frame, so its bounds
+// are the path's).
+juce::String pathDocument (const juce::String& pathData)
+{
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\" viewBox=\"0 0 100 100\">"
+           "<path d=\""
+           + pathData + "\" fill=\"#FF0000\" stroke=\"#0000FF\" stroke-width=\"2\"/></svg>";
+}
+
+// The drawable drawn at its own size into a 100 x 100 image.
+juce::Image render (const juce::Drawable& drawable)
+{
+    juce::Image image (juce::Image::ARGB, 100, 100, true);
+    juce::Graphics g (image);
+    drawable.draw (g, 1.0f);
+    return image;
+}
+
+// The first pixel where the images differ, as text; empty when none does.
+juce::String firstDifference (const juce::Image& a, const juce::Image& b)
+{
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return juce::String (x) + "," + juce::String (y) + ": " + a.getPixelAt (x, y).toString() + " vs " + b.getPixelAt (x, y).toString();
+
+    return {};
+}
+
 // Writes a complete knob art set (five red squares) into svg/Knobs/<name>.
 void writeKnobSet (const juce::File& svg, const juce::String& name)
 {
@@ -117,6 +146,7 @@ TEST (ThemeArt, FilesThatFailLeaveAnEmptySlotAndTheOthersLoad)
         { "path data with other characters", svgDocument ("<path d=\"M8 2 H92 V8 Z&lt;switch\" fill=\"red\"/>").toStdString() },
         { "path data ending in a vertical line with no number", svgDocument ("<path d=\"M8 2 H92 L98 8 V92 H8 V\" fill=\"red\"/>").toStdString() },
         { "path data ending in a horizontal line with no number", svgDocument ("<path d=\"M8 2 V92 h , \" fill=\"red\"/>").toStdString() },
+        { "path data with a vertical line without its number before a closepath (found by the theme art fuzz target)", regressionInput ("line-without-its-number-before-a-closepath.svg").toStdString() },
         { "shape at an absurd coordinate", svgDocument ("<path d=\"M8 2 H444444444444444444444444444444448 V9 Z\" fill=\"red\"/>").toStdString() },
         { "shape of vanishing size", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1\" height=\"1\"><rect width=\"0.00001\" height=\"0.00001\" fill=\"red\"/></svg>" },
     };
@@ -135,6 +165,99 @@ TEST (ThemeArt, FilesThatFailLeaveAnEmptySlotAndTheOthersLoad)
         ASSERT_EQ (buttons.getNumArtSets(), 1) << what;
         EXPECT_EQ (buttons.getDrawable (0, buttonOff), nullptr) << what;
         EXPECT_NE (buttons.getDrawable (0, buttonOn), nullptr) << what;
+    }
+}
+
+// Path data passes only when it follows the path grammar; what passes draws as the framework
+// draws it (the same drawable as without the check) and as the grammar means it (the same
+// pixels and bounds as the plain form beside it). The framework's parser skipped a character
+// blindly after a horizontal or vertical line without its number, a command letter included,
+// and so could step past the end of the text.
+TEST (ThemeArt, PathDataPassesOnlyWhenItFollowsThePathGrammar)
+{
+    const char* square = "M10 10 L90 10 L90 90 L10 90 Z";
+    const char* curves = "M10 50 C10 10 50 10 50 50 C50 90 90 90 90 50";
+    const char* quadratics = "M10 50 Q30 10 50 50 Q70 90 90 50";
+    const char* arc = "M10 50 A40 40 0 0 1 90 50";
+    const char* largeArc = "M30 50 A30 30 0 1 0 70 50";
+
+    // What, path data, and the plain form it draws as (null: refused).
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        { "absolute lines", square, square },
+        { "relative lines", "m10 10 l80 0 l0 80 l-80 0 z", square },
+        { "pairs after a moveto are lines", "M10 10 90 10 90 90 10 90z", square },
+        { "pairs after a relative moveto are relative lines", "m10 10 80 0 0 80-80 0z", square },
+        { "horizontal and vertical lines", "M10 10 H90 V90 H10 Z", square },
+        { "relative ones, repeated", "M10 10 h40 40 v80 h-80z", square },
+        { "commas, tabs, line ends, no separator where a sign or point starts a number", " \t\nM10,10L90 , 10\r\n90+90 10-0 10 90 Z\n", "M10 10 L90 10 L90 90 L10 0 L10 90 Z" },
+        { "points starting numbers", "M.5.5L90.5.5 90.5 90z", "M0.5 0.5 L90.5 0.5 L90.5 90 Z" },
+        { "exponents", "M1e1 1E1 L9e+1 10 L90 900e-1 L.1e2 90. Z", square },
+        { "cubic curves", curves, curves },
+        { "smooth cubic curves", "M10 50 C10 10 50 10 50 50 S90 90 90 50", curves },
+        { "relative ones", "m10 50 c0-40 40-40 40 0 s40 40 40 0", curves },
+        { "a repeated cubic curve", "M10 50 C10 10 50 10 50 50 50 90 90 90 90 50", curves },
+        { "quadratic curves", quadratics, quadratics },
+        { "smooth quadratic curves", "M10 50 Q30 10 50 50 T90 50", quadratics },
+        { "relative ones", "m10 50 q20-40 40 0 t40 0", quadratics },
+        { "an arc", arc, arc },
+        { "a relative arc", "M10 50 a40 40 0 0 1 80 0", arc },
+        { "an arc written with commas", "M10 50 a40,40,0,0,1,80,0", arc },
+        { "an arc with flags written compactly", "M10 50 a40 40 0 0180 0", arc },
+        { "an arc whose radius has a plus sign", "M10 50 A+40 40 0 0 1 90 50", arc },
+        { "an arc of zero radius is a line", "M10 50 A0 0 0 0 1 90 50", "M10 50 L90 50" },
+        { "a large arc", largeArc, largeArc },
+        { "a large arc with flags written compactly", "M30 50 a30 30 0 1040 0", largeArc },
+        { "a repeated arc", "M10 50 A20 20 0 0 1 50 50 20 20 0 0 1 90 50", "M10 50 A20 20 0 0 1 50 50 A20 20 0 0 1 90 50" },
+        { "a relative moveto after a closepath starts at the closed subpath's start", "M10 10 H50 V50 Z m40 40 h40 v40 z", "M10 10 H50 V50 Z M50 50 H90 V90 Z" },
+        { "empty data", "", "" },
+        { "only whitespace", " \t ", "" },
+
+        { "found by the theme art fuzz target", "M8 2 H92 +L98 8 V92 L92 98 H8 H2 9A2 8VZ ", nullptr },
+        { "a horizontal line without its number before another command", "M8 2 H L98 8 Z", nullptr },
+        { "a vertical one", "M8 2 h90 v L98 8 Z", nullptr },
+        { "a vertical line without its number before a closepath", "M8 2 H92 V Z", nullptr },
+        { "a horizontal one", "M8 2 V90 h z", nullptr },
+        { "a vertical line without its number at the end", "M8 2 H92 V", nullptr },
+        { "a horizontal one, then separators", "M8 2 V92 h , ", nullptr },
+        { "no moveto first", "L10 10 90 90", nullptr },
+        { "numbers first", "10 10 L90 90", nullptr },
+        { "half a pair", "M10 10 L90 10 90", nullptr },
+        { "part of a curve", "M10 50 C10 10 50 10", nullptr },
+        { "an arc short of its end point", "M10 50 A40 40 0 0 1 90", nullptr },
+        { "an arc flag other than 0 or 1", "M10 50 A40 40 0 2 1 90 50", nullptr },
+        { "an arc with a negative radius", "M10 50 A-40 40 0 0 1 90 50", nullptr },
+        { "numbers after a closepath", "M10 10 L90 10 90 90 Z 10 90", nullptr },
+        // The grammar's, but the framework draws the outline on from the closed subpath.
+        { "drawing on after a closepath without a moveto", "M10 10 H90 V50 Z L50 90 Z", nullptr },
+        { "two commas", "M10,,10 L90 90", nullptr },
+        { "a comma before a command", "M10 10, L90 90", nullptr },
+        { "a comma after a command", "M10 10 L,90 90", nullptr },
+        { "a lone sign", "M10 10 L- 90", nullptr },
+        { "a lone point", "M10 10 L. 90", nullptr },
+        { "an exponent without digits", "M10 10 L9e+ 90", nullptr },
+        { "another letter", "M10 10 L90 90 X", nullptr },
+    };
+
+    for (const auto& [what, pathData, plainForm] : cases)
+    {
+        const auto text = pathDocument (pathData);
+        const auto drawable = parseSvgText (text);
+
+        if (plainForm == nullptr)
+        {
+            EXPECT_TRUE (drawable == nullptr) << what << ": " << pathData;
+            continue;
+        }
+
+        ASSERT_NE (drawable, nullptr) << what << ": " << pathData;
+        const auto unchecked = juce::Drawable::createFromSVG (*juce::parseXML (text));
+        const auto plain = juce::Drawable::createFromSVG (*juce::parseXML (pathDocument (plainForm)));
+        const auto image = render (*drawable);
+
+        EXPECT_EQ (drawable->getDrawableBounds(), unchecked->getDrawableBounds()) << what;
+        EXPECT_EQ (firstDifference (image, render (*unchecked)), "") << what;
+        EXPECT_EQ (drawable->getDrawableBounds(), plain->getDrawableBounds()) << what;
+        EXPECT_EQ (firstDifference (image, render (*plain)), "") << what;
     }
 }
 
