@@ -196,9 +196,10 @@ namespace
 // groups of the numbers it takes (a closepath none), numbers read greedily as the framework's
 // path parser reads them. On other data that parser skips characters blindly (after a
 // horizontal or vertical line command without its number, a command letter too, and then past
-// the end of the text), draws from the origin when no moveto comes first and takes a negative
-// arc radius for a straight line. Of the grammar's own forms it reads all as they are meant but
-// one, drawing on after a closepath without a moveto, which is refused as well.
+// the end of the text) and draws from the origin when no moveto comes first. Two of the
+// grammar's forms it draws its own way, as art made for it has always been drawn: a line
+// after a closepath without a moveto goes on from the closed subpath, and an arc of a
+// negative radius is a straight line.
 class PathDataScanner
 {
 public:
@@ -216,8 +217,6 @@ public:
         if (*p != 'M' && *p != 'm')
             return false;
 
-        bool afterClosePath = false;
-
         while (! atEnd())
         {
             const auto command = p.getAndAdvance();
@@ -225,13 +224,6 @@ public:
 
             if (numbers < 0)
                 return false;
-
-            // The framework draws on from a closepath in the closed subpath (its outline joins
-            // the new lines to the old) instead of starting a new one: only a moveto may follow.
-            if (afterClosePath && command != 'M' && command != 'm')
-                return false;
-
-            afterClosePath = numbers == 0;
 
             if (numbers > 0)
             {
@@ -342,15 +334,10 @@ private:
 
     // sign? (digits ("." digits?)? | "." digits) exponent?, read greedily as the framework
     // reads numbers: an "e" that no exponent follows is left unread (and so refused).
-    bool readNumber (bool minusAllowed)
+    bool readNumber()
     {
         if (isSign (*p))
-        {
-            if (*p == '-' && ! minusAllowed)
-                return false;
-
             ++p;
-        }
 
         const bool integral = readDigits();
         bool fraction = false;
@@ -390,19 +377,10 @@ private:
         return true;
     }
 
-    enum class Argument
-    {
-        number,
-        radius,
-        flag
-    };
-
-    // An arc's group: radii (not negative: the framework draws a straight line for a negative
-    // one), the angle, two flags (one character each, so "0 01 1" is 0, 0 and the point 1, 1),
-    // then the end point. Every other group is plain numbers.
+    // An arc's group: the radii, the angle, two flags (one character each, so "0 01 1" is 0, 0
+    // and the point 1, 1), then the end point. Every other group is plain numbers.
     bool readGroup (juce::juce_wchar command, int numbers)
     {
-        static constexpr Argument arc[] { Argument::radius, Argument::radius, Argument::number, Argument::flag, Argument::flag, Argument::number, Argument::number };
         const bool isArc = command == 'A' || command == 'a';
 
         for (int i = 0; i < numbers; ++i)
@@ -410,8 +388,8 @@ private:
             if (i > 0)
                 skipSeparator();
 
-            const auto argument = isArc ? arc[i] : Argument::number;
-            const bool read = argument == Argument::flag ? readFlag() : readNumber (argument == Argument::number);
+            const bool isFlag = isArc && (i == 3 || i == 4);
+            const bool read = isFlag ? readFlag() : readNumber();
 
             if (! read)
                 return false;

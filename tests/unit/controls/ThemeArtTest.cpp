@@ -169,8 +169,9 @@ TEST (ThemeArt, FilesThatFailLeaveAnEmptySlotAndTheOthersLoad)
 }
 
 // Path data passes only when it follows the path grammar; what passes draws as the framework
-// draws it (the same drawable as without the check) and as the grammar means it (the same
-// pixels and bounds as the plain form beside it). The framework's parser skipped a character
+// draws it (the same drawable as without the check) and, but for two forms the framework has
+// always drawn its own way, as the grammar means it (the same pixels and bounds as the plain
+// form beside it). The framework's parser skipped a character
 // blindly after a horizontal or vertical line without its number, a command letter included,
 // and so could step past the end of the text.
 TEST (ThemeArt, PathDataPassesOnlyWhenItFollowsThePathGrammar)
@@ -209,6 +210,10 @@ TEST (ThemeArt, PathDataPassesOnlyWhenItFollowsThePathGrammar)
         { "a large arc with flags written compactly", "M30 50 a30 30 0 1040 0", largeArc },
         { "a repeated arc", "M10 50 A20 20 0 0 1 50 50 20 20 0 0 1 90 50", "M10 50 A20 20 0 0 1 50 50 A20 20 0 0 1 90 50" },
         { "a relative moveto after a closepath starts at the closed subpath's start", "M10 10 H50 V50 Z m40 40 h40 v40 z", "M10 10 H50 V50 Z M50 50 H90 V90 Z" },
+        // The grammar's forms the framework draws its own way, as such art has always been drawn.
+        { "drawing on after a closepath without a moveto", "M10 10 H90 V50 Z L50 90 Z", "M10 10 H90 V50 Z L50 90 Z" },
+        { "closepaths in a row", "M10 10 H90 V90 Z Z", "M10 10 H90 V90 Z Z" },
+        { "an arc with a negative radius", "M10 50 A-40 40 0 0 1 90 50", "M10 50 A-40 40 0 0 1 90 50" },
         { "empty data", "", "" },
         { "only whitespace", " \t ", "" },
 
@@ -225,10 +230,7 @@ TEST (ThemeArt, PathDataPassesOnlyWhenItFollowsThePathGrammar)
         { "part of a curve", "M10 50 C10 10 50 10", nullptr },
         { "an arc short of its end point", "M10 50 A40 40 0 0 1 90", nullptr },
         { "an arc flag other than 0 or 1", "M10 50 A40 40 0 2 1 90 50", nullptr },
-        { "an arc with a negative radius", "M10 50 A-40 40 0 0 1 90 50", nullptr },
         { "numbers after a closepath", "M10 10 L90 10 90 90 Z 10 90", nullptr },
-        // The grammar's, but the framework draws the outline on from the closed subpath.
-        { "drawing on after a closepath without a moveto", "M10 10 H90 V50 Z L50 90 Z", nullptr },
         { "two commas", "M10,,10 L90 90", nullptr },
         { "a comma before a command", "M10 10, L90 90", nullptr },
         { "a comma after a command", "M10 10 L,90 90", nullptr },
