@@ -582,7 +582,7 @@ bool writeVerifiedCopy (const juce::File& file, const juce::File& target)
 
 juce::Result rewrite (const juce::File& file,
                       const juce::AudioBuffer<float>* audio,
-                      const WavFileRewriter::AudioCheck& check,
+                      const WavFileRewriter::Check& check,
                       const WavFileRewriter::MetadataEdit& edit,
                       const juce::File& backupFolder)
 {
@@ -610,7 +610,7 @@ juce::Result rewrite (const juce::File& file,
     if (audio != nullptr && ! isSupportedFormat (*reader))
         return fail ("unsupported sample format");
 
-    if (audio != nullptr && check != nullptr && ! check (*reader, reason))
+    if (check != nullptr && ! check (*reader, reason))
         return fail (reason);
 
     auto metadata = reader->metadataValues;
@@ -688,14 +688,14 @@ bool WavFileRewriter::sameContent (const juce::File& a, const juce::File& b)
     return inA.openedOk() && inB.openedOk() && sameBytes (inA, 0, inB, 0, a.getSize());
 }
 
-juce::Result WavFileRewriter::rewriteMetadata (const juce::File& file, const MetadataEdit& edit)
+juce::Result WavFileRewriter::rewriteMetadata (const juce::File& file, const MetadataEdit& edit, const Check& check)
 {
-    return rewrite (file, nullptr, nullptr, edit, {});
+    return rewrite (file, nullptr, check, edit, {});
 }
 
 juce::Result WavFileRewriter::rewriteAudio (const juce::File& file,
                                             const juce::AudioBuffer<float>& audio,
-                                            const AudioCheck& check,
+                                            const Check& check,
                                             const MetadataEdit& edit,
                                             const juce::File& backupFolder)
 {

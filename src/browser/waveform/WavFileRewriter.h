@@ -34,12 +34,13 @@ public:
     // its loop identifiers as they are. Any other change refuses the rewrite.
     using MetadataEdit = std::function<void (juce::StringPairArray& metadata, const juce::AudioFormatReader& oldFile)>;
 
-    // Decides whether audio may replace the old file's audio: false refuses the rewrite with
-    // the given reason. The reader is the old file's.
-    using AudioCheck = std::function<bool (juce::AudioFormatReader& oldFile, juce::String& reason)>;
+    // Decides whether the old file may be rewritten (with new audio: whether the audio may
+    // replace the old file's audio): false refuses the rewrite with the given reason. The
+    // reader is the old file's.
+    using Check = std::function<bool (juce::AudioFormatReader& oldFile, juce::String& reason)>;
 
-    // Same audio, new metadata.
-    static juce::Result rewriteMetadata (const juce::File& file, const MetadataEdit& edit);
+    // Same audio, new metadata; with a check, only a file it accepts.
+    static juce::Result rewriteMetadata (const juce::File& file, const MetadataEdit& edit, const Check& check = nullptr);
 
     // The audio (the old file's channels and length, written in its sample format) with the
     // edited metadata replaces the old file's audio. Before the old file is touched,
@@ -47,7 +48,7 @@ public:
     // name goes to the trash first.
     static juce::Result rewriteAudio (const juce::File& file,
                                       const juce::AudioBuffer<float>& audio,
-                                      const AudioCheck& check,
+                                      const Check& check,
                                       const MetadataEdit& edit,
                                       const juce::File& backupFolder);
 

@@ -1051,12 +1051,35 @@ juce::Result ZQ_WaveDisplay::writeRootAndLoopMeta (const juce::File& file)
 
     const auto loop = computeLoopPoints (-1);
 
-    return WavFileRewriter::rewriteMetadata (file, [this, loop] (juce::StringPairArray& metadata, const juce::AudioFormatReader&)
-                                             {
-                                                makeLoopMetadata (metadata);
-                                                setRootNoteMetadata (metadata);
-                                                metadata.set (ids::wavmeta::Loop0Start, juce::String (loop.getStart()));
-                                                metadata.set (ids::wavmeta::Loop0End, juce::String (loop.getEnd())); });
+    // Every file gets the current sample's loop, so it must fit each: a loop at all, ending
+    // within the file as its reader reports its length. A file it does not fit (a shorter one
+    // of the folder) is left as it is.
+    const auto fits = [loop] (juce::AudioFormatReader& reader, juce::String& reason)
+    {
+        if (loop.isEmpty())
+        {
+            reason = "the loop is empty";
+            return false;
+        }
+
+        if (loop.getEnd() > reader.lengthInSamples)
+        {
+            reason = "the loop runs past the file's end";
+            return false;
+        }
+
+        return true;
+    };
+
+    const auto edit = [this, loop] (juce::StringPairArray& metadata, const juce::AudioFormatReader&)
+    {
+        makeLoopMetadata (metadata);
+        setRootNoteMetadata (metadata);
+        metadata.set (ids::wavmeta::Loop0Start, juce::String (loop.getStart()));
+        metadata.set (ids::wavmeta::Loop0End, juce::String (loop.getEnd()));
+    };
+
+    return WavFileRewriter::rewriteMetadata (file, edit, fits);
 }
 
 ZQ_WaveDisplay::FolderResult ZQ_WaveDisplay::writeToFolder (const juce::File& folder, bool withLoop)

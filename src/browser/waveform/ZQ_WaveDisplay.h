@@ -108,7 +108,8 @@ public:
     // The writers return what they did: the single-file ones a result, the folder ones the
     // number of files written (and of candidates, and the first failure's reason). A folder
     // writer's candidates are the folder's ".wav" files the sample browser shows, in the order
-    // of the oscillator's folder list.
+    // of the oscillator's folder list. The root and loop writers leave a file the loop does not
+    // fit as it is (an empty loop, or one ending past the file's end), which counts as a failure.
     struct FolderResult
     {
         int written = 0, total = 0;

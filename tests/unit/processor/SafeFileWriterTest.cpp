@@ -551,6 +551,7 @@ TEST (InterruptedSaves, aNewStartPutsAKeptOldFileBackAndTrashesOnlyLeftoversOfSa
     {
         QuarnelAudioProcessor first;
         setCutoff (first, 0.42f);
+        first.getSettings().setProperty (ids::GLOBAL_WIDTH, 1333, nullptr);
         presets = first.getPresetsFolder();
         data = first.getDataFolder();
         first.savePresetFile (presets.getChildFile ("Poly Warm Saw.quarnel"));
@@ -560,6 +561,8 @@ TEST (InterruptedSaves, aNewStartPutsAKeptOldFileBackAndTrashesOnlyLeftoversOfSa
         myDefault = bytesOf (first.getDefaultPresetFile());
     }
     const auto lead = bytesOf (presets.getChildFile ("Lead.quarnel"));
+    const auto mySettings = data.getChildFile ("Settings.xml").loadFileAsString();
+    ASSERT_TRUE (mySettings.contains ("1333"));
     const auto elsewhere = home.folder().getChildFile ("Synced");
     ASSERT_TRUE (elsewhere.createDirectory());
     ASSERT_TRUE (elsewhere.getChildFile ("Shared.quarnel").replaceWithText ("shared"));
@@ -568,6 +571,9 @@ TEST (InterruptedSaves, aNewStartPutsAKeptOldFileBackAndTrashesOnlyLeftoversOfSa
     // What the earlier two-rename save left when it was killed between its renames.
     ASSERT_TRUE (presets.getChildFile ("Poly Warm Saw.quarnel").moveFileTo (presets.getChildFile (".Poly Warm Saw.quarnel.keep")));
     ASSERT_TRUE (data.getChildFile ("defaultPreset.quarnel").moveFileTo (data.getChildFile (".defaultPreset.quarnel.keep")));
+    ASSERT_TRUE (data.getChildFile ("Settings.xml").moveFileTo (data.getChildFile (".Settings.xml.keep")));
+    const auto artSet = data.getChildFile ("Themes/Default Set/SVG/Background/Striped");
+    ASSERT_TRUE (artSet.getChildFile ("Back.svg").moveFileTo (artSet.getChildFile (".Back.svg.keep")));
     backDate (presets.getChildFile (".Poly Warm Saw.quarnel.keep"));
     backDate (data.getChildFile (".defaultPreset.quarnel.keep"));
 
@@ -584,14 +590,21 @@ TEST (InterruptedSaves, aNewStartPutsAKeptOldFileBackAndTrashesOnlyLeftoversOfSa
         juce::File file;
         Fate fate;
         bool fresh = false; // changed just now: a save of another instance may be at work
+        juce::String text {}; // what it holds, when not "left <its name>"
     };
     const Item items[] = {
         { presets.getChildFile (".Poly Warm Saw_temp5e2a91c0.quarnel"), trashed },
-        // A kept preset or theme, old or fresh, its name there or missing.
+        // A kept preset, theme, theme art or settings file (its extension in any case), old or
+        // fresh, its name there or missing.
         { presets.getChildFile (".Lead.quarnel.keep"), trashed },   // its name holds a version
         { presets.getChildFile (".Shared.quarnel.keep"), trashed }, // its name is a link
         { presets.getChildFile (".Bass.quarnel.keep"), restored },
         { data.getChildFile ("Themes").getChildFile ("Set/Themes/.Dark.qnTheme.keep"), restored },
+        { artSet.getChildFile (".Back.svg.keep"), restored },
+        { data.getChildFile (".Settings.xml.keep"), restored, false, mySettings },
+        { presets.getChildFile (".Lead.QUARNEL.keep"), restored }, // Lead.quarnel is another name
+        { presets.getChildFile ("Organ.QUARNEL"), stays },
+        { presets.getChildFile (".Organ.QUARNEL.keep"), trashed },
         { presets.getChildFile (".Lead.quarnel2.keep"), stays, true },
         { presets.getChildFile (".Pad.quarnel.keep"), stays, true },
         // The same for a user's own, a name the program does not replace there.
@@ -601,6 +614,7 @@ TEST (InterruptedSaves, aNewStartPutsAKeptOldFileBackAndTrashesOnlyLeftoversOfSa
         { presets.getChildFile ("todo"), stays, true },
         { presets.getChildFile (".todo.keep"), stays, true },
         { presets.getChildFile (".ideas.keep"), stays, true },
+        { presets.getChildFile ("..x.quarnel.keep"), stays }, // kept for a hidden name
         { data.getChildFile (".Lead.quarnel.keep"), stays },
         { presets.getChildFile (".ideas_tempcafe.quarnel"), trashed },
         { presets.getChildFile ("Bass/.Bass_temp1_2.quarnel"), trashed },
@@ -615,10 +629,13 @@ TEST (InterruptedSaves, aNewStartPutsAKeptOldFileBackAndTrashesOnlyLeftoversOfSa
         { presets.getChildFile (".Lead_tempzz.quarnel"), stays },
         { home.trashInfo().getChildFile ("Gone.quarnel.trashinfo"), removed },
     };
+    const auto textOf = [] (const Item& item)
+    { return item.text.isNotEmpty() ? item.text : "left " + item.file.getFileName(); };
+
     for (const auto& item : items)
     {
         ASSERT_TRUE (item.file.getParentDirectory().createDirectory());
-        ASSERT_TRUE (item.file.replaceWithText ("left " + item.file.getFileName()));
+        ASSERT_TRUE (item.file.replaceWithText (textOf (item)));
         if (! item.fresh)
             backDate (item.file);
     }
@@ -639,11 +656,11 @@ TEST (InterruptedSaves, aNewStartPutsAKeptOldFileBackAndTrashesOnlyLeftoversOfSa
         if (item.fate == restored)
         {
             const auto name = item.file.getFileName().substring (1).dropLastCharacters (5);
-            EXPECT_EQ (item.file.getSiblingFile (name).loadFileAsString(), "left " + item.file.getFileName());
+            EXPECT_EQ (item.file.getSiblingFile (name).loadFileAsString(), textOf (item));
         }
         if (item.fate != removed)
         {
-            EXPECT_EQ (home.trashedAs (item.file).loadFileAsString(), item.fate == trashed ? "left " + item.file.getFileName() : juce::String());
+            EXPECT_EQ (home.trashedAs (item.file).loadFileAsString(), item.fate == trashed ? textOf (item) : juce::String());
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 using namespace wavedisplayfixture;
 
@@ -445,6 +446,67 @@ TEST_F (WaveWriterTest, folderWritersLeaveHiddenWavFilesAlone)
         EXPECT_TRUE (wavfixture::bytesOf (appleDouble) == appleDoubleBefore);
         EXPECT_TRUE (wavfixture::bytesOf (inProgress) == inProgressBefore);
         EXPECT_EQ (wavfixture::namesIn (samples).joinIntoString (" | "), namesBefore.joinIntoString (" | "));
+    }
+}
+
+// The folder-wide root and loop write gives every file the current sample's loop (a.wav, 1000
+// frames) where it fits, its end at most the file's length: a file it would run past, or any
+// file for an empty loop, is left byte for byte as it was, counted, and the first one named.
+TEST_F (WaveWriterTest, folderLoopWriteLeavesTheFilesTheLoopDoesNotFit)
+{
+    struct Case
+    {
+        int waveMode;
+        float loopStart;
+        juce::String message;
+        juce::String loopWritten; // start and end in the files written
+        juce::StringArray leftAlone;
+    };
+
+    const std::pair<const char*, int> files[] = { { "a.wav", 1000 }, { "b.wav", 625 }, { "c.wav", 624 }, { "d.wav", 4000 } };
+    const Case cases[] = {
+        { 1, 0.25f, "3 of 4 written: c.wav: the loop runs past the file's end", "250 625", { "c.wav" } },
+        { 2, 0.25f, "2 of 4 written: b.wav: the loop runs past the file's end", "0 1000", { "b.wav", "c.wav" } },
+        { 1, 1.0f, "0 of 4 written: a.wav: the loop is empty", {}, { "a.wav", "b.wav", "c.wav", "d.wav" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.message);
+        std::map<juce::String, juce::MemoryBlock> before;
+
+        for (const auto& [name, frames] : files)
+        {
+            wavfixture::Spec spec;
+            spec.frames = frames;
+            spec.metadata.set ("MidiUnityNote", "48");
+            wavfixture::write (samples.getChildFile (name), spec);
+            before[name] = wavfixture::bytesOf (samples.getChildFile (name));
+        }
+
+        customData.setProperty (ids::WAV_MODE1, c.waveMode, nullptr);
+        setParam ("LOOP_START1", c.loopStart);
+        view->handleMenuResult (ZQ_WaveDisplay::rootLoopToFolder);
+        EXPECT_EQ (message(), c.message);
+
+        for (const auto& [name, frames] : files)
+        {
+            SCOPED_TRACE (name);
+            const auto file = samples.getChildFile (name);
+
+            if (c.leftAlone.contains (name))
+            {
+                EXPECT_TRUE (wavfixture::bytesOf (file) == before[name]);
+            }
+            else
+            {
+                const auto m = wavfixture::metadataOf (file);
+                EXPECT_EQ (m["MidiUnityNote"], "60");
+                EXPECT_EQ (m["Loop0Start"] + " " + m["Loop0End"], c.loopWritten);
+                const auto reader = wavfixture::open (file);
+                EXPECT_EQ (reader != nullptr ? reader->lengthInSamples : -1, frames);
+            }
+        }
     }
 }
 
