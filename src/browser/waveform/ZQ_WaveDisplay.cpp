@@ -1051,17 +1051,11 @@ juce::Result ZQ_WaveDisplay::writeRootAndLoopMeta (const juce::File& file)
 
     const auto loop = computeLoopPoints (-1);
 
-    // Every file gets the current sample's loop, so it must fit each: a loop at all, ending
-    // within the file as its reader reports its length. A file it does not fit (a shorter one
-    // of the folder) is left as it is.
+    // Every file gets the current sample's loop, so it must fit each: it ends within the file,
+    // as its reader reports its length. A file it does not fit (a shorter one of the folder) is
+    // left as it is.
     const auto fits = [loop] (juce::AudioFormatReader& reader, juce::String& reason)
     {
-        if (loop.isEmpty())
-        {
-            reason = "the loop is empty";
-            return false;
-        }
-
         if (loop.getEnd() > reader.lengthInSamples)
         {
             reason = "the loop runs past the file's end";

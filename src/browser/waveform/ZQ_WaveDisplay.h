@@ -109,7 +109,7 @@ public:
     // number of files written (and of candidates, and the first failure's reason). A folder
     // writer's candidates are the folder's ".wav" files the sample browser shows, in the order
     // of the oscillator's folder list. The root and loop writers leave a file the loop does not
-    // fit as it is (an empty loop, or one ending past the file's end), which counts as a failure.
+    // fit as it is (one it would end past the end of), which counts as a failure.
     struct FolderResult
     {
         int written = 0, total = 0;

@@ -450,8 +450,8 @@ TEST_F (WaveWriterTest, folderWritersLeaveHiddenWavFilesAlone)
 }
 
 // The folder-wide root and loop write gives every file the current sample's loop (a.wav, 1000
-// frames) where it fits, its end at most the file's length: a file it would run past, or any
-// file for an empty loop, is left byte for byte as it was, counted, and the first one named.
+// frames) where it fits, its end at most the file's length: a file it would run past is left
+// byte for byte as it was, counted, and the first one named.
 TEST_F (WaveWriterTest, folderLoopWriteLeavesTheFilesTheLoopDoesNotFit)
 {
     struct Case
@@ -467,7 +467,6 @@ TEST_F (WaveWriterTest, folderLoopWriteLeavesTheFilesTheLoopDoesNotFit)
     const Case cases[] = {
         { 1, 0.25f, "3 of 4 written: c.wav: the loop runs past the file's end", "250 625", { "c.wav" } },
         { 2, 0.25f, "2 of 4 written: b.wav: the loop runs past the file's end", "0 1000", { "b.wav", "c.wav" } },
-        { 1, 1.0f, "0 of 4 written: a.wav: the loop is empty", {}, { "a.wav", "b.wav", "c.wav", "d.wav" } },
     };
 
     for (const auto& c : cases)
