@@ -40,14 +40,11 @@ bool QueuedXEvents::eventsWaiting()
     return juce::X11Symbols::getInstance()->xEventsQueued (display, QueuedAlready) > 0;
 }
 
-bool QueuedXEvents::dispatchWaitingEvents()
+void QueuedXEvents::dispatchWaitingEvents()
 {
-    if (! eventsWaiting())
-        return false;
-
     // The handler the framework registered for the connection: it takes every queued event.
-    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (juce::X11Symbols::getInstance()->xConnectionNumber (openDisplay()));
-    return true;
+    if (eventsWaiting())
+        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (juce::X11Symbols::getInstance()->xConnectionNumber (openDisplay()));
 }
 
 void QueuedXEvents::handleAsyncUpdate()

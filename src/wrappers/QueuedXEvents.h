@@ -11,11 +11,11 @@
     read that way waits in the queue until the next X event arrives, the next mouse move say: a
     click on a still pointer does nothing.
 
-    So Xlib's queue is looked at on each vertical blank of the window (the framework's own timer
-    of the window's peer, which runs for every window and drives its repaints; it follows the
-    window to a new peer). That tick comes after every X call the window's painting makes, and
-    within a frame after any other one, so no timer of ours wakes the program while it is idle.
-    When events wait, one message runs the handler: not inside the blank's callback, since an
+    So Xlib's queue is looked at on each vertical blank of the window: the framework's own timer
+    of the window's peer, which runs for every window and drives its repaints (the look follows
+    the window to a new peer). The next blank comes within a frame of any X call, the window's
+    painting included, and no timer of ours wakes the program while the window is idle. When
+    events wait, one posted message runs the handler: not inside the blank's callback, since an
     event may replace or delete the peer that is calling.
 
     One for each window that takes clicks (the editor). Message thread.
@@ -25,12 +25,12 @@ class QueuedXEvents : private juce::AsyncUpdater
 public:
     explicit QueuedXEvents (juce::Component& window);
 
-    // Runs the handler when events wait in Xlib's queue; true when it did.
-    static bool dispatchWaitingEvents();
-
 private:
     // True when events wait in Xlib's queue; reads nothing from the socket.
     static bool eventsWaiting();
+
+    // Runs the handler when events wait in Xlib's queue.
+    static void dispatchWaitingEvents();
 
     void handleAsyncUpdate() override;
 

@@ -18,7 +18,9 @@ struct ClickTarget : juce::Component
         setOpaque (true);
         setBounds (100, 100, 300, 200);
         if (parent != nullptr)
+        {
             parent->addAndMakeVisible (this);
+        }
         else
         {
             addToDesktop (juce::ComponentPeer::windowIsTemporary);
