@@ -18,7 +18,8 @@
     events wait, one posted message runs the handler: not inside the blank's callback, since an
     event may replace or delete the peer that is calling.
 
-    One for each window that takes clicks (the editor). Message thread.
+    One for each editor, on the editor (which outlives it); Xlib's queue is the program's, so it
+    serves the editor's popup menus and other windows too. Message thread.
 */
 class QueuedXEvents : private juce::AsyncUpdater
 {
