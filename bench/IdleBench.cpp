@@ -123,8 +123,9 @@ void idleCost (benchmark::State& state)
     processor.reset();
 }
 
-// The floor under the window-open case: an empty window and nothing else (no processor), so
-// only the framework's own timers of a window and of the message loop run.
+// The floor under the window-open case: an empty window of the size an editor opens at with
+// fresh settings, and nothing else (no processor), so only the framework's own timers of a
+// window and of the message loop run.
 void idleFloorEmptyWindow (benchmark::State& state)
 {
     benchsupport::initialise();
@@ -138,7 +139,7 @@ void idleFloorEmptyWindow (benchmark::State& state)
     installXErrorHandler();
     juce::Component window;
     window.setOpaque (true);
-    window.setBounds (0, 0, 1200, 800);
+    window.setBounds (0, 0, 1200, 1080);
     window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     window.setVisible (true);
 

@@ -302,7 +302,7 @@ private:
     // controls they bind (the named controls, declared in the middle of this list) and the
     // controls before the groups, the look-and-feel and the theme service.
     // A click that an X call read into Xlib's queue reaches the controls at once.
-    juce::SharedResourcePointer<QueuedXEvents> queuedXEvents;
+    QueuedXEvents queuedXEvents { *this };
     std::unique_ptr<ThemeWindow> themeWindow;
     std::shared_ptr<ThemeColours> colourEditor;
     std::shared_ptr<ThemeHelper> themeService;

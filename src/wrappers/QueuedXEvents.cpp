@@ -9,43 +9,45 @@
 
 #include "wrappers/QueuedXEvents.h"
 
-QueuedXEvents::QueuedXEvents()
+namespace
 {
-    startTimer (pollMs);
-}
-
-QueuedXEvents::~QueuedXEvents()
-{
-    stopTimer();
-}
-
-bool QueuedXEvents::dispatchWaitingEvents()
+// The program's connection, or none before the window system is up.
+::Display* openDisplay()
 {
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    return windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+}
+} // namespace
+
+QueuedXEvents::QueuedXEvents (juce::Component& window)
+    : vBlank (&window, [this]
+              {
+                  if (eventsWaiting())
+                      triggerAsyncUpdate();
+              })
+{
+}
+
+bool QueuedXEvents::eventsWaiting()
+{
+    auto* display = openDisplay();
 
     if (display == nullptr)
         return false;
 
-    auto* x11 = juce::X11Symbols::getInstance();
-    int connection = -1;
-
-    {
-        // QueuedAlready: only what Xlib holds, nothing is read from the socket here.
-        juce::XWindowSystemUtilities::ScopedXLock lock;
-
-        if (x11->xEventsQueued (display, QueuedAlready) <= 0)
-            return false;
-
-        connection = x11->xConnectionNumber (display);
-    }
-
-    // The handler the framework registered for the connection: it takes every queued event.
-    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (connection);
-    return true;
+    // QueuedAlready: only what Xlib holds, nothing is read from the socket here.
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    return juce::X11Symbols::getInstance()->xEventsQueued (display, QueuedAlready) > 0;
 }
 
-void QueuedXEvents::timerCallback()
+void QueuedXEvents::dispatchWaitingEvents()
+{
+    // The handler the framework registered for the connection: it takes every queued event.
+    if (eventsWaiting())
+        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (juce::X11Symbols::getInstance()->xConnectionNumber (openDisplay()));
+}
+
+void QueuedXEvents::handleAsyncUpdate()
 {
     dispatchWaitingEvents();
 }

@@ -12,12 +12,20 @@ namespace
 {
 struct ClickTarget : juce::Component
 {
-    ClickTarget()
+    // On the screen as a window of its own, or as a child of another window.
+    explicit ClickTarget (juce::Component* parent = nullptr)
     {
         setOpaque (true);
         setBounds (100, 100, 300, 200);
-        addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        setVisible (true);
+        if (parent != nullptr)
+        {
+            parent->addAndMakeVisible (this);
+        }
+        else
+        {
+            addToDesktop (juce::ComponentPeer::windowIsTemporary);
+            setVisible (true);
+        }
     }
 
     ~ClickTarget() override { removeFromDesktop(); }
@@ -83,7 +91,7 @@ TEST (QueuedXEvents, aClickAlreadyReadIntoXlibsQueueReachesItsComponent)
                             5000));
     pump (300); // the first picture shown, nothing left to come from the server
 
-    juce::SharedResourcePointer<QueuedXEvents> queuedEvents;
+    QueuedXEvents queuedEvents { target };
     clickIntoXlibQueue ((::Window) target.getPeer()->getNativeHandle(), 150, 100);
     ASSERT_GE (eventsInXlibQueue(), 2);
     ASSERT_EQ (target.presses, 0);
@@ -92,5 +100,41 @@ TEST (QueuedXEvents, aClickAlreadyReadIntoXlibsQueueReachesItsComponent)
                             { return target.releases == 1; },
                             5000));
     EXPECT_EQ (target.presses, 1);
+    EXPECT_EQ (eventsInXlibQueue(), 0);
+}
+
+// The editor sits inside the program's window, whose peer the framework replaces when the
+// window's style changes (a native title bar switched on): the look follows the new peer, and
+// keeps going while the window has long been idle.
+TEST (QueuedXEvents, aClickReachesAControlInsideAWindowWhosePeerWasReplaced)
+{
+    juce::Component window;
+    window.setOpaque (true);
+    window.setBounds (50, 50, 500, 400);
+    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    window.setVisible (true);
+    ClickTarget control (&window);
+    QueuedXEvents queuedEvents { control };
+    ASSERT_TRUE (waitUntil ([&]
+                            { return control.isShowing() && window.getPeer() != nullptr; },
+                            5000));
+    pump (300);
+
+    const auto firstWindow = window.getPeer()->getNativeHandle();
+    window.addToDesktop (juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowHasDropShadow);
+    ASSERT_NE (window.getPeer()->getNativeHandle(), firstWindow);
+    ASSERT_TRUE (waitUntil ([&]
+                            { return control.isShowing(); },
+                            5000));
+    pump (1000);
+
+    clickIntoXlibQueue ((::Window) window.getPeer()->getNativeHandle(), 150, 150);
+    ASSERT_GE (eventsInXlibQueue(), 2);
+    ASSERT_EQ (control.presses, 0);
+
+    EXPECT_TRUE (waitUntil ([&]
+                            { return control.releases == 1; },
+                            5000));
+    EXPECT_EQ (control.presses, 1);
     EXPECT_EQ (eventsInXlibQueue(), 0);
 }
