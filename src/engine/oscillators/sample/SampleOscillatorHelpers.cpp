@@ -418,48 +418,144 @@ namespace
         return true;
     }
 
+    // Markers ("MARK") and comments ("COMT"): the framework reads as many records as the count
+    // claims, past the chunk and the file (an empty record still takes 8 bytes), so a count that
+    // does not fit the chunk makes a small file cost up to 65,535 records. Within the count, the
+    // records are read as the reader reads them, each text as long as it says.
+    bool markersOrCommentsFit (juce::InputStream& in, std::int64_t size, bool markers, std::uint32_t chunkLength,
+                               std::int64_t resumeAt, ReadAgainAllowance& allowance)
+    {
+        if ((std::int64_t) chunkLength > size - in.getPosition() || chunkLength < 2)
+            return false;
+
+        const auto count = (std::uint16_t) in.readShortBigEndian();
+
+        if (2 + 8 * (std::int64_t) count > (std::int64_t) chunkLength)
+            return false;
+
+        for (int i = 0; i < (int) count; ++i)
+        {
+            if (markers)
+            {
+                in.readShortBigEndian();
+                in.readIntBigEndian();
+                const auto textLength = (std::uint8_t) in.readByte();
+                readPast (in, size, textLength);
+
+                if ((textLength & 1) == 0)
+                    in.readByte();
+            }
+            else
+            {
+                in.readIntBigEndian();
+                in.readShortBigEndian();
+                const auto textLength = (std::uint16_t) in.readShortBigEndian();
+                readPast (in, size, textLength + (textLength & 1));
+            }
+        }
+
+        return allowance.take (in.getPosition(), resumeAt);
+    }
+
+    // The common chunk ("COMM"), read as the reader reads it: false where the reader stops (a
+    // sample rate it does not take, or a compression it does not know).
+    bool commonChunkLetsTheReaderGoOn (juce::InputStream& in, std::uint32_t chunkLength)
+    {
+        in.readShortBigEndian();
+        in.readIntBigEndian();
+        in.readShortBigEndian();
+
+        std::uint8_t rate[10] = {};
+        in.read (rate, 10);
+
+        if ((rate[0] & 0x80) != 0 || rate[0] <= 0x3f || rate[0] > 0x40 || (rate[0] == 0x40 && rate[1] > 0x1c))
+            return false;
+
+        if (chunkLength <= 18)
+            return true;
+
+        const auto compression = (std::uint32_t) in.readInt();
+
+        return compression == fourCC ("NONE") || compression == fourCC ("twos") || compression == fourCC ("sowt")
+               || compression == fourCC ("fl32") || compression == fourCC ("FL32");
+    }
+
+    // The chunks of an AIFF (or AIFC) file, walked as the framework's AiffAudioFormatReader walks
+    // them, with the same stream calls: the same stops (the end of the form, a version, rate or
+    // compression it does not take, an unknown chunk at the end of the file or once it has the
+    // version, the common and the sound chunk) and the same steps (to each chunk's even end).
     bool aiffChunksFit (juce::InputStream& in)
     {
-        const auto fileSize = in.getTotalLength();
+        const auto size = in.getTotalLength();
+        ReadAgainAllowance allowance (size);
 
         if ((std::uint32_t) in.readInt() != fourCC ("FORM"))
             return true;
 
-        const auto length = (std::int64_t) in.readIntBigEndian();
+        const auto length = in.readIntBigEndian();
         const auto end = in.getPosition() + length;
-        const auto type = (std::uint32_t) in.readInt();
+        const auto formType = (std::uint32_t) in.readInt();
 
-        if (type != fourCC ("AIFF") && type != fourCC ("AIFC"))
+        if (formType != fourCC ("AIFF") && formType != fourCC ("AIFC"))
             return true;
 
-        while (in.getPosition() < end && in.getPosition() + 8 <= fileSize)
+        bool hasVersion = false, hasSound = false, hasCommon = false;
+
+        while (in.getPosition() < end)
         {
-            const auto chunkType = (std::uint32_t) in.readInt();
+            const auto type = (std::uint32_t) in.readInt();
             const auto chunkLength = (std::uint32_t) in.readIntBigEndian();
             const auto bodyStart = in.getPosition();
             const auto chunkEnd = bodyStart + chunkLength;
+            const auto resumeAt = chunkEnd + (chunkEnd & 1);
 
-            if (chunkType == fourCC ("INST") && (std::int64_t) chunkLength > fileSize - bodyStart)
-                return false;
-
-            // Markers and comments: the framework reads as many records as the count claims,
-            // past the chunk and the file (an empty record still takes 8 bytes), so a count
-            // that does not fit the chunk makes a small file cost up to 65,535 records.
-            if (chunkType == fourCC ("MARK") || chunkType == fourCC ("COMT"))
+            if (type == fourCC ("FVER"))
             {
-                if ((std::int64_t) chunkLength > fileSize - bodyStart || chunkLength < 2)
-                    return false;
+                hasVersion = true;
+                const auto version = in.readIntBigEndian();
 
-                const auto count = (std::uint32_t) (std::uint16_t) in.readShortBigEndian();
+                if (version != 0 && version != (int) 0xa2805140)
+                    break;
+            }
+            else if (type == fourCC ("COMM"))
+            {
+                hasCommon = true;
 
-                if (2 + 8 * (std::int64_t) count > (std::int64_t) chunkLength)
+                if (! commonChunkLetsTheReaderGoOn (in, chunkLength))
+                    break;
+            }
+            else if (type == fourCC ("SSND"))
+            {
+                hasSound = true;
+            }
+            else if (type == fourCC ("MARK") || type == fourCC ("COMT"))
+            {
+                if (! markersOrCommentsFit (in, size, type == fourCC ("MARK"), chunkLength, resumeAt, allowance))
                     return false;
             }
+            else if (type == fourCC ("INST"))
+            {
+                // Allocated at the claimed length before the body is read.
+                if ((std::int64_t) chunkLength > size - bodyStart)
+                    return false;
+            }
+            else if (type == fourCC ("basc"))
+            {
+                // A fixed size.
+            }
+            else if (type == fourCC ("cate"))
+            {
+                const auto bodyEnd = endOfRead (endOfRead (bodyStart, size, 4), size, (std::int64_t) chunkLength - 4);
 
-            if (chunkType == fourCC ("cate") && ! categoryStepsStayInside (in, chunkLength))
-                return false;
+                if (! allowance.take (bodyEnd, resumeAt) || ! categoryStepsStayInside (in, chunkLength))
+                    return false;
+            }
+            else if ((hasVersion && hasSound && hasCommon) || chunkEnd < in.getPosition() || in.isExhausted())
+            {
+                break;
+            }
 
-            in.setPosition (chunkEnd + (chunkEnd & 1));
+            in.setPosition (resumeAt);
         }
 
         return true;

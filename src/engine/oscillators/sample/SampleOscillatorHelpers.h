@@ -55,8 +55,8 @@ MetadataLoop readMetadataLoop (const juce::StringPairArray& metadata, double len
 //   header (up to 4 GB);
 // - cue labels, notes and regions of a WAV file's "adtl" list that reach past the end of the file
 //   (the reader never ends) or whose texts make it read the file more than twice over;
-// - marker and comment records of an AIFF file that the chunk cannot hold, and loop categories
-//   it would step past;
+// - marker and comment records of an AIFF file that the chunk cannot hold, or whose texts make
+//   the reader read the file more than twice over, and loop categories it would step past;
 // - an XML text ("axml", "iXML") the framework's parser cannot end, overflows the stack on or
 //   reads past the end of (one that is not well-formed UTF-8 among them);
 // - a format chunk of more than 128 channels, or one whose numbers make the reader divide the

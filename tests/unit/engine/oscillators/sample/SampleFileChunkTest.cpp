@@ -313,6 +313,16 @@ juce::MemoryBlock chunk (const char* id, const juce::MemoryBlock& body = {}, std
     return out.getMemoryBlock();
 }
 
+// The same in an AIFF file, its length big-endian.
+juce::MemoryBlock bigChunk (const char* id, const juce::MemoryBlock& body = {}, std::optional<juce::uint32> claimed = {})
+{
+    juce::MemoryOutputStream out;
+    out.write (id, 4);
+    writeBig (out, claimed.value_or ((juce::uint32) body.getSize()));
+    out << body;
+    return out.getMemoryBlock();
+}
+
 juce::MemoryBlock joined (const std::vector<juce::MemoryBlock>& parts)
 {
     juce::MemoryOutputStream out;
@@ -396,6 +406,46 @@ juce::MemoryBlock cueText (const char* id, juce::uint32 cue, const juce::String&
     return chunk (id, body, length);
 }
 
+// An AIFF file of 100 frames: "FORM", "AIFF", the common and sound chunks, then the given ones.
+juce::MemoryBlock formFile (const std::vector<juce::MemoryBlock>& chunks)
+{
+    juce::MemoryOutputStream common;
+    common.writeShortBigEndian (1);
+    writeBig (common, 100);
+    common.writeShortBigEndian (16);
+    const juce::uint8 rate44100[10] = { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
+    common.write (rate44100, 10);
+
+    juce::MemoryOutputStream sound;
+    writeBig (sound, 0);
+    writeBig (sound, 0);
+    for (int i = 0; i < 100; ++i)
+        sound.writeShortBigEndian ((short) (i * 50 - 2500));
+
+    std::vector<juce::MemoryBlock> all { bigChunk ("COMM", common.getMemoryBlock()), bigChunk ("SSND", sound.getMemoryBlock()) };
+    all.insert (all.end(), chunks.begin(), chunks.end());
+    const auto body = joined (all);
+
+    juce::MemoryOutputStream out;
+    out.write ("FORM", 4);
+    writeBig (out, (juce::uint32) (4 + body.getSize()));
+    out.write ("AIFF", 4);
+    out << body;
+    return out.getMemoryBlock();
+}
+
+// An AIFF comment chunk ("COMT") of one note whose text claims `claimed` bytes and holds `text`.
+juce::MemoryBlock comment (juce::uint16 claimed, const juce::String& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeShortBigEndian (1);
+    writeBig (out, 0);
+    out.writeShortBigEndian (0);
+    out.writeShortBigEndian ((short) claimed);
+    out << textBytes (text);
+    return bigChunk ("COMT", out.getMemoryBlock());
+}
+
 juce::MemoryBlock filler (int bytes, char c = 'x')
 {
     juce::MemoryBlock b ((size_t) bytes);
@@ -477,7 +527,8 @@ TEST_F (SampleFileWalk, aChunkOfNoLengthDoesNotEndTheWalk)
     expectLoads (cases);
 }
 
-// The cue labels, notes and regions of an "adtl" list as the reader steps through them.
+// The cue labels, notes and regions of an "adtl" list, and an AIFF file's comments and
+// categories, as the readers step through them.
 TEST_F (SampleFileWalk, cueTextsAsTheReaderStepsThroughThem)
 {
     // Labels of no length, each read on to the end of the file, the walk then going back.
@@ -490,6 +541,17 @@ TEST_F (SampleFileWalk, cueTextsAsTheReaderStepsThroughThem)
     shortLabels.push_back (chunk ("JUNK", filler (20000)));
     shortRegions.push_back (chunk ("JUNK", filler (20000)));
 
+    // Comments whose texts run 64 kB past their chunks, and categories of no length, each read
+    // on to the end of the file.
+    std::vector<juce::MemoryBlock> longComments, emptyCategories;
+    for (int i = 0; i < 200; ++i)
+    {
+        longComments.push_back (comment (65535, "ab"));
+        emptyCategories.push_back (bigChunk ("cate"));
+    }
+    longComments.push_back (bigChunk ("APPL", filler (65536)));
+    emptyCategories.push_back (bigChunk ("APPL", filler (65536)));
+
     expectLoads ({
         { "a cue list reaching past the end of the file: the reader never ends",
           wavWith ({ cueList ({ cueText ("labl", 1, "one") }, 1000) }), 0 },
@@ -499,6 +561,8 @@ TEST_F (SampleFileWalk, cueTextsAsTheReaderStepsThroughThem)
         { "2,000 regions shorter than their fields before 20 kB", wavWith ({ cueList (shortRegions) }), 0 },
         { "a label length just above 2^31, which the reader's int overflows on",
           wavWith ({ cueList ({ cueText ("labl", 1, "one", 0x80000001u) }) }), 0 },
+        { "200 comments reading 64 kB past their chunks", formFile (longComments), 0, ".aif" },
+        { "200 categories of no length", formFile (emptyCategories), 0, ".aif" },
 
         // Odd but cheap: read as before.
         { "labels, a note and a region as written",
@@ -507,6 +571,9 @@ TEST_F (SampleFileWalk, cueTextsAsTheReaderStepsThroughThem)
           100 },
         { "one label of no length, read on to the end of the file once",
           wavWith ({ cueList ({ chunk ("labl"), cueText ("labl", 2, "two") }), chunk ("JUNK", filler (2000)) }), 100 },
+        { "a comment's text running two bytes past its chunk", formFile ({ comment (5, "abcd"), bigChunk ("APPL", filler (4)) }), 100, ".aif" },
+        { "a category chunk of no length, read on to the end of the file once",
+          formFile ({ bigChunk ("cate"), bigChunk ("APPL", filler (300)) }), 100, ".aif" },
     });
 
     // The labels of the honest list reach the metadata as the reader read them.
@@ -552,8 +619,14 @@ TEST_F (SampleFileWalk, formatAndXmlChunksTheReaderCannotGetThrough)
 // Where the reader stops, the walk stops: what follows is never read.
 TEST_F (SampleFileWalk, theWalkStopsWhereTheReaderStops)
 {
+    const auto lyingMarkers = bigChunk ("MARK", juce::MemoryBlock (2, true), 0x00100000u);
+
     expectLoads ({
         { "a chunk of unknown kind and no length, then cue claiming 1 MB", wavWith ({ chunk ("JUNK"), chunk ("cue ", {}, 0x100000u) }), 100 },
         { "a cue chunk's header cut short at the end of the file", wavWith ({ juce::MemoryBlock ("cue \x10\x00", 6) }), 100 },
+        { "an AIFF version the reader does not take, then a lying marker chunk",
+          formFile ({ bigChunk ("FVER", littleEndian ({ 1 })), lyingMarkers }), 100, ".aif" },
+        { "AIFF version, common and sound chunks, then one of unknown kind and a lying marker chunk",
+          formFile ({ bigChunk ("FVER", littleEndian ({ 0 })), bigChunk ("APPL", filler (4)), lyingMarkers }), 100, ".aif" },
     });
 }
