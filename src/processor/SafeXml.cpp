@@ -155,15 +155,20 @@ bool mayReadPastTheEnd (const juce::String& text)
     return digits <= 8 && p - start >= 3 && p[-3] == '&' && p[-2] == '#' && (p[-1] == 'x' || p[-1] == 'X');
 }
 
-std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
+bool mayBeParsed (const juce::String& text)
 {
     // The framework's parser steps over a malformed UTF-8 sequence byte-count first and can run
     // past the terminating zero: only well-formed text is parsed.
     const auto* raw = text.toRawUTF8();
     if (! juce::CharPointer_UTF8::isValidString (raw, (int) std::strlen (raw)))
-        return {};
+        return false;
 
-    if (hasInstructionInsideRoot (text) || nestsDeeperThan (text, maxNestingDepth) || mayReadPastTheEnd (text))
+    return ! hasInstructionInsideRoot (text) && ! nestsDeeperThan (text, maxNestingDepth) && ! mayReadPastTheEnd (text);
+}
+
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
+{
+    if (! mayBeParsed (text))
         return {};
 
     return juce::parseXML (text);

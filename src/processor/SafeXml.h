@@ -33,6 +33,11 @@ bool nestsDeeperThan (const juce::String& text, int maxDepth);
 // text ends with "&#x" or "&#X" and at most 8 hexadecimal digits, or holds "&<".
 bool mayReadPastTheEnd (const juce::String& text);
 
+// True when the text may go to the framework's parser: well-formed UTF-8 up to its first zero
+// (the parser steps over a malformed sequence by one count in one place and another in the next,
+// and so runs past the end), and none of the above.
+bool mayBeParsed (const juce::String& text);
+
 // The document element, or null when the text does not parse or is refused.
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 

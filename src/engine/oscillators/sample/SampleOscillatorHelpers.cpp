@@ -1,5 +1,7 @@
 #include "engine/oscillators/sample/SampleOscillatorHelpers.h"
 
+#include "processor/SafeXml.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -124,17 +126,153 @@ namespace
 
     constexpr int maxWavChannels = 128;
 
-    bool wavChunksFit (juce::InputStream& in, std::int64_t fileSize)
+    // Where a read of `count` bytes from `position` leaves a file stream of `size` bytes: at most
+    // at the end of the file, and at its end for a negative count (the framework's
+    // InputStream::readIntoMemoryBlock reads all that is left then). A stream already past the
+    // end reads nothing.
+    std::int64_t endOfRead (std::int64_t position, std::int64_t size, std::int64_t count) noexcept
     {
-        const auto first = (std::uint32_t) in.readInt();
-        std::int64_t end = 0;
+        if (position >= size)
+            return position;
+
+        return count < 0 || count > size - position ? size : position + count;
+    }
+
+    // Moves the stream as the framework's reader moves it when it reads `count` bytes of text.
+    void readPast (juce::InputStream& in, std::int64_t size, std::int64_t count)
+    {
+        in.setPosition (endOfRead (in.getPosition(), size, count));
+    }
+
+    // The bytes the framework's readers read twice. A text whose length runs past its record
+    // (a label's length the reader takes as negative reads on to the end of the file) is read
+    // up to where its length ends, and the walk then goes back to the record's end and reads
+    // the same bytes again. One such text costs at most the file's size; many cost its size
+    // many times over (a file of short labels, each reading the rest of the file, takes time
+    // and memory in the square of its size). Such reads may come to the file's size in all, so
+    // that the reader reads no more than about twice the file.
+    class ReadAgainAllowance
+    {
+    public:
+        explicit ReadAgainAllowance (std::int64_t fileSize) noexcept : left (fileSize) {}
+
+        // A read that ended at readEnd where the walk goes on at resumeAt: false once the bytes
+        // read again come to more than the file holds.
+        bool take (std::int64_t readEnd, std::int64_t resumeAt) noexcept
+        {
+            if (readEnd > resumeAt)
+                left -= readEnd - resumeAt;
+
+            return left >= 0;
+        }
+
+    private:
+        std::int64_t left;
+    };
+
+    // A "fmt " chunk, read field by field as the reader reads it whatever the chunk's length.
+    enum class FormatChunk
+    {
+        read,
+        endsTheReader, // an Ogg Vorbis tag: the reader stops here and hands the file on
+        refused
+    };
+
+    FormatChunk readFormatChunk (juce::InputStream& in)
+    {
+        const auto format = (std::uint16_t) in.readShort();
+        const auto channels = (unsigned int) in.readShort();
+        const auto sampleRate = in.readInt();
+        const auto bytesPerSecond = in.readInt();
+        in.skipNextBytes (2);
+        const auto bitsPerSample = (unsigned int) (int) in.readShort();
+
+        // Over 64 bits per sample, the reader divides the bytes per second by the sample rate:
+        // the lowest int over -1 traps.
+        if (bitsPerSample > 64 && sampleRate == -1 && bytesPerSecond == std::numeric_limits<int>::min())
+            return FormatChunk::refused;
+
+        // The framework names each channel of a file's layout; past 128 channels its names run
+        // out of their type's range.
+        if (channels > (unsigned int) maxWavChannels)
+            return FormatChunk::refused;
+
+        for (const std::uint16_t oggVorbis : { 0x674f, 0x6750, 0x6751, 0x676f, 0x6770, 0x6771 })
+            if (format == oggVorbis)
+                return FormatChunk::endsTheReader;
+
+        return FormatChunk::read;
+    }
+
+    // The cue labels, notes and regions of a "LIST" chunk of type "adtl", stepped through as the
+    // reader steps: it goes on while it is before the list's end, to each record's end. At the
+    // end of the file every read gives nothing and the position stays: a list that reaches past
+    // the file never ends.
+    bool cueTextsFit (juce::InputStream& in, std::int64_t size, std::int64_t listEnd, ReadAgainAllowance& allowance)
+    {
+        while (in.getPosition() < listEnd)
+        {
+            const auto start = in.getPosition();
+            const auto type = (std::uint32_t) in.readInt();
+            const auto length = (std::uint32_t) in.readInt();
+            const auto recordEnd = in.getPosition() + (std::uint32_t) (length + (length & 1));
+            std::optional<std::int64_t> textLength;
+
+            if (type == fourCC ("labl") || type == fourCC ("note"))
+            {
+                in.readInt();
+
+                // The reader takes the length as an int less 4, which overflows just above 2^31.
+                if ((std::int32_t) length < std::numeric_limits<int>::min() + 4)
+                    return false;
+
+                textLength = (std::int32_t) length - 4;
+            }
+            else if (type == fourCC ("ltxt"))
+            {
+                for (int i = 0; i < 3; ++i)
+                    in.readInt();
+
+                for (int i = 0; i < 4; ++i)
+                    in.readShort();
+
+                textLength = (std::int32_t) (length - 20);
+            }
+
+            if (textLength.has_value())
+            {
+                readPast (in, size, *textLength);
+
+                if (! allowance.take (in.getPosition(), std::min<std::int64_t> (recordEnd, listEnd)))
+                    return false;
+            }
+
+            in.setPosition (recordEnd);
+
+            if (in.getPosition() == start)
+                return false;
+        }
+
+        return true;
+    }
+
+    // The chunks of a WAV (or RF64) file, walked as the framework's WavAudioFormatReader walks
+    // them, with the same stream calls: the same stops (an unknown chunk of length 0, the end of
+    // the RIFF length or of the file, an Ogg Vorbis format) and the same steps (to each chunk's
+    // end, whatever its kind and length).
+    bool wavChunksFit (juce::InputStream& in)
+    {
+        const auto size = in.getTotalLength();
+        ReadAgainAllowance allowance (size);
+        std::uint64_t end = 0;
         std::int64_t rf64DataLength = 0;
-        const bool rf64 = first == fourCC ("RF64");
+        const auto firstChunkType = (std::uint32_t) in.readInt();
+        const bool rf64 = firstChunkType == fourCC ("RF64");
 
         if (rf64)
             in.skipNextBytes (4);
-        else if (first == fourCC ("RIFF"))
-            end = (std::int64_t) (std::uint32_t) in.readInt() + in.getPosition();
+        else if (firstChunkType == fourCC ("RIFF"))
+            end = (std::uint64_t) (std::uint32_t) in.readInt() + (std::uint64_t) in.getPosition();
         else
             return true;
 
@@ -151,40 +289,70 @@ namespace
                 return true;
 
             const auto chunkEnd = in.getPosition() + length + (length & 1);
-            end = in.readInt64() + riffStart;
+            end = (std::uint64_t) in.readInt64() + (std::uint64_t) riffStart;
             rf64DataLength = in.readInt64();
             in.setPosition (chunkEnd);
         }
 
-        while (in.getPosition() < end && in.getPosition() + 8 <= fileSize)
+        while ((std::uint64_t) in.getPosition() < end && ! in.isExhausted())
         {
             const auto type = (std::uint32_t) in.readInt();
             const auto length = (std::uint32_t) in.readInt();
             const auto bodyStart = in.getPosition();
             auto chunkEnd = bodyStart + length + (length & 1);
 
-            if (type == fourCC ("bext") || type == fourCC ("smpl") || type == fourCC ("inst")
-                || type == fourCC ("INST") || type == fourCC ("cue "))
+            if (type == fourCC ("fmt "))
             {
-                if ((std::int64_t) length > fileSize - bodyStart)
+                const auto format = readFormatChunk (in);
+
+                if (format == FormatChunk::refused)
+                    return false;
+
+                if (format == FormatChunk::endsTheReader)
+                    return true;
+            }
+            else if (type == fourCC ("data"))
+            {
+                if (rf64 && rf64DataLength > 0)
+                {
+                    // The reader adds the length to the position in 64 signed bits.
+                    if (rf64DataLength > std::numeric_limits<std::int64_t>::max() - bodyStart - (rf64DataLength & 1))
+                        return false;
+
+                    chunkEnd = bodyStart + rf64DataLength + (rf64DataLength & 1);
+                }
+            }
+            else if (type == fourCC ("bext") || type == fourCC ("smpl") || type == fourCC ("inst")
+                     || type == fourCC ("INST") || type == fourCC ("cue "))
+            {
+                // Allocated at the claimed length before the body is read.
+                if ((std::int64_t) length > size - bodyStart)
                     return false;
             }
-            else if (type == fourCC ("fmt ") && length >= 4)
+            else if (type == fourCC ("axml") || type == fourCC ("iXML"))
             {
-                // The framework names each channel of a file's layout; past 128 channels its
-                // names run out of their type's range.
-                in.skipNextBytes (2);
+                // Read up to the end of the file and parsed as XML: a text the parser cannot
+                // get through (see SafeXml) is refused as a document would be.
+                juce::MemoryBlock text;
+                in.readIntoMemoryBlock (text, (ssize_t) length);
 
-                if ((int) (std::uint16_t) in.readShort() > maxWavChannels)
+                if (! SafeXml::mayBeParsed (text.toString()))
                     return false;
             }
-            else if (type == fourCC ("data") && rf64 && rf64DataLength > 0)
+            else if (type == fourCC ("LIST"))
             {
-                chunkEnd = bodyStart + rf64DataLength + (rf64DataLength & 1);
+                // Information texts ("INFO") are read within the list, 8 bytes or more a step.
+                if ((std::uint32_t) in.readInt() == fourCC ("adtl") && ! cueTextsFit (in, size, chunkEnd, allowance))
+                    return false;
             }
-
-            if (chunkEnd <= bodyStart)
+            else if (type == fourCC ("acid") || type == fourCC ("Trkn"))
+            {
+                // A fixed size, and a text read up to the end of the file.
+            }
+            else if (chunkEnd <= in.getPosition())
+            {
                 break;
+            }
 
             in.setPosition (chunkEnd);
         }
@@ -250,46 +418,144 @@ namespace
         return true;
     }
 
-    bool aiffChunksFit (juce::InputStream& in, std::int64_t fileSize)
+    // Markers ("MARK") and comments ("COMT"): the framework reads as many records as the count
+    // claims, past the chunk and the file (an empty record still takes 8 bytes), so a count that
+    // does not fit the chunk makes a small file cost up to 65,535 records. Within the count, the
+    // records are read as the reader reads them, each text as long as it says.
+    bool markersOrCommentsFit (juce::InputStream& in, std::int64_t size, bool markers, std::uint32_t chunkLength,
+                               std::int64_t resumeAt, ReadAgainAllowance& allowance)
     {
+        if ((std::int64_t) chunkLength > size - in.getPosition() || chunkLength < 2)
+            return false;
+
+        const auto count = (std::uint16_t) in.readShortBigEndian();
+
+        if (2 + 8 * (std::int64_t) count > (std::int64_t) chunkLength)
+            return false;
+
+        for (int i = 0; i < (int) count; ++i)
+        {
+            if (markers)
+            {
+                in.readShortBigEndian();
+                in.readIntBigEndian();
+                const auto textLength = (std::uint8_t) in.readByte();
+                readPast (in, size, textLength);
+
+                if ((textLength & 1) == 0)
+                    in.readByte();
+            }
+            else
+            {
+                in.readIntBigEndian();
+                in.readShortBigEndian();
+                const auto textLength = (std::uint16_t) in.readShortBigEndian();
+                readPast (in, size, textLength + (textLength & 1));
+            }
+        }
+
+        return allowance.take (in.getPosition(), resumeAt);
+    }
+
+    // The common chunk ("COMM"), read as the reader reads it: false where the reader stops (a
+    // sample rate it does not take, or a compression it does not know).
+    bool commonChunkLetsTheReaderGoOn (juce::InputStream& in, std::uint32_t chunkLength)
+    {
+        in.readShortBigEndian();
+        in.readIntBigEndian();
+        in.readShortBigEndian();
+
+        std::uint8_t rate[10] = {};
+        in.read (rate, 10);
+
+        if ((rate[0] & 0x80) != 0 || rate[0] <= 0x3f || rate[0] > 0x40 || (rate[0] == 0x40 && rate[1] > 0x1c))
+            return false;
+
+        if (chunkLength <= 18)
+            return true;
+
+        const auto compression = (std::uint32_t) in.readInt();
+
+        return compression == fourCC ("NONE") || compression == fourCC ("twos") || compression == fourCC ("sowt")
+               || compression == fourCC ("fl32") || compression == fourCC ("FL32");
+    }
+
+    // The chunks of an AIFF (or AIFC) file, walked as the framework's AiffAudioFormatReader walks
+    // them, with the same stream calls: the same stops (the end of the form, a version, rate or
+    // compression it does not take, an unknown chunk at the end of the file or once it has the
+    // version, the common and the sound chunk) and the same steps (to each chunk's even end).
+    bool aiffChunksFit (juce::InputStream& in)
+    {
+        const auto size = in.getTotalLength();
+        ReadAgainAllowance allowance (size);
+
         if ((std::uint32_t) in.readInt() != fourCC ("FORM"))
             return true;
 
-        const auto length = (std::int64_t) in.readIntBigEndian();
+        const auto length = in.readIntBigEndian();
         const auto end = in.getPosition() + length;
-        const auto type = (std::uint32_t) in.readInt();
+        const auto formType = (std::uint32_t) in.readInt();
 
-        if (type != fourCC ("AIFF") && type != fourCC ("AIFC"))
+        if (formType != fourCC ("AIFF") && formType != fourCC ("AIFC"))
             return true;
 
-        while (in.getPosition() < end && in.getPosition() + 8 <= fileSize)
+        bool hasVersion = false, hasSound = false, hasCommon = false;
+
+        while (in.getPosition() < end)
         {
-            const auto chunkType = (std::uint32_t) in.readInt();
+            const auto type = (std::uint32_t) in.readInt();
             const auto chunkLength = (std::uint32_t) in.readIntBigEndian();
             const auto bodyStart = in.getPosition();
             const auto chunkEnd = bodyStart + chunkLength;
+            const auto resumeAt = chunkEnd + (chunkEnd & 1);
 
-            if (chunkType == fourCC ("INST") && (std::int64_t) chunkLength > fileSize - bodyStart)
-                return false;
-
-            // Markers and comments: the framework reads as many records as the count claims,
-            // past the chunk and the file (an empty record still takes 8 bytes), so a count
-            // that does not fit the chunk makes a small file cost up to 65,535 records.
-            if (chunkType == fourCC ("MARK") || chunkType == fourCC ("COMT"))
+            if (type == fourCC ("FVER"))
             {
-                if ((std::int64_t) chunkLength > fileSize - bodyStart || chunkLength < 2)
-                    return false;
+                hasVersion = true;
+                const auto version = in.readIntBigEndian();
 
-                const auto count = (std::uint32_t) (std::uint16_t) in.readShortBigEndian();
+                if (version != 0 && version != (int) 0xa2805140)
+                    break;
+            }
+            else if (type == fourCC ("COMM"))
+            {
+                hasCommon = true;
 
-                if (2 + 8 * (std::int64_t) count > (std::int64_t) chunkLength)
+                if (! commonChunkLetsTheReaderGoOn (in, chunkLength))
+                    break;
+            }
+            else if (type == fourCC ("SSND"))
+            {
+                hasSound = true;
+            }
+            else if (type == fourCC ("MARK") || type == fourCC ("COMT"))
+            {
+                if (! markersOrCommentsFit (in, size, type == fourCC ("MARK"), chunkLength, resumeAt, allowance))
                     return false;
             }
+            else if (type == fourCC ("INST"))
+            {
+                // Allocated at the claimed length before the body is read.
+                if ((std::int64_t) chunkLength > size - bodyStart)
+                    return false;
+            }
+            else if (type == fourCC ("basc"))
+            {
+                // A fixed size.
+            }
+            else if (type == fourCC ("cate"))
+            {
+                const auto bodyEnd = endOfRead (endOfRead (bodyStart, size, 4), size, (std::int64_t) chunkLength - 4);
 
-            if (chunkType == fourCC ("cate") && ! categoryStepsStayInside (in, chunkLength))
-                return false;
+                if (! allowance.take (bodyEnd, resumeAt) || ! categoryStepsStayInside (in, chunkLength))
+                    return false;
+            }
+            else if ((hasVersion && hasSound && hasCommon) || chunkEnd < in.getPosition() || in.isExhausted())
+            {
+                break;
+            }
 
-            in.setPosition (chunkEnd + (chunkEnd & 1));
+            in.setPosition (resumeAt);
         }
 
         return true;
@@ -303,13 +569,11 @@ bool metadataChunksFitFile (const juce::File& file)
     if (! in.openedOk())
         return true;
 
-    const auto size = in.getTotalLength();
-
-    if (! wavChunksFit (in, size))
+    if (! wavChunksFit (in))
         return false;
 
     in.setPosition (0);
-    return aiffChunksFit (in, size);
+    return aiffChunksFit (in);
 }
 
 bool framesFitTheReader (const juce::AudioFormatReader& reader) noexcept

@@ -46,11 +46,22 @@ struct MetadataLoop
 
 MetadataLoop readMetadataLoop (const juce::StringPairArray& metadata, double length);
 
-// False when a metadata chunk that the framework's reader allocates at its claimed size before
-// reading it ("bext", "smpl", "inst", "INST", "cue " in a WAV file; "INST" in an AIFF file)
-// claims more bytes than the file holds after the chunk's header: such a file makes the reader
-// ask for up to 4 GB. The chunks are walked as the reader walks them. Any other file (another
-// format, no such chunk, one that cannot be opened) gives true: the reader decides about it.
+// False when the framework's WAV or AIFF reader would spend on the file's metadata out of
+// proportion to its size, never finish, or fault. The chunks are walked exactly as the reader
+// walks them (the same stream calls, so the same stops and steps), and every chunk the reader
+// reads is looked at:
+// - a chunk it allocates at its claimed size before reading it ("bext", "smpl", "inst", "INST",
+//   "cue " in a WAV file; "INST" in an AIFF file) that claims more than the file holds after its
+//   header (up to 4 GB);
+// - cue labels, notes and regions of a WAV file's "adtl" list that reach past the end of the file
+//   (the reader never ends) or whose texts make it read the file more than twice over;
+// - marker and comment records of an AIFF file that the chunk cannot hold, or whose texts make
+//   the reader read the file more than twice over, and loop categories it would step past;
+// - an XML text ("axml", "iXML") the framework's parser cannot end, overflows the stack on or
+//   reads past the end of (one that is not well-formed UTF-8 among them);
+// - a format chunk of more than 128 channels, or one whose numbers make the reader divide the
+//   lowest int by -1; an RF64 data length that overflows the reader's arithmetic.
+// Any other file (another format, one that cannot be opened) gives true: the reader decides.
 bool metadataChunksFitFile (const juce::File& file);
 
 // False when the framework's uncompressed (WAV, AIFF) reader cannot step through the reader's

@@ -288,6 +288,14 @@ TEST_F (RewriterTest, refusalsLeaveTheFileByteIdentical)
         { "text.wav", [] (const juce::File& f)
           { f.replaceWithText ("no audio here"); },
           "the file is no plain WAV file" },
+        // The framework's XML parser never leaves an instruction inside the root followed by
+        // text: the file is refused before it is read.
+        { "endless-xml.wav", [] (const juce::File& f)
+          {
+              write (f, {});
+              appendChunk (f, "axml", blockOf ("<a><?x?>text</a>"));
+          },
+          "the file is damaged" },
     };
 
     for (const auto& c : cases)
@@ -315,7 +323,7 @@ TEST_F (RewriterTest, refusalsLeaveTheFileByteIdentical)
     EXPECT_TRUE (bytesOf (file) == rich);
 
     EXPECT_FALSE (home.trashFiles().exists());
-    EXPECT_EQ (namesIn (folder).size(), 6);
+    EXPECT_EQ (namesIn (folder).size(), 7);
     EXPECT_TRUE (WavFileRewriter::rewriteMetadata (folder.getChildFile ("missing.wav"), setRootAndLoop).failed());
 }
 

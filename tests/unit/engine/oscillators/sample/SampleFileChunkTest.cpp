@@ -5,10 +5,14 @@
 // framework's readers cannot step through: under a byte (a division by zero) or over their read
 // buffer (a loop that never ends).
 // Found by fuzzing (fuzz_sample_file); the file is refused like any unreadable one.
+// The check walks the chunks as the readers walk them (SampleFileWalk): every chunk they read is
+// looked at, and what they never read is not.
 
 #include "unit/support/SampleOscillatorFixture.h"
 
 #include "engine/oscillators/sample/SampleOscillatorHelpers.h"
+
+#include <optional>
 
 using namespace oscfixture;
 
@@ -284,4 +288,345 @@ TEST_F (SampleFileChunks, framesOfFewBitsOrManyChannels)
         osc->loadSample (write ("Case.aif", c.bytes), true);
         EXPECT_EQ (osc->getSampleLength(), c.loadedLength > 0 ? c.loadedLength : 3000) << c.what;
     }
+}
+
+namespace
+{
+juce::MemoryBlock textBytes (const juce::String& text) { return { text.toRawUTF8(), text.getNumBytesAsUTF8() }; }
+
+juce::MemoryBlock littleEndian (std::initializer_list<juce::uint32> values)
+{
+    juce::MemoryOutputStream out;
+    for (auto v : values)
+        writeLittle (out, v);
+    return out.getMemoryBlock();
+}
+
+// A chunk as it stands in a WAV file: its name, the length its header claims (the body's size
+// unless given) and its body, with no pad byte added.
+juce::MemoryBlock chunk (const char* id, const juce::MemoryBlock& body = {}, std::optional<juce::uint32> claimed = {})
+{
+    juce::MemoryOutputStream out;
+    out.write (id, 4);
+    writeLittle (out, claimed.value_or ((juce::uint32) body.getSize()));
+    out << body;
+    return out.getMemoryBlock();
+}
+
+// The same in an AIFF file, its length big-endian.
+juce::MemoryBlock bigChunk (const char* id, const juce::MemoryBlock& body = {}, std::optional<juce::uint32> claimed = {})
+{
+    juce::MemoryOutputStream out;
+    out.write (id, 4);
+    writeBig (out, claimed.value_or ((juce::uint32) body.getSize()));
+    out << body;
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock joined (const std::vector<juce::MemoryBlock>& parts)
+{
+    juce::MemoryOutputStream out;
+    for (const auto& p : parts)
+        out << p;
+    return out.getMemoryBlock();
+}
+
+// "RIFF", the length of the rest, "WAVE" and the chunks.
+juce::MemoryBlock riffFile (const std::vector<juce::MemoryBlock>& chunks)
+{
+    const auto body = joined (chunks);
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    writeLittle (out, (juce::uint32) (4 + body.getSize()));
+    out.write ("WAVE", 4);
+    out << body;
+    return out.getMemoryBlock();
+}
+
+// "RF64", "WAVE", a ds64 chunk giving the RIFF length and the data length, then the chunks.
+juce::MemoryBlock rf64File (const std::vector<juce::MemoryBlock>& chunks, juce::int64 dataLength)
+{
+    const auto body = joined (chunks);
+    juce::MemoryOutputStream ds64;
+    ds64.writeInt64 ((juce::int64) (4 + 36 + body.getSize()));
+    ds64.writeInt64 (dataLength);
+    ds64.writeInt64 (0);
+    ds64.writeInt (0);
+
+    juce::MemoryOutputStream out;
+    out.write ("RF64", 4);
+    writeLittle (out, 0xffffffffu);
+    out.write ("WAVE", 4);
+    out << chunk ("ds64", ds64.getMemoryBlock()) << body;
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock pcmFormat (int rate = 44100, juce::uint32 bytesPerSecond = 88200, int bits = 16)
+{
+    juce::MemoryOutputStream out;
+    out.writeShort (1);
+    out.writeShort (1);
+    writeLittle (out, (juce::uint32) rate);
+    writeLittle (out, bytesPerSecond);
+    out.writeShort (2);
+    out.writeShort ((short) bits);
+    return chunk ("fmt ", out.getMemoryBlock());
+}
+
+juce::MemoryBlock pcmData (int frames)
+{
+    juce::MemoryOutputStream out;
+    for (int i = 0; i < frames; ++i)
+        out.writeShort ((short) (i * 7 % 2000 - 1000));
+    return chunk ("data", out.getMemoryBlock());
+}
+
+// A mono 16-bit WAV file of 100 frames with the given chunks after its audio.
+juce::MemoryBlock wavWith (const std::vector<juce::MemoryBlock>& chunks)
+{
+    std::vector<juce::MemoryBlock> all { pcmFormat(), pcmData (100) };
+    all.insert (all.end(), chunks.begin(), chunks.end());
+    return riffFile (all);
+}
+
+// A "LIST" chunk of type "adtl" holding the given records, claiming `claimed` bytes if given.
+juce::MemoryBlock cueList (const std::vector<juce::MemoryBlock>& records, std::optional<juce::uint32> claimed = {})
+{
+    return chunk ("LIST", joined ({ textBytes ("adtl"), joined (records) }), claimed);
+}
+
+// A cue label ("labl") or note: the cue's identifier, then its text (with its zero and pad
+// byte), the record's length claiming `claimed` bytes if given.
+juce::MemoryBlock cueText (const char* id, juce::uint32 cue, const juce::String& text, std::optional<juce::uint32> claimed = {})
+{
+    auto body = joined ({ littleEndian ({ cue }), textBytes (text), juce::MemoryBlock (1, true) });
+    const auto length = claimed.value_or ((juce::uint32) body.getSize());
+    if ((body.getSize() & 1) != 0)
+        body.append ("", 1);
+    return chunk (id, body, length);
+}
+
+// An AIFF file of 100 frames: "FORM", "AIFF", the common and sound chunks, then the given ones.
+juce::MemoryBlock formFile (const std::vector<juce::MemoryBlock>& chunks)
+{
+    juce::MemoryOutputStream common;
+    common.writeShortBigEndian (1);
+    writeBig (common, 100);
+    common.writeShortBigEndian (16);
+    const juce::uint8 rate44100[10] = { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
+    common.write (rate44100, 10);
+
+    juce::MemoryOutputStream sound;
+    writeBig (sound, 0);
+    writeBig (sound, 0);
+    for (int i = 0; i < 100; ++i)
+        sound.writeShortBigEndian ((short) (i * 50 - 2500));
+
+    std::vector<juce::MemoryBlock> all { bigChunk ("COMM", common.getMemoryBlock()), bigChunk ("SSND", sound.getMemoryBlock()) };
+    all.insert (all.end(), chunks.begin(), chunks.end());
+    const auto body = joined (all);
+
+    juce::MemoryOutputStream out;
+    out.write ("FORM", 4);
+    writeBig (out, (juce::uint32) (4 + body.getSize()));
+    out.write ("AIFF", 4);
+    out << body;
+    return out.getMemoryBlock();
+}
+
+// An AIFF comment chunk ("COMT") of one note whose text claims `claimed` bytes and holds `text`.
+juce::MemoryBlock comment (juce::uint16 claimed, const juce::String& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeShortBigEndian (1);
+    writeBig (out, 0);
+    out.writeShortBigEndian (0);
+    out.writeShortBigEndian ((short) claimed);
+    out << textBytes (text);
+    return bigChunk ("COMT", out.getMemoryBlock());
+}
+
+juce::MemoryBlock filler (int bytes, char c = 'x')
+{
+    juce::MemoryBlock b ((size_t) bytes);
+    b.fillWith ((juce::uint8) c);
+    return b;
+}
+
+struct LoadCase
+{
+    juce::String what;
+    juce::MemoryBlock bytes;
+    int loadedLength; // 0: refused, the sample before stays
+    const char* extension = ".wav";
+};
+} // namespace
+
+class SampleFileWalk : public SampleFileChunks
+{
+protected:
+    // Loads each case after a good file of 3,000 frames, as a user's choice of file loads it.
+    void expectLoads (const std::vector<LoadCase>& cases)
+    {
+        const auto good = write ("Good.wav", makeWav ({}, 3000));
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.what.toStdString());
+            osc->loadSample (good, true);
+            ASSERT_EQ (osc->getSampleLength(), 3000);
+            const auto file = write ("Case" + juce::String (c.extension), c.bytes);
+            osc->loadSample (file, true);
+
+            if (c.loadedLength > 0)
+            {
+                EXPECT_EQ (osc->getSampleLength(), c.loadedLength);
+                EXPECT_EQ (customData[ids::SAMPLE_PATH1].toString(), file.getFullPathName());
+            }
+            else
+            {
+                EXPECT_EQ (osc->getSampleLength(), 3000);
+                EXPECT_EQ (customData[ids::SAMPLE_PATH1].toString(), good.getFullPathName());
+            }
+        }
+    }
+};
+
+// The framework's WAV reader reads every chunk of a kind it knows, whatever its length, and goes
+// on at that chunk's end: a chunk of no length stops it only when it is of a kind it does not
+// know. So a chunk claiming more than the file holds, behind a known one of no length, is read
+// (and allocated at its claimed size) all the same.
+TEST_F (SampleFileWalk, aChunkOfNoLengthDoesNotEndTheWalk)
+{
+    std::vector<LoadCase> cases;
+
+    for (const char* known : { "fmt ", "data", "bext", "smpl", "inst", "INST", "cue ", "axml", "iXML", "LIST", "acid", "Trkn" })
+    {
+        for (const char* liar : { "bext", "smpl", "inst", "INST", "cue " })
+        {
+            // A format chunk of no length has the reader take the next 16 bytes as its fields:
+            // here a chunk of another name, so that they give no channels rather than thousands.
+            std::vector<juce::MemoryBlock> chunks { chunk (known) };
+            if (juce::String (known) == "fmt ")
+                chunks.push_back (chunk ("JU\0\0", filler (4)));
+
+            // The known chunk stands first, so that the file's own format and audio come after it.
+            chunks.insert (chunks.end(), { pcmFormat(), pcmData (100), chunk (liar, littleEndian ({ 0, 0 }), 0x100000u) });
+            cases.push_back ({ juce::String (known) + " of no length, then " + liar + " claiming 1 MB", riffFile (chunks), 0 });
+        }
+    }
+
+    // As the framework's RF64 reader walks the same.
+    cases.push_back ({ "RF64: acid of no length, then cue claiming 1 MB",
+                       rf64File ({ pcmFormat(), pcmData (100), chunk ("acid"), chunk ("cue ", littleEndian ({ 0, 0 }), 0x100000u) }, 200), 0 });
+
+    // 96 bytes: a format chunk of no length, then a cue chunk claiming 2 GB and 2^31 - 1 cues.
+    // Read, it took the program past 8 GB of memory in three minutes.
+    cases.push_back ({ "found: fmt of no length, then cue claiming 2 GB", fuzzFinding ("fmt-of-no-length-then-cue-claiming-2GB.wav"), 0 });
+
+    expectLoads (cases);
+}
+
+// The cue labels, notes and regions of an "adtl" list, and an AIFF file's comments and
+// categories, as the readers step through them.
+TEST_F (SampleFileWalk, cueTextsAsTheReaderStepsThroughThem)
+{
+    // Labels of no length, each read on to the end of the file, the walk then going back.
+    std::vector<juce::MemoryBlock> shortLabels, shortRegions;
+    for (juce::uint32 i = 0; i < 2000; ++i)
+    {
+        shortLabels.push_back (chunk ("labl"));
+        shortRegions.push_back (chunk ("ltxt", littleEndian ({ i, 0, 0, 0 })));
+    }
+    shortLabels.push_back (chunk ("JUNK", filler (20000)));
+    shortRegions.push_back (chunk ("JUNK", filler (20000)));
+
+    // Comments whose texts run 64 kB past their chunks, and categories of no length, each read
+    // on to the end of the file.
+    std::vector<juce::MemoryBlock> longComments, emptyCategories;
+    for (int i = 0; i < 200; ++i)
+    {
+        longComments.push_back (comment (65535, "ab"));
+        emptyCategories.push_back (bigChunk ("cate"));
+    }
+    longComments.push_back (bigChunk ("APPL", filler (65536)));
+    emptyCategories.push_back (bigChunk ("APPL", filler (65536)));
+
+    expectLoads ({
+        { "a cue list reaching past the end of the file: the reader never ends",
+          wavWith ({ cueList ({ cueText ("labl", 1, "one") }, 1000) }), 0 },
+        { "found: a cue list reaching past the end of the file",
+          fuzzFinding ("cue-list-reaching-past-the-end.wav"), 0 },
+        { "2,000 labels of no length before 20 kB", wavWith ({ cueList (shortLabels) }), 0 },
+        { "2,000 regions shorter than their fields before 20 kB", wavWith ({ cueList (shortRegions) }), 0 },
+        { "a label length just above 2^31, which the reader's int overflows on",
+          wavWith ({ cueList ({ cueText ("labl", 1, "one", 0x80000001u) }) }), 0 },
+        { "200 comments reading 64 kB past their chunks", formFile (longComments), 0, ".aif" },
+        { "200 categories of no length", formFile (emptyCategories), 0, ".aif" },
+
+        // Odd but cheap: read as before.
+        { "labels, a note and a region as written",
+          wavWith ({ cueList ({ cueText ("labl", 1, "one"), cueText ("note", 1, "a note"), cueText ("labl", 2, "two"),
+                                chunk ("ltxt", joined ({ littleEndian ({ 1, 100, 0x20676e72, 0, 0 }), textBytes ("rgn"), juce::MemoryBlock (1, true) })) }) }),
+          100 },
+        { "one label of no length, read on to the end of the file once",
+          wavWith ({ cueList ({ chunk ("labl"), cueText ("labl", 2, "two") }), chunk ("JUNK", filler (2000)) }), 100 },
+        { "a comment's text running two bytes past its chunk", formFile ({ comment (5, "abcd"), bigChunk ("APPL", filler (4)) }), 100, ".aif" },
+        { "a category chunk of no length, read on to the end of the file once",
+          formFile ({ bigChunk ("cate"), bigChunk ("APPL", filler (300)) }), 100, ".aif" },
+    });
+
+    // The labels of the honest list reach the metadata as the reader read them.
+    osc->loadSample (write ("Labels.wav", wavWith ({ cueList ({ cueText ("labl", 1, "one"), cueText ("labl", 2, "two") }) })), true);
+    EXPECT_EQ (osc->getMetadata().getValue ("CueLabel1Text", {}), "two");
+    EXPECT_EQ (osc->getMetadata().getValue ("NumCueLabels", {}), "2");
+}
+
+// Format chunks whose numbers break the reader's arithmetic, and XML texts its parser cannot get
+// through.
+TEST_F (SampleFileWalk, formatAndXmlChunksTheReaderCannotGetThrough)
+{
+    juce::String deep;
+    for (int i = 0; i < 300; ++i)
+        deep << "<a>";
+    for (int i = 0; i < 300; ++i)
+        deep << "</a>";
+
+    const auto bwfXml = [] (const juce::String& inside)
+    { return textBytes ("<?xml version=\"1.0\"?>\n<BWFXML><NOTE>" + inside + "</NOTE></BWFXML>"); };
+
+    expectLoads ({
+        { "over 64 bits a sample, a rate of -1 and the lowest int of bytes a second: the reader divides them",
+          riffFile ({ pcmFormat (-1, 0x80000000u, 65), pcmData (100) }), 0 },
+        { "RF64 data length at the top of 64 bits", rf64File ({ pcmFormat(), pcmData (100) }, std::numeric_limits<juce::int64>::max()), 0 },
+        { "axml with an instruction inside its root, followed by text: the parser never ends",
+          wavWith ({ chunk ("axml", textBytes ("<a><?x?>text</a>")) }), 0 },
+        { "iXML nested 300 deep", wavWith ({ chunk ("iXML", textBytes (deep)) }), 0 },
+        { "iXML ending in the first byte of a two-byte character: the parser steps past its end",
+          wavWith ({ chunk ("iXML", joined ({ textBytes ("<BWFXML>"), juce::MemoryBlock ("\xc3", 1) })) }), 0 },
+        // The parser counts a malformed character as one byte where it looks for a '>' and as
+        // many as its first byte announces where it steps to it, so it runs past the end.
+        { "iXML in Latin-1", wavWith ({ chunk ("iXML", joined ({ textBytes ("<BWFXML><NOTE>caf"), juce::MemoryBlock ("\xe9", 1), textBytes (" au lait</NOTE></BWFXML>") })) }), 0 },
+        { "found: iXML with a run of bytes 0xff", fuzzFinding ("ixml-of-malformed-utf8-the-parser-runs-past.wav"), 0 },
+
+        // Read as before.
+        { "iXML as a recorder writes it", wavWith ({ chunk ("iXML", bwfXml ("take 1")) }), 100 },
+        { "iXML in UTF-8", wavWith ({ chunk ("iXML", bwfXml (juce::String::fromUTF8 ("caf\xc3\xa9 au lait"))) }), 100 },
+        { "iXML padded with zero bytes", wavWith ({ chunk ("iXML", joined ({ bwfXml ("take 2"), juce::MemoryBlock (6, true) })) }), 100 },
+    });
+}
+
+// Where the reader stops, the walk stops: what follows is never read.
+TEST_F (SampleFileWalk, theWalkStopsWhereTheReaderStops)
+{
+    const auto lyingMarkers = bigChunk ("MARK", juce::MemoryBlock (2, true), 0x00100000u);
+
+    expectLoads ({
+        { "a chunk of unknown kind and no length, then cue claiming 1 MB", wavWith ({ chunk ("JUNK"), chunk ("cue ", {}, 0x100000u) }), 100 },
+        { "a cue chunk's header cut short at the end of the file", wavWith ({ juce::MemoryBlock ("cue \x10\x00", 6) }), 100 },
+        { "an AIFF version the reader does not take, then a lying marker chunk",
+          formFile ({ bigChunk ("FVER", littleEndian ({ 1 })), lyingMarkers }), 100, ".aif" },
+        { "AIFF version, common and sound chunks, then one of unknown kind and a lying marker chunk",
+          formFile ({ bigChunk ("FVER", littleEndian ({ 0 })), bigChunk ("APPL", filler (4)), lyingMarkers }), 100, ".aif" },
+    });
 }
