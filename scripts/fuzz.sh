@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, fuzz preset) and runs each for a bounded time, starting
 # from seeds the seed writer makes, the committed regression inputs in fuzz/corpus/<target>
-# and the carried factory content. Fails on any crash, sanitizer report, hang, leak or
-# out-of-memory; the input that caused it is kept in build/fuzz/artifacts/<target>/.
+# and the carried factory content. Fails on any crash, sanitizer report, leak, and on an input
+# that takes longer or more memory than its target's bounds below; the input that caused it is
+# kept in build/fuzz/artifacts/<target>/.
 #
 #   QUARNEL_FUZZ_SECONDS   seconds per target (default 45)
 #   QUARNEL_FUZZ_TARGETS   targets to run (default: all)
@@ -27,7 +28,10 @@ rm -rf "$build/seeds"
 mkdir -p "$build/seeds" "$build/artifacts"
 "$build/fuzz/fuzz_seed_writer" "$build/seeds"
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1:${ASAN_OPTIONS:-}"
+# A freed block waits in the sanitizer's quarantine (256 MB by default) so that a use after
+# free is caught; the memory bound would count that recycled memory too, so the quarantine is
+# kept at 32 MB and the bound measures what an input holds.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1:quarantine_size_mb=32:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 
 failed=()
@@ -39,8 +43,7 @@ for target in "${targets[@]}"; do
     inputs=("$corpus" "$build/seeds/$target")
     [ -d "fuzz/corpus/$target" ] && inputs+=("fuzz/corpus/$target")
 
-    options=(-max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048
-             -print_final_stats=1 -artifact_prefix="$artifacts/")
+    options=(-max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts/")
     # Documents are larger than sample headers: the seeds are compact, but a whole preset (2,220
     # parameters, ~90 kB) still fits.
     case "$target" in
@@ -50,10 +53,41 @@ for target in "${targets[@]}"; do
         *) options+=(-dict=fuzz/dict/xml_document.dict -max_len=131072) ;;
     esac
 
+    # An outside file costs what its size suggests: an input that takes seconds or hundreds of
+    # MB fails the run as a crash does. Per target: seconds for one input, the process's memory
+    # (RSS) and the largest single allocation, in MB. Each bound stands well above what the
+    # largest legitimate inputs of the target need here: measured on 2026-12-16 in this
+    # sanitizer build (quarantine as above) on an 8-core AMD EPYC at 2.1 GHz shared with builds,
+    # each input run four times (the first run, the slowest, then the range of the others);
+    # memory is the peak of the input alone and of a 5-minute run, of a process whose processor
+    # takes about 125 MB (the art target's about 75 MB). No legitimate input of any target
+    # allocates 1 MB at once.
+    #   fuzz_sample_file    64 kB of cue records (2,730 cues): 1,499 ms, then 743-764 ms;
+    #                       a 64 kB WAV of 32,700 frames with a loop: 19 ms, then 9-10 ms;
+    #                       the factory loops (176 kB, more than the target is given): 42 ms,
+    #                       then 12-18 ms; 179 MB
+    #   fuzz_slice_file     an 832-byte slice record of 64 slices: 27 ms, then 9-10 ms; 166 MB
+    #   fuzz_plugin_state   a whole factory preset as the host's state (88 kB): 276 ms, then
+    #                       83-95 ms; 128 kB of state with embedded audio: 109 ms, then
+    #                       60-73 ms; 178 MB
+    #   fuzz_preset_file    the largest factory preset (90 kB): 191 ms, then 61-72 ms; 191 MB
+    #   fuzz_theme_file     the factory themes (50 kB): 51 ms, then 23-47 ms; 172 MB
+    #   fuzz_settings_file  settings with all 128 controllers learnt (5.5 kB): 110 ms, then
+    #                       11 ms; 165 MB
+    #   fuzz_theme_art      a 64 kB SVG of 330 paths with arcs and curves and 330 gradients:
+    #                       535 ms, then 165-173 ms; the largest factory art (5.5 kB): 44 ms,
+    #                       then 8-13 ms; 122 MB
+    case "$target" in
+        fuzz_sample_file) bounds=(6 320 64) ;;
+        fuzz_theme_art) bounds=(5 256 64) ;;
+        *) bounds=(4 320 64) ;;
+    esac
+    options+=(-timeout="${bounds[0]}" -rss_limit_mb="${bounds[1]}" -malloc_limit_mb="${bounds[2]}")
+
     echo "== $target: ${seconds}s"
     log="$build/$target.log"
     if "$build/fuzz/$target" "${options[@]}" "${inputs[@]}" > "$log" 2>&1; then
-        grep -E '^stat::(number_of_executed_units|new_units_added)|^Done ' "$log" || true
+        grep -E '^stat::(number_of_executed_units|new_units_added|slowest_unit_time_sec|peak_rss_mb)|^Done ' "$log" || true
     else
         tail -n 60 "$log"
         failed+=("$target")
