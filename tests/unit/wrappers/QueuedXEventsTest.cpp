@@ -81,6 +81,21 @@ int eventsInXlibQueue()
     juce::XWindowSystemUtilities::ScopedXLock lock;
     return juce::X11Symbols::getInstance()->xEventsQueued (juce::XWindowSystem::getInstance()->getDisplay(), QueuedAlready);
 }
+
+// Puts a click at a point of the window into Xlib's queue, where nothing hands it on by itself,
+// and waits for it to reach the target all the same.
+void expectAQueuedClickReaches (ClickTarget& target, ::Window window, int x, int y)
+{
+    clickIntoXlibQueue (window, x, y);
+    ASSERT_GE (eventsInXlibQueue(), 2);
+    ASSERT_EQ (target.presses, 0);
+
+    EXPECT_TRUE (waitUntil ([&]
+                            { return target.releases == 1; },
+                            5000));
+    EXPECT_EQ (target.presses, 1);
+    EXPECT_EQ (eventsInXlibQueue(), 0);
+}
 } // namespace
 
 TEST (QueuedXEvents, aClickAlreadyReadIntoXlibsQueueReachesItsComponent)
@@ -92,15 +107,7 @@ TEST (QueuedXEvents, aClickAlreadyReadIntoXlibsQueueReachesItsComponent)
     pump (300); // the first picture shown, nothing left to come from the server
 
     QueuedXEvents queuedEvents { target };
-    clickIntoXlibQueue ((::Window) target.getPeer()->getNativeHandle(), 150, 100);
-    ASSERT_GE (eventsInXlibQueue(), 2);
-    ASSERT_EQ (target.presses, 0);
-
-    EXPECT_TRUE (waitUntil ([&]
-                            { return target.releases == 1; },
-                            5000));
-    EXPECT_EQ (target.presses, 1);
-    EXPECT_EQ (eventsInXlibQueue(), 0);
+    expectAQueuedClickReaches (target, (::Window) target.getPeer()->getNativeHandle(), 150, 100);
 }
 
 // The editor sits inside the program's window, whose peer the framework replaces when the
@@ -128,13 +135,5 @@ TEST (QueuedXEvents, aClickReachesAControlInsideAWindowWhosePeerWasReplaced)
                             5000));
     pump (1000);
 
-    clickIntoXlibQueue ((::Window) window.getPeer()->getNativeHandle(), 150, 150);
-    ASSERT_GE (eventsInXlibQueue(), 2);
-    ASSERT_EQ (control.presses, 0);
-
-    EXPECT_TRUE (waitUntil ([&]
-                            { return control.releases == 1; },
-                            5000));
-    EXPECT_EQ (control.presses, 1);
-    EXPECT_EQ (eventsInXlibQueue(), 0);
+    expectAQueuedClickReaches (control, (::Window) window.getPeer()->getNativeHandle(), 150, 150);
 }

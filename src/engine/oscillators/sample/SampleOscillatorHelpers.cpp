@@ -192,14 +192,16 @@ namespace
         if (bitsPerSample > 64 && sampleRate == -1 && bytesPerSecond == std::numeric_limits<int>::min())
             return FormatChunk::refused;
 
+        // An Ogg Vorbis tag: the reader stops and hands the file to the Ogg Vorbis reader, so
+        // its channel count is never used.
+        for (const std::uint16_t oggVorbis : { 0x674f, 0x6750, 0x6751, 0x676f, 0x6770, 0x6771 })
+            if (format == oggVorbis)
+                return FormatChunk::endsTheReader;
+
         // The framework names each channel of a file's layout; past 128 channels its names run
         // out of their type's range.
         if (channels > (unsigned int) maxWavChannels)
             return FormatChunk::refused;
-
-        for (const std::uint16_t oggVorbis : { 0x674f, 0x6750, 0x6751, 0x676f, 0x6770, 0x6771 })
-            if (format == oggVorbis)
-                return FormatChunk::endsTheReader;
 
         return FormatChunk::read;
     }

@@ -616,6 +616,27 @@ TEST_F (SampleFileWalk, formatAndXmlChunksTheReaderCannotGetThrough)
     });
 }
 
+// A format of an Ogg Vorbis tag ends the WAV reader's walk: it hands the file to the Ogg Vorbis
+// reader, so neither the channel count nor a chunk after it is read.
+TEST_F (SampleFileWalk, anOggVorbisFormatEndsTheWalk)
+{
+    const auto formatOf = [] (juce::uint16 tag)
+    {
+        juce::MemoryOutputStream out;
+        out.writeShort ((short) tag);
+        out.writeShort (200);
+        writeLittle (out, 44100);
+        writeLittle (out, 44100 * 400);
+        out.writeShort (400);
+        out.writeShort (16);
+        return chunk ("fmt ", out.getMemoryBlock());
+    };
+
+    const auto lyingCue = chunk ("cue ", littleEndian ({ 0, 0 }), 0x100000u);
+    EXPECT_TRUE (SampleOscillatorHelpers::metadataChunksFitFile (write ("Ogg.wav", riffFile ({ formatOf (0x6750), lyingCue }))));
+    EXPECT_FALSE (SampleOscillatorHelpers::metadataChunksFitFile (write ("Pcm.wav", riffFile ({ formatOf (1), lyingCue }))));
+}
+
 // Where the reader stops, the walk stops: what follows is never read.
 TEST_F (SampleFileWalk, theWalkStopsWhereTheReaderStops)
 {
