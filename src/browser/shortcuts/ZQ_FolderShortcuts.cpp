@@ -1,5 +1,6 @@
 #include "browser/shortcuts/ZQ_FolderShortcuts.h"
 #include "browser/files/ZQ_FileBrowserComp.h"
+#include "controls/common/ParentArea.h"
 #include "processor/Identifiers.h"
 #include "wrappers/DocumentOpener.h"
 
@@ -81,10 +82,9 @@ void ZQ_FolderShortcuts::setDocumentOpener (std::shared_ptr<DocumentOpener> newO
 
 int ZQ_FolderShortcuts::computeRowHeight() const
 {
-    if (auto* parent = getParentComponent())
-        return rowHeightFor (parent->getHeight());
-
-    return rowHeightFor (getParentMonitorArea().getHeight());
+    // Not placed yet: the screen's height, none without a display; the rows are laid out again
+    // once the list is placed.
+    return rowHeightFor (parentarea::parentHeight (*this));
 }
 
 void ZQ_FolderShortcuts::mouseUp (const juce::MouseEvent&)

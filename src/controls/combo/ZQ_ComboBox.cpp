@@ -3,6 +3,7 @@
 #include "controls/ThemeHelper.h"
 #include "controls/common/ControlMenu.h"
 #include "controls/common/ControlRequests.h"
+#include "controls/common/ParentArea.h"
 #include "controls/common/ThemeAccess.h"
 #include "processor/Identifiers.h"
 
@@ -138,7 +139,7 @@ void ZQ_ComboBox::resized()
     }
 
     const auto* parent = getParentComponent();
-    const auto parentsParentWidth = parent != nullptr ? parent->getParentWidth() : getParentWidth();
+    const auto parentsParentWidth = parent != nullptr ? parentarea::parentWidth (*parent) : parentarea::parentWidth (*this);
     const auto s = (float) ((double) parentsParentWidth * 0.015);
 
     const auto left = juce::jmin (w, (int) s);

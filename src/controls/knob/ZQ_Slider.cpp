@@ -154,7 +154,8 @@ void ZQ_Slider::mouseDoubleClick (const juce::MouseEvent&) { updateValueText(); 
 
 void ZQ_Slider::resized()
 {
-    slider->setBoundsRelative (0.1f, 0.28f, 0.8f, 0.8f);
+    // Measured on this control itself: the constructor lays it out before the slider is added.
+    slider->setBounds ((juce::Rectangle<float> (0.1f, 0.28f, 0.8f, 0.8f) * juce::Point<float> ((float) getWidth(), (float) getHeight())).toNearestInt());
     const auto w = getWidth();
     const auto c = (int) ((double) getHeight() * 0.24);
     labelBack.setBounds (0, 0, w, c);
