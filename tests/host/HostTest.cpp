@@ -346,16 +346,22 @@ TEST (HostLevel, sixtyFourNotesAtOnceRenderAndEnd)
     p.releaseResources();
 }
 
+// NoDisplayTest.cpp: a run of this program that only builds the plug-in's editor and destroys
+// it, as a host does, in place of the tests.
+bool isBuildEditorRun (int argc, char** argv);
+int buildAndDestroyTheEditor();
+
 int main (int argc, char** argv)
 {
     char pattern[] = "/tmp/quarnel-host-home-XXXXXX";
     if (const char* made = mkdtemp (pattern))
         setenv ("HOME", made, 1);
 
+    const bool buildEditorRun = isBuildEditorRun (argc, argv);
     ::testing::InitGoogleTest (&argc, argv);
     XDisplay::ignoreErrors();
     juce::ScopedJuceInitialiser_GUI juce;
-    const int result = RUN_ALL_TESTS();
+    const int result = buildEditorRun ? buildAndDestroyTheEditor() : RUN_ALL_TESTS();
     juce::File (juce::SystemStats::getEnvironmentVariable ("HOME", {})).deleteRecursively();
     return result;
 }
