@@ -8,6 +8,9 @@
 
 #include "wrappers/QueuedXEvents.h"
 
+#include <functional>
+#include <optional>
+
 namespace
 {
 struct ClickTarget : juce::Component
@@ -31,10 +34,49 @@ struct ClickTarget : juce::Component
     ~ClickTarget() override { removeFromDesktop(); }
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
-    void mouseDown (const juce::MouseEvent&) override { ++presses; }
+    void mouseDown (const juce::MouseEvent&) override
+    {
+        ++presses;
+        if (onPress)
+            onPress();
+    }
     void mouseUp (const juce::MouseEvent&) override { ++releases; }
 
     int presses = 0, releases = 0;
+    std::function<void()> onPress;
+};
+
+// Two listeners of a window's vertical blank, added before and after others: the peer calls each
+// listener in turn on every blank, so while it is inside the callbacks of the listeners between
+// the two, one of the pair has been called and the other not yet.
+class BlankBracket
+{
+public:
+    explicit BlankBracket (juce::ComponentPeer& windowPeer) : peer (windowPeer) { peer.addVBlankListener (&first); }
+
+    ~BlankBracket()
+    {
+        peer.removeVBlankListener (&first);
+        peer.removeVBlankListener (&last);
+    }
+
+    // After the listeners that the pair is to enclose have been added.
+    void close() { peer.addVBlankListener (&last); }
+
+    bool isInsideABlank() const { return calls % 2 != 0; }
+    int blanksSeen() const { return calls / 2; }
+
+private:
+    struct Edge : juce::ComponentPeer::VBlankListener
+    {
+        explicit Edge (int& count) : calls (count) {}
+        void onVBlank() override { ++calls; }
+        int& calls;
+    };
+
+    juce::ComponentPeer& peer;
+    int calls = 0;
+    Edge first { calls }, last { calls };
 };
 
 void pump (int milliseconds)
@@ -108,6 +150,30 @@ TEST (QueuedXEvents, aClickAlreadyReadIntoXlibsQueueReachesItsComponent)
 
     QueuedXEvents queuedEvents { target };
     expectAQueuedClickReaches (target, (::Window) target.getPeer()->getNativeHandle(), 150, 100);
+}
+
+// The framework's handler runs in a message of its own, from the message loop: an event may
+// replace or delete the peer whose blank found it, which must not happen inside that peer's call.
+TEST (QueuedXEvents, theQueuedClickIsHandledOutsideTheBlanksCallback)
+{
+    ClickTarget target;
+    ASSERT_TRUE (waitUntil ([&]
+                            { return target.isShowing() && target.getPeer() != nullptr; },
+                            5000));
+    pump (300);
+
+    BlankBracket blank (*target.getPeer());
+    QueuedXEvents queuedEvents { target };
+    blank.close();
+
+    std::optional<bool> pressedInsideABlank;
+    target.onPress = [&]
+    { pressedInsideABlank = blank.isInsideABlank(); };
+
+    expectAQueuedClickReaches (target, (::Window) target.getPeer()->getNativeHandle(), 150, 100);
+    ASSERT_GT (blank.blanksSeen(), 0);
+    ASSERT_TRUE (pressedInsideABlank.has_value());
+    EXPECT_FALSE (*pressedInsideABlank);
 }
 
 // The editor sits inside the program's window, whose peer the framework replaces when the
