@@ -84,7 +84,7 @@ int ZQ_FolderShortcuts::computeRowHeight() const
 {
     // Not placed yet: the screen's height, none without a display; the rows are laid out again
     // once the list is placed.
-    return rowHeightFor (parentarea::parentHeight (*this));
+    return rowHeightFor (ParentArea::parentHeight (*this));
 }
 
 void ZQ_FolderShortcuts::mouseUp (const juce::MouseEvent&)

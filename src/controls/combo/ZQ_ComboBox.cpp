@@ -139,7 +139,7 @@ void ZQ_ComboBox::resized()
     }
 
     const auto* parent = getParentComponent();
-    const auto parentsParentWidth = parent != nullptr ? parentarea::parentWidth (*parent) : parentarea::parentWidth (*this);
+    const auto parentsParentWidth = parent != nullptr ? ParentArea::parentWidth (*parent) : ParentArea::parentWidth (*this);
     const auto s = (float) ((double) parentsParentWidth * 0.015);
 
     const auto left = juce::jmin (w, (int) s);

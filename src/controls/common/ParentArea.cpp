@@ -1,6 +1,6 @@
 #include "controls/common/ParentArea.h"
 
-namespace parentarea
+namespace ParentArea
 {
 juce::Rectangle<int> monitorArea (const juce::Component& component)
 {
@@ -22,4 +22,4 @@ int parentHeight (const juce::Component& component)
         return parent->getHeight();
     return monitorArea (component).getHeight();
 }
-} // namespace parentarea
+} // namespace ParentArea
