@@ -60,7 +60,9 @@ MetadataLoop readMetadataLoop (const juce::StringPairArray& metadata, double len
 // - an XML text ("axml", "iXML") the framework's parser cannot end, overflows the stack on or
 //   reads past the end of (one that is not well-formed UTF-8 among them);
 // - a format chunk of more than 128 channels, or one whose numbers make the reader divide the
-//   lowest int by -1; an RF64 data length that overflows the reader's arithmetic.
+//   lowest int by -1; an RF64 data length that overflows the reader's arithmetic;
+// - a format chunk of an Ogg Vorbis tag, which hands the file to the Ogg Vorbis reader: such a
+//   stream may decode to far more audio than any bound on its size lets real files keep.
 // Any other file (another format, one that cannot be opened) gives true: the reader decides.
 bool metadataChunksFitFile (const juce::File& file);
 

@@ -616,25 +616,35 @@ TEST_F (SampleFileWalk, formatAndXmlChunksTheReaderCannotGetThrough)
     });
 }
 
-// A format of an Ogg Vorbis tag ends the WAV reader's walk: it hands the file to the Ogg Vorbis
-// reader, so neither the channel count nor a chunk after it is read.
-TEST_F (SampleFileWalk, anOggVorbisFormatEndsTheWalk)
+// A format of an Ogg Vorbis tag has the WAV reader hand the whole file to the Ogg Vorbis reader,
+// whose stream may decode to far more audio than the file's size suggests: such a file is
+// refused, whatever follows. The tags next to them are read as any other format.
+TEST_F (SampleFileWalk, anOggVorbisFormatIsRefused)
 {
-    const auto formatOf = [] (juce::uint16 tag)
+    const auto fileOf = [] (juce::uint16 tag)
     {
         juce::MemoryOutputStream out;
         out.writeShort ((short) tag);
-        out.writeShort (200);
+        out.writeShort (2);
         writeLittle (out, 44100);
-        writeLittle (out, 44100 * 400);
-        out.writeShort (400);
+        writeLittle (out, 44100 * 4);
+        out.writeShort (4);
         out.writeShort (16);
-        return chunk ("fmt ", out.getMemoryBlock());
+        return riffFile ({ chunk ("fmt ", out.getMemoryBlock()), pcmData (100) });
     };
 
-    const auto lyingCue = chunk ("cue ", littleEndian ({ 0, 0 }), 0x100000u);
-    EXPECT_TRUE (SampleOscillatorHelpers::metadataChunksFitFile (write ("Ogg.wav", riffFile ({ formatOf (0x6750), lyingCue }))));
-    EXPECT_FALSE (SampleOscillatorHelpers::metadataChunksFitFile (write ("Pcm.wav", riffFile ({ formatOf (1), lyingCue }))));
+    for (const juce::uint16 tag : { 0x674f, 0x6750, 0x6751, 0x676f, 0x6770, 0x6771 })
+        EXPECT_FALSE (SampleOscillatorHelpers::metadataChunksFitFile (write ("Ogg.wav", fileOf (tag)))) << std::hex << tag;
+
+    for (const juce::uint16 tag : { 0x0001, 0x674e, 0x6752, 0x676e, 0x6772 })
+        EXPECT_TRUE (SampleOscillatorHelpers::metadataChunksFitFile (write ("Other.wav", fileOf (tag)))) << std::hex << tag;
+
+    expectLoads ({
+        // 65,226 bytes of one-byte packets, each a block of 4,096 frames of silence: 119 million
+        // stereo frames. Read, it took 3 s and 1.9 GB here; as the default preset's sample, the
+        // program passed 3.6 GB and was still busy after 90 s.
+        { "found: an Ogg Vorbis stream of one-byte packets in a WAV file", fuzzFinding ("ogg-vorbis-in-wav-of-one-byte-packets.wav"), 0 },
+    });
 }
 
 // Where the reader stops, the walk stops: what follows is never read.
