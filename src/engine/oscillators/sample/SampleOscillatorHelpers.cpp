@@ -70,13 +70,29 @@ int boundedFrameCount (const juce::AudioFormatReader& reader, std::int64_t fileS
     if (frames <= 0)
         return 0;
 
+    const auto bytes = (std::uint64_t) std::max<std::int64_t> (0, fileSize);
+
     if (reader.getFormatName() == "WAV file" || reader.getFormatName() == "AIFF file")
     {
         // Every frame takes at least a byte, also where a header's sample size comes to less;
         // samples under a byte still fill a frame of many channels.
         const auto bytesPerFrame = std::max<std::uint64_t> (1, (std::uint64_t) reader.numChannels * (std::uint64_t) reader.bitsPerSample / 8);
-        const auto fileFrames = (std::uint64_t) std::max<std::int64_t> (0, fileSize) / bytesPerFrame;
-        frames = std::min (frames, (std::int64_t) fileFrames);
+        frames = std::min (frames, (std::int64_t) (bytes / bytesPerFrame));
+    }
+    else
+    {
+        // A compressed stream (FLAC, Ogg Vorbis) states its length in its header, and a stream
+        // that ends sooner is read on as silence up to that length. Real encoders at their
+        // lowest rate write digital silence at up to: Ogg Vorbis at quality -1 (oggenc) about
+        // 960 frames a byte at any rate and channel count, the framework's writer at its lowest
+        // quality 480; FLAC at its highest compression (flac -8, the framework's writer) 370.
+        // The bound is twice the highest of these, which is also about all that a Vorbis stream
+        // can hold (a block of 4,096 frames in a packet of one byte and its lacing byte). Only a
+        // FLAC file of silence in blocks larger than the format's subset allows (flac --lax,
+        // up to 4,700 frames a byte) holds more; it is read up to the bound.
+        constexpr std::uint64_t maxFramesPerByte = 2048;
+        const auto limit = (std::uint64_t) std::numeric_limits<std::int64_t>::max() / maxFramesPerByte;
+        frames = std::min (frames, (std::int64_t) (std::min (bytes, limit) * maxFramesPerByte));
     }
 
     const auto channels = std::max<std::int64_t> (1, (std::int64_t) reader.numChannels);

@@ -21,8 +21,9 @@ int toIntSaturated (double value) noexcept;
 // or above the oscillator's maximum.
 int saneSampleRate (double rate) noexcept;
 
-// The reader's length in frames, limited to what an uncompressed (WAV, AIFF) file of this
-// size can hold, to maxTotalSamples over all channels and to the int range.
+// The reader's length in frames, limited to what a file of this size can hold (an uncompressed
+// WAV or AIFF file a frame in its frame's bytes, a compressed FLAC or Ogg Vorbis file 2,048
+// frames a byte), to maxTotalSamples over all channels and to the int range.
 int boundedFrameCount (const juce::AudioFormatReader& reader, std::int64_t fileSize, std::int64_t maxTotalSamples) noexcept;
 
 // The fine tune, in semitones, that a sampler chunk's pitch fraction (the text of
