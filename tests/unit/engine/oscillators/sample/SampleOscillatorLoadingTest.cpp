@@ -443,6 +443,8 @@ TEST_F (SampleOscillatorLoading, compressedFilesAreHeldToWhatTheirSizeCanHold)
 {
     // A tenth of a second of a tone, then 8 s of silence (so that the Ogg Vorbis stream takes
     // two pages: the reader counts the length from the first page's position to the last's).
+    // The tone stays above zero: the framework's FLAC reader shifts each sample left, which the
+    // sanitizer build reports for a negative one.
     constexpr int toneFrames = 4410, frames = toneFrames + 8 * 44100;
 
     const auto writeTone = [this] (juce::AudioFormat&& format, const juce::String& name, int quality)
@@ -456,7 +458,7 @@ TEST_F (SampleOscillatorLoading, compressedFilesAreHeldToWhatTheirSizeCanHold)
             juce::AudioBuffer<float> audio (1, frames);
             audio.clear();
             for (int i = 0; i < toneFrames; ++i)
-                audio.setSample (0, i, 0.5f * std::sin ((float) i * 0.05f));
+                audio.setSample (0, i, 0.25f + 0.25f * std::sin ((float) i * 0.05f));
             writer->writeFromAudioSampleBuffer (audio, 0, frames);
         }
 
