@@ -70,13 +70,29 @@ int boundedFrameCount (const juce::AudioFormatReader& reader, std::int64_t fileS
     if (frames <= 0)
         return 0;
 
+    const auto bytes = (std::uint64_t) std::max<std::int64_t> (0, fileSize);
+
     if (reader.getFormatName() == "WAV file" || reader.getFormatName() == "AIFF file")
     {
         // Every frame takes at least a byte, also where a header's sample size comes to less;
         // samples under a byte still fill a frame of many channels.
         const auto bytesPerFrame = std::max<std::uint64_t> (1, (std::uint64_t) reader.numChannels * (std::uint64_t) reader.bitsPerSample / 8);
-        const auto fileFrames = (std::uint64_t) std::max<std::int64_t> (0, fileSize) / bytesPerFrame;
-        frames = std::min (frames, (std::int64_t) fileFrames);
+        frames = std::min (frames, (std::int64_t) (bytes / bytesPerFrame));
+    }
+    else
+    {
+        // A compressed stream (FLAC, Ogg Vorbis) states its length in its header, and a stream
+        // that ends sooner is read on as silence up to that length. Real encoders at their
+        // lowest rate write digital silence at up to: Ogg Vorbis at quality -1 (oggenc) about
+        // 960 frames a byte at any rate and channel count, the framework's writer at its lowest
+        // quality 480; FLAC at its highest compression (flac -8, the framework's writer) 370.
+        // The bound is twice the highest of these, which is also about all that a Vorbis stream
+        // can hold (a block of 4,096 frames in a packet of one byte and its lacing byte). Only a
+        // FLAC file of silence in blocks larger than the format's subset allows (flac --lax,
+        // up to 4,700 frames a byte) holds more; it is read up to the bound.
+        constexpr std::uint64_t maxFramesPerByte = 2048;
+        const auto limit = (std::uint64_t) std::numeric_limits<std::int64_t>::max() / maxFramesPerByte;
+        frames = std::min (frames, (std::int64_t) (std::min (bytes, limit) * maxFramesPerByte));
     }
 
     const auto channels = std::max<std::int64_t> (1, (std::int64_t) reader.numChannels);
@@ -170,15 +186,9 @@ namespace
         std::int64_t left;
     };
 
-    // A "fmt " chunk, read field by field as the reader reads it whatever the chunk's length.
-    enum class FormatChunk
-    {
-        read,
-        endsTheReader, // an Ogg Vorbis tag: the reader stops here and hands the file on
-        refused
-    };
-
-    FormatChunk readFormatChunk (juce::InputStream& in)
+    // A "fmt " chunk, read field by field as the reader reads it whatever the chunk's length:
+    // false for one the program does not let through.
+    bool formatChunkFits (juce::InputStream& in)
     {
         const auto format = (std::uint16_t) in.readShort();
         const auto channels = (unsigned int) in.readShort();
@@ -190,20 +200,20 @@ namespace
         // Over 64 bits per sample, the reader divides the bytes per second by the sample rate:
         // the lowest int over -1 traps.
         if (bitsPerSample > 64 && sampleRate == -1 && bytesPerSecond == std::numeric_limits<int>::min())
-            return FormatChunk::refused;
+            return false;
 
-        // An Ogg Vorbis tag: the reader stops and hands the file to the Ogg Vorbis reader, so
-        // its channel count is never used.
+        // An Ogg Vorbis tag: the reader hands the whole file to the Ogg Vorbis reader. Its stream
+        // decodes to far more audio than the file's size suggests: a packet of one byte is a
+        // whole block of silence, so 64 kB hold about 2^27 frames. Real encoders write silence at
+        // about half that rate (see boundedFrameCount), so no bound on the length tells such
+        // a file from a real one; WAV files of this kind are not taken.
         for (const std::uint16_t oggVorbis : { 0x674f, 0x6750, 0x6751, 0x676f, 0x6770, 0x6771 })
             if (format == oggVorbis)
-                return FormatChunk::endsTheReader;
+                return false;
 
         // The framework names each channel of a file's layout; past 128 channels its names run
         // out of their type's range.
-        if (channels > (unsigned int) maxWavChannels)
-            return FormatChunk::refused;
-
-        return FormatChunk::read;
+        return channels <= (unsigned int) maxWavChannels;
     }
 
     // The cue labels, notes and regions of a "LIST" chunk of type "adtl", stepped through as the
@@ -260,8 +270,8 @@ namespace
 
     // The chunks of a WAV (or RF64) file, walked as the framework's WavAudioFormatReader walks
     // them, with the same stream calls: the same stops (an unknown chunk of length 0, the end of
-    // the RIFF length or of the file, an Ogg Vorbis format) and the same steps (to each chunk's
-    // end, whatever its kind and length).
+    // the RIFF length or of the file) and the same steps (to each chunk's end, whatever its kind
+    // and length).
     bool wavChunksFit (juce::InputStream& in)
     {
         const auto size = in.getTotalLength();
@@ -305,13 +315,8 @@ namespace
 
             if (type == fourCC ("fmt "))
             {
-                const auto format = readFormatChunk (in);
-
-                if (format == FormatChunk::refused)
+                if (! formatChunkFits (in))
                     return false;
-
-                if (format == FormatChunk::endsTheReader)
-                    return true;
             }
             else if (type == fourCC ("data"))
             {

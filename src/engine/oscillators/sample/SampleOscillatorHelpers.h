@@ -21,8 +21,9 @@ int toIntSaturated (double value) noexcept;
 // or above the oscillator's maximum.
 int saneSampleRate (double rate) noexcept;
 
-// The reader's length in frames, limited to what an uncompressed (WAV, AIFF) file of this
-// size can hold, to maxTotalSamples over all channels and to the int range.
+// The reader's length in frames, limited to what a file of this size can hold (an uncompressed
+// WAV or AIFF file a frame in its frame's bytes, a compressed FLAC or Ogg Vorbis file 2,048
+// frames a byte), to maxTotalSamples over all channels and to the int range.
 int boundedFrameCount (const juce::AudioFormatReader& reader, std::int64_t fileSize, std::int64_t maxTotalSamples) noexcept;
 
 // The fine tune, in semitones, that a sampler chunk's pitch fraction (the text of
@@ -60,7 +61,9 @@ MetadataLoop readMetadataLoop (const juce::StringPairArray& metadata, double len
 // - an XML text ("axml", "iXML") the framework's parser cannot end, overflows the stack on or
 //   reads past the end of (one that is not well-formed UTF-8 among them);
 // - a format chunk of more than 128 channels, or one whose numbers make the reader divide the
-//   lowest int by -1; an RF64 data length that overflows the reader's arithmetic.
+//   lowest int by -1; an RF64 data length that overflows the reader's arithmetic;
+// - a format chunk of an Ogg Vorbis tag, which hands the file to the Ogg Vorbis reader: such a
+//   stream may decode to far more audio than any bound on its size lets real files keep.
 // Any other file (another format, one that cannot be opened) gives true: the reader decides.
 bool metadataChunksFitFile (const juce::File& file);
 

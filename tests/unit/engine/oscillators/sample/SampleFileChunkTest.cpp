@@ -302,6 +302,14 @@ juce::MemoryBlock littleEndian (std::initializer_list<juce::uint32> values)
     return out.getMemoryBlock();
 }
 
+juce::MemoryBlock bigEndian (std::initializer_list<juce::uint32> values)
+{
+    juce::MemoryOutputStream out;
+    for (auto v : values)
+        writeBig (out, v);
+    return out.getMemoryBlock();
+}
+
 // A chunk as it stands in a WAV file: its name, the length its header claims (the body's size
 // unless given) and its body, with no pad byte added.
 juce::MemoryBlock chunk (const char* id, const juce::MemoryBlock& body = {}, std::optional<juce::uint32> claimed = {})
@@ -406,8 +414,9 @@ juce::MemoryBlock cueText (const char* id, juce::uint32 cue, const juce::String&
     return chunk (id, body, length);
 }
 
-// An AIFF file of 100 frames: "FORM", "AIFF", the common and sound chunks, then the given ones.
-juce::MemoryBlock formFile (const std::vector<juce::MemoryBlock>& chunks)
+// An AIFF file of 100 frames: "FORM", "AIFF" (or the given form type), the common and sound
+// chunks, then the given ones.
+juce::MemoryBlock formFile (const std::vector<juce::MemoryBlock>& chunks, const char* formType = "AIFF")
 {
     juce::MemoryOutputStream common;
     common.writeShortBigEndian (1);
@@ -429,7 +438,7 @@ juce::MemoryBlock formFile (const std::vector<juce::MemoryBlock>& chunks)
     juce::MemoryOutputStream out;
     out.write ("FORM", 4);
     writeBig (out, (juce::uint32) (4 + body.getSize()));
-    out.write ("AIFF", 4);
+    out.write (formType, 4);
     out << body;
     return out.getMemoryBlock();
 }
@@ -552,6 +561,31 @@ TEST_F (SampleFileWalk, cueTextsAsTheReaderStepsThroughThem)
     longComments.push_back (bigChunk ("APPL", filler (65536)));
     emptyCategories.push_back (bigChunk ("APPL", filler (65536)));
 
+    // Lists that end inside their one label's header: each label's text reads on past its list
+    // to the end of the file, and the walk goes on at the list's end.
+    std::vector<juce::MemoryBlock> overrunLists;
+    for (int i = 0; i < 2000; ++i)
+        overrunLists.push_back (cueList ({ chunk ("labl", {}, 0x100000u) }));
+    overrunLists.push_back (chunk ("JUNK", filler (20000)));
+
+    // Marker chunks of two markers: an empty text, with the pad byte after it (a text's length
+    // byte and the text come to an even count), then a text of 254 bytes, 253 of them past the
+    // chunk. Read without the pad byte, the second marker's text would be empty.
+    juce::MemoryOutputStream markers;
+    markers.writeShortBigEndian (2);
+    markers.writeShortBigEndian (1);
+    writeBig (markers, 0);
+    markers.writeByte (0); // no text
+    markers.writeByte (0); // the pad byte
+    markers.writeShortBigEndian (2);
+    writeBig (markers, 0);
+    markers.writeByte ((char) 254);
+    markers.writeByte ('x'); // the first of the 254
+
+    std::vector<juce::MemoryBlock> overrunMarkers;
+    for (int i = 0; i < 200; ++i)
+        overrunMarkers.push_back (bigChunk ("MARK", markers.getMemoryBlock()));
+
     expectLoads ({
         { "a cue list reaching past the end of the file: the reader never ends",
           wavWith ({ cueList ({ cueText ("labl", 1, "one") }, 1000) }), 0 },
@@ -563,6 +597,8 @@ TEST_F (SampleFileWalk, cueTextsAsTheReaderStepsThroughThem)
           wavWith ({ cueList ({ cueText ("labl", 1, "one", 0x80000001u) }) }), 0 },
         { "200 comments reading 64 kB past their chunks", formFile (longComments), 0, ".aif" },
         { "200 categories of no length", formFile (emptyCategories), 0, ".aif" },
+        { "2,000 lists whose one label reads on past the list to the end of the file", wavWith ({ joined (overrunLists) }), 0 },
+        { "200 marker chunks whose second text runs 253 bytes past the chunk", formFile (overrunMarkers), 0, ".aif" },
 
         // Odd but cheap: read as before.
         { "labels, a note and a region as written",
@@ -599,6 +635,10 @@ TEST_F (SampleFileWalk, formatAndXmlChunksTheReaderCannotGetThrough)
         { "over 64 bits a sample, a rate of -1 and the lowest int of bytes a second: the reader divides them",
           riffFile ({ pcmFormat (-1, 0x80000000u, 65), pcmData (100) }), 0 },
         { "RF64 data length at the top of 64 bits", rf64File ({ pcmFormat(), pcmData (100) }, std::numeric_limits<juce::int64>::max()), 0 },
+        // The data's body starts at byte 80 (the header 12 bytes, ds64 36, the format 24, the data
+        // chunk's header 8): an odd length of 2^63 - 81 reaches past the top with its pad byte.
+        { "RF64 data length reaching past the top of 64 bits with its pad byte",
+          rf64File ({ pcmFormat(), pcmData (100) }, std::numeric_limits<juce::int64>::max() - 80), 0 },
         { "axml with an instruction inside its root, followed by text: the parser never ends",
           wavWith ({ chunk ("axml", textBytes ("<a><?x?>text</a>")) }), 0 },
         { "iXML nested 300 deep", wavWith ({ chunk ("iXML", textBytes (deep)) }), 0 },
@@ -616,28 +656,39 @@ TEST_F (SampleFileWalk, formatAndXmlChunksTheReaderCannotGetThrough)
     });
 }
 
-// A format of an Ogg Vorbis tag ends the WAV reader's walk: it hands the file to the Ogg Vorbis
-// reader, so neither the channel count nor a chunk after it is read.
-TEST_F (SampleFileWalk, anOggVorbisFormatEndsTheWalk)
+// A format of an Ogg Vorbis tag has the WAV reader hand the whole file to the Ogg Vorbis reader,
+// whose stream may decode to far more audio than the file's size suggests: such a file is
+// refused, whatever follows. The tags next to them are read as any other format.
+TEST_F (SampleFileWalk, anOggVorbisFormatIsRefused)
 {
-    const auto formatOf = [] (juce::uint16 tag)
+    const auto fileOf = [] (juce::uint16 tag)
     {
         juce::MemoryOutputStream out;
         out.writeShort ((short) tag);
-        out.writeShort (200);
+        out.writeShort (2);
         writeLittle (out, 44100);
-        writeLittle (out, 44100 * 400);
-        out.writeShort (400);
+        writeLittle (out, 44100 * 4);
+        out.writeShort (4);
         out.writeShort (16);
-        return chunk ("fmt ", out.getMemoryBlock());
+        return riffFile ({ chunk ("fmt ", out.getMemoryBlock()), pcmData (100) });
     };
 
-    const auto lyingCue = chunk ("cue ", littleEndian ({ 0, 0 }), 0x100000u);
-    EXPECT_TRUE (SampleOscillatorHelpers::metadataChunksFitFile (write ("Ogg.wav", riffFile ({ formatOf (0x6750), lyingCue }))));
-    EXPECT_FALSE (SampleOscillatorHelpers::metadataChunksFitFile (write ("Pcm.wav", riffFile ({ formatOf (1), lyingCue }))));
+    for (const juce::uint16 tag : { 0x674f, 0x6750, 0x6751, 0x676f, 0x6770, 0x6771 })
+        EXPECT_FALSE (SampleOscillatorHelpers::metadataChunksFitFile (write ("Ogg.wav", fileOf (tag)))) << std::hex << tag;
+
+    for (const juce::uint16 tag : { 0x0001, 0x674e, 0x6752, 0x676e, 0x6772 })
+        EXPECT_TRUE (SampleOscillatorHelpers::metadataChunksFitFile (write ("Other.wav", fileOf (tag)))) << std::hex << tag;
+
+    expectLoads ({
+        // 65,226 bytes of one-byte packets, each a block of 4,096 frames of silence: 119 million
+        // stereo frames. Read, it took 3 s and 1.9 GB here; as the default preset's sample, the
+        // program passed 3.6 GB and was still busy after 90 s.
+        { "found: an Ogg Vorbis stream of one-byte packets in a WAV file", fuzzFinding ("ogg-vorbis-in-wav-of-one-byte-packets.wav"), 0 },
+    });
 }
 
-// Where the reader stops, the walk stops: what follows is never read.
+// Where the reader stops, the walk stops: what follows is never read. Where the reader goes on,
+// so does the walk.
 TEST_F (SampleFileWalk, theWalkStopsWhereTheReaderStops)
 {
     const auto lyingMarkers = bigChunk ("MARK", juce::MemoryBlock (2, true), 0x00100000u);
@@ -649,5 +700,13 @@ TEST_F (SampleFileWalk, theWalkStopsWhereTheReaderStops)
           formFile ({ bigChunk ("FVER", littleEndian ({ 1 })), lyingMarkers }), 100, ".aif" },
         { "AIFF version, common and sound chunks, then one of unknown kind and a lying marker chunk",
           formFile ({ bigChunk ("FVER", littleEndian ({ 0 })), bigChunk ("APPL", filler (4)), lyingMarkers }), 100, ".aif" },
+
+        // The reader goes on.
+        { "the AIFC version, then a lying marker chunk",
+          formFile ({ bigChunk ("FVER", bigEndian ({ 0xa2805140u })), lyingMarkers }, "AIFC"), 0, ".aif" },
+        { "no version: common and sound chunks, then one of unknown kind and a lying marker chunk",
+          formFile ({ bigChunk ("APPL", filler (4)), lyingMarkers }), 0, ".aif" },
+        { "AIFF version, common and sound chunks, then a beat chunk (basc) and a lying marker chunk",
+          formFile ({ bigChunk ("FVER", littleEndian ({ 0 })), bigChunk ("basc", juce::MemoryBlock (84, true)), lyingMarkers }), 0, ".aif" },
     });
 }
