@@ -60,8 +60,11 @@ public:
         {
             skipSpace();
 
+            // Anything else ends the parser's reading, unless its white space test steps over
+            // it: beyond XML's four characters that test takes the vertical tab, the form feed
+            // and, depending on the locale, characters past ASCII.
             if (*p != '<')
-                return (*p & 0x80) == 0; // the parser finds no element and reads no further
+                return (*p & 0x80) == 0 && *p != '\v' && *p != '\f';
 
             // Instructions and comments; one left open ends the text for the parser too.
             if (p[1] == '?')

@@ -212,6 +212,8 @@ TEST (SafeXml, onlyWhatTheProgramNeedsReachesTheParser)
         { "an attribute name with one", juce::String::fromUTF8 ("<R a\xc3\xa9=\"1\"/>"), false },
         { "space beyond ASCII inside a tag", juce::String::fromUTF8 ("<R\xc2\xa0" "a=\"1\"/>"), false },
         { "space beyond ASCII before the root", juce::String::fromUTF8 ("\xe3\x80\x80<R/>"), false },
+        { "a form feed before the root (the parser steps over it)", "\f<R><?x?>text</R>", false },
+        { "a vertical tab", "\v<R/>", false },
         { "a byte-order mark after white space", juce::String::fromUTF8 (" \xef\xbb\xbf<R/>"), false },
         { "space after '<'", "< R/>", false },
         { "a comment inside a tag", "<R <!-- c --> a=\"1\"/>", false },
@@ -350,8 +352,9 @@ TEST (SafeXml, fuzzFindingsAreRefused)
 {
     // The theme files that found the reads past the end: a zero byte cuts the first one's text
     // short just after "&#x"; the second one's text from an "&<" is read again up to a ';' right
-    // after "&#x33333333".
-    for (const auto* name : { "hex-reference-at-the-end.qnTheme", "hex-reference-inside-an-entity.qnTheme" })
+    // after "&#x33333333". And one whose form feed before the root the parser steps over, to an
+    // instruction inside the root followed by text.
+    for (const auto* name : { "hex-reference-at-the-end.qnTheme", "hex-reference-inside-an-entity.qnTheme", "form-feed-before-the-root.qnTheme" })
     {
         const auto found = juce::File (QUARNEL_TEST_SOURCE_DIR).getSiblingFile ("fuzz").getChildFile ("corpus/fuzz_theme_file").getChildFile (name);
         ASSERT_TRUE (found.existsAsFile()) << name;
