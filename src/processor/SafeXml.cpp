@@ -1,169 +1,347 @@
 #include "processor/SafeXml.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 namespace SafeXml
 {
-bool hasInstructionInsideRoot (const juce::String& text)
+namespace
 {
-    auto p = text.getCharPointer();
-
-    // Skip what may stand before the root: white space, the declaration and other
-    // instructions, comments and a document type.
-    for (;;)
-    {
-        p = p.findEndOfWhitespace();
-
-        if (*p != '<')
-            break;
-
-        const char* closing = nullptr;
-        int skip = 0;
-
-        if (p[1] == '?')
-        {
-            closing = "?>";
-            skip = 2;
-        }
-        else if (p[1] == '!' && p[2] == '-' && p[3] == '-')
-        {
-            closing = "-->";
-            skip = 4;
-        }
-        else if (p[1] == '!')
-        {
-            closing = ">";
-            skip = 2;
-        }
-        else
-        {
-            break;
-        }
-
-        p += skip;
-        const auto* end = std::strstr (p.getAddress(), closing);
-
-        if (end == nullptr)
-            return false; // no root at all: the parser gives up by itself
-
-        p = juce::CharPointer_UTF8 (end + std::strlen (closing));
-    }
-
-    // Byte searches: the markers are ASCII, and no byte of a multi-byte UTF-8 sequence is.
-    return std::strstr (p.getAddress(), "<?") != nullptr;
+// Bytes are walked one by one: every character the scan looks for is ASCII, and in well-formed
+// UTF-8 no byte of a multi-byte sequence is, so the scan stops where the parser stops, character
+// by character. A non-ASCII character is let through only inside texts, values, comments, CDATA
+// sections and instructions: the parser's tests for white space and name characters depend on
+// the locale beyond ASCII, and the structure must not.
+bool isSpace (char c) noexcept
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-bool nestsDeeperThan (const juce::String& text, int maxDepth)
+// The ASCII characters the parser takes into a name.
+bool isNameChar (char c) noexcept
 {
-    // Read byte by byte: every character looked for is ASCII, and no byte of a multi-byte UTF-8
-    // sequence is.
-    const char* p = text.toRawUTF8();
-    int depth = 0;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':' || c == '.' || c == '-';
+}
 
-    // Moves p past the next occurrence of the ASCII text; false when there is none.
-    const auto skipPast = [&p] (const char* closing)
+bool isHexDigit (char c) noexcept
+{
+    return juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) c) >= 0;
+}
+
+bool startsWith (const char* p, const char* prefix) noexcept
+{
+    return std::strncmp (p, prefix, std::strlen (prefix)) == 0;
+}
+
+// A character a reference may name: one a string can hold. The framework's writer gives every
+// character past ASCII and every control character as a reference, so all of them are taken;
+// zero ends a string, and a surrogate or a number past U+10FFFF is no character (the parser
+// would put malformed UTF-8 into the value).
+bool isCharacter (juce::uint32 c) noexcept
+{
+    return c >= 1 && c <= 0x10ffff && (c < 0xd800 || c > 0xdfff);
+}
+
+class Scanner
+{
+public:
+    explicit Scanner (const char* text) noexcept : p (text) {}
+
+    bool mayBeParsed()
     {
-        const auto* end = std::strstr (p, closing);
+        // A byte-order mark kept in the text (a WAV chunk's text is made without looking for
+        // one): the parser may take it for white space or stop at it, so what follows is
+        // checked as a document either way.
+        if (startsWith (p, "\xef\xbb\xbf"))
+            p += 3;
+
+        for (;;)
+        {
+            skipSpace();
+
+            // Anything else ends the parser's reading, unless its white space test steps over
+            // it: beyond XML's four characters that test takes the vertical tab, the form feed
+            // and, depending on the locale, characters past ASCII.
+            if (*p != '<')
+                return (*p & 0x80) == 0 && *p != '\v' && *p != '\f';
+
+            // Instructions and comments; one left open ends the text for the parser too.
+            if (p[1] == '?')
+            {
+                if (! skipPast (2, "?>"))
+                    return true;
+            }
+            else if (startsWith (p, "<!--"))
+            {
+                if (! skipPast (4, "-->"))
+                    return true;
+            }
+            else
+            {
+                // The root (the parser reads nothing after its end), or a document type
+                // declaration or something else the parser would take without bound.
+                return isNameChar (p[1]) && element();
+            }
+        }
+    }
+
+private:
+    const char* p;
+    int depth = 0; // elements open around the one being read
+    int nodes = 0;
+    juce::int64 indentation = 0;
+    juce::int64 valueCopyBytes = 0;
+    std::unordered_set<std::string_view> names;
+
+    void skipSpace() noexcept
+    {
+        while (isSpace (*p))
+            ++p;
+    }
+
+    // Past the first `closing` at least `skip` bytes on; false when there is none.
+    bool skipPast (size_t skip, const char* closing) noexcept
+    {
+        const auto* end = std::strstr (p + skip, closing);
 
         if (end == nullptr)
             return false;
 
         p = end + std::strlen (closing);
         return true;
-    };
+    }
 
-    for (;;)
+    bool countNode() noexcept
     {
-        const auto* next = std::strchr (p, '<');
+        return ++nodes <= maxNodes;
+    }
 
-        if (next == nullptr)
+    bool name (std::string_view& result)
+    {
+        const auto* start = p;
+
+        while (isNameChar (*p))
+            ++p;
+
+        result = std::string_view (start, (size_t) (p - start));
+
+        if (result.empty() || (*p & 0x80) != 0)
             return false;
 
-        p = next + 1;
+        names.insert (result);
+        return (int) names.size() <= maxDistinctNames;
+    }
 
-        if (*p == '/')
+    // At '&': one of the predefined entities or a numeric character reference.
+    bool reference() noexcept
+    {
+        for (const auto* entity : { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" })
         {
-            --depth;
-            continue;
+            if (startsWith (p, entity))
+            {
+                p += std::strlen (entity);
+                return true;
+            }
         }
 
-        if (*p == '?')
+        if (p[1] != '#')
+            return false;
+
+        const bool hex = p[2] == 'x';
+        p += hex ? 3 : 2;
+        juce::uint32 code = 0;
+        int digits = 0;
+
+        for (; hex ? isHexDigit (*p) : (*p >= '0' && *p <= '9'); ++p)
         {
-            if (! skipPast ("?>"))
+            if (++digits > (hex ? 6 : 7))
                 return false;
-            continue;
+
+            code = code * (hex ? 16u : 10u) + (juce::uint32) juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) *p);
         }
 
-        if (*p == '!')
+        if (digits == 0 || *p != ';' || ! isCharacter (code))
+            return false;
+
+        ++p;
+        return true;
+    }
+
+    // At the opening quote.
+    bool attributeValue()
+    {
+        const auto quote = *p++;
+        const auto* start = p;
+
+        for (;;)
         {
-            if (p[1] == '-' && p[2] == '-' ? ! skipPast ("-->") : p[1] == '[' ? ! skipPast ("]]>")
-                                                                              : ! skipPast (">"))
+            const auto c = *p;
+
+            if (c == quote)
+            {
+                ++p;
+                return true;
+            }
+
+            if (c == 0)
                 return false;
-            continue;
+
+            if (c == '&')
+            {
+                valueCopyBytes += p - start;
+
+                if (valueCopyBytes > maxValueCopyBytes || ! reference())
+                    return false;
+
+                continue;
+            }
+
+            ++p;
         }
+    }
 
-        // An element's start tag: to its end, quoted attribute values skipped; "/>" closes it.
-        char quote = 0, previous = 0;
+    // At '<' before a name.
+    bool element()
+    {
+        ++p;
+        std::string_view tag;
 
-        for (;; ++p)
+        if (! name (tag) || ! countNode())
+            return false;
+
+        for (int attributes = 0;; ++attributes)
+        {
+            skipSpace();
+            const bool empty = p[0] == '/' && p[1] == '>';
+
+            if (empty || *p == '>')
+            {
+                // The writer's indentation: the start and end tags' lines, and a line for each
+                // attribute after the first, as it wraps them, aligned after the name.
+                indentation += 4 * depth + juce::jmax (0, attributes - 1) * (2 * depth + (juce::int64) tag.size() + 1);
+
+                if (indentation > maxIndentation)
+                    return false;
+
+                p += empty ? 2 : 1;
+
+                if (empty)
+                    return true;
+
+                if (++depth > maxNestingDepth || ! content (tag))
+                    return false;
+
+                --depth;
+                return true;
+            }
+
+            std::string_view attribute;
+
+            if (attributes >= maxAttributesPerElement || ! name (attribute) || ! countNode())
+                return false;
+
+            skipSpace();
+
+            if (*p != '=')
+                return false;
+
+            ++p;
+            skipSpace();
+
+            if ((*p != '"' && *p != '\'') || ! attributeValue())
+                return false;
+        }
+    }
+
+    // After the start tag's '>': text, references, comments, CDATA sections and elements, up to
+    // the end tag that names this element. The parser makes a node of each text between them
+    // that is not white space alone, and of each CDATA section.
+    bool content (std::string_view tag)
+    {
+        bool inText = false;
+
+        for (int children = 0;;)
         {
             const auto c = *p;
 
             if (c == 0)
                 return false;
 
-            if (quote != 0)
+            if (c == '&')
             {
-                if (c == quote)
-                    quote = 0;
-            }
-            else if (c == '"' || c == '\'')
-            {
-                quote = c;
-            }
-            else if (c == '>')
-            {
-                break;
+                if (! reference())
+                    return false;
+
+                inText = true;
+                continue;
             }
 
-            previous = c;
+            if (c != '<')
+            {
+                inText = inText || ! isSpace (c);
+                ++p;
+                continue;
+            }
+
+            if (startsWith (p, "<!--"))
+            {
+                if (! skipPast (4, "-->"))
+                    return false;
+
+                continue;
+            }
+
+            if (inText && ! countNode())
+                return false;
+
+            inText = false;
+
+            if (startsWith (p, "<![CDATA["))
+            {
+                if (! skipPast (9, "]]>") || ! countNode())
+                    return false;
+            }
+            else if (p[1] == '/')
+            {
+                p += 2;
+
+                if (std::strncmp (p, tag.data(), tag.size()) != 0)
+                    return false;
+
+                p += tag.size();
+                skipSpace();
+
+                if (*p != '>')
+                    return false;
+
+                ++p;
+                return true;
+            }
+            else if (isNameChar (p[1]))
+            {
+                if (++children > maxChildrenPerElement || ! element())
+                    return false;
+            }
+            else
+            {
+                return false; // an instruction, a declaration, "< name"
+            }
         }
-
-        if (previous != '/' && ++depth > maxDepth)
-            return true;
     }
-}
-
-bool mayReadPastTheEnd (const juce::String& text)
-{
-    // Byte by byte: hexadecimal digits and the markers are ASCII.
-    const char* start = text.toRawUTF8();
-
-    if (std::strstr (start, "&<") != nullptr)
-        return true;
-
-    const char* p = start + std::strlen (start);
-    int digits = 0;
-
-    while (p > start && juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) p[-1]) >= 0)
-    {
-        --p;
-        ++digits;
-    }
-
-    // A reference of more digits stops at its ninth, before the end.
-    return digits <= 8 && p - start >= 3 && p[-3] == '&' && p[-2] == '#' && (p[-1] == 'x' || p[-1] == 'X');
-}
+};
+} // namespace
 
 bool mayBeParsed (const juce::String& text)
 {
     // The framework's parser steps over a malformed UTF-8 sequence byte-count first and can run
     // past the terminating zero: only well-formed text is parsed.
     const auto* raw = text.toRawUTF8();
+
     if (! juce::CharPointer_UTF8::isValidString (raw, (int) std::strlen (raw)))
         return false;
 
-    return ! hasInstructionInsideRoot (text) && ! nestsDeeperThan (text, maxNestingDepth) && ! mayReadPastTheEnd (text);
+    return Scanner (raw).mayBeParsed();
 }
 
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text)

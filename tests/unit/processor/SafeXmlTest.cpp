@@ -1,15 +1,22 @@
-// Documents the framework's parser cannot read safely, found by fuzzing: a processing
-// instruction inside the root element (it loops for ever); malformed UTF-8, a text that ends
-// inside a hexadecimal character reference and an ampersand before a '<' (it reads past the
-// end); deep nesting (it overflows the stack). Quarnel refuses them as documents that do not
-// parse.
+// The check in front of the framework's XML parser: a document reaches it only when it holds
+// nothing but what Quarnel's documents and plain XML use, each feature within its bound; all
+// else is refused as a document that does not parse. The features the parser cannot take safely
+// were found by fuzzing and by reading it: a document type declaration (its entities expand
+// without bound, one naming itself overflows the stack), a processing instruction inside the
+// root element (it loops for ever), malformed UTF-8 and malformed references (it reads past the
+// end), deep nesting (it overflows the stack). Each reader of outside XML is shown refusing them
+// through the load a user reaches.
 
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
 
+#include "controls/ThemeArt.h"
+#include "controls/ThemeTree.h"
+#include "processor/FactoryContent.h"
 #include "processor/Identifiers.h"
 #include "processor/QuarnelAudioProcessor.h"
 #include "processor/SafeXml.h"
+#include "unit/support/SampleOscillatorFixture.h"
 #include "unit/support/ScopedTestHome.h"
 
 namespace
@@ -27,34 +34,245 @@ juce::MemoryBlock binaryBlock (const juce::String& text)
     out.writeByte (0);
     return out.getMemoryBlock();
 }
+
+// The text's bytes as they are (File::replaceWithText would change its line ends).
+bool writeText (const juce::File& file, const juce::String& text)
+{
+    return file.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+juce::String repeated (const juce::String& text, int times)
+{
+    return juce::String::repeatedString (text, times);
+}
+
+juce::String nested (int depth, const juce::String& inner = {})
+{
+    return repeated ("<g a=\"x/>\">", depth) + inner + repeated ("</g>", depth);
+}
+
+// An element with `count` attributes of different names.
+juce::String withAttributes (int count)
+{
+    juce::String s ("<R");
+    for (int i = 0; i < count; ++i)
+        s << " a" << i << "=\"\"";
+    return s + "/>";
+}
+
+// A root holding elements of `count` different names.
+juce::String withNames (int count)
+{
+    juce::String s ("<R>");
+    for (int i = 1; i < count; ++i)
+        s << "<n" << i << "/>";
+    return s + "</R>";
+}
+
+// `children` children of a root, each with `attributes` attributes and a name of `nameLength`
+// characters.
+juce::String withChildren (int children, int attributes, int nameLength = 1)
+{
+    auto child = "<" + repeated ("c", nameLength);
+    for (int i = 0; i < attributes; ++i)
+        child << " a" << i << "=\"\"";
+    return "<R>" + repeated (child + "/>", children) + "</R>";
+}
+
+// An attribute value of `length` plain bytes, then `references` references: the parser copies the
+// value read so far at each of them (SafeXml::maxValueCopyBytes).
+juce::String valueWithReferences (int length, int references)
+{
+    return "<R a=\"" + repeated ("x", length) + repeated ("&amp;", references) + "\"/>";
+}
+
+juce::int64 valueCopyBytes (int length, int references)
+{
+    return (juce::int64) references * length + 5 * (juce::int64) references * (references - 1) / 2;
+}
+
+// The longest plain start after which `references` references stay within the bound.
+int longestPlainStart (int references)
+{
+    auto length = (int) (SafeXml::maxValueCopyBytes / references);
+    while (valueCopyBytes (length, references) > SafeXml::maxValueCopyBytes)
+        --length;
+    return length;
+}
+
+//==============================================================================
+// The rows every reader's table shares. `document` is one the reader loads (no declaration,
+// a root with content); each row makes its text from it.
+const juce::String declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+struct ReaderRow
+{
+    const char* what;
+    juce::String text;
+    bool loads;
+};
+
+std::vector<ReaderRow> readerRows (const juce::String& document)
+{
+    const auto root = document.substring (1).initialSectionContainingOnly ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_:");
+    const auto end = document.lastIndexOf ("</");
+
+    // An entity of elements, parsed again at each of its references: 100 references of 100
+    // elements here (at the end of the root, where no reader looks), millions in a few kilobytes.
+    const auto expanding = "<!DOCTYPE " + root + " [<!ENTITY e \"" + repeated ("<x/>", 100) + "\">]>\n"
+                           + document.substring (0, end) + repeated ("&e;", 100) + document.substring (end);
+
+    return {
+        { "as written", declaration + document, true },
+        { "a document type declaration alone", declaration + "<!DOCTYPE " + root + ">\n" + document, false },
+        { "an expanding entity", declaration + expanding, false },
+        // An entity naming itself: the parser recurses until the stack overflows.
+        { "the 36 bytes that crashed every reader", "<!DOCTYPE r[<!ENTITY a &xa;>]><r>&a;", false },
+    };
+}
 } // namespace
 
-TEST (SafeXml, instructionsInsideTheRootAreRefused)
+//==============================================================================
+TEST (SafeXml, onlyWhatTheProgramNeedsReachesTheParser)
 {
     struct Case
     {
-        const char* text;
-        bool refused;
+        const char* what;
+        juce::String text;
+        bool passes;
     };
 
     const Case cases[] = {
-        { "<R/>", false },
-        { "<?xml version=\"1.0\"?>\n<R a=\"1\"><C/></R>", false },
-        { "\n  <?xml version=\"1.0\"?><?style x?><!-- note --><!DOCTYPE R><R/>", false },
-        { "<R a=\"&lt;?\">text &lt;? more</R>", false },
-        { "<R><?x?>text</R>", true },
-        { "<?xml version=\"1.0\"?><R><C><?x?></C></R>", true },
-        { "<R/><?x?>", true },
-        { "<?xml version=\"1.0\"", false }, // no root: the parser gives up by itself
-        { "<?xml version=\"1.0\"?><!-- \xc3\xa9 --><R a=\"\xe2\x82\xac?\">\xf0\x9f\x8e\xb9 &lt;?</R>", false },
-        { "<R a=\"\xc3\xa9\">\xe2\x82\xac<?x?>\xc3\xa9</R>", true },
+        // What Quarnel writes and plain XML holds.
+        { "a bare root", "<R/>", true },
+        { "declaration, attributes, a child", "<?xml version=\"1.0\"?>\n<R a=\"1\"><C/></R>", true },
+        { "instructions and comments before the root", "\n  <?xml version=\"1.0\"?><?style x?><!-- note --><R/>", true },
+        { "attributes wrapped onto lines, spaces around '='", "<R a = \"1\"\r\n   b='2'\t/>", true },
+        { "text, comments and CDATA in content", "<R>one <!-- <x> --> two <![CDATA[<not an element/>]]> three</R>", true },
+        { "an end tag with space before its '>'", "<R><C></C\n></R>", true },
+        { "names of letters, digits, '_', ':', '.', '-'", "<x:R-1.a_b xmlns:x=\"u\"><_0/></x:R-1.a_b>", true },
+        { "the predefined entities", "<R a=\"&amp;&lt;&gt;&quot;&apos;\">&amp;&lt;C/&gt;</R>", true },
+        { "a hexadecimal reference", "<R>&#x41;</R>", true },
+        { "character references", "<R a=\"&#65;&#x42;&#x1F3B9;&#1;\">&#233;&#xe9;&#10;</R>", true },
+        { "references to the first and last characters", "<R a=\"&#1;&#xD7FF;&#xE000;&#1114111;\">&#x10FFFF;&#31;</R>", true },
+        { "'&lt;?' in values and text", "<R a=\"&lt;?\">text &lt;? more</R>", true },
+        { "multi-byte characters in values, text and comments",
+          juce::String::fromUTF8 ("<?xml version=\"1.0\"?><!-- \xc3\xa9 --><R a=\"\xe2\x82\xac?\">\xf0\x9f\x8e\xb9 &lt;?</R>"), true },
+        { "a byte-order mark first", juce::String::fromUTF8 ("\xef\xbb\xbf<?xml version=\"1.0\"?><R/>"), true },
+
+        // After the root's end the parser reads nothing.
+        { "an instruction after the root", "<R/><?x?>", true },
+        { "an XMP packet's closing instruction after the root", "<?xpacket begin=\"\"?><x:xmpmeta/>\n<?xpacket end=\"w\"?>", true },
+        { "anything after the root", "<R></R><!DOCTYPE R [<!ENTITY a &a;>]>&a; <?x?> &#x", true },
+
+        // No root: the parser finds no element and reads no further.
+        { "an empty text", "", true },
+        { "text only", "#x1", true },
+        { "a reference before any element", "&#x", true },
+        { "a declaration cut short", "<?xml version=\"1.0\"", true },
+        { "a comment left open", "<!-- <R>", true },
+
+        // A document type declaration, with or without entities.
+        { "a document type declaration", "<!DOCTYPE R><R/>", false },
+        { "after the declaration, instructions and comments", "\n  <?xml version=\"1.0\"?><?style x?><!-- note --><!DOCTYPE R><R/>", false },
+        { "declaring entities", "<!DOCTYPE R [<!ENTITY a \"b\">]><R>&a;</R>", false },
+        { "naming an external one", "<!DOCTYPE R SYSTEM \"r.dtd\"><R/>", false },
+        { "after a byte-order mark", juce::String::fromUTF8 ("\xef\xbb\xbf<!DOCTYPE R><R/>"), false },
+        { "other declarations", "<!ELEMENT R ANY><R/>", false },
+
+        // References: only the predefined entities and characters XML allows.
+        { "an entity not declared", "<R>&a;</R>", false },
+        { "a predefined entity in capitals", "<R>&AMP;</R>", false },
+        { "an ampersand alone", "<R>a & b</R>", false },
+        { "an ampersand before a '<' (the parser would read from there again)", "<R>&<C>&#x33</C>;</R>", false },
+        { "an ampersand before an element", "<R>&<C/>;</R>", false },
+        { "a reference to zero", "<R>&#0;</R>", false },
+        { "a reference to a surrogate", "<R a=\"&#xD800;\"/>", false },
+        { "a reference past the last character", "<R>&#x110000;</R>", false },
+        { "a decimal reference past it", "<R>&#1114112;</R>", false },
+        { "seven hexadecimal digits", "<R>&#x0000041;</R>", false },
+        { "eight decimal digits", "<R>&#00000065;</R>", false },
+        { "a capital X", "<R>&#X41;</R>", false },
+        { "no digits", "<R>&#x;</R>", false },
+        { "no semicolon", "<R>&#x41</R>", false },
+        { "a decimal reference without one", "<R>&#65</R>", false },
+        { "ending inside a decimal reference", "<R>&#65", false },
+        { "a letter in a decimal reference", "<R>&#6a;</R>", false },
+        { "ending inside a hexadecimal reference", "<R>&#x", false },
+        { "ending inside a capital one", "<R>&#X1F", false },
+        { "ending in a value inside one", "<R a=\"&#x12345678", false },
+        { "nine digits, text to the end", "<R>&#x123456789", false },
+        { "text to the end", "<R>x1F", false },
+
+        // Instructions inside the root.
+        { "an instruction followed by text", "<R><?x?>text</R>", false },
+        { "an instruction in a child", "<?xml version=\"1.0\"?><R><C><?x?></C></R>", false },
+        { "an instruction between multi-byte text", juce::String::fromUTF8 ("<R a=\"\xc3\xa9\">\xe2\x82\xac<?x?>\xc3\xa9</R>"), false },
+
+        // Names, white space and tags.
+        { "a name with a letter beyond ASCII", juce::String::fromUTF8 ("<R\xc3\xa9/>"), false },
+        { "an attribute name with one", juce::String::fromUTF8 ("<R a\xc3\xa9=\"1\"/>"), false },
+        { "space beyond ASCII inside a tag", juce::String::fromUTF8 ("<R\xc2\xa0" "a=\"1\"/>"), false },
+        { "space beyond ASCII before the root", juce::String::fromUTF8 ("\xe3\x80\x80<R/>"), false },
+        { "a form feed before the root (the parser steps over it)", "\f<R><?x?>text</R>", false },
+        { "a vertical tab", "\v<R/>", false },
+        { "a byte-order mark after white space", juce::String::fromUTF8 (" \xef\xbb\xbf<R/>"), false },
+        { "space after '<'", "< R/>", false },
+        { "a comment inside a tag", "<R <!-- c --> a=\"1\"/>", false },
+        { "an unquoted value", "<R a=1/>", false },
+        { "an attribute without a value", "<R a/>", false },
+        { "an end tag of another name", "<R></S>", false },
+        { "an end tag of a longer name", "<R></RR>", false },
+        { "a CDATA section before the root", "<![CDATA[x]]><R/>", false },
+        { "a CDATA section left open", "<R><![CDATA[x</R>", false },
+        { "a comment left open inside", "<R><!-- x</R>", false },
+        { "an element left open", "<R><C/>", false },
+
+        // The bounds.
+        { "nested to the limit", nested (SafeXml::maxNestingDepth), true },
+        { "one past", nested (SafeXml::maxNestingDepth + 1), false },
+        { "far past (overflows the parser's stack)", nested (20000), false },
+        { "many siblings, many empty ones", "<R>" + repeated ("<c/><d></d>", 5000) + "</R>", true },
+        { "markup inside comments and CDATA does not nest",
+          "<?xml version=\"1.0\"?><R><!--" + repeated ("<g>", 300) + "--><![CDATA[" + repeated ("<g>", 300) + "]]></R>", true },
+        { "quoted '>' and '/>' in attributes do not end a tag", "<R>" + repeated ("<g b='>' c=\"/>\">", 300) + "</R>", false },
+        { "multi-byte characters in values and text, at the limit",
+          nested (SafeXml::maxNestingDepth, juce::String::fromUTF8 ("\xc3\xa9")).replace ("\"x/>\"", juce::String::fromUTF8 ("\"\xe2\x82\xac/>\xc3\xa9\"")), true },
+        { "one past", nested (SafeXml::maxNestingDepth + 1, juce::String::fromUTF8 ("\xc3\xa9")).replace ("\"x/>\"", juce::String::fromUTF8 ("\"\xe2\x82\xac/>\xc3\xa9\"")), false },
+        { "different names at the limit", withNames (SafeXml::maxDistinctNames), true },
+        { "one past", withNames (SafeXml::maxDistinctNames + 1), false },
+        { "attributes of an element at the limit", withAttributes (SafeXml::maxAttributesPerElement), true },
+        { "one past", withAttributes (SafeXml::maxAttributesPerElement + 1), false },
+        { "children of an element at the limit", "<R>" + repeated ("<c/>", SafeXml::maxChildrenPerElement) + "</R>", true },
+        { "one past", "<R>" + repeated ("<c/>", SafeXml::maxChildrenPerElement + 1) + "</R>", false },
+        { "white space around the children does not count", "<R>" + repeated ("<c/> ", SafeXml::maxChildrenPerElement) + "</R>", true },
+        // The root and its 7 attributes, 16,383 children with 7 each: 2^17 nodes.
+        { "nodes at the limit", withChildren (16383, 7).replace ("<R>", "<R b0=\"\" b1=\"\" b2=\"\" b3=\"\" b4=\"\" b5=\"\" b6=\"\">"), true },
+        { "one text more", withChildren (16383, 7).replace ("<R>", "<R b0=\"\" b1=\"\" b2=\"\" b3=\"\" b4=\"\" b5=\"\" b6=\"\">x"), false },
+        { "one CDATA section more", withChildren (16383, 7).replace ("<R>", "<R b0=\"\" b1=\"\" b2=\"\" b3=\"\" b4=\"\" b5=\"\" b6=\"\"><![CDATA[]]>"), false },
+        // Each child: 4 for its lines at depth 1, and 255 wrapped attributes at 2 + 1,025 + 1:
+        // 2^18 a child, 2^22 in all.
+        { "indentation at the limit", withChildren (16, 256, 1025), true },
+        { "one element more", withChildren (16, 256, 1025).replace ("</R>", "<c/></R>"), false },
+        { "a value copied at its references up to the limit", valueWithReferences (longestPlainStart (32768), 32768), true },
+        { "one byte more", valueWithReferences (longestPlainStart (32768) + 1, 32768), false },
+        { "references in text are not copied so", "<R>" + repeated ("&amp;", 100000) + "</R>", true },
     };
 
     for (const auto& c : cases)
     {
-        const auto text = juce::String::fromUTF8 (c.text);
-        EXPECT_EQ (SafeXml::hasInstructionInsideRoot (text), c.refused) << c.text;
-        EXPECT_EQ (SafeXml::parse (text) == nullptr, c.refused || juce::parseXML (text) == nullptr) << c.text;
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (SafeXml::mayBeParsed (c.text), c.passes) << c.text.substring (0, 200);
+
+        // A refused text never parses; one let through parses as the framework parses it.
+        const auto parsed = SafeXml::parse (c.text);
+
+        if (! c.passes)
+            EXPECT_EQ (parsed, nullptr);
+        else if (const auto framework = juce::parseXML (c.text); framework != nullptr && parsed != nullptr)
+            EXPECT_TRUE (parsed->isEquivalentTo (framework.get(), false));
+        else
+            EXPECT_EQ (parsed == nullptr, framework == nullptr);
     }
 
     EXPECT_EQ (SafeXml::parse (hangingTheme), nullptr);
@@ -132,81 +350,206 @@ TEST (SafeXml, malformedUtf8IsRefused)
     EXPECT_NE (SafeXml::parse (juce::String::fromUTF8 ("<Parameters a=\"\xc3\xa9t\xc3\xa9\"/>")), nullptr) << "well-formed UTF-8 still parses";
 }
 
-TEST (SafeXml, deeplyNestedDocumentsAreRefused)
+TEST (SafeXml, fuzzFindingsAreRefused)
 {
-    const auto nested = [] (int depth, const juce::String& inner = {})
-    {
-        return juce::String::repeatedString ("<g a=\"x/>\">", depth) + inner + juce::String::repeatedString ("</g>", depth);
-    };
-
-    struct Case
-    {
-        const char* what;
-        juce::String text;
-        bool refused;
-    };
-
-    const Case cases[] = {
-        { "at the limit", nested (256), false },
-        { "one past the limit", nested (257), true },
-        { "far past the limit (overflows the parser's stack)", nested (20000), true },
-        { "many siblings", "<R>" + juce::String::repeatedString ("<c/><d></d>", 5000) + "</R>", false },
-        { "markup inside comments, CDATA and instructions", "<?xml version=\"1.0\"?><!DOCTYPE R><R><!--" + juce::String::repeatedString ("<g>", 300) + "--><![CDATA[" + juce::String::repeatedString ("<g>", 300) + "]]></R>", false },
-        { "quoted '>' and '/>' in attributes", "<R>" + juce::String::repeatedString ("<g b='>' c=\"/>\">", 300) + "</R>", true },
-        { "multi-byte characters in values and text, at the limit", nested (256, juce::String::fromUTF8 ("\xc3\xa9")).replace ("\"x/>\"", juce::String::fromUTF8 ("\"\xe2\x82\xac/>\xc3\xa9\"")), false },
-        { "multi-byte characters in values and text, one past", nested (257, juce::String::fromUTF8 ("\xc3\xa9")).replace ("\"x/>\"", juce::String::fromUTF8 ("\"\xe2\x82\xac/>\xc3\xa9\"")), true },
-    };
-
-    for (const auto& c : cases)
-    {
-        EXPECT_EQ (SafeXml::nestsDeeperThan (c.text, SafeXml::maxNestingDepth), c.refused) << c.what;
-        EXPECT_EQ (SafeXml::parse (c.text) == nullptr, c.refused) << c.what;
-    }
-}
-
-TEST (SafeXml, textsTheParserWouldReadPastAreRefused)
-{
-    struct Case
-    {
-        const char* text;
-        bool refused;
-    };
-
-    const Case cases[] = {
-        { "<R>&#x", true },
-        { "<R>&#X1F", true },
-        { "<R a=\"&#x12345678", true },
-        { "<R>&#x123456789", false }, // the reference stops at its ninth digit
-        { "<R>&#x41;</R>", false },
-        { "<R>&#x41</R>", false },
-        { "<R>&#65", false },
-        { "&#x", true },
-        { "#x1", false },
-        { "<R>x1F", false },
-        { "<R>&<C>&#x33</C>;</R>", true }, // "<C>&#x33</C>" would be read again
-        { "<R>&<C/>;</R>", true },
-        { "<R a=\"&amp;&lt;\">&amp;&lt;C/&gt;</R>", false },
-    };
-
-    for (const auto& c : cases)
-    {
-        const auto text = juce::String::fromUTF8 (c.text);
-        EXPECT_EQ (SafeXml::mayReadPastTheEnd (text), c.refused) << c.text;
-
-        if (c.refused)
-        {
-            EXPECT_EQ (SafeXml::parse (text), nullptr) << c.text;
-        }
-    }
-
-    // The theme files that found it: a zero byte cuts the first one's text short just after
-    // "&#x"; the second one's text from an "&<" is read again up to a ';' right after
-    // "&#x33333333".
-    for (const auto* name : { "hex-reference-at-the-end.qnTheme", "hex-reference-inside-an-entity.qnTheme" })
+    // The theme files that found the reads past the end: a zero byte cuts the first one's text
+    // short just after "&#x"; the second one's text from an "&<" is read again up to a ';' right
+    // after "&#x33333333". And one whose form feed before the root the parser steps over, to an
+    // instruction inside the root followed by text.
+    for (const auto* name : { "hex-reference-at-the-end.qnTheme", "hex-reference-inside-an-entity.qnTheme", "form-feed-before-the-root.qnTheme" })
     {
         const auto found = juce::File (QUARNEL_TEST_SOURCE_DIR).getSiblingFile ("fuzz").getChildFile ("corpus/fuzz_theme_file").getChildFile (name);
         ASSERT_TRUE (found.existsAsFile()) << name;
-        EXPECT_TRUE (SafeXml::mayReadPastTheEnd (found.loadFileAsString())) << name;
+        EXPECT_FALSE (SafeXml::mayBeParsed (found.loadFileAsString())) << name;
         EXPECT_EQ (SafeXml::parse (found), nullptr) << name;
     }
+}
+
+TEST (SafeXml, theFactoryDocumentsPass)
+{
+    // Every preset, theme and art file the program installs, and the carried default theme.
+    ScopedTestHome home;
+    QuarnelAudioProcessor p;
+    int count = 0;
+
+    for (const auto& file : p.getDataFolder().findChildFiles (juce::File::findFiles, true, "*.quarnel;*.qnTheme;*.svg;*.xml"))
+    {
+        EXPECT_TRUE (SafeXml::mayBeParsed (file.loadFileAsString())) << file.getFullPathName();
+        ++count;
+    }
+
+    EXPECT_GT (count, 40);
+    EXPECT_NE (SafeXml::parse (FactoryContent::carriedDefaultTheme()), nullptr);
+}
+
+//==============================================================================
+// Each reader of outside XML, through the load a user reaches.
+
+// A start with the text as Settings.xml: refused, the file is kept aside as damaged settings are
+// and the defaults are used.
+TEST (SafeXml, settingsReader)
+{
+    for (const auto& row : readerRows ("<DATA VERSION_NUMBER=\"0.6\" GLOBAL_WIDTH=\"1234\"><!-- mine --><MIDI_LEARN/></DATA>"))
+    {
+        SCOPED_TRACE (row.what);
+        ScopedTestHome home;
+        const auto settingsFile = home.dataFolder().getChildFile ("Settings.xml");
+        ASSERT_TRUE (home.dataFolder().createDirectory());
+        ASSERT_TRUE (writeText (settingsFile, row.text));
+
+        QuarnelAudioProcessor p;
+        const auto damaged = home.dataFolder().getChildFile ("Settings.damaged.xml");
+
+        if (row.loads)
+        {
+            EXPECT_EQ (p.getSettings()[ids::GLOBAL_WIDTH].toString(), "1234");
+            EXPECT_FALSE (damaged.exists());
+        }
+        else
+        {
+            EXPECT_EQ (p.getSettings()[ids::GLOBAL_WIDTH].toString(), "1200");
+            EXPECT_EQ (damaged.loadFileAsString(), row.text);
+            EXPECT_EQ (p.getSettings().getChildWithName (ids::MIDI_LEARN).getNumChildren(), 128);
+        }
+    }
+}
+
+TEST (SafeXml, presetReader)
+{
+    ScopedTestHome home;
+    QuarnelAudioProcessor p;
+    const auto file = p.getPresetsFolder().getChildFile ("Row.quarnel");
+
+    for (const auto& row : readerRows ("<Parameters><CUSTOM_DATA FX_ORDER=\"3\"/></Parameters>"))
+    {
+        SCOPED_TRACE (row.what);
+        p.getCustomData().setProperty (ids::FX_ORDER, 2, nullptr);
+        ASSERT_TRUE (writeText (file, row.text));
+        EXPECT_EQ (p.loadPresetFile (file), row.loads);
+        EXPECT_EQ ((int) p.getCustomData()[ids::FX_ORDER], row.loads ? 3 : 2);
+    }
+}
+
+TEST (SafeXml, hostStateReader)
+{
+    ScopedTestHome home;
+    QuarnelAudioProcessor p;
+
+    for (const auto& row : readerRows ("<Parameters><CUSTOM_DATA FX_ORDER=\"3\"/></Parameters>"))
+    {
+        SCOPED_TRACE (row.what);
+        p.getCustomData().setProperty (ids::FX_ORDER, 2, nullptr);
+
+        // The framework's block: "VC2!", the text's length, the text and its zero.
+        const auto block = binaryBlock (row.text);
+        p.setStateInformation (block.getData(), (int) block.getSize());
+        EXPECT_EQ ((int) p.getCustomData()[ids::FX_ORDER], row.loads ? 3 : 2);
+    }
+}
+
+// A theme file loaded over the running theme, and a default theme file set up into settings
+// without one (refused, the carried default theme is used).
+TEST (SafeXml, themeFileReader)
+{
+    ScopedTestHome home;
+    QuarnelAudioProcessor p;
+    const auto file = p.getThemesFolder().getChildFile ("Row.qnTheme");
+    ASSERT_TRUE (p.getThemesFolder().createDirectory());
+
+    for (const auto& row : readerRows ("<THEME><KNOB size=\"2\"/><COLOURS><C COLOUR=\"ff123456\"/></COLOURS></THEME>"))
+    {
+        SCOPED_TRACE (row.what);
+        ASSERT_TRUE (writeText (file, row.text));
+
+        auto settings = p.getSettings();
+        settings.removeChild (settings.getChildWithName (ids::THEME), nullptr);
+        juce::ValueTree running (ids::THEME);
+        running.appendChild (juce::ValueTree (ids::KNOB).setProperty ("size", "1", nullptr), nullptr);
+        settings.appendChild (running, nullptr);
+        p.loadThemeFile (file);
+        EXPECT_EQ (settings.getChildWithName (ids::THEME).getChild (0)["size"].toString(), row.loads ? "2" : "1");
+
+        juce::ValueTree fresh ("DATA");
+        const auto palette = ThemeTree::getPalette (ThemeTree::setUp (fresh, file));
+        ASSERT_GT (palette.getNumChildren(), 0);
+        EXPECT_EQ (palette.getChild (0)[ids::COLOUR].toString() == "ff123456", row.loads);
+    }
+}
+
+TEST (SafeXml, themeArtReader)
+{
+    ScopedTestHome home;
+    const auto file = home.folder().getChildFile ("Row.svg");
+
+    for (const auto& row : readerRows ("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\"><rect width=\"10\" height=\"10\" fill=\"#123456\"/></svg>"))
+    {
+        SCOPED_TRACE (row.what);
+        ASSERT_TRUE (writeText (file, row.text));
+        EXPECT_EQ (parseSvgFile (file) != nullptr, row.loads);
+    }
+}
+
+// A WAV whose iXML or axml chunk holds the text, loaded after a good sample: refused, the good
+// sample stays. The framework's WAV reader parses these texts itself.
+class SafeXmlSampleReader : public oscfixture::OscillatorTest
+{
+protected:
+    // A mono 16-bit WAV of `frames` frames, then the chunk if one is named.
+    juce::File wavWith (const char* chunkId, const juce::MemoryBlock& text, int frames)
+    {
+        juce::MemoryOutputStream body;
+        body.write ("WAVE", 4);
+        oscfixture::writeChunk (body, "fmt ", [] {
+            juce::MemoryOutputStream fmt;
+            fmt.writeShort (1);
+            fmt.writeShort (1);
+            fmt.writeInt (44100);
+            fmt.writeInt (88200);
+            fmt.writeShort (2);
+            fmt.writeShort (16);
+            return fmt.getMemoryBlock();
+        }());
+        oscfixture::writeChunk (body, "data", juce::MemoryBlock ((size_t) frames * 2, true));
+        if (chunkId != nullptr)
+            oscfixture::writeChunk (body, chunkId, text);
+
+        juce::MemoryOutputStream out;
+        out.write ("RIFF", 4);
+        out.writeInt ((int) body.getDataSize());
+        out << body.getMemoryBlock();
+
+        const auto file = folder.getChildFile ("Sample" + juce::String (frames) + ".wav");
+        file.replaceWithData (out.getData(), out.getDataSize());
+        return file;
+    }
+
+    void expectLoads (const char* what, const char* chunkId, const juce::MemoryBlock& text, bool loads)
+    {
+        SCOPED_TRACE (juce::String (chunkId) + ": " + what);
+        osc->loadSample (wavWith (nullptr, {}, 3000), true);
+        ASSERT_EQ (osc->getSampleLength(), 3000);
+        osc->loadSample (wavWith (chunkId, text, 100), true);
+        EXPECT_EQ (osc->getSampleLength(), loads ? 100 : 3000);
+    }
+};
+
+TEST_F (SafeXmlSampleReader, iXmlAndAxml)
+{
+    const auto bytes = [] (const juce::String& s) { return juce::MemoryBlock (s.toRawUTF8(), s.getNumBytesAsUTF8()); };
+
+    for (const auto* chunkId : { "iXML", "axml" })
+        for (const auto& row : readerRows ("<BWFXML><NOTE>take 1</NOTE></BWFXML>"))
+            expectLoads (row.what, chunkId, bytes (row.text), row.loads);
+
+    // Load as they did before the check: UTF-8 iXML after a byte-order mark (the framework's
+    // reader keeps the mark, and its parser then finds no element), and an XMP packet in axml
+    // whose closing instruction follows the root, where the parser has stopped reading.
+    expectLoads ("after a byte-order mark", "iXML", bytes (juce::String::fromUTF8 ("\xef\xbb\xbf") + declaration + "<BWFXML><NOTE>take 2</NOTE></BWFXML>"), true);
+    expectLoads ("an XMP packet", "axml",
+                 bytes (juce::String::fromUTF8 ("<?xpacket begin=\"\xef\xbb\xbf\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n")
+                        + "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                          "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title><rdf:Alt>"
+                          "<rdf:li xml:lang=\"x-default\">Take 3</rdf:li></rdf:Alt></dc:title></rdf:Description></rdf:RDF></x:xmpmeta>\n"
+                        + repeated (" ", 100) + "\n<?xpacket end=\"w\"?>"),
+                 true);
 }

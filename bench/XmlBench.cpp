@@ -1,0 +1,358 @@
+// The XML documents Quarnel is handed, made to cost as much as the check in front of the
+// framework's parser lets them (processor/SafeXml.h), each through the load a user reaches:
+// a start with it as Settings.xml (and a later save merging with what another instance wrote
+// there), a preset, a theme file, the default theme, a host's state, a WAV's iXML chunk, theme
+// art. Each shape is the document of 1 MB or 10 MB with the most of its feature the check lets
+// through, text filling the rest. Reported per case: the wall time of the load and the peak
+// resident memory it added.
+// Run: scripts/build.sh bench quarnel_xml_bench && build/bench/bench/quarnel_xml_bench
+// (--benchmark_filter=<reader>/<shape> for one case).
+
+#include "BenchSupport.h"
+
+#include "controls/ThemeArt.h"
+#include "controls/ThemeTree.h"
+#include "processor/SafeXml.h"
+#include "wrappers/UserFolders.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace
+{
+// The document's root and the element the shapes put their content in.
+struct Reader
+{
+    const char* name;
+    const char* open; // up to where the shape's content goes
+    const char* close;
+};
+
+const Reader readers[] = {
+    { "settings", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DATA VERSION_NUMBER=\"0.6\">", "</DATA>" },
+    // Saved after another instance wrote the file: merged with what it wrote.
+    { "settingsMerge", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DATA VERSION_NUMBER=\"0.6\">", "</DATA>" },
+    { "preset", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Parameters>", "</Parameters>" },
+    { "themeFile", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<THEME><COLOURS><C COLOUR=\"ff000000\"/></COLOURS>", "</THEME>" },
+    { "defaultTheme", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<THEME><COLOURS><C COLOUR=\"ff000000\"/></COLOURS>", "</THEME>" },
+    { "hostState", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Parameters>", "</Parameters>" },
+    { "sampleIxml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BWFXML>", "</BWFXML>" },
+    { "themeArt", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\">", "</svg>" },
+};
+
+std::string hex (int i)
+{
+    char b[16];
+    std::snprintf (b, sizeof (b), "%x", i);
+    return b;
+}
+
+std::string repeated (const std::string& unit, size_t times)
+{
+    std::string s;
+    s.reserve (unit.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        s += unit;
+    return s;
+}
+
+// A shape: its content with `count` units, for a document of about `bytes`.
+using Shape = std::function<std::string (size_t count, size_t bytes)>;
+
+std::string units (size_t count, const std::function<std::string (size_t)>& unit)
+{
+    std::string s;
+    for (size_t i = 0; i < count; ++i)
+        s += unit (i);
+    return s;
+}
+
+// Names of about `bytes` / 8192 characters: the different names the check lets through take
+// about half the document.
+std::string longName (const char* prefix, size_t i, size_t bytes)
+{
+    const auto name = prefix + hex ((int) (i % (size_t) SafeXml::maxDistinctNames));
+    return name + std::string (std::max<size_t> (bytes / 8192, name.size()) - name.size(), '_');
+}
+
+std::map<std::string, Shape> makeShapes()
+{
+    std::map<std::string, Shape> shapes;
+    const auto children = (size_t) SafeXml::maxChildrenPerElement;
+
+    shapes["distinctNames"] = [] (size_t n, size_t bytes)
+    { return units (n, [&] (size_t i) { return "<" + longName ("n", i, bytes) + "/>"; }); };
+
+    shapes["distinctAttributeNames"] = [] (size_t n, size_t bytes)
+    {
+        return units (n, [&] (size_t i)
+                      { return (i % 256 == 0 ? std::string (i == 0 ? "" : "/>") + "<e" : std::string()) + " " + longName ("a", i, bytes) + "=\"\""; })
+               + (n > 0 ? "/>" : "");
+    };
+
+    shapes["manyAttributes"] = [] (size_t n, size_t)
+    {
+        std::string element ("<e");
+        for (int a = 0; a < SafeXml::maxAttributesPerElement; ++a)
+            element += " a" + hex (a) + "=\"\"";
+        return repeated (element + "/>", n);
+    };
+
+    shapes["manyChildren"] = [children] (size_t n, size_t)
+    { return units (n, [&] (size_t i) { return (i % children == 0 ? std::string (i == 0 ? "" : "</g>") + "<g>" : std::string()) + "<c/>"; }) + (n > 0 ? "</g>" : ""); };
+
+    shapes["longName"] = [] (size_t n, size_t) { return "<" + std::string (n, 'n') + "/>"; };
+
+    shapes["deepNesting"] = [] (size_t n, size_t)
+    {
+        const auto depth = (size_t) SafeXml::maxNestingDepth - 2;
+        return repeated (repeated ("<g>", depth) + repeated ("</g>", depth), n);
+    };
+
+    shapes["hugeText"] = [] (size_t n, size_t) { return "<t>" + std::string (n, 'x') + "</t>"; };
+    shapes["textReferences"] = [] (size_t n, size_t) { return "<t>" + repeated ("&#233;", n) + "</t>"; };
+
+    // Half the document of plain value, then references.
+    shapes["valueReferences"] = [] (size_t n, size_t bytes) { return "<e a=\"" + std::string (bytes / 2, 'x') + repeated ("&amp;", n) + "\"/>"; };
+
+    shapes["comments"] = [] (size_t n, size_t) { return repeated ("<!--x-->", n); };
+    shapes["cdata"] = [] (size_t n, size_t) { return repeated ("<![CDATA[x]]>", n); };
+
+    // Half the shortcuts name no folder (removed at start), the other half the root folder;
+    // all of them differ (merged by content).
+    shapes["shortcuts"] = [] (size_t n, size_t)
+    {
+        return "<SHORTCUTS><SAMPLE>"
+               + units (n, [&] (size_t i) { return "<SHORTCUT PATH=\"" + std::string (i < n / 2 ? "/nowhere" : "/") + "\" NAME=\"" + hex ((int) i) + "\"/>"; })
+               + "</SAMPLE></SHORTCUTS>";
+    };
+
+    shapes["parameters"] = [] (size_t n, size_t) { return units (n, [] (size_t i) { return "<PARAM id=\"p" + hex ((int) i) + "\" value=\"0.5\"/>"; }); };
+
+    // Children before the parameters, removed one at a time from the front.
+    shapes["leadingChildren"] = [] (size_t n, size_t) { return repeated ("<X/>", n) + "<PARAM id=\"a\" value=\"0\"/>"; };
+
+    // Lists of children of 1,024 names each (a merge groups a node's children by name).
+    shapes["namedLists"] = [] (size_t n, size_t)
+    { return units (n, [] (size_t i) { return (i % 1024 == 0 ? std::string (i == 0 ? "" : "</L>") + "<L>" : std::string()) + "<k" + hex ((int) (i % 1024)) + "/>"; }) + (n > 0 ? "</L>" : ""); };
+
+    shapes["themeNodes"] = [] (size_t n, size_t)
+    { return "<KNOB>" + units (n, [] (size_t i) { return "<k" + hex ((int) (i % 4000)) + " Lock=\"0\" ctrlId=\"Standard\"/>"; }) + "</KNOB>"; };
+
+    return shapes;
+}
+
+// The reader's document of about `bytes` with the most units of the shape the check lets
+// through, text filling the rest.
+std::string worstDocument (const Reader& reader, const Shape& shape, size_t bytes)
+{
+    const auto make = [&] (size_t n)
+    {
+        auto content = shape (n, bytes);
+        const auto used = content.size() + std::strlen (reader.open) + std::strlen (reader.close);
+        return reader.open + content + "<t>" + std::string (bytes > used ? bytes - used : 0, 'x') + "</t>" + reader.close;
+    };
+
+    const auto passes = [&] (size_t n)
+    {
+        const auto text = make (n);
+        return text.size() <= bytes + bytes / 10 && SafeXml::mayBeParsed (juce::String::fromUTF8 (text.data(), (int) text.size()));
+    };
+
+    size_t low = 0, high = 1;
+
+    while (passes (high))
+        high *= 2;
+
+    while (high - low > 1)
+    {
+        const auto middle = low + (high - low) / 2;
+        (passes (middle) ? low : high) = middle;
+    }
+
+    return make (low);
+}
+
+juce::File dataFolder()
+{
+    return UserFolders::getDocumentsFolder().getChildFile ("Fernhollow").getChildFile ("Quarnel");
+}
+
+void writeBytes (const juce::File& file, const std::string& bytes)
+{
+    file.getParentDirectory().createDirectory();
+    std::ofstream out (file.getFullPathName().toStdString(), std::ios::binary | std::ios::trunc);
+    out.write (bytes.data(), (std::streamsize) bytes.size());
+}
+
+// A mono 16-bit WAV of 4,410 frames followed by an iXML chunk holding the text.
+std::string wavWithIxml (const std::string& text)
+{
+    std::string body = "WAVE";
+    const auto le32 = [] (std::string& s, juce::uint32 v)
+    { for (int i = 0; i < 4; ++i) s += (char) ((v >> (8 * i)) & 0xff); };
+    const auto le16 = [] (std::string& s, juce::uint32 v)
+    { s += (char) (v & 0xff); s += (char) ((v >> 8) & 0xff); };
+
+    body += "fmt ";
+    le32 (body, 16);
+    le16 (body, 1);
+    le16 (body, 1);
+    le32 (body, 44100);
+    le32 (body, 88200);
+    le16 (body, 2);
+    le16 (body, 16);
+    body += "data";
+    le32 (body, 4410 * 2);
+    for (int i = 0; i < 4410; ++i)
+        le16 (body, (juce::uint32) (i * 37 % 8000));
+    body += "iXML";
+    le32 (body, (juce::uint32) text.size());
+    body += text;
+    if (text.size() % 2 != 0)
+        body += '\0';
+
+    std::string file = "RIFF";
+    le32 (file, (juce::uint32) body.size());
+    return file + body;
+}
+
+// Peak resident memory since the last reset (the kernel keeps the high-water mark).
+std::int64_t peakBytes()
+{
+    std::ifstream status ("/proc/self/status");
+    std::string line;
+
+    while (std::getline (status, line))
+        if (line.rfind ("VmHWM:", 0) == 0)
+            return std::stoll (line.substr (6)) * 1024;
+
+    return 0;
+}
+
+void resetPeak()
+{
+    std::ofstream ("/proc/self/clear_refs") << "5";
+}
+
+void runCase (benchmark::State& state, const Reader& reader, const Shape& shape, size_t bytes)
+{
+    benchsupport::initialise();
+    const auto document = worstDocument (reader, shape, bytes);
+    const auto folder = dataFolder();
+    const juce::String name (reader.name);
+    const auto file = folder.getChildFile ("bench-input").getChildFile (name == "preset" ? "in.quarnel" : name == "sampleIxml" ? "in.wav" : name == "themeArt" ? "in.svg" : "in.qnTheme");
+
+    writeBytes (file, name == "sampleIxml" ? wavWithIxml (document) : document);
+
+    std::unique_ptr<QuarnelAudioProcessor> processor;
+    juce::MemoryBlock block;
+
+    if (name == "settingsMerge")
+        writeBytes (folder.getChildFile ("Settings.xml"), document);
+
+    if (name != "settings")
+        processor = std::make_unique<QuarnelAudioProcessor>();
+
+    if (name == "hostState")
+    {
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) document.size() + 1);
+        out.write (document.data(), document.size());
+        out.writeByte (0);
+    }
+
+    bool accepted = SafeXml::mayBeParsed (juce::String::fromUTF8 (document.data(), (int) document.size()));
+    std::int64_t peak = 0;
+
+    for (auto _ : state)
+    {
+        if (name == "settings")
+            writeBytes (folder.getChildFile ("Settings.xml"), document);
+
+        if (name == "settingsMerge")
+        {
+            auto theirs = document;
+            theirs.insert (theirs.find ("<DATA ") + 6, "THEIRS=\"1\" ");
+            writeBytes (folder.getChildFile ("Settings.xml"), theirs);
+        }
+
+        benchsupport::pump (1);
+        const auto before = benchsupport::residentBytes();
+        resetPeak();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+
+        if (name == "settings")
+        {
+            // The start reads the file and writes the settings back; the end writes them again.
+            auto p = std::make_unique<QuarnelAudioProcessor>();
+            p.reset();
+        }
+        else if (name == "settingsMerge")
+        {
+            processor->saveSettings();
+        }
+        else if (name == "preset")
+        {
+            processor->loadPresetFile (file);
+        }
+        else if (name == "themeFile")
+        {
+            processor->loadThemeFile (file);
+        }
+        else if (name == "defaultTheme")
+        {
+            juce::ValueTree settings ("DATA");
+            ThemeTree::setUp (settings, file);
+        }
+        else if (name == "hostState")
+        {
+            processor->setStateInformation (block.getData(), (int) block.getSize());
+        }
+        else if (name == "sampleIxml")
+        {
+            processor->getOscillator (0)->loadSample (file, true);
+        }
+        else if (name == "themeArt")
+        {
+            benchmark::DoNotOptimize (parseSvgFile (file));
+        }
+
+        state.SetIterationTime ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0);
+        peak = std::max<std::int64_t> (peak, peakBytes() - before);
+    }
+
+    state.counters["peakMB"] = (double) peak / (1024.0 * 1024.0);
+    state.counters["accepted"] = accepted ? 1 : 0;
+    state.counters["docMB"] = (double) document.size() / (1024.0 * 1024.0);
+
+    // Settings kept aside as damaged: gone, so the next case starts as this one did.
+    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "Settings.damaged*"))
+        f.deleteFile();
+}
+
+const bool registered = []
+{
+    static const auto shapes = makeShapes();
+
+    for (const auto& reader : readers)
+        for (const auto& [name, shape] : shapes)
+            for (const size_t megabytes : { 1, 10 })
+                benchmark::RegisterBenchmark ((std::string (reader.name) + "/" + name + "/MB:" + std::to_string (megabytes)).c_str(),
+                                              [&reader, &shape = shape, megabytes] (benchmark::State& state)
+                                              { runCase (state, reader, shape, megabytes << 20); })
+                    ->UseManualTime()
+                    ->Iterations (1)
+                    ->Unit (benchmark::kMillisecond);
+    return true;
+}();
+} // namespace
+
+BENCHMARK_MAIN();
