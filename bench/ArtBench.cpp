@@ -168,23 +168,24 @@ const std::pair<const char*, Generator> generators[] = {
     // Drawables: empty rectangles, a hundred to a group.
     { "shapes", [] (int n) { return repeat ("<g>" + repeat ("<rect/>", 100) + "</g>", n); } },
     { "wideGroup", [] (int n) { return repeat ("<rect/>", n); } },
-    // Path elements: nearly whole arcs, each drawn as 126 lines.
-    { "arcs", [] (int n) { return path ("M0 0" + repeat (" a40 40 0 1 1 .1 0", n), "fill=\"red\""); } },
-    // Stroke segments: curves spanning the coordinate bound, stroked with round joins.
-    { "strokedCurves", [] (int n) { return path ("M0 0" + repeat (" C9e5 0 9e5 9e5 0 9e5 C-9e5 9e5 -9e5 0 0 0", n), "fill=\"none\" stroke=\"red\" stroke-width=\"1e3\" stroke-linejoin=\"round\""); } },
-    // Stroke segments: a zigzag of right angles, each joint rounded.
-    { "strokedZigzag", [] (int n) { return path ("M0 0 l" + repeat ("9 9 9-9 ", n), "fill=\"none\" stroke=\"red\" stroke-width=\"4\" stroke-linejoin=\"round\" stroke-linecap=\"round\""); } },
-    // Dashes: a line across the coordinate bound cut into n round-capped dashes.
-    { "dashes", [] (int n) { return path ("M-5e5 0 H5e5", "stroke=\"red\" stroke-linecap=\"round\" stroke-dasharray=\"" + std::to_string (1.0e6 / (2.0 * n)) + "\""); } },
+    // Path elements: shapes of 240 nearly whole arcs, each arc drawn as 126 lines.
+    { "arcs", [] (int n) { return repeat (path ("M0 0" + repeat (" a40 40 0 1 1 .1 0", 240), "fill=\"red\""), n); } },
+    // Stroke segments: shapes of two curves spanning the coordinate bound, stroked with round
+    // joins.
+    { "strokedCurves", [] (int n) { return repeat (path ("M0 0 C9e5 0 9e5 9e5 0 9e5 C-9e5 9e5 -9e5 0 0 0", "fill=\"none\" stroke=\"red\" stroke-width=\"1e3\" stroke-linejoin=\"round\""), n); } },
+    // Stroke segments: shapes of a zigzag of 2,000 right angles, each joint rounded.
+    { "strokedZigzag", [] (int n) { return repeat (path ("M0 0 l" + repeat ("9 9 9-9 ", 1000), "fill=\"none\" stroke=\"red\" stroke-width=\"4\" stroke-linejoin=\"round\" stroke-linecap=\"round\""), n); } },
+    // Dashes: lines across the coordinate bound, each cut into 7,500 round-capped dashes.
+    { "dashes", [] (int n) { return repeat (path ("M-5e5 0 H5e5", "stroke=\"red\" stroke-linecap=\"round\" stroke-dasharray=\"" + std::to_string (1.0e6 / 15000.0) + "\""), n); } },
     // Cumulative scale: five nested viewports, each ten times larger, around stroked curves.
     { "scaledStrokes", [] (int n)
       {
           const std::string viewport = "<svg width=\"100\" height=\"100\" viewBox=\"0 0 10 10\" preserveAspectRatio=\"none\">";
-          return repeat (viewport, 5) + path ("M0 0" + repeat (" C9 0 9 9 0 9 C-9 9 -9 0 0 0", n), "fill=\"none\" stroke=\"red\"") + repeat ("</svg>", 5);
+          return repeat (viewport, 5) + repeat (path ("M0 0 C9 0 9 9 0 9 C-9 9 -9 0 0 0", "fill=\"none\" stroke=\"red\""), n) + repeat ("</svg>", 5);
       } },
-    // Use fan-out: half the file elements to search through, then links to an id nobody carries
-    // (each searched for a path, a text and an image).
-    { "useFanOut", [] (int n) { return repeat ("<b/>", (int) SvgArtCheck::maxFileSize / 8) + repeat ("<use xlink:href=\"#q\"/>", n); } },
+    // Use fan-out: half the file elements to search through (in groups of a thousand), then
+    // links to an id nobody carries (each searched for a path, a text and an image).
+    { "useFanOut", [] (int n) { return repeat ("<g>" + repeat ("<b/>", 1000) + "</g>", (int) SvgArtCheck::maxFileSize / 8000) + repeat ("<use xlink:href=\"#q\"/>", n); } },
     // Use chains: n chains of the longest length, each link a search.
     { "useChains", [] (int n)
       {

@@ -273,11 +273,17 @@ bool isBounded (const juce::AffineTransform& t)
     return true;
 }
 
-// Every point of the path (control points included) finite and within bounds.
+// Every point of the path (control points included) finite and within bounds, and no more
+// elements than one shape may have.
 bool hasBoundedPoints (const juce::Path& path)
 {
+    juce::int64 elements = 0;
+
     for (juce::Path::Iterator it (path); it.next();)
     {
+        if (++elements > SvgArtCheck::maxShapePathElements)
+            return false;
+
         using Type = juce::Path::Iterator::PathElementType;
         const auto points = it.elementType == Type::closePath ? 0 : it.elementType == Type::cubicTo ? 3 : it.elementType == Type::quadraticTo ? 2 : 1;
         const float coordinates[] { it.x1, it.y1, it.x2, it.y2, it.x3, it.y3 };
@@ -466,6 +472,7 @@ private:
     bool refused = false;
     int depth = 0, useLinks = 0;
     juce::int64 work = 0, pathElements = 0, strokeSegments = 0, drawables = 0, paintValues = 0;
+    juce::int64 shapeStrokeSegments = 0;
 
     //==============================================================================
     void refuse() noexcept { refused = true; }
@@ -487,7 +494,7 @@ private:
     // the work bound: an element passed by an id search, a style lookup's step up to the
     // element above, a child added beside another, a character of a transform list copied for
     // each of its entries, a character of a class name compared).
-    static constexpr juce::int64 searchStepWork = 16, styleStepWork = 24, childWork = 2, transformCharacterWork = 3, compareWork = 2;
+    static constexpr juce::int64 searchStepWork = 16, styleStepWork = 24, childWork = 4, transformCharacterWork = 6, compareWork = 2;
 
     // One level deeper in the parser's recursion: into an element, or into the search for one.
     struct Level
@@ -1236,6 +1243,8 @@ private:
             return;
         }
 
+        shapeStrokeSegments = 0;
+
         paint (state, xml, path, "fill", "fill-opacity");
 
         const auto stroke = style (state, xml, "stroke");
@@ -1447,10 +1456,16 @@ private:
         return juce::PathFlatteningIterator (path, {}, juce::Path::defaultToleranceForMeasurement / 4.0f);
     }
 
+    // A segment of the shape's stroke, counted in all and for the shape.
+    bool spendStrokeSegments (juce::int64 amount)
+    {
+        return spend (shapeStrokeSegments, amount, SvgArtCheck::maxShapeStrokeSegments) && spend (strokeSegments, amount, SvgArtCheck::maxStrokeSegments);
+    }
+
     void strokeOutline (const juce::Path& path)
     {
         for (auto it = flattened (path); it.next();)
-            if (! spend (strokeSegments, 1, SvgArtCheck::maxStrokeSegments))
+            if (! spendStrokeSegments (1))
                 return;
     }
 
@@ -1468,7 +1483,7 @@ private:
         {
             const float dashLen = dashes[dashNum++ % dashes.size()];
 
-            if (! spend (strokeSegments, 2, SvgArtCheck::maxStrokeSegments))
+            if (! spendStrokeSegments (2))
                 return;
 
             if (dashLen <= 0)
@@ -1481,7 +1496,7 @@ private:
                 if (! it.next())
                     return;
 
-                if (! spend (strokeSegments, 2, SvgArtCheck::maxStrokeSegments))
+                if (! spendStrokeSegments (2))
                     return;
 
                 lineLen = juce::juce_hypot (it.x2 - it.x1, it.y2 - it.y1);

@@ -16,9 +16,11 @@
     - work: elements visited by id searches, characters scanned by style lookups and by the
       parser's transform reader, style sheets gathered, gradient stops sorted in, children
       added to groups and bounds gathered over them;
-    - the path elements the parser builds (an arc of the path data becomes up to 128 lines);
+    - the path elements the parser builds (an arc of the path data becomes up to 128 lines),
+      in all and for one shape;
     - the line segments the parser strokes while parsing (the outline flattened, and every dash
-      of a dashed one, walked as the framework's dash stroker walks it);
+      of a dashed one, walked as the framework's dash stroker walks it), in all and for one
+      shape;
     - the drawables it makes, and the gradient stops and dash lengths they hold;
     - magnitudes: every point of every shape, in the coordinates it is stroked and drawn in,
       every stroke width, view box and gradient coordinate, and every transform on the way,
@@ -37,13 +39,14 @@ class SvgArtCheck
 {
 public:
     // The bounds, each well above what art needs: the factory art (38 files) needs at most
-    // 5,475 bytes, 19,525 units of work, 3,067 path elements, 1,162 stroke segments, 31
-    // drawables and 5 paint values. A drawing program's export filling the largest file (2,350
-    // outlines in classes of a style sheet of a hundred, or 894 outlines with style attributes
-    // and gradients) needs at most 115 million units of work, 16,450 path elements, 48,739
-    // stroke segments, 2,352 drawables and 360 paint values, and parses in 260 ms. At any one
-    // bound the parse and the check take at most about 330 ms and 29 MB together (release build;
-    // bench/ArtBench.cpp measures each).
+    // 5,475 bytes, 20,467 units of work, 3,067 path elements, 1,162 stroke segments, 31
+    // drawables and 5 paint values. A drawing program's export with style attributes that
+    // fills the largest file (894 outlines, every tenth filled with a gradient) needs 9.3
+    // million units of work, 5,364 path elements, 35,760 stroke segments, 896 drawables and 360
+    // paint values and parses in 42 ms; one with a style sheet of a hundred classes passes up
+    // to 670 outlines (76 kB), where its style lookups reach the work bound. At any one bound
+    // the parse and the check take at most about 75 ms and 18 MB together in the release build,
+    // and 2.2 s in the fuzz targets' sanitizer build (bench/ArtBench.cpp measures each).
 
     // The largest art file read, in bytes.
     static constexpr juce::int64 maxFileSize = 256 * 1024;
@@ -58,12 +61,19 @@ public:
     static constexpr int maxWalkDepth = 512;
     static constexpr int maxUseChainLength = 64;
 
-    // Work, in units of about 2 ns of the parse and the check together.
-    static constexpr juce::int64 maxWork = 160'000'000;
+    // Work, in units of about 2 ns of the parse and the check together (measured: 70 ns in
+    // the sanitizer build, whose fuzz runs take an input of seconds for a failure).
+    static constexpr juce::int64 maxWork = 32'000'000;
     static constexpr juce::int64 maxPathElements = 250'000;
     static constexpr juce::int64 maxStrokeSegments = 250'000;
     static constexpr juce::int64 maxDrawables = 10'000;
     static constexpr juce::int64 maxPaintValues = 50'000;
+
+    // One shape's path and stroke: the renderer's edge table for one path takes the rows it
+    // covers times the most edges any one row holds, so one shape of the whole budget drawn even
+    // at 24 pixels took over 64 MB.
+    static constexpr juce::int64 maxShapePathElements = 32'000;
+    static constexpr juce::int64 maxShapeStrokeSegments = 32'000;
 
     // True when the document (whose root is an <svg> element) may go to the framework's SVG
     // parser.
