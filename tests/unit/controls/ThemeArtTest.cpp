@@ -105,7 +105,7 @@ std::unique_ptr<juce::Drawable> loadArtFile (const juce::String& text)
 {
     ScratchFolder scratch;
     const auto file = scratch / "Art.svg";
-    file.replaceWithText (text);
+    file.replaceWithText (text, false, false, nullptr);
     return parseSvgFile (file);
 }
 
