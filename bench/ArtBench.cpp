@@ -175,8 +175,8 @@ const std::pair<const char*, Generator> generators[] = {
     { "strokedCurves", [] (int n) { return repeat (path ("M0 0 C9e5 0 9e5 9e5 0 9e5 C-9e5 9e5 -9e5 0 0 0", "fill=\"none\" stroke=\"red\" stroke-width=\"1e3\" stroke-linejoin=\"round\""), n); } },
     // Stroke segments: shapes of a zigzag of 2,000 right angles, each joint rounded.
     { "strokedZigzag", [] (int n) { return repeat (path ("M0 0 l" + repeat ("9 9 9-9 ", 1000), "fill=\"none\" stroke=\"red\" stroke-width=\"4\" stroke-linejoin=\"round\" stroke-linecap=\"round\""), n); } },
-    // Dashes: lines across the coordinate bound, each cut into 7,500 round-capped dashes.
-    { "dashes", [] (int n) { return repeat (path ("M-5e5 0 H5e5", "stroke=\"red\" stroke-linecap=\"round\" stroke-dasharray=\"" + std::to_string (1.0e6 / 15000.0) + "\""), n); } },
+    // Dashes: lines across the coordinate bound, each cut into 1,750 round-capped dashes.
+    { "dashes", [] (int n) { return repeat (path ("M-5e5 0 H5e5", "stroke=\"red\" stroke-linecap=\"round\" stroke-dasharray=\"" + std::to_string (1.0e6 / 3500.0) + "\""), n); } },
     // Cumulative scale: five nested viewports, each ten times larger, around stroked curves.
     { "scaledStrokes", [] (int n)
       {

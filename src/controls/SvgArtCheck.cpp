@@ -1249,12 +1249,13 @@ private:
 
         const auto stroke = style (state, xml, "stroke");
         float thickness = 0.0f;
+        bool roundJoints = false;
 
         if (stroke.isNotEmpty() && ! isNone (stroke))
         {
             paint (state, xml, path, "stroke", "stroke-opacity");
             thickness = std::sqrt (std::abs (state.transform.getDeterminant())) * coordLength (style (state, xml, "stroke-width", "1"), state.viewBoxW);
-            style (state, xml, "stroke-linejoin");
+            roundJoints = style (state, xml, "stroke-linejoin").equalsIgnoreCase ("round");
             style (state, xml, "stroke-linecap");
 
             if (! isBounded (thickness))
@@ -1264,7 +1265,7 @@ private:
             }
 
             if (thickness > 0.0f)
-                strokeOutline (path);
+                strokeOutline (path, roundJoints);
         }
 
         const auto dashList = style (state, xml, "stroke-dasharray");
@@ -1274,7 +1275,7 @@ private:
             const auto dashes = dashLengths (state, dashList);
 
             if (! dashes.isEmpty() && spend (paintValues, dashes.size(), SvgArtCheck::maxPaintValues) && thickness > 0.0f)
-                strokeDashes (path, dashes);
+                strokeDashes (path, dashes, roundJoints);
         }
     }
 
@@ -1462,20 +1463,71 @@ private:
         return spend (shapeStrokeSegments, amount, SvgArtCheck::maxShapeStrokeSegments) && spend (strokeSegments, amount, SvgArtCheck::maxStrokeSegments);
     }
 
-    void strokeOutline (const juce::Path& path)
+    // What the stroker makes of one segment of the outline: the segment, and at a round joint
+    // with the one before a point for every tenth of a radian it turns (as PathStrokeType
+    // rounds a joint), with the two ends of each subpath.
+    class StrokedSegments
     {
+    public:
+        explicit StrokedSegments (bool roundJointsToUse)
+            : roundJoints (roundJointsToUse) {}
+
+        juce::int64 of (const juce::PathFlatteningIterator& it)
+        {
+            juce::int64 segments = 1;
+
+            if (it.subPathIndex == 0)
+            {
+                segments += 2;
+                hasDirection = false;
+            }
+
+            const auto dx = it.x2 - it.x1, dy = it.y2 - it.y1;
+
+            if (dx * dx + dy * dy > 0.0001f)
+            {
+                const auto direction = std::atan2 (dy, dx);
+
+                if (roundJoints && hasDirection)
+                {
+                    auto turn = std::abs (direction - lastDirection);
+
+                    if (turn > juce::MathConstants<float>::pi)
+                        turn = juce::MathConstants<float>::twoPi - turn;
+
+                    segments += (juce::int64) (turn / 0.1f);
+                }
+
+                lastDirection = direction;
+                hasDirection = true;
+            }
+
+            return segments;
+        }
+
+    private:
+        bool roundJoints, hasDirection = false;
+        float lastDirection = 0.0f;
+    };
+
+    void strokeOutline (const juce::Path& path, bool roundJoints)
+    {
+        StrokedSegments stroked (roundJoints);
+
         for (auto it = flattened (path); it.next();)
-            if (! spendStrokeSegments (1))
+            if (! spendStrokeSegments (stroked.of (it)))
                 return;
     }
 
     // PathStrokeType::createDashedStroke, step for step in the same arithmetic, without the
-    // path it makes: each dash and each segment passed is one segment of the dashed outline and
-    // one more of its stroke. Lengths too small to move the dash position on in single
-    // precision (which had the framework add segments for ever) run into the bound.
-    void strokeDashes (const juce::Path& path, const juce::Array<float>& dashes)
+    // path it makes. Each dash is a subpath of the dashed outline, stroked with its two sides
+    // and two ends (eight segments counted), and each segment of the outline passed is one more
+    // of the dashed outline and of its stroke. Lengths too small to move the dash position on in
+    // single precision (which had the framework add segments for ever) run into the bound.
+    void strokeDashes (const juce::Path& path, const juce::Array<float>& dashes, bool roundJoints)
     {
         auto it = flattened (path);
+        StrokedSegments stroked (roundJoints);
         int dashNum = 0;
         float pos = 0.0f, lineLen = 0.0f, lineEndPos = 0.0f;
 
@@ -1483,7 +1535,7 @@ private:
         {
             const float dashLen = dashes[dashNum++ % dashes.size()];
 
-            if (! spendStrokeSegments (2))
+            if (! spendStrokeSegments (8))
                 return;
 
             if (dashLen <= 0)
@@ -1496,7 +1548,7 @@ private:
                 if (! it.next())
                     return;
 
-                if (! spendStrokeSegments (2))
+                if (! spendStrokeSegments (1 + stroked.of (it)))
                     return;
 
                 lineLen = juce::juce_hypot (it.x2 - it.x1, it.y2 - it.y1);

@@ -18,9 +18,9 @@
       added to groups and bounds gathered over them;
     - the path elements the parser builds (an arc of the path data becomes up to 128 lines),
       in all and for one shape;
-    - the line segments the parser strokes while parsing (the outline flattened, and every dash
-      of a dashed one, walked as the framework's dash stroker walks it), in all and for one
-      shape;
+    - the line segments the parser strokes while parsing (the outline flattened, with the
+      points of its round joints and the ends of its subpaths, and every dash of a dashed one,
+      walked as the framework's dash stroker walks it), in all and for one shape;
     - the drawables it makes, and the gradient stops and dash lengths they hold;
     - magnitudes: every point of every shape, in the coordinates it is stroked and drawn in,
       every stroke width, view box and gradient coordinate, and every transform on the way,
