@@ -1,10 +1,10 @@
 // Theme art at the bounds of its check: for each feature the check lets through, the largest
 // document built of it that is still accepted (by the check's bounds or by the largest file
 // read), parsed as theme art is (parseSvgText: size check, XML reader, the check, the
-// framework's SVG parser). Reported per case: the time of one parse, the document's size, and the memory one
-// parse adds at its peak (measured once, in a child process that parses it once). A case whose
-// document is refused is the worst input of that feature: the time is that of the refusal.
-// Run by scripts/bench.sh, or alone: build/bench/bench/quarnel_art_bench.
+// framework's SVG parser). Reported per case: the time of one parse, the document's size, and
+// the memory one parse adds at its peak (measured once, in a child process that parses it
+// once). A case whose document is refused is the worst input of that feature: the time is that
+// of the refusal. Run by scripts/bench.sh, or alone: build/bench/bench/quarnel_art_bench.
 
 #include "BenchSupport.h"
 #include "controls/SvgArtCheck.h"
@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <malloc.h>
@@ -167,6 +168,7 @@ std::string path (const std::string& data, const std::string& paint) { return "<
 const std::pair<const char*, Generator> generators[] = {
     // Drawables: empty rectangles, a hundred to a group.
     { "shapes", [] (int n) { return repeat ("<g>" + repeat ("<rect/>", 100) + "</g>", n); } },
+    // Work: empty rectangles side by side, each added to the group beside all before it.
     { "wideGroup", [] (int n) { return repeat ("<rect/>", n); } },
     // Path elements: shapes of 240 nearly whole arcs, each arc drawn as 126 lines.
     { "arcs", [] (int n) { return repeat (path ("M0 0" + repeat (" a40 40 0 1 1 .1 0", 240), "fill=\"red\""), n); } },
@@ -234,11 +236,11 @@ const std::pair<const char*, Generator> generators[] = {
     // Nesting: a hundred groups within one another, each holding n shapes beside the next
     // (each group added to its parent tells every drawable below it).
     { "layeredNesting", [] (int n) { return repeat ("<g>" + repeat ("<rect/>", n), 100) + repeat ("</g>", 100); } },
-    // Nesting: shapes at the bottom of the deepest group nesting the check allows below the root
-    // (each style lookup climbs through all of it).
+    // Nesting: shapes at the bottom of 250 groups within one another (the XML reader allows 256
+    // levels; each style lookup climbs through all of them).
     { "deepNesting", [] (int n) { return repeat ("<g>", 250) + repeat ("<rect/>", n) + repeat ("</g>", 250); } },
-    // Plain art of the largest size, as a drawing program exports it with a style sheet: n
-    // outlines in classes of a sheet of a hundred.
+    // Plain art as a drawing program exports it with a style sheet: n outlines in classes of a
+    // sheet of a hundred.
     { "styleSheetArt", [] (int n)
       {
           std::string sheet;
