@@ -489,11 +489,12 @@ private:
 
     bool spendWork (juce::int64 amount) noexcept { return spend (work, amount, SvgArtCheck::maxWork); }
 
-    // Work is counted in characters scanned; the other steps are weighed against that by what
-    // they take in the parser and the walk together (measured with bench/ArtBench.cpp, each at
-    // the work bound: an element passed by an id search, a style lookup's step up to the
-    // element above, a child added beside another, a character of a transform list copied for
-    // each of its entries, a character of a class name compared).
+    // Work is counted in characters scanned; the other steps are weighed against a character
+    // by what they take in the parser and the walk together, in the release and the sanitizer
+    // build (measured with bench/ArtBench.cpp, each kind at the work bound): an element passed
+    // by an id search, a style lookup's step up to the element above, a child added beside
+    // another, a character of a transform list copied for each of its entries, a character of a
+    // class name compared.
     static constexpr juce::int64 searchStepWork = 16, styleStepWork = 24, childWork = 4, transformCharacterWork = 6, compareWork = 2;
 
     // One level deeper in the parser's recursion: into an element, or into the search for one.
