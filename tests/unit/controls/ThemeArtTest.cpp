@@ -465,7 +465,7 @@ TEST (ThemeArt, ArtPassesOnlyWithinBoundsOfWhatTheParserSpends)
 
         // <use> fan-out: each link searches the whole document.
         { "uses of a shape", svgDocument ("<defs><path id=\"p\" d=\"M10 10 H50 V50 Z\"/></defs>" + repeated ("<use xlink:href=\"#p\" fill=\"red\"/>", 100)), true },
-        { "thousands of uses across a document of thousands of elements", svgDocument (repeated ("<b/>", 16000) + repeated ("<use xlink:href=\"#q\"/>", 2000)), false },
+        { "thousands of uses across a document of thousands of elements", svgDocument (repeated ("<g>" + repeated ("<b/>", 1000) + "</g>", 16) + repeated ("<use xlink:href=\"#q\"/>", 2000)), false },
 
         // Gradients: the stops are gathered again for every shape filled with one.
         { "linked and radial gradients", svgDocument ("<defs><linearGradient id=\"s\">" + stops + "</linearGradient><linearGradient id=\"g\" xlink:href=\"#s\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"/><radialGradient id=\"r\" cx=\"50%\" cy=\"50%\" r=\"40%\">" + stops + "</radialGradient></defs>"
