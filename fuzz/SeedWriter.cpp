@@ -220,7 +220,8 @@ void writeDocumentSeeds (const juce::File& stateFolder, const juce::File& preset
     p.getSettingsFile().copyFileTo (settingsFolder.getChildFile ("Settings.xml"));
 }
 
-// Theme art seeds: the smallest factory art files and a few made ones, <use> chains included.
+// Theme art seeds: the smallest factory art files and a few made ones: <use> chains, gradients,
+// style sheets, clip paths, nested viewports and dashes.
 void writeArtSeeds (const juce::File& folder)
 {
     copySmallest (fuzzsupport::processor().getThemesFolder(), "*.svg", 8, folder);
@@ -231,6 +232,12 @@ void writeArtSeeds (const juce::File& folder)
     folder.getChildFile ("use.svg").replaceWithText (head + "<defs><path id=\"p\" d=\"M10 10 L90 10 L50 90 Z\"/></defs><use id=\"u\" xlink:href=\"#p\"/><use xlink:href=\"#u\" transform=\"rotate(45 50 50)\"/></svg>");
     folder.getChildFile ("gradient.svg").replaceWithText (head + "<linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"red\"/><stop offset=\"1\" stop-color=\"#00f\"/></linearGradient>"
                                                                  "<linearGradient id=\"h\" xlink:href=\"#g\"/><circle cx=\"50\" cy=\"50\" r=\"40\" fill=\"url(#h)\" stroke=\"red\" stroke-width=\"4\"/></svg>");
+    folder.getChildFile ("style.svg").replaceWithText (head + "<style>.a { fill: red; stroke: #00f } .b, .c { fill-opacity: 0.5 }</style><rect class=\"a c\" x=\"10\" y=\"10\" width=\"30\" height=\"30\"/>"
+                                                              "<rect style=\"fill:#0f0;stroke-width:2\" class=\"b\" x=\"50\" y=\"50\" width=\"30\" height=\"30\"/></svg>");
+    folder.getChildFile ("clip.svg").replaceWithText (head + "<defs><clipPath id=\"c\"><circle cx=\"50\" cy=\"50\" r=\"30\"/></clipPath><radialGradient id=\"r\" cx=\"50%\" cy=\"50%\" r=\"50%\"><stop offset=\"0\" stop-color=\"red\"/>"
+                                                             "<stop offset=\"1\" stop-color=\"#000\"/></radialGradient></defs><g clip-path=\"url(#c)\"><rect width=\"100\" height=\"100\" fill=\"url(#r)\"/></g></svg>");
+    folder.getChildFile ("dashes.svg").replaceWithText (head + "<svg width=\"100\" height=\"100\" viewBox=\"0 0 10 10\" preserveAspectRatio=\"none\"><path d=\"M1 1 C9 1 9 9 1 9\" fill=\"none\" stroke=\"red\" "
+                                                               "stroke-dasharray=\"1 0.5\" stroke-linecap=\"round\"/></svg><polyline points=\"10,90 50,60 90,90\" fill=\"none\" stroke=\"#00f\"/></svg>");
 }
 } // namespace
 

@@ -13,8 +13,9 @@
     order of the art sets' paths, with the maps between art set names and numbers.
 
     The folder is one users write to, so everything read here is treated as untrusted: files
-    go through the safe XML reader, documents whose <use> references loop are refused (the
-    framework's SVG parser would recurse for ever), and a file that fails leaves an empty slot.
+    go through the safe XML reader, then through SvgArtCheck, which lets a document reach the
+    framework's SVG parser only when what the parser will spend on it stays bounded, and a file
+    that fails leaves an empty slot.
     File and folder names match without regard to case, found by listing the folder; the
     folder search does not follow symlink cycles. A missing family gives an empty table, and
     every lookup out of range gives no drawable instead of indexing past the end.
@@ -54,24 +55,13 @@ enum LabelArtSlot
     labelBackHover
 };
 
-// Parses the file as SVG when it is readable, passes the safe XML reader, has the root
-// element "svg", no unsafe <use> chain, no clip path that may clip itself and only path data
-// that follows the SVG path grammar; else nothing.
+// Parses the file as SVG when it is readable, no larger than SvgArtCheck::maxFileSize, passes
+// the safe XML reader, has the root element "svg", passes SvgArtCheck and gives a drawable of a
+// size that can be scaled to a control; else nothing.
 std::unique_ptr<juce::Drawable> parseSvgFile (const juce::File& file);
 
-// The same for a document already in memory.
+// The same for a document already in memory (its size counted in UTF-8 bytes).
 std::unique_ptr<juce::Drawable> parseSvgText (const juce::String& text);
-
-// True when following the <use> references of the document (as the framework's SVG parser
-// resolves them) can come back to a <use> already on the way, goes deeper than the parser's
-// stack allows, or passes an id that more than one element carries (where the parser may go
-// on from one of them to the next).
-bool hasUnsafeUseChain (const juce::XmlElement& svg);
-
-// True when an element that the framework's SVG parser draws with its own clip path sits below
-// the children of a clip path and may be given a clip path: by an attribute of its own or of
-// an element above it, or by a style sheet. Such a clip path can name itself.
-bool mayNestClipPaths (const juce::XmlElement& svg);
 
 // The child of `folder` whose name equals `name` ignoring case (the exact name preferred);
 // a non-existent child of that exact name when none matches.

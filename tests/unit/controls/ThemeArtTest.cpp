@@ -4,6 +4,7 @@
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
 
+#include "controls/SvgArtCheck.h"
 #include "controls/ThemeArt.h"
 #include "unit/controls/ThemeFixtures.h"
 
@@ -46,6 +47,78 @@ juce::String firstDifference (const juce::Image& a, const juce::Image& b)
                 return juce::String (x) + "," + juce::String (y) + ": " + a.getPixelAt (x, y).toString() + " vs " + b.getPixelAt (x, y).toString();
 
     return {};
+}
+
+// The CRC-32 of PNG chunks.
+juce::uint32 pngChecksum (const juce::uint8* data, size_t size)
+{
+    juce::uint32 crc = 0xffffffff;
+
+    for (size_t i = 0; i < size; ++i)
+    {
+        crc ^= data[i];
+
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+
+    return ~crc;
+}
+
+// An <image> holding, in a data: URL, a 1 x 1 PNG whose header checksum is broken, or whose
+// header (checksum mended) claims the given dimensions.
+juce::String embeddedPng (bool breakChecksum, juce::uint32 claimedWidth = 1, juce::uint32 claimedHeight = 1)
+{
+    juce::MemoryOutputStream stream;
+    juce::PNGImageFormat().writeImageToStream (juce::Image (juce::Image::ARGB, 1, 1, true), stream);
+    juce::MemoryBlock png (stream.getData(), stream.getDataSize());
+    auto* bytes = static_cast<juce::uint8*> (png.getData());
+
+    // Signature (8), IHDR length (4), "IHDR" (4), width (4), height (4), five bytes, checksum.
+    const auto putBigEndian = [bytes] (int offset, juce::uint32 value)
+    {
+        for (int i = 0; i < 4; ++i)
+            bytes[offset + i] = (juce::uint8) (value >> (24 - 8 * i));
+    };
+
+    putBigEndian (16, claimedWidth);
+    putBigEndian (20, claimedHeight);
+    putBigEndian (29, pngChecksum (bytes + 12, 17) ^ (breakChecksum ? 1u : 0u));
+
+    return "<image x=\"0\" y=\"0\" width=\"100\" height=\"100\" xlink:href=\"data:image/png;base64," + juce::Base64::toBase64 (png.getData(), png.getSize()) + "\"/>";
+}
+
+juce::String repeated (const juce::String& part, int count)
+{
+    const auto bytes = part.toStdString();
+    std::string s;
+    s.reserve (bytes.size() * (size_t) count);
+
+    for (int i = 0; i < count; ++i)
+        s += bytes;
+
+    return juce::String::fromUTF8 (s.data(), (int) s.size());
+}
+
+// The document read through the loader: parseSvgFile on a scratch file holding it.
+std::unique_ptr<juce::Drawable> loadArtFile (const juce::String& text)
+{
+    ScratchFolder scratch;
+    const auto file = scratch / "Art.svg";
+    file.replaceWithText (text, false, false, nullptr);
+    return parseSvgFile (file);
+}
+
+// An accepted document gives the drawable the framework makes of it unchecked: the same bounds
+// and the same pixels.
+void expectDrawsAsTheFramework (const juce::Drawable& drawable, const juce::String& text, const juce::String& what)
+{
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr) << what;
+    const auto unchecked = juce::Drawable::createFromSVG (*xml);
+    ASSERT_NE (unchecked, nullptr) << what;
+    EXPECT_EQ (drawable.getDrawableBounds(), unchecked->getDrawableBounds()) << what;
+    EXPECT_EQ (firstDifference (render (drawable), render (*unchecked)), "") << what;
 }
 
 // Writes a complete knob art set (five red squares) into svg/Knobs/<name>.
@@ -192,6 +265,7 @@ TEST (ThemeArt, PathDataPassesOnlyWhenItFollowsThePathGrammar)
         { "relative ones, repeated", "M10 10 h40 40 v80 h-80z", square },
         { "commas, tabs, line ends, no separator where a sign or point starts a number", " \t\nM10,10L90 , 10\r\n90+90 10-0 10 90 Z\n", "M10 10 L90 10 L90 90 L10 0 L10 90 Z" },
         { "points starting numbers", "M.5.5L90.5.5 90.5 90z", "M0.5 0.5 L90.5 0.5 L90.5 90 Z" },
+        { "a repeated argument group beginning with a point", "M10 10 L90 10 90 90 .5 90z", "M10 10 L90 10 L90 90 L0.5 90 Z" },
         { "exponents", "M1e1 1E1 L9e+1 10 L90 900e-1 L.1e2 90. Z", square },
         { "cubic curves", curves, curves },
         { "smooth cubic curves", "M10 50 C10 10 50 10 50 50 S90 90 90 50", curves },
@@ -263,12 +337,13 @@ TEST (ThemeArt, PathDataPassesOnlyWhenItFollowsThePathGrammar)
     }
 }
 
-// Refused: a chain that loops or runs too deep, and any link to an id that several elements
-// carry. Below the root the framework's search goes on past an element of the id that gives
-// the <use> nothing to draw (a group, a text, an unknown element) to a later element of that
-// id, so the first element of an id does not say where a chain leads: the loops through such
-// an id ran the framework's parser until the stack was gone.
-TEST (ThemeArt, UseChainsAreRefusedWhenTheyLoopRunTooDeepOrPassAnIdOfSeveralElements)
+// Refused: a chain that loops or runs too deep. Below the root the framework's search goes on
+// past an element of the id that gives the <use> nothing to draw (a group, a text, an unknown
+// element) to a later element of that id, so the first element of an id does not say where a
+// chain leads: the loops through such an id ran the framework's parser until the stack was
+// gone. The check follows each link as the parser does, so a chain through an id that several
+// elements carry passes when it ends.
+TEST (ThemeArt, UseChainsAreRefusedWhenTheyLoopOrRunTooDeep)
 {
     juce::String longChain;
 
@@ -292,18 +367,23 @@ TEST (ThemeArt, UseChainsAreRefusedWhenTheyLoopRunTooDeepOrPassAnIdOfSeveralElem
         { "loop through an id first on a nested non-shape", svgDocument ("<g><b id=\"p\"/></g>" + loopOfTwo), true },
         { "loop through an id first on a deeply nested group", svgDocument ("<g><g><g id=\"p\"/></g></g>" + loopOfTwo), true },
         { "loop through an id first on a nested text", svgDocument ("<g><text id=\"p\">t</text></g>" + loopOfTwo), true },
+        { "loop through an id first on a nested unknown element", svgDocument ("<g><q id=\"p\">t</q></g>" + loopOfTwo), true },
         { "loop of three through an id first on a nested non-shape", svgDocument ("<g><b id=\"p\"/></g><use id=\"u\" xlink:href=\"#p\"/><use id=\"v\" xlink:href=\"#u\"/><use id=\"p\" xlink:href=\"#v\"/>"), true },
-        // No loop, but which element a <use> reaches would depend on how it is drawn.
-        { "id on a nested non-shape and on a later shape", svgDocument ("<g><b id=\"p\"/></g><rect id=\"p\" width=\"5\" height=\"5\"/><use xlink:href=\"#p\"/>"), true },
-        { "id on two shapes", svgDocument ("<rect id=\"r\" width=\"5\" height=\"5\"/><rect id=\"r\" width=\"9\" height=\"9\"/><use xlink:href=\"#r\"/>"), true },
+        // The search for a text or an image to draw follows <USE> links too, which the search for
+        // a shape does not.
+        { "loop through an upper-case USE", svgDocument ("<use xlink:href=\"#a\"/><USE id=\"a\" xlink:href=\"#a\"/>"), true },
+        // No loop: the parser's search reaches the later shape, as the check's does.
+        { "id on a nested non-shape and on a later shape", svgDocument ("<g><b id=\"p\"/></g><rect id=\"p\" width=\"5\" height=\"5\"/><use xlink:href=\"#p\"/>"), false },
+        { "id on two shapes", svgDocument ("<rect id=\"r\" width=\"5\" height=\"5\"/><rect id=\"r\" width=\"9\" height=\"9\"/><use xlink:href=\"#r\"/>"), false },
     };
 
     for (const auto& [what, text, refused] : cases)
     {
-        const auto xml = juce::parseXML (text);
-        ASSERT_NE (xml, nullptr) << what;
-        EXPECT_EQ (hasUnsafeUseChain (*xml), refused) << what;
-        EXPECT_EQ (parseSvgText (text) == nullptr, refused) << what;
+        const auto drawable = parseSvgText (text);
+        EXPECT_EQ (drawable == nullptr, refused) << what;
+
+        if (drawable != nullptr)
+            expectDrawsAsTheFramework (*drawable, text, what);
     }
 }
 
@@ -329,10 +409,109 @@ TEST (ThemeArt, ClipPathsThatMayClipThemselvesAreRefused)
 
     for (const auto& [what, text, refused] : cases)
     {
-        const auto xml = juce::parseXML (text);
-        ASSERT_NE (xml, nullptr) << what;
-        EXPECT_EQ (mayNestClipPaths (*xml), refused) << what;
-        EXPECT_EQ (parseSvgText (text) == nullptr, refused) << what;
+        const auto drawable = parseSvgText (text);
+        EXPECT_EQ (drawable == nullptr, refused) << what;
+
+        if (drawable != nullptr)
+            expectDrawsAsTheFramework (*drawable, text, what);
+    }
+}
+
+// What the framework's SVG parser spends on art is bounded before it runs: every feature it
+// draws passes within bounds of counts, sizes and magnitudes, and what passes draws as the
+// framework draws it. The refused rows made the parser run out of memory, crash or work for
+// seconds to minutes (each returns here at once); the rows beside them, of the same features
+// within their bounds, are drawn.
+TEST (ThemeArt, ArtPassesOnlyWithinBoundsOfWhatTheParserSpends)
+{
+    const juce::String square ("<rect x=\"10\" y=\"10\" width=\"80\" height=\"80\" fill=\"#FF0000\"/>");
+    const juce::String curves ("M10 10 C90 10 90 90 10 90");
+    const juce::String stops ("<stop offset=\"0\" stop-color=\"red\"/><stop offset=\"0.5\" stop-color=\"#00f\" stop-opacity=\"0.5\"/><stop offset=\"1\" stop-color=\"#0f0\"/>");
+
+    juce::String manyStops;
+
+    for (int i = 0; i < 64; ++i)
+        manyStops << "<stop offset=\"" << (i / 64.0) << "\" stop-color=\"" << (i % 2 ? "red" : "blue") << "\"/>";
+
+    juce::String largeStyleSheet; // 100 kB
+
+    for (int i = 0; i < 5000; ++i)
+        largeStyleSheet << ".c" << juce::String (i).paddedLeft ('0', 4) << " { fill: #f00 }\n";
+
+    const auto nested = [] (const juce::String& open, const juce::String& inside, const juce::String& close, int levels)
+    { return repeated (open, levels) + inside + repeated (close, levels); };
+
+    const auto largestFile = [&] (int extraBytes)
+    {
+        const auto document = svgDocument (square + "<!---->");
+        return svgDocument (square + "<!--" + repeated ("x", (int) SvgArtCheck::maxFileSize - document.getNumBytesAsUTF8() + extraBytes) + "-->");
+    };
+
+    // What, the document, whether it is drawn.
+    const std::tuple<const char*, juce::String, bool> cases[] = {
+        { "the largest file read", largestFile (0), true },
+        { "a file a byte larger", largestFile (1), false },
+
+        // Dashes: each is stroked while the parser reads the art.
+        { "dashes", svgDocument ("<path d=\"" + curves + "\" fill=\"none\" stroke=\"red\" stroke-width=\"3\" stroke-dasharray=\"4 2, 1\"/>"), true },
+        { "dashes too small to move the dash position on", "<svg><path d=\"M0 0H1\" stroke=\"red\" stroke-dasharray=\"1e-30\"/></svg>", false },
+        { "dashes of a thousandth along a long line", svgDocument ("<path d=\"M0 0H1e6\" stroke=\"red\" stroke-dasharray=\"0.001\"/>"), false },
+
+        // Embedded images: refused whatever they hold.
+        { "a PNG with a broken checksum", svgDocument (embeddedPng (true)), false },
+        { "a PNG claiming 20000 x 20000 pixels", svgDocument (embeddedPng (false, 20000, 20000)), false },
+        { "a sound 1 x 1 PNG", svgDocument (embeddedPng (false)), false },
+        { "a PNG in <defs> that a <use> names", svgDocument ("<defs>" + embeddedPng (false).replace ("<image", "<image id=\"i\"") + "</defs><use xlink:href=\"#i\"/>"), false },
+
+        // <use> fan-out: each link searches the whole document.
+        { "uses of a shape", svgDocument ("<defs><path id=\"p\" d=\"M10 10 H50 V50 Z\"/></defs>" + repeated ("<use xlink:href=\"#p\" fill=\"red\"/>", 100)), true },
+        { "thousands of uses across a document of thousands of elements", svgDocument (repeated ("<g>" + repeated ("<b/>", 1000) + "</g>", 16) + repeated ("<use xlink:href=\"#q\"/>", 2000)), false },
+
+        // Gradients: the stops are gathered again for every shape filled with one.
+        { "linked and radial gradients", svgDocument ("<defs><linearGradient id=\"s\">" + stops + "</linearGradient><linearGradient id=\"g\" xlink:href=\"#s\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"/><radialGradient id=\"r\" cx=\"50%\" cy=\"50%\" r=\"40%\">" + stops + "</radialGradient></defs>"
+                                                                 + square.replace ("#FF0000", "url(#g)") + "<circle cx=\"50\" cy=\"50\" r=\"30\" fill=\"url(#r)\" stroke=\"url(#g)\" stroke-width=\"4\"/>"), true },
+        { "thousands of shapes filled with a gradient of 64 stops", svgDocument ("<defs><linearGradient id=\"s\">" + manyStops + "</linearGradient><linearGradient id=\"g\" xlink:href=\"#s\"/></defs>" + repeated ("<rect width=\"9\" height=\"9\" fill=\"url(#g)\"/>", 2000)), false },
+
+        // Style sheets and style attributes: each lookup of an element with a class scans the
+        // whole style sheet, each lookup of one with a style attribute its whole text.
+        { "style sheet and style attributes", svgDocument ("<style>.a { fill: #f00; stroke: #00f } .b, .c { fill: #0f0 }</style><rect class=\"a\" x=\"10\" y=\"10\" width=\"30\" height=\"30\" stroke-width=\"2\"/>"
+                                                                      "<rect class=\"c\" x=\"50\" y=\"10\" width=\"30\" height=\"30\"/><rect style=\"fill:#00f;stroke:#000;stroke-width:3\" x=\"10\" y=\"50\" width=\"30\" height=\"30\"/>"), true },
+        { "hundreds of shapes of a class at the end of a 100 kB style sheet", svgDocument ("<style>" + largeStyleSheet + ".last { stroke: none }</style>" + repeated ("<rect class=\"last\"/>", 400)), false },
+        { "a style attribute of thousands of near misses above shapes", svgDocument ("<g style=\"" + repeated ("fill-x:0;", 4000) + "\">" + repeated ("<rect/>", 100) + "</g>"), false },
+        { "a style sheet holding elements", svgDocument ("<style>.a { fill: #f00 }<b/></style>" + square), false },
+
+        // Clip paths: a clip path's shapes are made again for every element it clips.
+        { "a clip path", svgDocument ("<defs><clipPath id=\"c\"><circle cx=\"50\" cy=\"50\" r=\"30\"/></clipPath></defs><g clip-path=\"url(#c)\">" + square + "</g>"), true },
+        { "a clip path of a hundred shapes clipping hundreds", svgDocument ("<clipPath id=\"c\">" + repeated ("<rect width=\"1\" height=\"1\"/>", 100) + "</clipPath>" + repeated ("<rect width=\"9\" height=\"9\" clip-path=\"url(#c)\"/>", 200)), false },
+
+        // Coordinates: the parser strokes and flattens in the coordinates transforms and view
+        // boxes give, before the drawable's size can be looked at.
+        { "stroked curves", svgDocument ("<path d=\"" + curves + "\" fill=\"none\" stroke=\"red\" stroke-width=\"4\" stroke-linejoin=\"round\"/>"), true },
+        { "stroked curves at 1e30", svgDocument (repeated ("<path d=\"M0 0 C1e30 0 1e30 1e30 0 1e30 C-1e30 1e30 -1e30 0 0 0\" fill=\"none\" stroke=\"red\"/>", 20)), false },
+        { "a line without area at 1e30", svgDocument ("<path d=\"M0 0 H1e30\"/>"), false },
+        { "a stroke 1e30 wide", svgDocument ("<path d=\"M10 10 H90\" stroke=\"red\" stroke-width=\"1e30\"/>"), false },
+        { "a clip path's shape at 1e30", svgDocument ("<clipPath id=\"c\"><path d=\"M0 0 C1e30 0 1e30 1e30 0 1e30\" stroke=\"red\"/></clipPath>" + square.replace ("/>", " clip-path=\"url(#c)\"/>")), false },
+        { "nested scaling transforms", svgDocument (nested ("<g transform=\"scale(2) translate(-25 -25)\">", "<path d=\"" + curves + "\" transform=\"scale(0.5)\" fill=\"none\" stroke=\"red\"/>", "</g>", 3)), true },
+        { "nested transforms scaling a thousandfold each", svgDocument (nested ("<g transform=\"scale(1000)\">", "<path d=\"" + curves + "\" fill=\"none\" stroke=\"red\"/>", "</g>", 3)), false },
+        { "a nested viewport with its view box", svgDocument ("<svg x=\"0\" y=\"0\" width=\"100\" height=\"100\" viewBox=\"0 0 10 10\" preserveAspectRatio=\"xMidYMid meet\"><circle cx=\"5\" cy=\"5\" r=\"4\" fill=\"red\" stroke=\"#000\" stroke-width=\"0.5\"/></svg>"), true },
+        { "nested viewports with view boxes of a millionth", svgDocument (nested ("<svg width=\"100\" height=\"100\" viewBox=\"0 0 1e-6 1e-6\" preserveAspectRatio=\"none\">", "<path d=\"M0 0 C1e-6 0 1e-6 1e-6 0 1e-6\" stroke=\"red\"/>", "</svg>", 2)), false },
+        { "a view box of infinite size", "<svg width=\"100\" height=\"100\" viewBox=\"0 0 1e38in 1e38in\"><rect width=\"50%\" height=\"50%\" stroke=\"red\" stroke-dasharray=\"0%\"/></svg>", false },
+        { "transform lists of thousands", svgDocument (repeated (square.replace ("/>", " transform=\"" + repeated ("rotate(1)", 5000) + "\"/>"), 2)), false },
+
+        // The other shapes and containers the parser draws.
+        { "other shapes", svgDocument ("<ellipse cx=\"30\" cy=\"30\" rx=\"20\" ry=\"10\" fill=\"red\"/><line x1=\"10\" y1=\"90\" x2=\"90\" y2=\"60\" stroke=\"#00f\" stroke-width=\"2\"/>"
+                                                  "<polyline points=\"10,50 30,70 50,50\" fill=\"none\" stroke=\"red\"/><polygon points=\"60 40 90 40 75 10\" fill=\"#0f0\"/>"), true },
+        { "a switch and a link", svgDocument ("<switch><g>" + square + "</g></switch><a><circle cx=\"50\" cy=\"50\" r=\"10\" fill=\"#00f\"/></a>"), true },
+        { "text", svgDocument (square + "<text x=\"10\" y=\"50\" fill=\"#00f\">knob</text>"), false },
+    };
+
+    for (const auto& [what, text, drawn] : cases)
+    {
+        const auto drawable = loadArtFile (text);
+        EXPECT_EQ (drawable != nullptr, drawn) << what;
+
+        if (drawable != nullptr)
+            expectDrawsAsTheFramework (*drawable, text, what);
     }
 }
 

@@ -1,0 +1,308 @@
+// Theme art at the bounds of its check: for each feature the check lets through, the largest
+// document built of it that is still accepted (by the check's bounds or by the largest file
+// read), parsed as theme art is (parseSvgText: size check, XML reader, the check, the
+// framework's SVG parser). Reported per case: the time of one parse, the document's size, and
+// the memory one parse adds at its peak (measured once, in a child process that parses it
+// once). A case whose document is refused is the worst input of that feature: the time is that
+// of the refusal. Run by scripts/bench.sh, or alone: build/bench/bench/quarnel_art_bench.
+
+#include "BenchSupport.h"
+#include "controls/SvgArtCheck.h"
+#include "controls/ThemeArt.h"
+#include "processor/SafeXml.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <malloc.h>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+// The body of a document of one feature, made of n repeated parts.
+using Generator = std::function<std::string (int n)>;
+
+std::string repeat (const std::string& part, int n)
+{
+    std::string s;
+    s.reserve (part.size() * (size_t) std::max (n, 0));
+
+    for (int i = 0; i < n; ++i)
+        s += part;
+
+    return s;
+}
+
+std::string number (int i) { return std::to_string (i); }
+
+juce::String document (const std::string& body)
+{
+    return juce::String::fromUTF8 (("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"100\" height=\"100\" viewBox=\"0 0 100 100\">" + body + "</svg>").c_str());
+}
+
+bool passesCheck (const juce::String& text)
+{
+    if ((juce::int64) text.getNumBytesAsUTF8() > SvgArtCheck::maxFileSize)
+        return false;
+
+    const auto xml = SafeXml::parse (text);
+    return xml != nullptr && SvgArtCheck::allows (*xml);
+}
+
+struct Case
+{
+    juce::String text;
+    int n = 0;
+    bool accepted = false;
+    double peakMegabytes = 0;
+};
+
+// The largest n whose document passes the check (n = 1 when none does: the refused input).
+int largestAccepted (const Generator& generate)
+{
+    const auto passes = [&] (int n) { return passesCheck (document (generate (n))); };
+
+    if (! passes (1))
+        return 1;
+
+    int good = 1, bad = 2;
+
+    while (passes (bad))
+    {
+        good = bad;
+        bad *= 2;
+
+        if (bad > (1 << 24))
+            return good;
+    }
+
+    while (bad - good > 1)
+    {
+        const auto mid = good + (bad - good) / 2;
+        (passes (mid) ? good : bad) = mid;
+    }
+
+    return good;
+}
+
+std::int64_t statusBytes (const char* key)
+{
+    std::ifstream status ("/proc/self/status");
+    std::string line;
+
+    while (std::getline (status, line))
+        if (line.rfind (key, 0) == 0)
+            return std::stoll (line.substr (std::strlen (key))) * 1024;
+
+    return 0;
+}
+
+// The peak of resident memory above what the process held before, over one parse in a child
+// process.
+double peakMegabytesOfOneParse (const juce::String& text)
+{
+    malloc_trim (0);
+    int fds[2];
+
+    if (pipe (fds) != 0)
+        return -1;
+
+    const auto pid = fork();
+
+    if (pid == 0)
+    {
+        const auto before = statusBytes ("VmRSS:");
+        juce::ignoreUnused (parseSvgText (text));
+        const double added = (double) (statusBytes ("VmHWM:") - before) / (1024.0 * 1024.0);
+        juce::ignoreUnused (write (fds[1], &added, sizeof (added)));
+        _exit (0);
+    }
+
+    double added = -1;
+    juce::ignoreUnused (read (fds[0], &added, sizeof (added)));
+    waitpid (pid, nullptr, 0);
+    close (fds[0]);
+    close (fds[1]);
+    return added;
+}
+
+const Case& caseFor (const std::string& name, const Generator& generate)
+{
+    static std::map<std::string, Case> cases;
+    auto found = cases.find (name);
+
+    if (found == cases.end())
+    {
+        Case c;
+        c.n = largestAccepted (generate);
+        c.text = document (generate (c.n));
+        c.accepted = parseSvgText (c.text) != nullptr;
+        c.peakMegabytes = peakMegabytesOfOneParse (c.text);
+        found = cases.emplace (name, c).first;
+    }
+
+    return found->second;
+}
+
+void parse (benchmark::State& state, const std::string& name, const Generator& generate)
+{
+    const auto& c = caseFor (name, generate);
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (parseSvgText (c.text));
+
+    state.counters["kB"] = (double) c.text.getNumBytesAsUTF8() / 1024.0;
+    state.counters["n"] = c.n;
+    state.counters["accepted"] = c.accepted ? 1 : 0;
+    state.counters["peak_MB"] = c.peakMegabytes;
+}
+
+// A path drawn with the given data and paint.
+std::string path (const std::string& data, const std::string& paint) { return "<path d=\"" + data + "\" " + paint + "/>"; }
+
+const std::pair<const char*, Generator> generators[] = {
+    // Drawables: empty rectangles, a hundred to a group.
+    { "shapes", [] (int n) { return repeat ("<g>" + repeat ("<rect/>", 100) + "</g>", n); } },
+    // Work: empty rectangles side by side, each added to the group beside all before it.
+    { "wideGroup", [] (int n) { return repeat ("<rect/>", n); } },
+    // Path elements: shapes of 240 nearly whole arcs, each arc drawn as 126 lines.
+    { "arcs", [] (int n) { return repeat (path ("M0 0" + repeat (" a40 40 0 1 1 .1 0", 240), "fill=\"red\""), n); } },
+    // Stroke segments: shapes of two curves spanning the coordinate bound, stroked with round
+    // joins.
+    { "strokedCurves", [] (int n) { return repeat (path ("M0 0 C9e5 0 9e5 9e5 0 9e5 C-9e5 9e5 -9e5 0 0 0", "fill=\"none\" stroke=\"red\" stroke-width=\"1e3\" stroke-linejoin=\"round\""), n); } },
+    // Stroke segments: shapes of a zigzag of 2,000 right angles, each joint rounded.
+    { "strokedZigzag", [] (int n) { return repeat (path ("M0 0 l" + repeat ("9 9 9-9 ", 1000), "fill=\"none\" stroke=\"red\" stroke-width=\"4\" stroke-linejoin=\"round\" stroke-linecap=\"round\""), n); } },
+    // Dashes: lines across the coordinate bound, each cut into 1,750 round-capped dashes.
+    { "dashes", [] (int n) { return repeat (path ("M-5e5 0 H5e5", "stroke=\"red\" stroke-linecap=\"round\" stroke-dasharray=\"" + std::to_string (1.0e6 / 3500.0) + "\""), n); } },
+    // Cumulative scale: five nested viewports, each ten times larger, around stroked curves.
+    { "scaledStrokes", [] (int n)
+      {
+          const std::string viewport = "<svg width=\"100\" height=\"100\" viewBox=\"0 0 10 10\" preserveAspectRatio=\"none\">";
+          return repeat (viewport, 5) + repeat (path ("M0 0 C9 0 9 9 0 9 C-9 9 -9 0 0 0", "fill=\"none\" stroke=\"red\""), n) + repeat ("</svg>", 5);
+      } },
+    // Use fan-out: half the file elements to search through (in groups of a thousand), then
+    // links to an id nobody carries (each searched for a path, a text and an image).
+    { "useFanOut", [] (int n) { return repeat ("<g>" + repeat ("<b/>", 1000) + "</g>", (int) SvgArtCheck::maxFileSize / 8000) + repeat ("<use xlink:href=\"#q\"/>", n); } },
+    // Use chains: n chains of the longest length, each link a search.
+    { "useChains", [] (int n)
+      {
+          std::string s;
+
+          for (int c = 0; c < n; ++c)
+          {
+              const auto id = [&] (int i) { return "u" + number (c) + "_" + number (i); };
+              s += "<path id=\"" + id (SvgArtCheck::maxUseChainLength) + "\" d=\"M0 0H1V1z\"/>";
+
+              for (int i = SvgArtCheck::maxUseChainLength - 1; i >= 0; --i)
+                  s += "<use id=\"" + id (i) + "\" xlink:href=\"#" + id (i + 1) + "\"/>";
+          }
+
+          return s;
+      } },
+    // Gradients: shapes filled with a gradient that links to 64 stops, rebuilt for each.
+    { "gradients", [] (int n)
+      {
+          std::string stops;
+
+          for (int i = 0; i < 64; ++i)
+              stops += "<stop offset=\"" + std::to_string (i / 64.0) + "\" stop-color=\"#" + (i % 2 ? "f00" : "00f") + "\"/>";
+
+          return "<defs><linearGradient id=\"s\">" + stops + "</linearGradient><linearGradient id=\"g\" xlink:href=\"#s\"/></defs>"
+                 + repeat ("<rect width=\"9\" height=\"9\" fill=\"url(#g)\"/>", n);
+      } },
+    // Style sheet: half the file of class blocks whose names share a long prefix, then shapes of
+    // the last class (each style lookup scans the whole sheet).
+    { "styleSheet", [] (int n)
+      {
+          const std::string prefix (32, 'k');
+          std::string sheet;
+
+          for (int i = 0; sheet.size() < (size_t) SvgArtCheck::maxFileSize / 2; ++i)
+              sheet += "." + prefix + number (i) + "{fill:#f00}";
+
+          return "<style>" + sheet + ".last{stroke:none}</style>" + repeat ("<rect class=\"last\"/>", n);
+      } },
+    // Style attributes: a group whose style holds n near-misses of "fill", above shapes.
+    { "styleAttributes", [] (int n) { return "<g style=\"" + repeat ("fill-x:0;", n) + "\">" + repeat ("<rect/>", 100) + "</g>"; } },
+    // Clip paths: a clip path of a hundred shapes, named by n shapes.
+    { "clipPaths", [] (int n) { return "<clipPath id=\"c\">" + repeat ("<rect width=\"1\" height=\"1\"/>", 100) + "</clipPath>" + repeat ("<rect width=\"9\" height=\"9\" clip-path=\"url(#c)\"/>", n); } },
+    // Transforms: eight shapes whose transforms are lists of n rotations.
+    { "transforms", [] (int n) { return repeat ("<rect width=\"9\" height=\"9\" transform=\"" + repeat ("rotate(1)", n) + "\"/>", 8); } },
+    // Nesting: a hundred groups within one another, each holding n shapes beside the next
+    // (each group added to its parent tells every drawable below it).
+    { "layeredNesting", [] (int n) { return repeat ("<g>" + repeat ("<rect/>", n), 100) + repeat ("</g>", 100); } },
+    // Nesting: shapes at the bottom of 250 groups within one another (the XML reader allows 256
+    // levels; each style lookup climbs through all of them).
+    { "deepNesting", [] (int n) { return repeat ("<g>", 250) + repeat ("<rect/>", n) + repeat ("</g>", 250); } },
+    // Plain art as a drawing program exports it with a style sheet: n outlines in classes of a
+    // sheet of a hundred.
+    { "styleSheetArt", [] (int n)
+      {
+          std::string sheet;
+
+          for (int i = 0; i < 100; ++i)
+              sheet += ".st" + number (i) + "{fill:#" + std::to_string (100000 + i) + ";" + (i % 3 == 0 ? "stroke:#000000;stroke-width:0.5;stroke-miterlimit:10;" : "") + "}\n";
+
+          std::string shapes;
+
+          for (int i = 0; i < n; ++i)
+              shapes += "<path class=\"st" + number (i % 100) + "\" d=\"M" + number (i % 97) + "." + number (i % 10) + ",12.5c1.2-3.4,5.6-7.8,9.1-2.3c4.5,6.7-8.9,1.2,3.4-5.6c-7.8,9.1-2.3,4.5-6.7,8.9z\"/>\n";
+
+          return "<style type=\"text/css\">" + sheet + "</style><g>" + shapes + "</g>";
+      } },
+    // Plain art of the largest size, as a drawing program exports it with style attributes: n
+    // outlines in a layer, every tenth filled with a gradient linked to its stops.
+    { "styleAttributeArt", [] (int n)
+      {
+          std::string defs = "<defs><linearGradient id=\"stops\"><stop offset=\"0\" style=\"stop-color:#ff0000;stop-opacity:1\"/><stop offset=\"1\" style=\"stop-color:#000000;stop-opacity:0.5\"/></linearGradient>";
+          std::string shapes;
+
+          for (int i = 0; i < n; ++i)
+          {
+              std::string fill = "#ff0000";
+
+              if (i % 10 == 0)
+              {
+                  defs += "<linearGradient xlink:href=\"#stops\" id=\"grad" + number (i) + "\" x1=\"10\" y1=\"10\" x2=\"90\" y2=\"90\" gradientUnits=\"userSpaceOnUse\"/>";
+                  fill = "url(#grad" + number (i) + ")";
+              }
+
+              shapes += "<path style=\"fill:" + fill + ";fill-opacity:1;fill-rule:nonzero;stroke:#000000;stroke-width:0.264583;stroke-linecap:butt;stroke-linejoin:miter;stroke-miterlimit:4;stroke-dasharray:none;stroke-opacity:1\" d=\"m " + number (i % 90) + ",10.5 c 1.2,3.4 5.6,7.8 9.1,2.3 4.5,6.7 -8.9,1.2 3.4,-5.6 z\" id=\"path" + number (i) + "\"/>\n";
+          }
+
+          return defs + "</defs><g id=\"layer1\" transform=\"translate(0,-0.5)\">" + shapes + "</g>";
+      } },
+    // The XML reader before the check: n elements of attributes whose names all differ.
+    { "attributeNames", [] (int n)
+      {
+          std::string s;
+
+          for (int i = 0; i < n; ++i)
+              s += "<b a" + number (i) + "=\"\"/>";
+
+          return s;
+      } },
+};
+} // namespace
+
+int main (int argc, char** argv)
+{
+    benchsupport::initialise();
+
+    for (const auto& [name, generate] : generators)
+    {
+        const std::string caseName (name);
+        const auto g = generate;
+        benchmark::RegisterBenchmark (("art/" + caseName).c_str(), [caseName, g] (benchmark::State& state) { parse (state, caseName, g); })->Unit (benchmark::kMillisecond);
+    }
+
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

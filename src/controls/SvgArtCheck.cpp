@@ -1,0 +1,1566 @@
+#include "controls/SvgArtCheck.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+// Path data as the SVG path grammar writes it: a moveto first, then commands, each with whole
+// groups of the numbers it takes (a closepath none), numbers read greedily as the framework's
+// path parser reads them. On other data that parser skips characters blindly (after a
+// horizontal or vertical line command without its number, a command letter too, and then past
+// the end of the text) and draws from the origin when no moveto comes first. Two of the
+// grammar's forms it draws its own way, as art made for it has always been drawn: a line
+// after a closepath without a moveto goes on from the closed subpath, and an arc of a
+// negative radius is a straight line.
+//
+// The scan also bounds the path elements the parser builds from the data: one per argument
+// group and closepath, up to 129 for an arc (the framework draws arcs as lines 0.05 radians
+// apart), and one closing the path at the end.
+class PathDataScanner
+{
+public:
+    explicit PathDataScanner (const juce::String& data)
+        : p (data.getCharPointer()) {}
+
+    bool followsGrammar()
+    {
+        skipWhitespace();
+
+        // Empty data draws nothing; anything else starts with a moveto.
+        if (atEnd())
+            return true;
+
+        if (*p != 'M' && *p != 'm')
+            return false;
+
+        while (! atEnd())
+        {
+            const auto command = p.getAndAdvance();
+            const auto numbers = numbersPerGroup (command);
+
+            if (numbers < 0)
+                return false;
+
+            if (numbers == 0)
+                ++elementBound;
+
+            if (numbers > 0)
+            {
+                // The letter, optional whitespace, then one or more whole argument groups with
+                // optional separators between them (a comma only before another group).
+                skipWhitespace();
+
+                do
+                {
+                    if (! readGroup (command, numbers))
+                        return false;
+
+                    elementBound += numbers == 7 ? 129 : 1;
+                } while (nextGroupFollows());
+            }
+
+            skipWhitespace();
+        }
+
+        return true;
+    }
+
+    // After followsGrammar: at least as many path elements as the parser builds from the data.
+    juce::int64 getElementBound() const noexcept { return elementBound; }
+
+private:
+    // The numbers one argument group of a command takes; -1 for no command letter.
+    static int numbersPerGroup (juce::juce_wchar command)
+    {
+        switch (command)
+        {
+            case 'Z':
+            case 'z':
+                return 0;
+            case 'H':
+            case 'h':
+            case 'V':
+            case 'v':
+                return 1;
+            case 'M':
+            case 'm':
+            case 'L':
+            case 'l':
+            case 'T':
+            case 't':
+                return 2;
+            case 'S':
+            case 's':
+            case 'Q':
+            case 'q':
+                return 4;
+            case 'C':
+            case 'c':
+                return 6;
+            case 'A':
+            case 'a':
+                return 7;
+            default:
+                return -1;
+        }
+    }
+
+    static bool isWhitespace (juce::juce_wchar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+    static bool isDigit (juce::juce_wchar c) { return c >= '0' && c <= '9'; }
+    static bool isSign (juce::juce_wchar c) { return c == '+' || c == '-'; }
+
+    bool atEnd() const { return p.isEmpty(); }
+
+    void skipWhitespace()
+    {
+        while (isWhitespace (*p))
+            ++p;
+    }
+
+    // Whitespace with at most one comma in it, between two numbers or flags.
+    void skipSeparator()
+    {
+        skipWhitespace();
+
+        if (*p == ',')
+        {
+            ++p;
+            skipWhitespace();
+        }
+    }
+
+    // Steps over what stands before a further argument group of the same command and tells
+    // whether one follows. Only whitespace may come before the next command letter, so after a
+    // comma another group must follow.
+    bool nextGroupFollows()
+    {
+        skipWhitespace();
+
+        if (*p == ',')
+        {
+            ++p;
+            skipWhitespace();
+            return true;
+        }
+
+        return isDigit (*p) || isSign (*p) || *p == '.';
+    }
+
+    bool readDigits()
+    {
+        const auto start = p;
+
+        while (isDigit (*p))
+            ++p;
+
+        return p != start;
+    }
+
+    // sign? (digits ("." digits?)? | "." digits) exponent?, read greedily as the framework
+    // reads numbers: an "e" that no exponent follows is left unread (and so refused).
+    bool readNumber()
+    {
+        if (isSign (*p))
+            ++p;
+
+        const bool integral = readDigits();
+        bool fraction = false;
+
+        if (*p == '.')
+        {
+            ++p;
+            fraction = readDigits();
+        }
+
+        if (! integral && ! fraction)
+            return false;
+
+        if (*p == 'e' || *p == 'E')
+        {
+            auto exponent = p + 1;
+
+            if (isSign (*exponent))
+                ++exponent;
+
+            if (isDigit (*exponent))
+            {
+                p = exponent;
+                readDigits();
+            }
+        }
+
+        return true;
+    }
+
+    bool readFlag()
+    {
+        if (*p != '0' && *p != '1')
+            return false;
+
+        ++p;
+        return true;
+    }
+
+    // An arc's group: the radii, the angle, two flags (one character each, so "0 01 1" is 0, 0
+    // and the point 1, 1), then the end point. Every other group is plain numbers.
+    bool readGroup (juce::juce_wchar command, int numbers)
+    {
+        const bool isArc = command == 'A' || command == 'a';
+
+        for (int i = 0; i < numbers; ++i)
+        {
+            if (i > 0)
+                skipSeparator();
+
+            const bool isFlag = isArc && (i == 3 || i == 4);
+            const bool read = isFlag ? readFlag() : readNumber();
+
+            if (! read)
+                return false;
+        }
+
+        return true;
+    }
+
+    juce::String::CharPointerType p;
+    juce::int64 elementBound = 2;
+};
+
+using CharPointer = juce::String::CharPointerType;
+
+// An element and the ones above it, as the framework's parser hands them on: the elements above
+// one that an id search found are those of the document above it.
+struct Node
+{
+    const juce::XmlElement* xml = nullptr;
+    const Node* parent = nullptr;
+
+    Node child (const juce::XmlElement* e) const noexcept { return { e, this }; }
+    const juce::XmlElement* operator->() const noexcept { return xml; }
+};
+
+// What the framework's parser carries down the document and copies where it does: the
+// coordinate system, the viewport and the style sheet text read so far.
+struct State
+{
+    float width = 512.0f, height = 512.0f, viewBoxW = 0.0f, viewBoxH = 0.0f;
+    juce::AffineTransform transform;
+    juce::String styleSheet;
+};
+
+bool isNone (const juce::String& s)
+{
+    return s.equalsIgnoreCase ("none");
+}
+
+bool isBounded (float value)
+{
+    return std::isfinite (value) && std::abs (value) <= SvgArtCheck::maxCoordinate;
+}
+
+bool isBounded (juce::Point<float> p)
+{
+    return isBounded (p.x) && isBounded (p.y);
+}
+
+bool isBounded (const juce::AffineTransform& t)
+{
+    for (auto value : { t.mat00, t.mat01, t.mat02, t.mat10, t.mat11, t.mat12 })
+        if (! isBounded (value))
+            return false;
+
+    return true;
+}
+
+// Every point of the path (control points included) finite and within bounds, and no more
+// elements than one shape may have.
+bool hasBoundedPoints (const juce::Path& path)
+{
+    juce::int64 elements = 0;
+
+    for (juce::Path::Iterator it (path); it.next();)
+    {
+        if (++elements > SvgArtCheck::maxShapePathElements)
+            return false;
+
+        using Type = juce::Path::Iterator::PathElementType;
+        const auto points = it.elementType == Type::closePath ? 0 : it.elementType == Type::cubicTo ? 3 : it.elementType == Type::quadraticTo ? 2 : 1;
+        const float coordinates[] { it.x1, it.y1, it.x2, it.y2, it.x3, it.y3 };
+
+        for (int i = 0; i < points * 2; ++i)
+            if (! isBounded (coordinates[i]))
+                return false;
+    }
+
+    return true;
+}
+
+// Numbers, lengths, links and lists read as the framework's SVG parser reads them.
+float safeFloat (const juce::String& s)
+{
+    const auto n = s.getFloatValue();
+    return (std::isnan (n) || std::isinf (n)) ? 0.0f : n;
+}
+
+float coordLength (const juce::String& s, float sizeForProportions)
+{
+    auto n = safeFloat (s);
+    const auto length = s.length();
+
+    if (length > 2)
+    {
+        const auto dpi = 96.0f;
+        const auto n1 = s[length - 2];
+        const auto n2 = s[length - 1];
+
+        if (n1 == 'i' && n2 == 'n')
+            n *= dpi;
+        else if (n1 == 'm' && n2 == 'm')
+            n *= dpi / 25.4f;
+        else if (n1 == 'c' && n2 == 'm')
+            n *= dpi / 2.54f;
+        else if (n1 == 'p' && n2 == 'c')
+            n *= 15.0f;
+        else if (n2 == '%')
+            n *= 0.01f * sizeForProportions;
+    }
+
+    return n;
+}
+
+bool isStartOfNumber (juce::juce_wchar c)
+{
+    return juce::CharacterFunctions::isDigit (c) || c == '-' || c == '+';
+}
+
+bool nextNumber (CharPointer& text, juce::String& value, bool allowUnits)
+{
+    auto s = text;
+
+    while (s.isWhitespace() || *s == ',')
+        ++s;
+
+    const auto start = s;
+
+    if (isStartOfNumber (*s))
+        ++s;
+
+    while (s.isDigit())
+        ++s;
+
+    if (*s == '.')
+    {
+        ++s;
+
+        while (s.isDigit())
+            ++s;
+    }
+
+    if ((*s == 'e' || *s == 'E') && isStartOfNumber (s[1]))
+    {
+        s += 2;
+
+        while (s.isDigit())
+            ++s;
+    }
+
+    if (allowUnits)
+        while (s.isLetter())
+            ++s;
+
+    if (s == start)
+    {
+        text = s;
+        return false;
+    }
+
+    value = juce::String (start, s);
+
+    while (s.isWhitespace() || *s == ',')
+        ++s;
+
+    text = s;
+    return true;
+}
+
+bool nextCoord (const State& state, CharPointer& s, float& value, bool allowUnits, bool isX)
+{
+    juce::String number;
+
+    if (! nextNumber (s, number, allowUnits))
+    {
+        value = 0;
+        return false;
+    }
+
+    value = coordLength (number, isX ? state.viewBoxW : state.viewBoxH);
+    return true;
+}
+
+bool nextCoords (const State& state, CharPointer& s, juce::Point<float>& p, bool allowUnits)
+{
+    return nextCoord (state, s, p.x, allowUnits, true) && nextCoord (state, s, p.y, allowUnits, false);
+}
+
+juce::String linkedId (const juce::XmlElement& e)
+{
+    const auto link = e.getStringAttribute ("xlink:href");
+    return link.startsWithChar ('#') ? link.substring (1) : juce::String();
+}
+
+juce::String urlId (const juce::String& s)
+{
+    if (s.startsWithIgnoreCase ("url"))
+        return s.fromFirstOccurrenceOf ("#", false, false).upToLastOccurrenceOf (")", false, false).trim();
+
+    return {};
+}
+
+int placementFlags (const juce::String& align)
+{
+    using Placement = juce::RectanglePlacement;
+
+    if (align.isEmpty())
+        return 0;
+
+    if (isNone (align))
+        return Placement::stretchToFit;
+
+    return (align.containsIgnoreCase ("slice") ? Placement::fillDestination : 0)
+           | (align.containsIgnoreCase ("xMin") ? Placement::xLeft : (align.containsIgnoreCase ("xMax") ? Placement::xRight : Placement::xMid))
+           | (align.containsIgnoreCase ("yMin") ? Placement::yTop : (align.containsIgnoreCase ("yMax") ? Placement::yBottom : Placement::yMid));
+}
+
+bool holdsTextOrImage (const juce::XmlElement& parent)
+{
+    for (auto* e : parent.getChildIterator())
+    {
+        if (e->isTextElement())
+            continue;
+
+        const auto tag = e->getTagNameWithoutNamespace();
+
+        if (tag.equalsIgnoreCase ("text") || tag.equalsIgnoreCase ("tspan") || tag.equalsIgnoreCase ("image") || holdsTextOrImage (*e))
+            return true;
+    }
+
+    return false;
+}
+
+// The framework's SVG parser's walk, with what each step costs it added up. Each method follows
+// the parser's method of that step (named beside it) and makes the same calls in the same
+// order; once a bound is passed the walk stops.
+class ArtWalk
+{
+public:
+    explicit ArtWalk (const juce::XmlElement& svg)
+        : root { &svg, nullptr } {}
+
+    bool allows()
+    {
+        if (holdsTextOrImage (*root.xml))
+            return false;
+
+        State state;
+        walkSvg (state, root);
+        return ! refused;
+    }
+
+private:
+    Node root;
+    bool refused = false;
+    int depth = 0, useLinks = 0;
+    juce::int64 work = 0, pathElements = 0, strokeSegments = 0, drawables = 0, paintValues = 0;
+    juce::int64 shapeStrokeSegments = 0;
+
+    //==============================================================================
+    void refuse() noexcept { refused = true; }
+
+    bool spend (juce::int64& total, juce::int64 amount, juce::int64 limit) noexcept
+    {
+        total += amount;
+
+        if (total > limit)
+            refused = true;
+
+        return ! refused;
+    }
+
+    bool spendWork (juce::int64 amount) noexcept { return spend (work, amount, SvgArtCheck::maxWork); }
+
+    // Work is counted in characters scanned; the other steps are weighed against a character
+    // by what they take in the parser and the walk together, in the release and the sanitizer
+    // build (measured with bench/ArtBench.cpp, each kind at the work bound): an element passed
+    // by an id search, a style lookup's step up to the element above, a child added beside
+    // another, a character of a transform list copied for each of its entries, a character of a
+    // class name compared.
+    static constexpr juce::int64 searchStepWork = 16, styleStepWork = 24, childWork = 4, transformCharacterWork = 6, compareWork = 2;
+
+    // One level deeper in the parser's recursion: into an element, or into the search for one.
+    struct Level
+    {
+        explicit Level (ArtWalk& w)
+            : walk (w)
+        {
+            if (++walk.depth > SvgArtCheck::maxWalkDepth)
+                walk.refuse();
+        }
+
+        ~Level() { --walk.depth; }
+
+        ArtWalk& walk;
+    };
+
+    // One <use> link followed from within another.
+    struct Link
+    {
+        explicit Link (ArtWalk& w)
+            : walk (w)
+        {
+            if (++walk.useLinks > SvgArtCheck::maxUseChainLength)
+                walk.refuse();
+        }
+
+        ~Link() { --walk.useLinks; }
+
+        ArtWalk& walk;
+    };
+
+    // An attribute's value, paid for by its length (the parser reads each one it uses through).
+    juce::String attribute (const Node& xml, juce::StringRef name, const juce::String& defaultValue = {})
+    {
+        auto value = xml->getStringAttribute (name, defaultValue);
+        spendWork (value.length());
+        return value;
+    }
+
+    //==============================================================================
+    // applyOperationToChildWithID: the elements below the root depth first; the first that
+    // carries the id (a <defs> aside) answers for the search when it is a child of the root,
+    // a deeper one only when the operation succeeds on it.
+    template <typename Operation>
+    bool search (const juce::String& id, Operation&& operation)
+    {
+        return searchBelow (root, id, operation);
+    }
+
+    template <typename Operation>
+    bool searchBelow (const Node& parent, const juce::String& id, Operation& operation)
+    {
+        const Level level (*this);
+
+        for (auto* e : parent->getChildIterator())
+        {
+            if (refused || ! spendWork (searchStepWork + e->getNumAttributes()))
+                return false;
+
+            const auto child = parent.child (e);
+
+            if (e->compareAttribute ("id", id) && ! e->hasTagName ("defs"))
+                return operation (child);
+
+            if (searchBelow (child, id, operation))
+                return true;
+        }
+
+        return false;
+    }
+
+    //==============================================================================
+    // getStyleAttribute: the element's attribute, else its style attribute's entry, else (with
+    // no style attribute) an entry of its class in the style sheet, else the same above it.
+    // Each step is paid for as the parser does it; so is the value found.
+    juce::String style (const State& state, const Node& xml, juce::StringRef name, const juce::String& defaultValue = {})
+    {
+        auto value = lookUpStyle (state, xml, name, defaultValue);
+        spendWork (value.length());
+        return value;
+    }
+
+    juce::String lookUpStyle (const State& state, const Node& xml, juce::StringRef name, const juce::String& defaultValue)
+    {
+        for (auto* n = &xml; n != nullptr; n = n->parent)
+        {
+            const auto& e = *n->xml;
+
+            if (! spendWork (styleStepWork + 2 * e.getNumAttributes()))
+                return {};
+
+            if (e.hasAttribute (name))
+                return e.getStringAttribute (name, defaultValue);
+
+            const auto& styleList = e.getStringAttribute ("style");
+
+            if (styleList.isNotEmpty())
+            {
+                auto value = valueInList (styleList, name, {});
+
+                if (value.isNotEmpty())
+                    return value;
+            }
+            else if (e.hasAttribute ("class"))
+            {
+                auto value = valueInStyleSheet (state.styleSheet, e.getStringAttribute ("class"), name, defaultValue);
+
+                if (value.isNotEmpty())
+                    return value;
+            }
+        }
+
+        return defaultValue;
+    }
+
+    static bool isIdentifierChar (juce::juce_wchar c)
+    {
+        return juce::CharacterFunctions::isLetter (c) || c == '-';
+    }
+
+    // getAttributeFromStyleList. Each round searches from the start of the text and indexes it
+    // by characters: paid for by the characters up to the match, three times.
+    juce::String valueInList (const juce::String& list, juce::StringRef name, const juce::String& defaultValue)
+    {
+        const auto nameLength = name.length();
+        int i = 0;
+
+        for (;;)
+        {
+            i = list.indexOf (i, name);
+
+            if (! spendWork (3 * (i < 0 ? (juce::int64) list.getNumBytesAsUTF8() : (juce::int64) i) + nameLength))
+                return {};
+
+            if (i < 0)
+                break;
+
+            if ((i == 0 || ! isIdentifierChar (list[i - 1])) && ! isIdentifierChar (list[i + nameLength]))
+            {
+                i = list.indexOfChar (i, ':');
+
+                if (i < 0)
+                    break;
+
+                auto end = list.indexOfChar (i, ';');
+
+                if (end < 0)
+                    end = 0x7ffff;
+
+                auto value = list.substring (i + 1, end).trim();
+                spendWork (2 * (juce::int64) i);
+                return value;
+            }
+
+            ++i;
+        }
+
+        return defaultValue;
+    }
+
+    // The style sheet's blocks for the class, in order, until one gives a value (or the default).
+    juce::String valueInStyleSheet (const juce::String& sheet, const juce::String& className, juce::StringRef name, const juce::String& defaultValue)
+    {
+        for (auto i = sheet.getCharPointer(); ! refused;)
+        {
+            const auto openBrace = findStyleItem (i, className.getCharPointer());
+
+            if (openBrace.isEmpty())
+                break;
+
+            const auto closeBrace = find (openBrace, '}');
+
+            if (closeBrace.isEmpty())
+                break;
+
+            auto value = valueInList (juce::String (openBrace + 1, closeBrace), name, defaultValue);
+
+            if (value.isNotEmpty())
+                return value;
+
+            i = closeBrace + 1;
+        }
+
+        return {};
+    }
+
+    // CharacterFunctions::find for an ASCII character, paid for by the characters passed (found
+    // by bytes here: no byte of a multi-byte UTF-8 sequence is ASCII).
+    CharPointer find (CharPointer p, char c)
+    {
+        const auto* start = p.getAddress();
+        const auto* found = std::strchr (start, c);
+
+        if (found == nullptr)
+            found = start + std::strlen (start);
+
+        spendWork (1 + (found - start));
+        return CharPointer (found);
+    }
+
+    // findStyleItem: the next "." followed by the class name (compared ignoring case) and then,
+    // after whitespace, a "{" (returned) or a "," (the next "{" returned); the end when none.
+    // Paid for by the characters passed and compared.
+    CharPointer findStyleItem (CharPointer source, CharPointer name)
+    {
+        static const juce::String nothing;
+        const auto nameLength = (int) name.length();
+        const auto* p = source.getAddress();
+
+        if (! spendWork (nameLength))
+            return nothing.getCharPointer();
+
+        for (;;)
+        {
+            const auto* dot = std::strchr (p, '.');
+
+            if (dot == nullptr)
+            {
+                const auto* end = p + std::strlen (p);
+                spendWork (end - p);
+                return CharPointer (end);
+            }
+
+            juce::int64 steps = dot + 1 - p;
+            p = dot + 1;
+
+            if (startsWithIgnoringCase (CharPointer (p), name, nameLength, steps))
+            {
+                auto endOfName = CharPointer (p) + nameLength;
+
+                for (; endOfName.isWhitespace(); ++endOfName)
+                    ++steps;
+
+                if (*endOfName == '{' || *endOfName == ',')
+                {
+                    spendWork (steps);
+                    return *endOfName == '{' ? endOfName : find (endOfName, '{');
+                }
+            }
+
+            if (! spendWork (steps))
+                return nothing.getCharPointer();
+        }
+    }
+
+    // CharacterFunctions::compareIgnoreCaseUpTo (text, name, length) == 0, counting the
+    // characters compared.
+    static bool startsWithIgnoringCase (CharPointer text, CharPointer name, int length, juce::int64& steps)
+    {
+        for (int k = 0; k < length; ++k)
+        {
+            steps += compareWork;
+            const auto c = text.getAndAdvance();
+
+            if (juce::CharacterFunctions::compareIgnoreCase (c, name.getAndAdvance()) != 0)
+                return false;
+
+            if (c == 0)
+                break;
+        }
+
+        return true;
+    }
+
+    // parseColour: only "inherit" reads further (the value of the first element above that has
+    // one, read as a colour again).
+    void colour (const State& state, const Node& xml, juce::StringRef name)
+    {
+        if (style (state, xml, name) != "inherit")
+            return;
+
+        for (auto* p = xml.parent; p != nullptr && ! refused; p = p->parent)
+        {
+            if (style (state, *p, name).isNotEmpty())
+            {
+                colour (state, *p, name);
+                return;
+            }
+        }
+    }
+
+    //==============================================================================
+    // parseTransform: each round copies the rest of the text.
+    juce::AffineTransform readTransform (juce::String t)
+    {
+        juce::AffineTransform result;
+
+        while (t.isNotEmpty())
+        {
+            if (! spendWork (transformCharacterWork * t.getNumBytesAsUTF8()))
+                return {};
+
+            juce::StringArray tokens;
+            tokens.addTokens (t.fromFirstOccurrenceOf ("(", false, false).upToFirstOccurrenceOf (")", false, false), ", ", "");
+            tokens.removeEmptyStrings (true);
+
+            float numbers[6];
+
+            for (int i = 0; i < juce::numElementsInArray (numbers); ++i)
+                numbers[i] = safeFloat (tokens[i]);
+
+            juce::AffineTransform trans;
+
+            if (t.startsWithIgnoreCase ("matrix"))
+                trans = juce::AffineTransform (numbers[0], numbers[2], numbers[4], numbers[1], numbers[3], numbers[5]);
+            else if (t.startsWithIgnoreCase ("translate"))
+                trans = juce::AffineTransform::translation (numbers[0], numbers[1]);
+            else if (t.startsWithIgnoreCase ("scale"))
+                trans = juce::AffineTransform::scale (numbers[0], numbers[tokens.size() > 1 ? 1 : 0]);
+            else if (t.startsWithIgnoreCase ("rotate"))
+                trans = juce::AffineTransform::rotation (juce::degreesToRadians (numbers[0]), numbers[1], numbers[2]);
+            else if (t.startsWithIgnoreCase ("skewX"))
+                trans = juce::AffineTransform::shear (std::tan (juce::degreesToRadians (numbers[0])), 0.0f);
+            else if (t.startsWithIgnoreCase ("skewY"))
+                trans = juce::AffineTransform::shear (0.0f, std::tan (juce::degreesToRadians (numbers[0])));
+
+            result = trans.followedBy (result);
+            t = t.fromFirstOccurrenceOf (")", false, false).trimStart();
+        }
+
+        return result;
+    }
+
+    // addTransform: the element's transform before the ones above it.
+    void addTransform (State& state, const Node& xml)
+    {
+        state.transform = readTransform (xml->getStringAttribute ("transform")).followedBy (state.transform);
+
+        if (! isBounded (state.transform))
+            refuse();
+    }
+
+    //==============================================================================
+    // parseSVGElement: its own viewport, and the coordinate system its view box fits into it.
+    void walkSvg (const State& outer, const Node& xml)
+    {
+        if (! spend (drawables, 1, SvgArtCheck::maxDrawables))
+            return;
+
+        State inner (outer);
+
+        if (xml->hasAttribute ("transform"))
+            addTransform (inner, xml);
+
+        inner.width = coordLength (attribute (xml, "width", juce::String (inner.width)), outer.viewBoxW);
+        inner.height = coordLength (attribute (xml, "height", juce::String (inner.height)), outer.viewBoxH);
+
+        if (inner.width <= 0)
+            inner.width = 100;
+
+        if (inner.height <= 0)
+            inner.height = 100;
+
+        juce::Point<float> viewBoxXY, viewBoxSize;
+
+        if (xml->hasAttribute ("viewBox"))
+        {
+            const auto viewBox = attribute (xml, "viewBox");
+            auto p = viewBox.getCharPointer();
+
+            if (nextCoords (outer, p, viewBoxXY, true) && nextCoords (outer, p, viewBoxSize, true) && viewBoxSize.x > 0 && viewBoxSize.y > 0)
+            {
+                inner.viewBoxW = viewBoxSize.x;
+                inner.viewBoxH = viewBoxSize.y;
+
+                const auto flags = placementFlags (attribute (xml, "preserveAspectRatio").trim());
+
+                if (flags != 0)
+                    inner.transform = juce::RectanglePlacement (flags)
+                                          .getTransformToFit ({ viewBoxXY.x, viewBoxXY.y, viewBoxSize.x, viewBoxSize.y }, { inner.width, inner.height })
+                                          .followedBy (inner.transform);
+            }
+        }
+        else
+        {
+            if (outer.viewBoxW == 0.0f)
+                inner.viewBoxW = inner.width;
+
+            if (outer.viewBoxH == 0.0f)
+                inner.viewBoxH = inner.height;
+        }
+
+        if (! isBounded ({ inner.width, inner.height }) || ! isBounded ({ inner.viewBoxW, inner.viewBoxH }) || ! isBounded (viewBoxXY) || ! isBounded (inner.transform))
+        {
+            refuse();
+            return;
+        }
+
+        walkChildren (inner, xml, true);
+    }
+
+    // parseSubElements: each child that gives a drawable is added to the parent's, which gathers
+    // its children's bounds again, then gets its display and (but in a clip path) its clip path.
+    // Returns the number of drawables added.
+    int walkChildren (State& state, const Node& xml, bool withClipPaths)
+    {
+        int added = 0;
+
+        for (auto* e : xml->getChildIterator())
+        {
+            if (refused)
+                break;
+
+            const auto child = xml.child (e);
+
+            if (walkElement (state, child))
+            {
+                if (! spendWork (childWork * added))
+                    break;
+
+                ++added;
+                style (state, child, "display");
+
+                if (withClipPaths)
+                    clipPath (state, child);
+            }
+        }
+
+        return added;
+    }
+
+    // parseSubElement: a shape (a <use> of one included), else a container, else a style
+    // sheet; true when it gives a drawable.
+    bool walkElement (State& state, const Node& xml)
+    {
+        const Level level (*this);
+
+        if (refused)
+            return false;
+
+        {
+            juce::Path path;
+
+            if (pathOf (state, xml, path))
+            {
+                walkShape (state, xml, path, true);
+                return true;
+            }
+        }
+
+        if (refused)
+            return false;
+
+        const auto tag = xml->getTagNameWithoutNamespace();
+
+        if (tag == "g" || tag == "a")
+        {
+            walkGroup (state, xml, true);
+            return true;
+        }
+
+        if (tag == "svg")
+        {
+            walkSvg (state, xml);
+            return true;
+        }
+
+        if (tag == "switch")
+        {
+            if (auto* group = xml->getChildByName ("g"))
+            {
+                walkGroup (state, xml.child (group), true);
+                return true;
+            }
+
+            return false;
+        }
+
+        if (tag == "use")
+        {
+            // parseUseOther: a text, then an image, at the end of the link (art holds none).
+            walkUseOfOther (state, xml, false);
+            walkUseOfOther (state, xml, false);
+        }
+
+        if (tag == "style")
+            readStyleSheet (state, xml);
+
+        if (tag == "defs")
+            if (auto* sheet = xml->getChildByName ("style"))
+                readStyleSheet (state, xml.child (sheet));
+
+        return false;
+    }
+
+    // parseGroupElement: its children in its coordinate system, then the bounds of all of them
+    // gathered again.
+    void walkGroup (State& state, const Node& xml, bool withTransform)
+    {
+        if (withTransform && xml->hasAttribute ("transform"))
+        {
+            State inner (state);
+            addTransform (inner, xml);
+            walkGroup (inner, xml, false);
+            return;
+        }
+
+        if (! spend (drawables, 1, SvgArtCheck::maxDrawables))
+            return;
+
+        const auto before = drawables;
+        walkChildren (state, xml, true);
+        spendWork (drawables - before);
+    }
+
+    // parseCSSStyle: the text goes before the style sheet read so far. Only text: a style sheet
+    // holds no elements.
+    void readStyleSheet (State& state, const Node& xml)
+    {
+        for (auto* e : xml->getChildIterator())
+        {
+            if (! e->isTextElement())
+            {
+                refuse();
+                return;
+            }
+        }
+
+        const auto text = xml->getAllSubText();
+
+        if (spendWork (text.getNumBytesAsUTF8() + state.styleSheet.getNumBytesAsUTF8()))
+            state.styleSheet = text + "\n" + state.styleSheet;
+    }
+
+    // parseClipPath, applyClipPath: a clip path's children are drawn (without clip paths of
+    // their own) for every element it is named for, in that element's coordinate system.
+    void clipPath (State& state, const Node& xml)
+    {
+        const auto id = urlId (style (state, xml, "clip-path"));
+
+        if (id.isNotEmpty())
+            search (id, [&] (const Node& target) { return applyClipPath (state, target); });
+    }
+
+    bool applyClipPath (State& state, const Node& xml)
+    {
+        if (refused || ! xml->hasTagNameIgnoringNamespace ("clipPath"))
+            return false;
+
+        if (! spend (drawables, 1, SvgArtCheck::maxDrawables))
+            return false;
+
+        return walkChildren (state, xml, false) > 0;
+    }
+
+    //==============================================================================
+    // parsePathElement: the path of a shape element, or of the shape at the end of a <use>
+    // link; false for other elements.
+    bool pathOf (const State& state, const Node& xml, juce::Path& path)
+    {
+        const auto tag = xml->getTagNameWithoutNamespace();
+
+        if (tag == "path")
+        {
+            const auto data = attribute (xml, "d");
+            PathDataScanner scanner (data);
+
+            if (! scanner.followsGrammar())
+                refuse();
+            else if (spendWork (data.getNumBytesAsUTF8()) && spend (pathElements, scanner.getElementBound(), SvgArtCheck::maxPathElements))
+                path = juce::Drawable::parseSVGPath (data);
+
+            style (state, xml, "fill-rule");
+            return true;
+        }
+
+        if (tag == "rect")
+        {
+            const bool hasRX = xml->hasAttribute ("rx"), hasRY = xml->hasAttribute ("ry");
+            const auto x = length (xml, "x", state.viewBoxW), y = length (xml, "y", state.viewBoxH);
+            const auto w = length (xml, "width", state.viewBoxW), h = length (xml, "height", state.viewBoxH);
+
+            if (spend (pathElements, 10, SvgArtCheck::maxPathElements))
+            {
+                if (hasRX || hasRY)
+                {
+                    auto rx = length (xml, "rx", state.viewBoxW);
+                    auto ry = length (xml, "ry", state.viewBoxH);
+
+                    if (! hasRX)
+                        rx = ry;
+                    else if (! hasRY)
+                        ry = rx;
+
+                    path.addRoundedRectangle (x, y, w, h, rx, ry);
+                }
+                else
+                {
+                    path.addRectangle (x, y, w, h);
+                }
+            }
+
+            return true;
+        }
+
+        if (tag == "circle" || tag == "ellipse")
+        {
+            const bool isCircle = tag == "circle";
+            const auto cx = length (xml, "cx", state.viewBoxW), cy = length (xml, "cy", state.viewBoxH);
+            const auto rx = length (xml, isCircle ? "r" : "rx", state.viewBoxW);
+            const auto ry = isCircle ? rx : length (xml, "ry", state.viewBoxH);
+
+            if (spend (pathElements, 6, SvgArtCheck::maxPathElements))
+                path.addEllipse (cx - rx, cy - ry, rx * 2.0f, ry * 2.0f);
+
+            return true;
+        }
+
+        if (tag == "line")
+        {
+            const auto x1 = length (xml, "x1", state.viewBoxW), y1 = length (xml, "y1", state.viewBoxH);
+            const auto x2 = length (xml, "x2", state.viewBoxW), y2 = length (xml, "y2", state.viewBoxH);
+
+            if (spend (pathElements, 2, SvgArtCheck::maxPathElements))
+            {
+                path.startNewSubPath (x1, y1);
+                path.lineTo (x2, y2);
+            }
+
+            return true;
+        }
+
+        if (tag == "polyline" || tag == "polygon")
+        {
+            polygon (state, xml, tag == "polyline", path);
+            return true;
+        }
+
+        if (tag == "use")
+            return usePath (state, xml, path);
+
+        return false;
+    }
+
+    float length (const Node& xml, juce::StringRef name, float sizeForProportions)
+    {
+        return coordLength (attribute (xml, name), sizeForProportions);
+    }
+
+    // parsePolygon. The points hold only numbers, separators and letters, which the framework's
+    // point reader steps through without passing the end.
+    void polygon (const State& state, const Node& xml, bool isPolyline, juce::Path& path)
+    {
+        static const juce::String pointCharacters ("0123456789.,-+eE \t\r\nMmLlHhVvCcSsQqTtAaZz");
+        const auto points = attribute (xml, "points");
+
+        if (! points.containsOnly (pointCharacters))
+        {
+            refuse();
+            return;
+        }
+
+        auto p = points.getCharPointer();
+        juce::Point<float> point;
+
+        if (nextCoords (state, p, point, true))
+        {
+            const auto first = point;
+            juce::Point<float> last;
+            path.startNewSubPath (first);
+
+            while (nextCoords (state, p, point, true))
+            {
+                if (! spend (pathElements, 1, SvgArtCheck::maxPathElements))
+                    return;
+
+                last = point;
+                path.lineTo (point);
+            }
+
+            if (! isPolyline || first == last)
+                path.closeSubPath();
+        }
+    }
+
+    // parseUsePath: the path of the element the link names, found by an id search.
+    bool usePath (const State& state, const Node& xml, juce::Path& path)
+    {
+        const auto id = linkedId (*xml.xml);
+
+        if (id.isEmpty())
+            return false;
+
+        const Link link (*this);
+        return search (id, [&] (const Node& target) { return ! refused && pathOf (state, target, path); });
+    }
+
+    // parseText and parseImage on a <use> and on what its link names, in search of a text or an
+    // image: through the elements named "use" (ignoring case) it links on, in their coordinate
+    // systems.
+    void walkUseOfOther (const State& state, const Node& xml, bool withTransform)
+    {
+        if (refused)
+            return;
+
+        if (withTransform && xml->hasAttribute ("transform"))
+        {
+            State inner (state);
+            addTransform (inner, xml);
+            walkUseOfOther (inner, xml, false);
+            return;
+        }
+
+        if (! xml->hasTagName ("use"))
+            return;
+
+        attribute (xml, "x");
+        attribute (xml, "y");
+        const auto id = linkedId (*xml.xml);
+
+        if (id.isEmpty())
+            return;
+
+        const Link link (*this);
+        search (id, [&] (const Node& target)
+                {
+                    walkUseOfOther (state, target, true);
+                    return false;
+                });
+    }
+
+    //==============================================================================
+    // parseShape: the path in the element's coordinate system, its fill, its stroke (stroked
+    // as the parser makes it) and its dashes (dashed and stroked again).
+    void walkShape (const State& state, const Node& xml, juce::Path& path, bool withTransform)
+    {
+        if (refused)
+            return;
+
+        if (withTransform && xml->hasAttribute ("transform"))
+        {
+            State inner (state);
+            addTransform (inner, xml);
+            walkShape (inner, xml, path, false);
+            return;
+        }
+
+        if (! spend (drawables, 1, SvgArtCheck::maxDrawables))
+            return;
+
+        path.applyTransform (state.transform);
+
+        if (! hasBoundedPoints (path))
+        {
+            refuse();
+            return;
+        }
+
+        shapeStrokeSegments = 0;
+
+        paint (state, xml, path, "fill", "fill-opacity");
+
+        const auto stroke = style (state, xml, "stroke");
+        float thickness = 0.0f;
+        bool roundJoints = false;
+
+        if (stroke.isNotEmpty() && ! isNone (stroke))
+        {
+            paint (state, xml, path, "stroke", "stroke-opacity");
+            thickness = std::sqrt (std::abs (state.transform.getDeterminant())) * coordLength (style (state, xml, "stroke-width", "1"), state.viewBoxW);
+            roundJoints = style (state, xml, "stroke-linejoin").equalsIgnoreCase ("round");
+            style (state, xml, "stroke-linecap");
+
+            if (! isBounded (thickness))
+            {
+                refuse();
+                return;
+            }
+
+            if (thickness > 0.0f)
+                strokeOutline (path, roundJoints);
+        }
+
+        const auto dashList = style (state, xml, "stroke-dasharray");
+
+        if (dashList.isNotEmpty())
+        {
+            const auto dashes = dashLengths (state, dashList);
+
+            if (! dashes.isEmpty() && spend (paintValues, dashes.size(), SvgArtCheck::maxPaintValues) && thickness > 0.0f)
+                strokeDashes (path, dashes, roundJoints);
+        }
+    }
+
+    // getPathFillType: a gradient the value links to, else a colour.
+    void paint (const State& state, const Node& xml, const juce::Path& path, juce::StringRef name, juce::StringRef opacityName)
+    {
+        style (state, xml, opacityName);
+        style (state, xml, "opacity");
+
+        const auto value = style (state, xml, name);
+        const auto id = urlId (value);
+
+        if (id.isNotEmpty())
+        {
+            const auto isGradient = search (id, [&] (const Node& target)
+                                            {
+                                                if (! target->hasTagNameIgnoringNamespace ("linearGradient") && ! target->hasTagNameIgnoringNamespace ("radialGradient"))
+                                                    return false;
+
+                                                gradient (state, target, path);
+                                                return true;
+                                            });
+
+            if (isGradient)
+                return;
+        }
+
+        if (! isNone (value))
+            colour (state, xml, name);
+    }
+
+    // getGradientFillType: the stops of the gradient it links to and its own, then its geometry.
+    void gradient (const State& state, const Node& xml, const juce::Path& path)
+    {
+        juce::int64 stops = 0;
+        const auto linked = linkedId (*xml.xml);
+
+        if (linked.isNotEmpty())
+            search (linked, [&] (const Node& target) { return addStops (state, target, stops); });
+
+        addStops (state, xml, stops);
+
+        if (refused || ! spend (paintValues, stops + 2, SvgArtCheck::maxPaintValues))
+            return;
+
+        const bool radial = xml->hasTagNameIgnoringNamespace ("radialGradient");
+        const bool userSpace = xml->getStringAttribute ("gradientUnits").equalsIgnoreCase ("userSpaceOnUse");
+        auto w = state.viewBoxW, h = state.viewBoxH, dx = 0.0f, dy = 0.0f;
+
+        if (! userSpace)
+        {
+            const auto bounds = path.getBounds();
+            dx = bounds.getX();
+            dy = bounds.getY();
+            w = bounds.getWidth();
+            h = bounds.getHeight();
+        }
+
+        // A coordinate of the gradient: a length of the viewport in user space, else a share of
+        // the path's bounds.
+        const auto position = [&] (juce::StringRef name, const char* defaultValue, float size, float offset)
+        {
+            const auto value = attribute (xml, name, defaultValue);
+            return offset + (userSpace ? coordLength (value, size) : size * coordLength (value, 1.0f));
+        };
+
+        juce::Point<float> point1, point2;
+
+        if (radial)
+        {
+            point1 = { position ("cx", "50%", w, dx), position ("cy", "50%", h, dy) };
+            point2 = point1 + juce::Point<float> (coordLength (attribute (xml, "r", "50%"), w), 0.0f);
+        }
+        else
+        {
+            point1 = { position ("x1", "0%", w, dx), position ("y1", "0%", h, dy) };
+            point2 = { position ("x2", "100%", w, dx), position ("y2", "0%", h, dy) };
+
+            if (point1 == point2)
+                return;
+        }
+
+        const auto transform = readTransform (attribute (xml, "gradientTransform"));
+
+        if (! radial)
+        {
+            // As the parser turns the gradient's line into its coordinate system.
+            const auto perpendicular = juce::Point<float> (point2.y - point1.y, point1.x - point2.x).transformedBy (transform.withAbsoluteTranslation (0, 0));
+            const auto newPoint1 = point1.transformedBy (transform);
+            const auto newPoint2 = point2.transformedBy (transform);
+            const auto scale = perpendicular.getDotProduct (newPoint2 - newPoint1) / perpendicular.getDotProduct (perpendicular);
+
+            point1 = newPoint1;
+            point2 = newPoint2 - perpendicular * scale;
+        }
+
+        if (! isBounded (transform) || ! isBounded (point1) || ! isBounded (point2))
+            refuse();
+    }
+
+    // addGradientStopsIn: each stop's colour and opacity, sorted in among the others.
+    bool addStops (const State& state, const Node& xml, juce::int64& stops)
+    {
+        if (refused || ! spendWork (xml->getNumChildElements()))
+            return false;
+
+        bool found = false;
+
+        for (auto* e : xml->getChildWithTagNameIterator ("stop"))
+        {
+            const auto stop = xml.child (e);
+            colour (state, stop, "stop-color");
+            style (state, stop, "stop-opacity", "1");
+            attribute (stop, "offset");
+
+            if (! spendWork (1 + stops))
+                return false;
+
+            ++stops;
+            found = true;
+        }
+
+        return found;
+    }
+
+    // parseDashArray: lengths until one does not read; one of zero or less is no dash array,
+    // and among several each such is a dot, taken from its neighbour.
+    juce::Array<float> dashLengths (const State& state, const juce::String& list)
+    {
+        if (list.equalsIgnoreCase ("null") || isNone (list))
+            return {};
+
+        juce::Array<float> lengths;
+
+        for (auto t = list.getCharPointer();;)
+        {
+            float value;
+
+            if (! nextCoord (state, t, value, true, true))
+                break;
+
+            lengths.add (value);
+            t.incrementToEndOfWhitespace();
+
+            if (*t == ',')
+                ++t;
+        }
+
+        for (int i = 0; i < lengths.size(); ++i)
+        {
+            auto& dash = lengths.getReference (i);
+
+            if (! std::isfinite (dash))
+            {
+                refuse();
+                return {};
+            }
+
+            if (dash <= 0)
+            {
+                if (lengths.size() == 1)
+                    return {};
+
+                const float nonZeroLength = 0.001f;
+                dash = nonZeroLength;
+                const int pairedIndex = i ^ 1;
+
+                if (juce::isPositiveAndBelow (pairedIndex, lengths.size()) && lengths[pairedIndex] > nonZeroLength)
+                    lengths.getReference (pairedIndex) -= nonZeroLength;
+            }
+        }
+
+        return lengths;
+    }
+
+    // The segments DrawableShape strokes the outline in.
+    static juce::PathFlatteningIterator flattened (const juce::Path& path)
+    {
+        return juce::PathFlatteningIterator (path, {}, juce::Path::defaultToleranceForMeasurement / 4.0f);
+    }
+
+    // A segment of the shape's stroke, counted in all and for the shape.
+    bool spendStrokeSegments (juce::int64 amount)
+    {
+        return spend (shapeStrokeSegments, amount, SvgArtCheck::maxShapeStrokeSegments) && spend (strokeSegments, amount, SvgArtCheck::maxStrokeSegments);
+    }
+
+    // What the stroker makes of one segment of the outline: the segment, and at a round joint
+    // with the one before a point for every tenth of a radian it turns (as PathStrokeType
+    // rounds a joint), with the two ends of each subpath.
+    class StrokedSegments
+    {
+    public:
+        explicit StrokedSegments (bool roundJointsToUse)
+            : roundJoints (roundJointsToUse) {}
+
+        juce::int64 of (const juce::PathFlatteningIterator& it)
+        {
+            juce::int64 segments = 1;
+
+            if (it.subPathIndex == 0)
+            {
+                segments += 2;
+                hasDirection = false;
+            }
+
+            const auto dx = it.x2 - it.x1, dy = it.y2 - it.y1;
+
+            if (dx * dx + dy * dy > 0.0001f)
+            {
+                const auto direction = std::atan2 (dy, dx);
+
+                if (roundJoints && hasDirection)
+                {
+                    auto turn = std::abs (direction - lastDirection);
+
+                    if (turn > juce::MathConstants<float>::pi)
+                        turn = juce::MathConstants<float>::twoPi - turn;
+
+                    segments += (juce::int64) (turn / 0.1f);
+                }
+
+                lastDirection = direction;
+                hasDirection = true;
+            }
+
+            return segments;
+        }
+
+    private:
+        bool roundJoints, hasDirection = false;
+        float lastDirection = 0.0f;
+    };
+
+    void strokeOutline (const juce::Path& path, bool roundJoints)
+    {
+        StrokedSegments stroked (roundJoints);
+
+        for (auto it = flattened (path); it.next();)
+            if (! spendStrokeSegments (stroked.of (it)))
+                return;
+    }
+
+    // PathStrokeType::createDashedStroke, step for step in the same arithmetic, without the
+    // path it makes. Each dash is a subpath of the dashed outline, stroked with its two sides
+    // and two ends (eight segments counted), and each segment of the outline passed is one more
+    // of the dashed outline and of its stroke. Lengths too small to move the dash position on in
+    // single precision (which had the framework add segments for ever) run into the bound.
+    void strokeDashes (const juce::Path& path, const juce::Array<float>& dashes, bool roundJoints)
+    {
+        auto it = flattened (path);
+        StrokedSegments stroked (roundJoints);
+        int dashNum = 0;
+        float pos = 0.0f, lineLen = 0.0f, lineEndPos = 0.0f;
+
+        for (;;)
+        {
+            const float dashLen = dashes[dashNum++ % dashes.size()];
+
+            if (! spendStrokeSegments (8))
+                return;
+
+            if (dashLen <= 0)
+                continue;
+
+            pos += dashLen;
+
+            while (pos > lineEndPos)
+            {
+                if (! it.next())
+                    return;
+
+                if (! spendStrokeSegments (1 + stroked.of (it)))
+                    return;
+
+                lineLen = juce::juce_hypot (it.x2 - it.x1, it.y2 - it.y1);
+                lineEndPos += lineLen;
+            }
+        }
+    }
+};
+} // namespace
+
+bool SvgArtCheck::allows (const juce::XmlElement& svg)
+{
+    return ArtWalk (svg).allows();
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+/*  The check theme art passes before the framework's SVG parser draws it.
+
+    Theme art comes from a folder users write to, and the framework's parser has no bounds of its
+    own: it follows references (<use>, clip paths, gradients) by searching the whole document for
+    each, rebuilds what they name every time, scans the whole style sheet for each style lookup
+    of an element with a class, and strokes and dashes every outline while it parses, in the
+    coordinates its transforms and view boxes give. So the check walks the document as the parser
+    walks it, state for state (transform, view box, style sheet read so far), following every
+    reference as the parser follows it, and adds up what the parser will spend. A document passes
+    only when each of these stays within its bound:
+
+    - work: elements visited by id searches, characters scanned by style lookups and by the
+      parser's transform reader, style sheets gathered, gradient stops sorted in, children
+      added to groups and bounds gathered over them;
+    - the path elements the parser builds (an arc of the path data becomes up to 128 lines),
+      in all and for one shape;
+    - the line segments the parser strokes while parsing (the outline flattened, with the
+      points of its round joints and the ends of its subpaths, and every dash of a dashed one,
+      walked as the framework's dash stroker walks it), in all and for one shape;
+    - the drawables it makes, and the gradient stops and dash lengths they hold;
+    - magnitudes: every point of every shape, in the coordinates it is stroked and drawn in,
+      every stroke width, view box and gradient coordinate, and every transform on the way,
+      finite and within maxCoordinate; dash lengths finite;
+    - nesting: the walk (elements within one another, and the search that reaches each
+      referenced one) within maxWalkDepth, and <use> links followed one after the other within
+      maxUseChainLength (a <use> that comes back to itself recurses for ever);
+    - path data that follows the SVG path grammar (on other data the framework's path reader
+      skips characters blindly, and can step past the end of the text).
+
+    Art with text or images anywhere is refused: the program draws no text from art, and the
+    framework's image readers take embedded images on trust. Elements and attributes the parser
+    does not read pass; they cost only the searches that walk past them, which are counted.
+*/
+class SvgArtCheck
+{
+public:
+    // The bounds, each well above what art needs: the factory art (38 files) needs at most
+    // 5,475 bytes, 20,467 units of work, 3,067 path elements, 1,240 stroke segments (135 for one
+    // shape), 31 drawables and 5 paint values. A drawing program's export with style attributes
+    // that fills the largest file (894 outlines, every tenth filled with a gradient) needs 9.3
+    // million units of work, 5,364 path elements, 37,548 stroke segments, 896 drawables and 360
+    // paint values and parses in 42 ms; one with a style sheet of a hundred classes passes up
+    // to 670 outlines (76 kB), where its style lookups reach the work bound. At any one bound
+    // the parse and the check take at most about 75 ms and 17 MB together in the release build,
+    // and 2.2 s in the fuzz targets' sanitizer build (bench/ArtBench.cpp measures each).
+
+    // The largest art file read, in bytes.
+    static constexpr juce::int64 maxFileSize = 256 * 1024;
+
+    // Coordinates, widths and transform coefficients beyond this are refused, as was before a
+    // whole drawable reaching beyond it (art is scaled to its control, and the renderer's clip
+    // arithmetic is in integers).
+    static constexpr float maxCoordinate = 1.0e6f;
+
+    // The XML reader allows 256 levels of elements; the walk counts the search that reaches an
+    // element a reference names on top of the levels above the reference.
+    static constexpr int maxWalkDepth = 512;
+    static constexpr int maxUseChainLength = 64;
+
+    // Work, in units of about 2 ns of the parse and the check together (measured: 70 ns in
+    // the sanitizer build, whose fuzz runs take an input of seconds for a failure).
+    static constexpr juce::int64 maxWork = 32'000'000;
+    static constexpr juce::int64 maxPathElements = 250'000;
+    static constexpr juce::int64 maxStrokeSegments = 250'000;
+    static constexpr juce::int64 maxDrawables = 10'000;
+    static constexpr juce::int64 maxPaintValues = 50'000;
+
+    // One shape's path and stroke: the renderer's edge table for one path takes the rows it
+    // covers times the most edges any one row holds, so one shape of the whole budget drawn even
+    // at 24 pixels took over 64 MB.
+    static constexpr juce::int64 maxShapePathElements = 32'000;
+    static constexpr juce::int64 maxShapeStrokeSegments = 32'000;
+
+    // True when the document (whose root is an <svg> element) may go to the framework's SVG
+    // parser.
+    static bool allows (const juce::XmlElement& svg);
+};
