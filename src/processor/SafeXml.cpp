@@ -1,6 +1,8 @@
 #include "processor/SafeXml.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 
@@ -46,7 +48,17 @@ bool isCharacter (juce::uint32 c) noexcept
 class Scanner
 {
 public:
-    explicit Scanner (const char* text) noexcept : p (text) {}
+    // Where a document type declaration that only names the document's type stands in the text:
+    // parse() blanks it out, so that the parser never reads one.
+    struct NamedType
+    {
+        size_t start = 0, end = 0;
+    };
+
+    Scanner (const char* text, bool takeNamedType) noexcept
+        : begin (text), p (text), namedTypeTaken (takeNamedType) {}
+
+    NamedType getNamedType() const noexcept { return namedType; }
 
     bool mayBeParsed()
     {
@@ -77,6 +89,11 @@ public:
                 if (! skipPast (4, "-->"))
                     return true;
             }
+            else if (startsWith (p, "<!DOCTYPE") && namedTypeTaken)
+            {
+                if (! documentTypeNamingOnly())
+                    return false;
+            }
             else
             {
                 // The root (the parser reads nothing after its end), or a document type
@@ -87,7 +104,10 @@ public:
     }
 
 private:
+    const char* const begin;
     const char* p;
+    const bool namedTypeTaken;
+    NamedType namedType;
     int depth = 0; // elements open around the one being read
     int nodes = 0;
     juce::int64 indentation = 0;
@@ -109,6 +129,73 @@ private:
             return false;
 
         p = end + std::strlen (closing);
+        return true;
+    }
+
+    // At "<!DOCTYPE": one that names the root's type and at most an external definition (as SVG
+    // editors write it), with no declarations of its own, once. The parser would only keep its
+    // text for entities, and it never gets to see it.
+    bool documentTypeNamingOnly()
+    {
+        if (namedType.end != 0)
+            return false;
+
+        const auto start = (size_t) (p - begin);
+        p += 9;
+        std::string_view typeName;
+
+        if (! isSpace (*p))
+            return false;
+
+        skipSpace();
+
+        if (! name (typeName))
+            return false;
+
+        const bool spaced = isSpace (*p);
+        skipSpace();
+        int literals = 0;
+
+        if (spaced && (startsWith (p, "SYSTEM") || startsWith (p, "PUBLIC")))
+        {
+            literals = *p == 'S' ? 1 : 2;
+            p += 6;
+        }
+
+        for (int i = 0; i < literals; ++i)
+        {
+            if (! isSpace (*p))
+                return false;
+
+            skipSpace();
+
+            if (! literal())
+                return false;
+        }
+
+        skipSpace();
+
+        if (*p != '>')
+            return false;
+
+        ++p;
+        namedType = { start, (size_t) (p - begin) };
+        return true;
+    }
+
+    // A quoted identifier or address: no markup in it.
+    bool literal() noexcept
+    {
+        const auto quote = *p;
+
+        if (quote != '"' && quote != '\'')
+            return false;
+
+        for (++p; *p != quote; ++p)
+            if (*p == 0 || *p == '<' || *p == '>' || *p == '[' || *p == ']')
+                return false;
+
+        ++p;
         return true;
     }
 
@@ -341,15 +428,30 @@ bool mayBeParsed (const juce::String& text)
     if (! juce::CharPointer_UTF8::isValidString (raw, (int) std::strlen (raw)))
         return false;
 
-    return Scanner (raw).mayBeParsed();
+    return Scanner (raw, false).mayBeParsed();
 }
 
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
 {
-    if (! mayBeParsed (text))
+    const auto* raw = text.toRawUTF8();
+    const auto length = std::strlen (raw);
+
+    if (! juce::CharPointer_UTF8::isValidString (raw, (int) length))
         return {};
 
-    return juce::parseXML (text);
+    Scanner scanner (raw, true);
+
+    if (! scanner.mayBeParsed())
+        return {};
+
+    const auto namedType = scanner.getNamedType();
+
+    if (namedType.end == 0)
+        return juce::parseXML (text);
+
+    std::string blanked (raw, length);
+    std::fill (blanked.begin() + (std::ptrdiff_t) namedType.start, blanked.begin() + (std::ptrdiff_t) namedType.end, ' ');
+    return juce::parseXML (juce::String::fromUTF8 (blanked.data(), (int) blanked.size()));
 }
 
 std::unique_ptr<juce::XmlElement> parse (const juce::File& file)

@@ -20,7 +20,10 @@
     - well-formed UTF-8 up to the first zero;
     - before the root element, white space (space, tab, line ends), comments and processing
       instructions (the declaration among them); a byte-order mark at the very start is checked
-      past, as the parser may or may not step over it. No document type declaration;
+      past, as the parser may or may not step over it. No document type declaration, but for
+      parse(): there one that only names the root's type and an external definition (as SVG
+      editors write it: `<!DOCTYPE svg PUBLIC "..." "...">`, no declarations of its own) is
+      blanked out before the parser sees the text, which it then reads as though it had none;
     - elements with names of the ASCII characters the parser takes into names (letters, digits,
       '_', ':', '.', '-'), quoted attribute values, white space inside tags only between their
       parts, end tags that name the element they close; as content, text, comments, CDATA
@@ -74,10 +77,12 @@ constexpr juce::int64 maxIndentation = 1 << 22;
 // characters past ASCII, each written as a reference, adds about 4 million).
 constexpr juce::int64 maxValueCopyBytes = (juce::int64) 1 << 32;
 
-// True when the text may go to the framework's parser (see above).
+// True when the text may go to the framework's parser as it is (see above): for a text the
+// framework parses itself, so one with any document type declaration is refused.
 bool mayBeParsed (const juce::String& text);
 
-// The document element, or null when the text does not parse or is refused.
+// The document element, or null when the text does not parse or is refused; a document type
+// declaration that only names the type is blanked out first (see above).
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 
 // The file's text (UTF-8, or UTF-16 with a byte-order mark) parsed as above.

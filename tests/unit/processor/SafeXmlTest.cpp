@@ -109,7 +109,8 @@ struct ReaderRow
 {
     const char* what;
     juce::String text;
-    bool loads;
+    bool loads;      // where the program parses the text (SafeXml::parse)
+    bool loadsAsIs;  // where the framework parses it itself (a WAV chunk's text)
 };
 
 std::vector<ReaderRow> readerRows (const juce::String& document)
@@ -123,11 +124,11 @@ std::vector<ReaderRow> readerRows (const juce::String& document)
                            + document.substring (0, end) + repeated ("&e;", 100) + document.substring (end);
 
     return {
-        { "as written", declaration + document, true },
-        { "a document type declaration alone", declaration + "<!DOCTYPE " + root + ">\n" + document, false },
-        { "an expanding entity", declaration + expanding, false },
+        { "as written", declaration + document, true, true },
+        { "a document type declaration naming an external definition", declaration + "<!DOCTYPE " + root + " SYSTEM \"" + root + ".dtd\">\n" + document, true, false },
+        { "an expanding entity", declaration + expanding, false, false },
         // An entity naming itself: the parser recurses until the stack overflows.
-        { "the 36 bytes that crashed every reader", "<!DOCTYPE r[<!ENTITY a &xa;>]><r>&a;", false },
+        { "the 36 bytes that crashed every reader", "<!DOCTYPE r[<!ENTITY a &xa;>]><r>&a;", false, false },
     };
 }
 } // namespace
@@ -172,12 +173,8 @@ TEST (SafeXml, onlyWhatTheProgramNeedsReachesTheParser)
         { "a declaration cut short", "<?xml version=\"1.0\"", true },
         { "a comment left open", "<!-- <R>", true },
 
-        // A document type declaration, with or without entities.
-        { "a document type declaration", "<!DOCTYPE R><R/>", false },
-        { "after the declaration, instructions and comments", "\n  <?xml version=\"1.0\"?><?style x?><!-- note --><!DOCTYPE R><R/>", false },
+        // Declarations (a document type declaration: see below).
         { "declaring entities", "<!DOCTYPE R [<!ENTITY a \"b\">]><R>&a;</R>", false },
-        { "naming an external one", "<!DOCTYPE R SYSTEM \"r.dtd\"><R/>", false },
-        { "after a byte-order mark", juce::String::fromUTF8 ("\xef\xbb\xbf<!DOCTYPE R><R/>"), false },
         { "other declarations", "<!ELEMENT R ANY><R/>", false },
 
         // References: only the predefined entities and characters XML allows.
@@ -277,6 +274,64 @@ TEST (SafeXml, onlyWhatTheProgramNeedsReachesTheParser)
 
     EXPECT_EQ (SafeXml::parse (hangingTheme), nullptr);
     EXPECT_EQ (SafeXml::parseBinary (binaryBlock (hangingState).getData(), (int) binaryBlock (hangingState).getSize()), nullptr);
+}
+
+// A document type declaration never reaches the parser. One that only names the root's type and
+// an external definition, as SVG editors write it, is blanked out by parse(), which then reads the
+// document as though it had none; a text the framework parses itself (a WAV chunk's) is refused
+// with any.
+TEST (SafeXml, aDocumentTypeDeclarationNeverReachesTheParser)
+{
+    const juce::String svg11 = "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">";
+
+    const struct
+    {
+        const char* what;
+        juce::String text;
+        bool parses;
+    } cases[] = {
+        { "naming the type", "<!DOCTYPE R><R/>", true },
+        { "an SVG editor's", "<?xml version=\"1.0\"?>\n" + svg11.replace ("svg", "R", false) + "\n<R/>", true },
+        { "a system definition, space before '>'", "<!DOCTYPE R SYSTEM 'r.dtd' ><R/>", true },
+        { "after instructions and comments, before more", "\n  <?xml version=\"1.0\"?><?style x?><!-- note --><!DOCTYPE R><!-- c --><R/>", true },
+        // A mark kept in the text: the parser reads nothing after it, declaration or not.
+        { "after a byte-order mark", juce::String::fromUTF8 ("\xef\xbb\xbf<!DOCTYPE R><R/>"), false },
+        { "declaring entities", "<!DOCTYPE R [<!ENTITY a \"b\">]><R>&a;</R>", false },
+        { "an empty subset", "<!DOCTYPE R []><R/>", false },
+        { "a subset after the definition", "<!DOCTYPE R SYSTEM \"r.dtd\" [<!ENTITY a \"b\">]><R>&a;</R>", false },
+        { "the 36 bytes", "<!DOCTYPE r[<!ENTITY a &xa;>]><r>&a;", false },
+        { "two of them", "<!DOCTYPE R><!DOCTYPE R><R/>", false },
+        { "no name", "<!DOCTYPE><R/>", false },
+        { "no space before the name", "<!DOCTYPER><R/>", false },
+        { "a public definition of one literal", "<!DOCTYPE R PUBLIC \"p\"><R/>", false },
+        { "markup in a literal", "<!DOCTYPE R SYSTEM \"<r>\"><R/>", false },
+        { "a literal left open", "<!DOCTYPE R SYSTEM \"r.dtd><R/>", false },
+        { "left open", "<!DOCTYPE R SYSTEM \"r.dtd\"", false },
+        { "an entity of the declaration used", "<!DOCTYPE R SYSTEM \"r.dtd\"><R>&a;</R>", false },
+        { "in lower case", "<!doctype R><R/>", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_FALSE (SafeXml::mayBeParsed (c.text));
+
+        const auto parsed = SafeXml::parse (c.text);
+        ASSERT_EQ (parsed != nullptr, c.parses);
+
+        if (parsed != nullptr)
+        {
+            EXPECT_TRUE (parsed->isEquivalentTo (juce::parseXML ("<R/>").get(), false));
+        }
+    }
+
+    // An SVG editor's art draws as it does without the declaration.
+    const juce::String art = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\"><rect width=\"4\" height=\"6\" fill=\"red\"/></svg>";
+    const auto plain = parseSvgText (art);
+    const auto declared = parseSvgText ("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n" + svg11 + "\r\n" + art);
+    ASSERT_NE (plain, nullptr);
+    ASSERT_NE (declared, nullptr);
+    EXPECT_EQ (declared->getDrawableBounds(), plain->getDrawableBounds());
 }
 
 TEST (SafeXml, binaryBlocksAreReadAsTheFrameworkReadsThem)
@@ -539,7 +594,7 @@ TEST_F (SafeXmlSampleReader, iXmlAndAxml)
 
     for (const auto* chunkId : { "iXML", "axml" })
         for (const auto& row : readerRows ("<BWFXML><NOTE>take 1</NOTE></BWFXML>"))
-            expectLoads (row.what, chunkId, bytes (row.text), row.loads);
+            expectLoads (row.what, chunkId, bytes (row.text), row.loadsAsIs);
 
     // Load as they did before the check: UTF-8 iXML after a byte-order mark (the framework's
     // reader keeps the mark, and its parser then finds no element), and an XMP packet in axml
