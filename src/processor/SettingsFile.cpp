@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -95,116 +97,301 @@ bool sameTree (const juce::ValueTree& a, const juce::ValueTree& b)
     return true;
 }
 
-std::vector<juce::ValueTree> childrenOfType (const juce::ValueTree& tree, const juce::Identifier& type)
+// A tree's content as one text: its type, its properties in the order of their names with
+// their values as text, then its children's contents in order, each part preceded by its length.
+// Two trees have the same content exactly when sameTree finds them the same.
+void appendContent (std::string& content, const juce::ValueTree& tree)
 {
-    std::vector<juce::ValueTree> children;
+    const auto append = [&content] (const juce::String& text)
+    {
+        const auto bytes = text.getNumBytesAsUTF8();
+        content += std::to_string (bytes) + ':';
+        content.append (text.toRawUTF8(), bytes);
+    };
+
+    append (tree.getType().toString());
+
+    std::vector<std::pair<juce::String, juce::String>> properties;
+
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName (i);
+        properties.emplace_back (name.toString(), tree.getProperty (name).toString());
+    }
+
+    std::sort (properties.begin(), properties.end());
+    content += std::to_string (properties.size()) + ';';
+
+    for (const auto& [name, value] : properties)
+    {
+        append (name);
+        append (value);
+    }
+
+    content += std::to_string (tree.getNumChildren()) + ';';
 
     for (const auto& child : tree)
-        if (child.hasType (type))
-            children.push_back (child);
-
-    return children;
+        appendContent (content, child);
 }
 
-int countOf (const std::vector<juce::ValueTree>& list, const juce::ValueTree& entry)
+std::string contentOf (const juce::ValueTree& tree)
 {
-    int n = 0;
-
-    for (const auto& item : list)
-        n += sameTree (item, entry) ? 1 : 0;
-
-    return n;
+    std::string content;
+    appendContent (content, tree);
+    return content;
 }
 
-// A list of children of one type to which `mine` added or from which it removed entries: each
-// entry's count changes in `result` as it changed from `base` to `mine`. An entry the other
-// side added as well is not doubled.
-void mergeList (juce::ValueTree& result, const juce::Identifier& type, const std::vector<juce::ValueTree>& base, const std::vector<juce::ValueTree>& mine)
+// A tree's children grouped by type, and the types in the order they first appear.
+struct ChildrenByType
 {
-    std::vector<juce::ValueTree> distinct;
-
-    for (const auto* list : { &mine, &base })
-        for (const auto& entry : *list)
-            if (countOf (distinct, entry) == 0)
-                distinct.push_back (entry);
-
-    for (const auto& entry : distinct)
+    explicit ChildrenByType (const juce::ValueTree& tree)
     {
-        const int inBase = countOf (base, entry);
-        const int inMine = countOf (mine, entry);
-        const int delta = inMine - inBase;
-
-        if (delta == 0)
-            continue;
-
-        auto current = childrenOfType (result, type);
-        int inResult = countOf (current, entry);
-        const int wanted = delta > 0 && inResult > inBase ? juce::jmax (inResult, inMine) : juce::jmax (0, inResult + delta);
-
-        for (int i = (int) current.size(); --i >= 0 && inResult > wanted;)
+        for (const auto& child : tree)
         {
-            if (sameTree (current[(size_t) i], entry))
-            {
-                result.removeChild (current[(size_t) i], nullptr);
-                --inResult;
-            }
-        }
+            auto& list = lists[child.getType().toString()];
 
-        for (; inResult < wanted; ++inResult)
-        {
-            const auto last = childrenOfType (result, type);
-            const int at = last.empty() ? -1 : result.indexOf (last.back()) + 1;
-            result.addChild (entry.createCopy(), at, nullptr);
+            if (list.empty())
+                types.push_back (child.getType());
+
+            list.push_back (child);
         }
     }
-}
 
-// The position in `list` of the first entry with this content; -1 when none has it.
-int indexByContent (const std::vector<juce::ValueTree>& list, const juce::ValueTree& entry)
+    const std::vector<juce::ValueTree>& of (const juce::Identifier& type) const
+    {
+        static const std::vector<juce::ValueTree> none;
+        const auto found = lists.find (type.toString());
+        return found != lists.end() ? found->second : none;
+    }
+
+    std::unordered_map<juce::String, std::vector<juce::ValueTree>> lists;
+    std::vector<juce::Identifier> types;
+};
+
+// What a list of children of one type becomes: a place for each child it had (an invalid tree
+// where that child was removed), then the children added, which go right after the child in
+// place `addedAfter` (-1: after all the node's children).
+struct MergedList
 {
-    for (size_t i = 0; i < list.size(); ++i)
-        if (sameTree (list[i], entry))
-            return (int) i;
+    std::vector<juce::ValueTree> entries;
+    int addedAfter = -1;
+};
+
+int lastInPlace (const std::vector<juce::ValueTree>& entries)
+{
+    for (auto i = (int) entries.size(); --i >= 0;)
+        if (entries[(size_t) i].isValid())
+            return i;
 
     return -1;
 }
 
-// When `mine` put the entries it kept from `base` in another order (a shortcut moved), the
-// entries of `result` that `mine` holds take `mine`'s order, in the places they hold; entries
-// only the other side has stay where they are.
-void followOrder (juce::ValueTree& result, const juce::Identifier& type, const std::vector<juce::ValueTree>& base, const std::vector<juce::ValueTree>& mine)
+// A list of children of one type to which `mine` added or from which it removed entries: each
+// entry's count changes in the list as it changed from `base` to `mine`, entry by entry in the
+// order `mine`, then `base`, first hold them. An entry the other side added as well is not
+// doubled. Those removed are the last of their content; those added follow the list's last
+// child as it stands at the first addition.
+MergedList mergeList (std::vector<juce::ValueTree> list, const std::vector<juce::ValueTree>& base, const std::vector<juce::ValueTree>& mine)
 {
+    struct Entry
+    {
+        juce::ValueTree first; // as `mine`, or else `base`, first holds it
+        int inBase = 0, inMine = 0;
+        std::vector<size_t> places; // in the list
+    };
+
+    std::unordered_map<std::string, Entry> byContent;
+    std::vector<Entry*> distinct;
+
+    for (const auto* side : { &mine, &base })
+    {
+        for (const auto& tree : *side)
+        {
+            auto& entry = byContent[contentOf (tree)];
+
+            if (! entry.first.isValid())
+            {
+                entry.first = tree;
+                distinct.push_back (&entry);
+            }
+
+            ++(side == &mine ? entry.inMine : entry.inBase);
+        }
+    }
+
+    for (size_t i = 0; i < list.size(); ++i)
+        if (const auto found = byContent.find (contentOf (list[i])); found != byContent.end())
+            found->second.places.push_back (i);
+
+    const auto kept = list.size();
+    MergedList merged { std::move (list) };
+
+    for (const auto* entry : distinct)
+    {
+        const int delta = entry->inMine - entry->inBase;
+
+        if (delta == 0)
+            continue;
+
+        int inResult = (int) entry->places.size();
+        const int wanted = delta > 0 && inResult > entry->inBase ? juce::jmax (inResult, entry->inMine) : juce::jmax (0, inResult + delta);
+
+        for (; inResult > wanted; --inResult)
+            merged.entries[entry->places[(size_t) inResult - 1]] = {};
+
+        for (; inResult < wanted; ++inResult)
+        {
+            if (merged.entries.size() == kept) // the first added: after the last child left now
+                merged.addedAfter = lastInPlace (merged.entries);
+
+            merged.entries.push_back (entry->first.createCopy());
+        }
+    }
+
+    return merged;
+}
+
+// When `mine` put the entries it kept from `base` in another order (a shortcut moved), the
+// entries of the list that `mine` holds take `mine`'s order, in the places they hold; entries
+// only the other side has stay where they are.
+void followOrder (std::vector<juce::ValueTree>& list, const std::vector<juce::ValueTree>& base, const std::vector<juce::ValueTree>& mine)
+{
+    std::unordered_map<std::string, int> rankInMine; // the first place of each content
+
+    for (size_t i = 0; i < mine.size(); ++i)
+        rankInMine.emplace (contentOf (mine[i]), (int) i);
+
+    const auto rankOf = [&rankInMine] (const juce::ValueTree& entry)
+    {
+        const auto found = rankInMine.find (contentOf (entry));
+        return found != rankInMine.end() ? found->second : -1;
+    };
+
     std::vector<int> keptInBaseOrder;
 
     for (const auto& entry : base)
-        if (const int rank = indexByContent (mine, entry); rank >= 0)
+        if (const int rank = rankOf (entry); rank >= 0)
             keptInBaseOrder.push_back (rank);
 
     if (std::is_sorted (keptInBaseOrder.begin(), keptInBaseOrder.end()))
         return;
 
-    std::vector<juce::ValueTree> wanted;
+    std::vector<size_t> places;
     std::vector<std::pair<int, juce::ValueTree>> ranked;
 
-    for (const auto& child : result)
+    for (size_t i = 0; i < list.size(); ++i)
     {
-        wanted.push_back (child);
-
-        if (child.hasType (type))
-            if (const int rank = indexByContent (mine, child); rank >= 0)
-                ranked.emplace_back (rank, child);
+        if (list[i].isValid())
+        {
+            if (const int rank = rankOf (list[i]); rank >= 0)
+            {
+                places.push_back (i);
+                ranked.emplace_back (rank, list[i]);
+            }
+        }
     }
 
     std::stable_sort (ranked.begin(), ranked.end(), [] (const auto& a, const auto& b)
                       { return a.first < b.first; });
 
-    for (size_t i = 0, k = 0; i < wanted.size(); ++i)
-        if (wanted[i].hasType (type) && indexByContent (mine, wanted[i]) >= 0)
-            wanted[i] = ranked[k++].second;
-
-    for (int i = 0; i < (int) wanted.size(); ++i)
-        result.moveChild (result.indexOf (wanted[(size_t) i]), i, nullptr);
+    for (size_t k = 0; k < places.size(); ++k)
+        list[places[k]] = ranked[k].second;
 }
+
+// The children of a node being merged. ValueTree shifts the children after a place at each
+// insertion, removal or move, so the changes are gathered here and the node's child list is set
+// once at the end. Each type's children change once, in the places they hold (other types leave
+// them where they are), with the children added after one of them or after all the children.
+class MergedChildren
+{
+public:
+    explicit MergedChildren (const juce::ValueTree& node)
+    {
+        for (const auto& child : node)
+        {
+            placesByType[child.getType().toString()].push_back (inPlace.size());
+            inPlace.push_back (child);
+        }
+
+        after.resize (inPlace.size());
+    }
+
+    // The type's children, in order.
+    std::vector<juce::ValueTree> ofType (const juce::Identifier& type) const
+    {
+        std::vector<juce::ValueTree> children;
+
+        for (const auto place : placesOf (type))
+            children.push_back (inPlace[place]);
+
+        return children;
+    }
+
+    // The type's children become the list's entries: the first in the type's places, in turn.
+    void set (const juce::Identifier& type, const MergedList& list)
+    {
+        const auto& places = placesOf (type);
+
+        for (size_t k = 0; k < list.entries.size(); ++k)
+        {
+            if (k < places.size())
+                inPlace[places[k]] = list.entries[k];
+            else
+                (list.addedAfter >= 0 ? after[places[(size_t) list.addedAfter]] : atEnd).push_back (list.entries[k]);
+        }
+    }
+
+    void append (const juce::ValueTree& child)
+    {
+        atEnd.push_back (child);
+    }
+
+    void remove (const juce::Identifier& type)
+    {
+        for (const auto place : placesOf (type))
+            inPlace[place] = {};
+    }
+
+    // Gives the node these children, leaving in place those before the first change.
+    void applyTo (juce::ValueTree& node) const
+    {
+        std::vector<juce::ValueTree> children;
+
+        for (size_t i = 0; i < inPlace.size(); ++i)
+        {
+            if (inPlace[i].isValid())
+                children.push_back (inPlace[i]);
+
+            children.insert (children.end(), after[i].begin(), after[i].end());
+        }
+
+        children.insert (children.end(), atEnd.begin(), atEnd.end());
+
+        int unchanged = 0;
+
+        while (unchanged < node.getNumChildren() && (size_t) unchanged < children.size() && node.getChild (unchanged) == children[(size_t) unchanged])
+            ++unchanged;
+
+        while (node.getNumChildren() > unchanged)
+            node.removeChild (node.getNumChildren() - 1, nullptr);
+
+        for (auto i = (size_t) unchanged; i < children.size(); ++i)
+            node.appendChild (children[i], nullptr);
+    }
+
+private:
+    const std::vector<size_t>& placesOf (const juce::Identifier& type) const
+    {
+        static const std::vector<size_t> none;
+        const auto found = placesByType.find (type.toString());
+        return found != placesByType.end() ? found->second : none;
+    }
+
+    std::vector<juce::ValueTree> inPlace; // the node's children, invalid where one was removed
+    std::vector<std::vector<juce::ValueTree>> after; // children added right after each place
+    std::vector<juce::ValueTree> atEnd; // children added after them all
+    std::unordered_map<juce::String, std::vector<size_t>> placesByType;
+};
 
 // Entries whose identity is what they hold: a folder shortcut is its path and name, wherever it
 // stands in its list, and another instance may have added or removed shortcuts anywhere, so
@@ -238,22 +425,26 @@ void mergeInto (juce::ValueTree& result, const juce::ValueTree& base, const juce
         if (! mine.hasProperty (base.getPropertyName (i)))
             result.removeProperty (base.getPropertyName (i), nullptr);
 
-    juce::Array<juce::Identifier> types;
+    const ChildrenByType baseChildren (base), mineChildren (mine);
+    auto types = mineChildren.types;
 
-    for (const auto* tree : { &mine, &base })
-        for (const auto& child : *tree)
-            types.addIfNotAlreadyThere (child.getType());
+    for (const auto& type : baseChildren.types)
+        if (mineChildren.of (type).empty())
+            types.push_back (type);
+
+    MergedChildren children (result);
 
     for (const auto& type : types)
     {
-        const auto inBase = childrenOfType (base, type);
-        const auto inMine = childrenOfType (mine, type);
-        auto inResult = childrenOfType (result, type);
+        const auto& inBase = baseChildren.of (type);
+        const auto& inMine = mineChildren.of (type);
+        auto inResult = children.ofType (type);
 
         if (matchedByContent (type))
         {
-            mergeList (result, type, inBase, inMine);
-            followOrder (result, type, inBase, inMine);
+            auto merged = mergeList (std::move (inResult), inBase, inMine);
+            followOrder (merged.entries, inBase, inMine);
+            children.set (type, merged);
         }
         else if (inBase.size() == inMine.size())
         {
@@ -270,15 +461,17 @@ void mergeInto (juce::ValueTree& result, const juce::ValueTree& base, const juce
         else if (inBase.size() <= 1 && inMine.size() <= 1 && inResult.size() <= 1)
         {
             if (inBase.empty() && inResult.empty())
-                result.appendChild (inMine.front().createCopy(), nullptr);
+                children.append (inMine.front().createCopy());
             else if (inMine.empty() && ! inResult.empty())
-                result.removeChild (inResult.front(), nullptr);
+                children.remove (type);
         }
         else
         {
-            mergeList (result, type, inBase, inMine);
+            children.set (type, mergeList (std::move (inResult), inBase, inMine));
         }
     }
+
+    children.applyTo (result);
 }
 } // namespace
 
