@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -23,6 +27,44 @@ bool pathComesFirst (const juce::File& a, const juce::File& b)
         if (c != d || c == 0)
             return c < d;
     }
+}
+
+// Every folder below the family folder, each listed where it is found but entered only once,
+// by its identity on the drive: a link back into the tree, or links between folders outside
+// it, name an art set once for each folder that holds them and are never walked again, so the
+// walk costs what the real folders hold. Hidden folders are not art sets.
+std::vector<juce::File> findArtFolders (const juce::File& familyFolder)
+{
+    using Identity = std::pair<dev_t, ino_t>;
+    std::set<Identity> entered;
+    std::vector<juce::File> found, toEnter { familyFolder };
+
+    const auto enterOnce = [&entered] (const juce::File& folder)
+    {
+        struct stat info {};
+        return ::stat (folder.getFullPathName().toRawUTF8(), &info) == 0
+            && entered.insert ({ info.st_dev, info.st_ino }).second;
+    };
+
+    while (! toEnter.empty())
+    {
+        const auto folder = toEnter.back();
+        toEnter.pop_back();
+
+        if (! enterOnce (folder))
+            continue;
+
+        auto children = folder.findChildFiles (juce::File::findDirectories | juce::File::ignoreHiddenFiles, false, "*", juce::File::FollowSymlinks::yes);
+        std::sort (children.begin(), children.end(), pathComesFirst);
+
+        for (auto i = children.size(); --i >= 0;)
+        {
+            found.push_back (children.getReference (i));
+            toEnter.push_back (children.getReference (i));
+        }
+    }
+
+    return found;
 }
 } // namespace
 
@@ -159,11 +201,7 @@ void ThemeArt::load (const juce::File& svgFolder)
     if (! familyFolder.isDirectory())
         return;
 
-    std::vector<juce::File> folders;
-
-    for (const auto& entry : juce::RangedDirectoryIterator (familyFolder, true, "*", juce::File::findDirectories, juce::File::FollowSymlinks::noCycles))
-        folders.push_back (entry.getFile());
-
+    auto folders = findArtFolders (familyFolder);
     std::sort (folders.begin(), folders.end(), pathComesFirst);
 
     const auto& fileNames = getFileNames (family);

@@ -17,7 +17,8 @@
     framework's SVG parser only when what the parser will spend on it stays bounded, and a file
     that fails leaves an empty slot.
     File and folder names match without regard to case, found by listing the folder; the
-    folder search does not follow symlink cycles. A missing family gives an empty table, and
+    folder search enters each real folder once, however many links lead to it, and skips
+    hidden folders. A missing family gives an empty table, and
     every lookup out of range gives no drawable instead of indexing past the end.
 */
 

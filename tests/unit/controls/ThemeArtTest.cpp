@@ -529,6 +529,32 @@ TEST (ThemeArt, FolderSearchDoesNotFollowSymlinkCycles)
     EXPECT_EQ (artSetNames (knobs, " "), "Standard Loop");
 }
 
+TEST (ThemeArt, FolderSearchEntersEachRealFolderOnce)
+{
+    // An art set that links to a folder outside the family whose two sub-folders link back to
+    // it: followed at every level, the walk would name about 2^700 art sets before the path
+    // reached its limit. A hidden folder is no art set.
+    ScratchFolder scratch;
+    writeKnobSet (scratch / "SVG", "Standard");
+    writeKnobSet (scratch / "SVG", ".git");
+    const auto outside = scratch / "Outside/B";
+    ASSERT_TRUE (outside.createDirectory());
+
+    const auto link = [] (const juce::File& target, const juce::File& name)
+    {
+        return symlink (target.getFullPathName().toRawUTF8(), name.getFullPathName().toRawUTF8()) == 0;
+    };
+
+    ASSERT_TRUE (link (outside, outside.getChildFile ("a")));
+    ASSERT_TRUE (link (outside, outside.getChildFile ("b")));
+    ASSERT_TRUE (link (outside, scratch / "SVG/Knobs/Linked"));
+
+    ThemeArt knobs (ArtFamily::knobs);
+    knobs.load (scratch / "SVG");
+
+    EXPECT_EQ (artSetNames (knobs, " "), "Linked a b Standard");
+}
+
 TEST (ThemeArt, ReloadingReplacesTheTables)
 {
     ScratchFolder scratch;
