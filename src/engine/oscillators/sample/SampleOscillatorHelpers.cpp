@@ -226,9 +226,8 @@ namespace
     // The cue labels, notes and regions of a "LIST" chunk of type "adtl", stepped through as the
     // reader steps: it goes on while it is before the list's end, to each record's end. At the
     // end of the file every read gives nothing and the position stays: a list that reaches past
-    // the file never ends.
-    // The labels, notes and regions of all the file's lists are counted in cueTexts: the reader
-    // numbers them on from list to list and keeps two to eight metadata texts of each.
+    // the file never ends. The records of all the file's lists are counted in cueTexts: the
+    // reader numbers them on from list to list and keeps two to eight metadata texts of each.
     bool cueTextsFit (juce::InputStream& in, std::int64_t size, std::int64_t listEnd, ReadAgainAllowance& allowance, int& cueTexts)
     {
         while (in.getPosition() < listEnd)
