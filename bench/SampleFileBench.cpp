@@ -4,7 +4,8 @@
 // regions, of which it makes two to eight, all kept with the sample; cue points become slices.
 // Each file is a second of mono audio with the feature at its bound (texts filling the file to
 // 1 MB or 10 MB), loaded into WAVE A as a chosen file is loaded (its metadata read). Reported per
-// case: the wall time of the load, the peak resident memory it added and what it kept. The
+// case: the wall time of the load, the peak resident memory it added (run each case in a process
+// of its own: --benchmark_filter) and the memory it kept allocated. The
 // "over" cases are past the bound, as files made to cost were before it: refused at once.
 // Run: scripts/build.sh bench quarnel_sample_bench && build/bench/bench/quarnel_sample_bench
 
@@ -16,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <malloc.h>
 #include <string>
 
 namespace
@@ -140,6 +142,13 @@ void resetPeak()
     std::ofstream ("/proc/self/clear_refs") << "5";
 }
 
+// Bytes allocated and not yet freed (the resident memory misses what reuses freed blocks).
+std::int64_t allocatedBytes()
+{
+    const auto info = mallinfo2();
+    return (std::int64_t) (info.uordblks + info.hblkhd);
+}
+
 void runCase (benchmark::State& state, const std::string& bytes)
 {
     benchsupport::initialise();
@@ -156,6 +165,7 @@ void runCase (benchmark::State& state, const std::string& bytes)
     {
         benchsupport::pump (1);
         const auto before = benchsupport::residentBytes();
+        const auto allocatedBefore = allocatedBytes();
         resetPeak();
         const auto start = juce::Time::getMillisecondCounterHiRes();
 
@@ -163,7 +173,7 @@ void runCase (benchmark::State& state, const std::string& bytes)
 
         state.SetIterationTime ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0);
         peak = std::max<std::int64_t> (peak, peakBytes() - before);
-        kept = benchsupport::residentBytes() - before;
+        kept = allocatedBytes() - allocatedBefore;
     }
 
     state.counters["peakMB"] = (double) peak / (1024.0 * 1024.0);
