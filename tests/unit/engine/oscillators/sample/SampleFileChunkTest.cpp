@@ -668,7 +668,7 @@ TEST_F (SampleFileWalk, formatAndXmlChunksTheReaderCannotGetThrough)
         { "an iXML and an axml chunk", wavWith ({ chunk ("iXML", bwfXml ("take 1")), chunk ("axml", textBytes ("<ebucore:ebuCoreMain/>")) }), 100 },
         { "two iXML chunks", wavWith ({ chunk ("iXML", bwfXml ("take 1")), chunk ("iXML", bwfXml ("take 2")) }), 0 },
         { "two axml chunks", wavWith ({ chunk ("axml", textBytes ("<a/>")), chunk ("JUNK", filler (4)), chunk ("axml", textBytes ("<b/>")) }), 0 },
-        { "found: two iXML chunks of new names", fuzzFinding ("two-ixml-chunks.wav"), 0 },
+        { "two iXML chunks of new names (the corpus input)", fuzzFinding ("two-ixml-chunks.wav"), 0 },
     });
 }
 
@@ -743,7 +743,7 @@ TEST_F (SampleFileWalk, cuePointsLoopsAndCueTextsUpToTheirBounds)
         { "a count of two billion cue points, the bound present", wavWith ({ cues (2000000000u, maxCuePoints) }), 100 },
         { "a negative count, more than the bound present", wavWith ({ cues (0x80000000u, maxCuePoints + 1) }), 100 },
         { "a cue point more than the bound", wavWith ({ cues (max (maxCuePoints + 1), maxCuePoints + 1) }), 0 },
-        { "found: 1,025 cue points", fuzzFinding ("cue-points-1025.wav"), 0 },
+        { "1,025 cue points (the corpus input)", fuzzFinding ("cue-points-1025.wav"), 0 },
         { "sample loops at the bound", wavWith ({ loops (max (maxSampleLoops), maxSampleLoops) }), 100 },
         { "a sample loop more than the bound", wavWith ({ loops (max (maxSampleLoops + 1), maxSampleLoops + 1) }), 0 },
         { "cue texts at the bound", wavWith ({ texts (maxCueTexts) }), 100 },
