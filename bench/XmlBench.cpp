@@ -5,6 +5,10 @@
 // art. Each shape is the document of 1 MB or 10 MB with the most of its feature the check lets
 // through, text filling the rest. Reported per case: the wall time of the load and the peak
 // resident memory it added.
+// Besides, names/...: a document of the most different names the check lets through, read alone
+// and as the last of 100 documents of other names read one after another (as a theme's art
+// files are at the editor's start), through the parse every reader uses and in a WAV's iXML
+// chunk: the framework keeps every name in one global sorted pool.
 // Run: scripts/build.sh bench quarnel_xml_bench && build/bench/bench/quarnel_xml_bench
 // (--benchmark_filter=<reader>/<shape> for one case).
 
@@ -338,8 +342,71 @@ void runCase (benchmark::State& state, const Reader& reader, const Shape& shape,
         f.deleteFile();
 }
 
+// A document of new element names, as many as the check lets through, in falling order: each
+// goes in at the front of its own names in the pool. The earlier a document in a series, the
+// later its names sort, so that the last one's names go in before all of theirs.
+std::string namesDocument (int document)
+{
+    char prefix[16];
+    std::snprintf (prefix, sizeof (prefix), "n%03d_", 999 - document);
+    std::string text = "<r>";
+
+    for (int i = SafeXml::maxDistinctNames - 2; i >= 0; --i)
+        text += "<" + std::string (prefix) + hex (i) + "/>";
+
+    return text + "</r>";
+}
+
+void runNamesCase (benchmark::State& state, bool inWav, int documentsBefore)
+{
+    benchsupport::initialise();
+    const auto folder = dataFolder().getChildFile ("bench-input");
+    const auto wavFile = folder.getChildFile ("names.wav");
+    const auto last = namesDocument (documentsBefore);
+    const auto lastText = juce::String::fromUTF8 (last.data(), (int) last.size());
+    auto processor = std::make_unique<QuarnelAudioProcessor>();
+    std::int64_t peak = 0;
+
+    if (inWav)
+        writeBytes (wavFile, wavWithIxml (last));
+
+    for (auto _ : state)
+    {
+        // The other documents, read and let go as the art files of one family are.
+        for (int d = 0; d < documentsBefore; ++d)
+        {
+            const auto text = namesDocument (d);
+            benchmark::DoNotOptimize (SafeXml::parse (juce::String::fromUTF8 (text.data(), (int) text.size())));
+        }
+
+        const auto before = benchsupport::residentBytes();
+        resetPeak();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+
+        if (inWav)
+            processor->getOscillator (0)->loadSample (wavFile, true);
+        else
+            benchmark::DoNotOptimize (SafeXml::parse (lastText));
+
+        state.SetIterationTime ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0);
+        peak = std::max<std::int64_t> (peak, peakBytes() - before);
+    }
+
+    state.counters["peakMB"] = (double) peak / (1024.0 * 1024.0);
+    state.counters["accepted"] = SafeXml::mayBeParsed (lastText) ? 1 : 0;
+    state.counters["docMB"] = (double) last.size() / (1024.0 * 1024.0);
+}
+
 const bool registered = []
 {
+    for (const bool inWav : { false, true })
+        for (const int before : { 0, 99 })
+            benchmark::RegisterBenchmark ((std::string ("names/") + (inWav ? "sampleIxml" : "parse") + "/after:" + std::to_string (before)).c_str(),
+                                          [inWav, before] (benchmark::State& state) { runNamesCase (state, inWav, before); })
+                ->UseManualTime()
+                ->Iterations (1)
+                ->Unit (benchmark::kMillisecond);
+
     static const auto shapes = makeShapes();
 
     for (const auto& reader : readers)

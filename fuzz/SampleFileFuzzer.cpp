@@ -1,6 +1,7 @@
 // Sample files: WAV and AIFF audio with their root-note, loop and cue metadata, loaded into
 // WAVE A as the program loads a chosen or dropped file, then played across the keyboard.
-// An input that starts with "FORM" is an AIFF file, any other a WAV file.
+// An input that starts with "FORM" is an AIFF file, one that starts with "fLaC" or "OggS" a
+// FLAC or Ogg Vorbis file (as a preset or a host's state may name one), any other a WAV file.
 
 #include "FuzzSupport.h"
 
@@ -18,9 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     auto& p = fuzzsupport::processor();
     const auto folder = fuzzsupport::scratchFolder();
 
-    const bool aiff = size >= 4 && std::memcmp (data, "FORM", 4) == 0;
-    const auto file = folder.getChildFile (aiff ? "sample.aif" : "sample.wav");
-    folder.getChildFile (aiff ? "sample.wav" : "sample.aif").deleteFile();
+    const auto startsWith = [&] (const char* magic) { return size >= 4 && std::memcmp (data, magic, 4) == 0; };
+    const auto name = startsWith ("FORM") ? "sample.aif" : startsWith ("fLaC") ? "sample.flac" : startsWith ("OggS") ? "sample.ogg" : "sample.wav";
+
+    for (const auto* other : { "sample.aif", "sample.flac", "sample.ogg", "sample.wav" })
+        folder.getChildFile (other).deleteFile();
+
+    const auto file = folder.getChildFile (name);
     fuzzsupport::writeFile (file, data, size);
 
     // The load ends by rebuilding the play buffer from the new audio and its metadata.

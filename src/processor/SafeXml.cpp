@@ -45,6 +45,16 @@ bool isCharacter (juce::uint32 c) noexcept
     return c >= 1 && c <= 0x10ffff && (c < 0xd800 || c > 0xdfff);
 }
 
+// The names of a parsed document go into the framework's global name pool, a sorted array, each
+// new one moving all the names after it; names no longer used leave it only when it is collected,
+// which the framework does at most every 30 seconds. Collected before each document, the pool
+// holds only the names in use, so a document costs what its own names do, however many documents
+// came just before it. (The pool locks itself; no document is read on the audio thread.)
+void collectNamePool()
+{
+    juce::StringPool::getGlobalPool().garbageCollect();
+}
+
 class Scanner
 {
 public:
@@ -428,7 +438,11 @@ bool mayBeParsed (const juce::String& text)
     if (! juce::CharPointer_UTF8::isValidString (raw, (int) std::strlen (raw)))
         return false;
 
-    return Scanner (raw, false).mayBeParsed();
+    if (! Scanner (raw, false).mayBeParsed())
+        return false;
+
+    collectNamePool();
+    return true;
 }
 
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
@@ -444,6 +458,7 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
     if (! scanner.mayBeParsed())
         return {};
 
+    collectNamePool();
     const auto namedType = scanner.getNamedType();
 
     if (namedType.end == 0)

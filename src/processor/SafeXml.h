@@ -54,6 +54,7 @@ constexpr int maxNestingDepth = 256;
 
 // Different element and attribute names in one document: each new one is inserted into the
 // framework's global name pool, a sorted array, at a cost that grows with the pool (506 used).
+// The pool is collected before each document, so that it holds only the names in use.
 constexpr int maxDistinctNames = 4096;
 
 // Attributes of one element: property look-ups and the writer scan an element's list (44 used).
@@ -78,7 +79,8 @@ constexpr juce::int64 maxIndentation = 1 << 22;
 constexpr juce::int64 maxValueCopyBytes = (juce::int64) 1 << 32;
 
 // True when the text may go to the framework's parser as it is (see above): for a text the
-// framework parses itself, so one with any document type declaration is refused.
+// framework parses itself, so one with any document type declaration is refused. Like parse(),
+// it collects the framework's name pool for the parse that follows (see maxDistinctNames).
 bool mayBeParsed (const juce::String& text);
 
 // The document element, or null when the text does not parse or is refused; a document type

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 // A WAV fixture of pseudo-random audio (24-bit), with an optional root note.
@@ -175,6 +177,69 @@ TEST (SampleState, unusableEmbeddedAudioFallsBackToTheFile)
         const auto audio = audioOf (p, 0);
         EXPECT_EQ (audio.samples, 1200);
         EXPECT_EQ (audio.channels, 1);
+        EXPECT_EQ (p.getCustomData().getProperty (ids::SAMPLE_PATH1).toString(), fixture.getFullPathName());
+    }
+}
+
+// Samples are WAV and AIFF files; a preset or a host's state may name any file. A FLAC or Ogg
+// Vorbis file, which the framework's format set would decode at costs no check bounds and with
+// faults in its readers, is refused as an unreadable sample at once: the sample before stays.
+TEST (SampleState, aPresetNamingACompressedFileKeepsTheSample)
+{
+    ScopedTestHome home;
+    QuarnelAudioProcessor p;
+    const auto fixture = writeWav (p.getSamplesFolder().getChildFile ("Mine/fixture.wav"), 1, 1200, 44100.0, 7);
+
+    const auto written = [&home] (juce::AudioFormat&& format, const char* name)
+    {
+        const auto file = home.folder().getChildFile (name);
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (file), 44100, 1, 16, {}, 0));
+        EXPECT_NE (writer, nullptr) << name;
+
+        if (writer != nullptr)
+        {
+            juce::AudioBuffer<float> audio (1, 4410);
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                audio.setSample (0, i, 0.25f + 0.25f * std::sin ((float) i * 0.05f));
+            writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        }
+
+        return file;
+    };
+
+    const auto corpus = juce::File (QUARNEL_TEST_SOURCE_DIR).getSiblingFile ("fuzz").getChildFile ("corpus/fuzz_sample_file");
+
+    struct Case
+    {
+        const char* what;
+        juce::File file;
+    };
+
+    const Case cases[] = {
+        { "FLAC as the framework writes it", written (juce::FlacAudioFormat(), "Tone.flac") },
+        { "Ogg Vorbis as the framework writes it", written (juce::OggVorbisAudioFormat(), "Tone.ogg") },
+        // 98 bytes: frames of 24 bits in a stream whose information says 8 (the reader shifts
+        // each sample past the int's range).
+        { "found: FLAC frames wider than the stream information", corpus.getChildFile ("flac-frames-wider-than-the-stream-information.flac") },
+        // 524 bytes: a chain of an 8-channel and a mono stream (the reader copies 8 channels from
+        // the second's one).
+        { "found: Ogg Vorbis chain of 8 then 1 channels", corpus.getChildFile ("ogg-chain-of-8-then-1-channels.ogg") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (c.file.existsAsFile());
+        post (p, ids::SAMPLE_PATH1, fixture);
+        ASSERT_EQ (audioOf (p, 0).samples, 1200);
+
+        juce::XmlElement preset ("Parameters");
+        preset.createNewChildElement ("CUSTOM_DATA")->setAttribute ("SAMPLE_PATH_RELATIVE1", c.file.getFullPathName());
+        const auto presetFile = home.folder().getChildFile ("Compressed.quarnel");
+        ASSERT_TRUE (preset.writeTo (presetFile));
+        p.loadPresetFile (presetFile);
+
+        EXPECT_EQ (audioOf (p, 0).samples, 1200);
         EXPECT_EQ (p.getCustomData().getProperty (ids::SAMPLE_PATH1).toString(), fixture.getFullPathName());
     }
 }

@@ -70,30 +70,11 @@ int boundedFrameCount (const juce::AudioFormatReader& reader, std::int64_t fileS
     if (frames <= 0)
         return 0;
 
+    // Every frame takes at least a byte, also where a header's sample size comes to less;
+    // samples under a byte still fill a frame of many channels.
     const auto bytes = (std::uint64_t) std::max<std::int64_t> (0, fileSize);
-
-    if (reader.getFormatName() == "WAV file" || reader.getFormatName() == "AIFF file")
-    {
-        // Every frame takes at least a byte, also where a header's sample size comes to less;
-        // samples under a byte still fill a frame of many channels.
-        const auto bytesPerFrame = std::max<std::uint64_t> (1, (std::uint64_t) reader.numChannels * (std::uint64_t) reader.bitsPerSample / 8);
-        frames = std::min (frames, (std::int64_t) (bytes / bytesPerFrame));
-    }
-    else
-    {
-        // A compressed stream (FLAC, Ogg Vorbis) states its length in its header, and a stream
-        // that ends sooner is read on as silence up to that length. Real encoders at their
-        // lowest rate write digital silence at up to: Ogg Vorbis at quality -1 (oggenc) about
-        // 960 frames a byte at any rate and channel count, the framework's writer at its lowest
-        // quality 480; FLAC at its highest compression (flac -8, the framework's writer) 370.
-        // The bound is twice the highest of these, which is also about all that a Vorbis stream
-        // can hold (a block of 4,096 frames in a packet of one byte and its lacing byte). Only a
-        // FLAC file of silence in blocks larger than the format's subset allows (flac --lax,
-        // up to 4,700 frames a byte) holds more; it is read up to the bound.
-        constexpr std::uint64_t maxFramesPerByte = 2048;
-        const auto limit = (std::uint64_t) std::numeric_limits<std::int64_t>::max() / maxFramesPerByte;
-        frames = std::min (frames, (std::int64_t) (std::min (bytes, limit) * maxFramesPerByte));
-    }
+    const auto bytesPerFrame = std::max<std::uint64_t> (1, (std::uint64_t) reader.numChannels * (std::uint64_t) reader.bitsPerSample / 8);
+    frames = std::min (frames, (std::int64_t) (bytes / bytesPerFrame));
 
     const auto channels = std::max<std::int64_t> (1, (std::int64_t) reader.numChannels);
     frames = std::min ({ frames, maxTotalSamples / channels, (std::int64_t) std::numeric_limits<int>::max() });
@@ -141,6 +122,9 @@ namespace
     }
 
     constexpr int maxWavChannels = 128;
+
+    // The framework's uncompressed readers read whole frames through a buffer of this many bytes.
+    constexpr int readBufferBytes = 480 * 3 * 4;
 
     // Where a read of `count` bytes from `position` leaves a file stream of `size` bytes: at most
     // at the end of the file, and at its end for a negative count (the framework's
@@ -202,11 +186,20 @@ namespace
         if (bitsPerSample > 64 && sampleRate == -1 && bytesPerSecond == std::numeric_limits<int>::min())
             return false;
 
+        // The reader's frame, as it works it out: over 64 bits per sample (and a rate other than
+        // 0), the bytes per second over the rate; else the channels times the bits over 8, in 32
+        // unsigned bits. A frame larger than its read buffer makes it read no frame at a time, so
+        // that it never advances.
+        const auto bytesPerFrame = bitsPerSample > 64 && sampleRate != 0 ? bytesPerSecond / sampleRate
+                                                                       : (int) (channels * bitsPerSample / 8);
+
+        if (bytesPerFrame > readBufferBytes)
+            return false;
+
         // An Ogg Vorbis tag: the reader hands the whole file to the Ogg Vorbis reader. Its stream
         // decodes to far more audio than the file's size suggests: a packet of one byte is a
-        // whole block of silence, so 64 kB hold about 2^27 frames. Real encoders write silence at
-        // about half that rate (see boundedFrameCount), so no bound on the length tells such
-        // a file from a real one; WAV files of this kind are not taken.
+        // whole block of silence, so 64 kB hold about 2^27 frames, and no bound on the length
+        // tells such a file from a real one; WAV files of this kind are not taken.
         for (const std::uint16_t oggVorbis : { 0x674f, 0x6750, 0x6751, 0x676f, 0x6770, 0x6771 })
             if (format == oggVorbis)
                 return false;
@@ -216,11 +209,26 @@ namespace
         return channels <= (unsigned int) maxWavChannels;
     }
 
+    // The records of 24 bytes (cue points, sample loops) the reader makes metadata of, from a chunk
+    // of `length` bytes whose count stands `countOffset` bytes into it and whose records follow
+    // its first `headerBytes`: the stated count as an int (a negative one gives none), up to the
+    // records the chunk holds.
+    std::int64_t recordsRead (juce::InputStream& in, std::uint32_t length, int countOffset, std::uint32_t headerBytes)
+    {
+        if (length < headerBytes)
+            return 0;
+
+        in.skipNextBytes (countOffset);
+        const auto stated = in.readInt();
+        return std::max<std::int64_t> (0, std::min<std::int64_t> (stated, (length - headerBytes) / 24));
+    }
+
     // The cue labels, notes and regions of a "LIST" chunk of type "adtl", stepped through as the
     // reader steps: it goes on while it is before the list's end, to each record's end. At the
     // end of the file every read gives nothing and the position stays: a list that reaches past
-    // the file never ends.
-    bool cueTextsFit (juce::InputStream& in, std::int64_t size, std::int64_t listEnd, ReadAgainAllowance& allowance)
+    // the file never ends. The records of all the file's lists are counted in cueTexts: the
+    // reader numbers them on from list to list and keeps two to eight metadata texts of each.
+    bool cueTextsFit (juce::InputStream& in, std::int64_t size, std::int64_t listEnd, ReadAgainAllowance& allowance, int& cueTexts)
     {
         while (in.getPosition() < listEnd)
         {
@@ -253,6 +261,9 @@ namespace
 
             if (textLength.has_value())
             {
+                if (++cueTexts > maxCueTexts)
+                    return false;
+
                 readPast (in, size, *textLength);
 
                 if (! allowance.take (in.getPosition(), std::min<std::int64_t> (recordEnd, listEnd)))
@@ -280,6 +291,7 @@ namespace
         std::int64_t rf64DataLength = 0;
         const auto firstChunkType = (std::uint32_t) in.readInt();
         const bool rf64 = firstChunkType == fourCC ("RF64");
+        int cueTexts = 0, xmlChunkTypes = 0;
 
         if (rf64)
             in.skipNextBytes (4);
@@ -335,11 +347,27 @@ namespace
                 // Allocated at the claimed length before the body is read.
                 if ((std::int64_t) length > size - bodyStart)
                     return false;
+
+                // The reader keeps six metadata texts of each cue point and sample loop.
+                if (type == fourCC ("cue ") && recordsRead (in, length, 0, 4) > maxCuePoints)
+                    return false;
+
+                if (type == fourCC ("smpl") && recordsRead (in, length, 28, 36) > maxSampleLoops)
+                    return false;
             }
             else if (type == fourCC ("axml") || type == fourCC ("iXML"))
             {
                 // Read up to the end of the file and parsed as XML: a text the parser cannot
-                // get through (see SafeXml) is refused as a document would be.
+                // get through (see SafeXml) is refused as a document would be. The reader parses
+                // every such chunk and takes its few texts from each, a later one over an earlier
+                // one; writers put one of each kind in a file. Every document adds its names to
+                // the framework's global name pool, so a second of a kind is not taken.
+                const auto kind = type == fourCC ("iXML") ? 1 : 2;
+
+                if ((xmlChunkTypes & kind) != 0)
+                    return false;
+
+                xmlChunkTypes |= kind;
                 juce::MemoryBlock text;
                 in.readIntoMemoryBlock (text, (ssize_t) length);
 
@@ -349,7 +377,7 @@ namespace
             else if (type == fourCC ("LIST"))
             {
                 // Information texts ("INFO") are read within the list, 8 bytes or more a step.
-                if ((std::uint32_t) in.readInt() == fourCC ("adtl") && ! cueTextsFit (in, size, chunkEnd, allowance))
+                if ((std::uint32_t) in.readInt() == fourCC ("adtl") && ! cueTextsFit (in, size, chunkEnd, allowance, cueTexts))
                     return false;
             }
             else if (type == fourCC ("acid") || type == fourCC ("Trkn"))
@@ -585,14 +613,10 @@ bool metadataChunksFitFile (const juce::File& file)
 
 bool framesFitTheReader (const juce::AudioFormatReader& reader) noexcept
 {
-    if (reader.getFormatName() != "WAV file" && reader.getFormatName() != "AIFF file")
-        return true;
-
     // The AIFF reader takes both numbers from signed 16-bit fields: a negative one arrives as
     // nearly 2^32, and their product needs all 64 bits.
-    constexpr std::uint64_t readBufferBytes = 480 * 3 * 4;
     const auto bytesPerFrame = (std::uint64_t) reader.numChannels * (std::uint64_t) reader.bitsPerSample / 8;
-    return bytesPerFrame >= 1 && bytesPerFrame <= readBufferBytes;
+    return bytesPerFrame >= 1 && bytesPerFrame <= (std::uint64_t) readBufferBytes;
 }
 
 int clampedLength (const juce::AudioFormatReader& reader) noexcept

@@ -21,9 +21,9 @@ int toIntSaturated (double value) noexcept;
 // or above the oscillator's maximum.
 int saneSampleRate (double rate) noexcept;
 
-// The reader's length in frames, limited to what a file of this size can hold (an uncompressed
-// WAV or AIFF file a frame in its frame's bytes, a compressed FLAC or Ogg Vorbis file 2,048
-// frames a byte), to maxTotalSamples over all channels and to the int range.
+// The WAV or AIFF reader's length in frames, limited to what a file of this size can hold (a
+// frame in its frame's bytes, at least one), to maxTotalSamples over all channels and to the int
+// range.
 int boundedFrameCount (const juce::AudioFormatReader& reader, std::int64_t fileSize, std::int64_t maxTotalSamples) noexcept;
 
 // The fine tune, in semitones, that a sampler chunk's pitch fraction (the text of
@@ -60,17 +60,29 @@ MetadataLoop readMetadataLoop (const juce::StringPairArray& metadata, double len
 //   the reader read the file more than twice over, and loop categories it would step past;
 // - an XML text ("axml", "iXML") the framework's parser cannot end, overflows the stack on or
 //   reads past the end of (one that is not well-formed UTF-8 among them);
-// - a format chunk of more than 128 channels, or one whose numbers make the reader divide the
-//   lowest int by -1; an RF64 data length that overflows the reader's arithmetic;
+// - more cue points or sample loops in a chunk than maxCuePoints and maxSampleLoops, more cue
+//   labels, notes and regions in all than maxCueTexts; a second "iXML" or "axml" chunk;
+// - a format chunk of more than 128 channels, one whose numbers make the reader divide the
+//   lowest int by -1, or one that gives the reader a frame larger than its read buffer (5,760
+//   bytes, which it then never steps through); an RF64 data length that overflows the reader's
+//   arithmetic;
 // - a format chunk of an Ogg Vorbis tag, which hands the file to the Ogg Vorbis reader: such a
 //   stream may decode to far more audio than any bound on its size lets real files keep.
 // Any other file (another format, one that cannot be opened) gives true: the reader decides.
 bool metadataChunksFitFile (const juce::File& file);
 
-// False when the framework's uncompressed (WAV, AIFF) reader cannot step through the reader's
-// frames: it reads whole frames through a buffer of 5,760 bytes, so a frame under a byte (an
-// AIFF header may say 1 to 7 bits per sample) divides by zero and a frame over the buffer
-// (thousands of channels) never advances. Any other reader gives true.
+// What a WAV file's metadata may hold of what the reader makes several metadata texts of, each
+// kept with the sample. Cue points become slices: a slice file holds 64, the chain map plays 92
+// (notes 36 to 127). The program reads the first sample loop; the framework's writer keeps 64.
+// Cue texts: a label, a note and a region for each cue point.
+constexpr int maxCuePoints = 1024;
+constexpr int maxSampleLoops = 1024;
+constexpr int maxCueTexts = 3 * maxCuePoints;
+
+// False when the framework's WAV or AIFF reader cannot step through the reader's frames: it
+// reads whole frames through a buffer of 5,760 bytes, so a frame under a byte (an AIFF header
+// may say 1 to 7 bits per sample) divides by zero and a frame over the buffer (thousands of
+// channels) never advances.
 bool framesFitTheReader (const juce::AudioFormatReader& reader) noexcept;
 
 // The reader's length in frames limited to 0 .. the int range.

@@ -186,7 +186,19 @@ std::unique_ptr<juce::AudioFormatReader> ZQ_SampleOscillator::createReader (cons
     if (! file.existsAsFile() || ! metadataChunksFitFile (file))
         return {};
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+    // Samples are WAV and AIFF files, and only those readers of the format set are handed one:
+    // another (a FLAC or Ogg Vorbis file a preset or a host's state names) is unreadable.
+    auto* format = formatManager.findFormatForFileExtension (file.getFileExtension());
+
+    if (dynamic_cast<juce::WavAudioFormat*> (format) == nullptr && dynamic_cast<juce::AiffAudioFormat*> (format) == nullptr)
+        return {};
+
+    auto stream = file.createInputStream();
+
+    if (stream == nullptr)
+        return {};
+
+    std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.release(), true));
 
     if (reader != nullptr && ! framesFitTheReader (*reader))
         return {};

@@ -634,6 +634,13 @@ TEST_F (SampleFileWalk, formatAndXmlChunksTheReaderCannotGetThrough)
     expectLoads ({
         { "over 64 bits a sample, a rate of -1 and the lowest int of bytes a second: the reader divides them",
           riffFile ({ pcmFormat (-1, 0x80000000u, 65), pcmData (100) }), 0 },
+        // Over 64 bits a sample, the reader's frame is the bytes a second over the rate: here
+        // 2^29 + 1 bytes, whose 8-fold wraps in 32 bits to a sample size of 8 bits. It reads no
+        // frame at a time through its buffer and never ends.
+        { "found: a frame of 512 MB from the bytes a second over the rate, its sample size wrapped to 8 bits",
+          fuzzFinding ("wav-bits-over-64-frame-of-512MB.wav"), 0 },
+        { "the same frame from a second format chunk after the data",
+          riffFile ({ pcmFormat(), pcmData (100), pcmFormat (1, 0x20000001u, 65) }), 0 },
         { "RF64 data length at the top of 64 bits", rf64File ({ pcmFormat(), pcmData (100) }, std::numeric_limits<juce::int64>::max()), 0 },
         // The data's body starts at byte 80 (the header 12 bytes, ds64 36, the format 24, the data
         // chunk's header 8): an odd length of 2^63 - 81 reaches past the top with its pad byte.
@@ -653,6 +660,15 @@ TEST_F (SampleFileWalk, formatAndXmlChunksTheReaderCannotGetThrough)
         { "iXML as a recorder writes it", wavWith ({ chunk ("iXML", bwfXml ("take 1")) }), 100 },
         { "iXML in UTF-8", wavWith ({ chunk ("iXML", bwfXml (juce::String::fromUTF8 ("caf\xc3\xa9 au lait"))) }), 100 },
         { "iXML padded with zero bytes", wavWith ({ chunk ("iXML", joined ({ bwfXml ("take 2"), juce::MemoryBlock (6, true) })) }), 100 },
+        { "over 64 bits a sample, 2 bytes a frame from the bytes a second over the rate: read as 16 bits",
+          riffFile ({ pcmFormat (44100, 88200, 65), pcmData (100) }), 100 },
+
+        // Each XML chunk is parsed and adds its names to the framework's global pool: one of each
+        // kind is taken.
+        { "an iXML and an axml chunk", wavWith ({ chunk ("iXML", bwfXml ("take 1")), chunk ("axml", textBytes ("<ebucore:ebuCoreMain/>")) }), 100 },
+        { "two iXML chunks", wavWith ({ chunk ("iXML", bwfXml ("take 1")), chunk ("iXML", bwfXml ("take 2")) }), 0 },
+        { "two axml chunks", wavWith ({ chunk ("axml", textBytes ("<a/>")), chunk ("JUNK", filler (4)), chunk ("axml", textBytes ("<b/>")) }), 0 },
+        { "two iXML chunks of new names (the corpus input)", fuzzFinding ("two-ixml-chunks.wav"), 0 },
     });
 }
 
@@ -684,6 +700,54 @@ TEST_F (SampleFileWalk, anOggVorbisFormatIsRefused)
         // stereo frames. Read, it took 3 s and 1.9 GB here; as the default preset's sample, the
         // program passed 3.6 GB and was still busy after 90 s.
         { "found: an Ogg Vorbis stream of one-byte packets in a WAV file", fuzzFinding ("ogg-vorbis-in-wav-of-one-byte-packets.wav"), 0 },
+    });
+}
+
+// The reader makes six metadata texts of each cue point and sample loop a chunk holds (up to
+// the count it states), two to eight of each cue label, note and region, and the program keeps
+// them with the sample; cue points become slices. Each is taken up to its bound.
+TEST_F (SampleFileWalk, cuePointsLoopsAndCueTextsUpToTheirBounds)
+{
+    using SampleOscillatorHelpers::maxCuePoints;
+    using SampleOscillatorHelpers::maxCueTexts;
+    using SampleOscillatorHelpers::maxSampleLoops;
+
+    const auto cues = [] (juce::uint32 stated, int present)
+    { return chunk ("cue ", joined ({ littleEndian ({ stated }), juce::MemoryBlock ((size_t) present * 24, true) })); };
+
+    const auto loops = [] (juce::uint32 stated, int present)
+    {
+        juce::MemoryBlock header (36, true);
+        static_cast<juce::uint32*> (header.getData())[7] = juce::ByteOrder::swapIfBigEndian (stated);
+        return chunk ("smpl", joined ({ header, juce::MemoryBlock ((size_t) present * 24, true) }));
+    };
+
+    // Labels, notes and regions in turn, in two lists.
+    const auto texts = [] (int count)
+    {
+        std::vector<juce::MemoryBlock> first, second;
+        for (int i = 0; i < count; ++i)
+        {
+            auto& list = i < count / 2 ? first : second;
+            const auto cue = (juce::uint32) i / 3;
+            list.push_back (i % 3 == 0 ? cueText ("labl", cue, "label") : i % 3 == 1 ? cueText ("note", cue, "note")
+                                                                               : chunk ("ltxt", joined ({ littleEndian ({ cue, 10, 0x20676e72, 0, 0 }), textBytes ("rgn"), juce::MemoryBlock (1, true) })));
+        }
+        return joined ({ cueList (first), cueList (second) });
+    };
+
+    const auto max = [] (int bound) { return (juce::uint32) bound; };
+
+    expectLoads ({
+        { "cue points at the bound", wavWith ({ cues (max (maxCuePoints), maxCuePoints) }), 100 },
+        { "a count of two billion cue points, the bound present", wavWith ({ cues (2000000000u, maxCuePoints) }), 100 },
+        { "a negative count, more than the bound present", wavWith ({ cues (0x80000000u, maxCuePoints + 1) }), 100 },
+        { "a cue point more than the bound", wavWith ({ cues (max (maxCuePoints + 1), maxCuePoints + 1) }), 0 },
+        { "1,025 cue points (the corpus input)", fuzzFinding ("cue-points-1025.wav"), 0 },
+        { "sample loops at the bound", wavWith ({ loops (max (maxSampleLoops), maxSampleLoops) }), 100 },
+        { "a sample loop more than the bound", wavWith ({ loops (max (maxSampleLoops + 1), maxSampleLoops + 1) }), 0 },
+        { "cue texts at the bound", wavWith ({ texts (maxCueTexts) }), 100 },
+        { "a cue text more than the bound, counted over both lists", wavWith ({ texts (maxCueTexts + 1) }), 0 },
     });
 }
 

@@ -7,8 +7,6 @@
 
 #include "engine/oscillators/sample/SliceFileRecord.h"
 
-#include <ogg/ogg.h>
-
 #include <cmath>
 #include <cstring>
 
@@ -433,90 +431,6 @@ TEST_F (SampleOscillatorLoading, hostileWavHeadersAreBounded)
     EXPECT_EQ (osc->getSampleLength(), 1);
     EXPECT_EQ (waveMode(), ZQ_SampleOscillator::cycle);
     EXPECT_NEAR (playBuffer->getSample (0, 0), 0.9f, 1.0e-6f);
-}
-
-// A compressed file (FLAC or Ogg Vorbis, as a preset or a host's state may name one) states its
-// length in its header, and a stream that ends sooner is read on as silence up to that length.
-// The length is held to 2,048 frames a byte of the file: twice what real encoders write for
-// silence at their lowest rate.
-TEST_F (SampleOscillatorLoading, compressedFilesAreHeldToWhatTheirSizeCanHold)
-{
-    // A tenth of a second of a tone, then 8 s of silence (so that the Ogg Vorbis stream takes
-    // two pages: the reader counts the length from the first page's position to the last's).
-    // The tone stays above zero: the framework's FLAC reader shifts each sample left, which the
-    // sanitizer build reports for a negative one.
-    constexpr int toneFrames = 4410, frames = toneFrames + 8 * 44100;
-
-    const auto writeTone = [this] (juce::AudioFormat&& format, const juce::String& name, int quality)
-    {
-        const auto file = folder.getChildFile (name);
-        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (file), 44100, 1, 16, {}, quality));
-        EXPECT_NE (writer, nullptr) << name;
-
-        if (writer != nullptr)
-        {
-            juce::AudioBuffer<float> audio (1, frames);
-            audio.clear();
-            for (int i = 0; i < toneFrames; ++i)
-                audio.setSample (0, i, 0.25f + 0.25f * std::sin ((float) i * 0.05f));
-            writer->writeFromAudioSampleBuffer (audio, 0, frames);
-        }
-
-        return file;
-    };
-
-    const auto flac = writeTone (juce::FlacAudioFormat(), "Tone.flac", 8);
-    const auto ogg = writeTone (juce::OggVorbisAudioFormat(), "Tone.ogg", 0);
-
-    for (const auto& file : { flac, ogg })
-    {
-        osc->loadSample (file, true);
-        EXPECT_EQ (osc->getSampleLength(), frames) << file.getFileName();
-    }
-
-    // The same files claiming 2^32 - 1 frames: FLAC in its stream information, Ogg Vorbis in the
-    // position of its last page (its checksum made anew).
-    juce::MemoryBlock bytes;
-    flac.loadFileAsData (bytes);
-    auto* flacBytes = static_cast<juce::uint8*> (bytes.getData());
-    ASSERT_TRUE (bytes.getSize() > 42 && std::memcmp (flacBytes, "fLaC", 4) == 0 && (flacBytes[4] & 0x7f) == 0);
-    flacBytes[21] &= 0xf0; // the top 4 of the count's 36 bits
-    for (int i = 22; i < 26; ++i)
-        flacBytes[i] = 0xff;
-    const auto lyingFlac = folder.getChildFile ("Lying.flac");
-    lyingFlac.replaceWithData (bytes.getData(), bytes.getSize());
-
-    bytes.reset();
-    ogg.loadFileAsData (bytes);
-    auto* oggBytes = static_cast<unsigned char*> (bytes.getData());
-    size_t last = bytes.getSize() - 27;
-    while (last > 0 && std::memcmp (oggBytes + last, "OggS", 4) != 0)
-        --last;
-    ASSERT_GT (last, 0u);
-    ogg_page page {};
-    page.header = oggBytes + last;
-    page.header_len = 27 + oggBytes[last + 26];
-    page.body = page.header + page.header_len;
-    page.body_len = (long) bytes.getSize() - (long) last - page.header_len;
-    for (int i = 6; i < 14; ++i)
-        oggBytes[last + (size_t) i] = i < 10 ? 0xff : 0;
-    ogg_page_checksum_set (&page);
-    const auto lyingOgg = folder.getChildFile ("Lying.ogg");
-    lyingOgg.replaceWithData (bytes.getData(), bytes.getSize());
-
-    for (const auto& file : { lyingFlac, lyingOgg })
-    {
-        SCOPED_TRACE (file.getFileName().toStdString());
-        osc->loadSample (file, true);
-        EXPECT_EQ (osc->getSampleLength(), (int) (file.getSize() * 2048));
-        EXPECT_EQ (customData[ids::SAMPLE_PATH1].toString(), file.getFullPathName());
-
-        // The tone, then silence.
-        const auto& audio = osc->getLoadedAudio();
-        ASSERT_EQ (audio.getNumSamples(), osc->getSampleLength());
-        EXPECT_GT (audio.getMagnitude (0, 0, toneFrames), 0.5f);
-        EXPECT_EQ (audio.getMagnitude (0, toneFrames + 4096, audio.getNumSamples() - toneFrames - 4096), 0.0f);
-    }
 }
 
 //==============================================================================
