@@ -75,6 +75,22 @@ public:
     static constexpr juce::int64 maxShapePathElements = 32'000;
     static constexpr juce::int64 maxShapeStrokeSegments = 32'000;
 
+    // Values the parser reads whole pass only in the form art writes them (it splits colour
+    // functions and transform lists into tokens at a cost that grows with the square of their
+    // separators, and compares a reference's id with the id of every element its search
+    // passes), and are then paid for by their length each time the parser reads them: where an
+    // element inherits them, and where a <use> reaches them.
+    // - a colour: a name, #hex, or rgb(), rgba(), hsl() or hsla() of three or four numbers,
+    //   within maxColourLength characters, or a url reference perhaps followed by one of these;
+    static constexpr int maxColourLength = 64;
+    // - a reference (url(#id), xlink:href="#id"): an id of at most maxIdLength characters;
+    static constexpr int maxIdLength = 256;
+    // - a transform list: at most maxTransformFunctions of matrix, translate, scale, rotate,
+    //   skewX and skewY, each with the numbers it takes, within maxTransformLength bytes;
+    static constexpr int maxTransformFunctions = 16;
+    static constexpr int maxTransformLength = 1024;
+    // - preserveAspectRatio: an alignment, perhaps with meet or slice.
+
     // True when the document (whose root is an <svg> element) may go to the framework's SVG
     // parser.
     static bool allows (const juce::XmlElement& svg);
