@@ -796,7 +796,7 @@ private:
     juce::String tagOf (const Node& xml)
     {
         auto tag = xml->getTagNameWithoutNamespace();
-        spendWork (tag.getNumBytesAsUTF8());
+        spendWork (tagCharacterWork * (juce::int64) xml->getTagName().getNumBytesAsUTF8());
         return tag;
     }
 
@@ -805,8 +805,9 @@ private:
     // build (measured with bench/ArtBench.cpp, each kind at the work bound): an element passed
     // by an id search, a style lookup's step up to the element above, a child added beside
     // another, a character of a transform list copied for each of its entries, a character of a
-    // class name or an id compared, a colour read (its tokens, or the search of the colour names).
-    static constexpr juce::int64 searchStepWork = 16, styleStepWork = 24, childWork = 4, transformCharacterWork = 6, compareWork = 2, colourWork = 64;
+    // class name or an id compared, a character of a tag name copied, a colour read (its tokens,
+    // or the search of the colour names).
+    static constexpr juce::int64 searchStepWork = 16, styleStepWork = 24, childWork = 4, transformCharacterWork = 6, compareWork = 2, tagCharacterWork = 4, colourWork = 64;
 
     // One level deeper in the parser's recursion: into an element, or into the search for one.
     struct Level
