@@ -57,9 +57,12 @@ public:
         return p != start;
     }
 
-    // sign? (digits ("." digits?)? | "." digits) exponent?
+    // sign? (digits ("." digits?)? | "." digits) exponent?, of at most maxNumberLength
+    // characters.
     bool readNumber()
     {
+        const auto start = p;
+
         if (isSign (*p))
             ++p;
 
@@ -89,7 +92,7 @@ public:
             }
         }
 
-        return true;
+        return p.getAddress() - start.getAddress() <= SvgArtCheck::maxNumberLength;
     }
 
     // Letters (ASCII), perhaps none.
@@ -413,25 +416,6 @@ bool nextNumber (CharPointer& text, juce::String& value, bool allowUnits)
 
     text = s;
     return true;
-}
-
-bool nextCoord (const State& state, CharPointer& s, float& value, bool allowUnits, bool isX)
-{
-    juce::String number;
-
-    if (! nextNumber (s, number, allowUnits))
-    {
-        value = 0;
-        return false;
-    }
-
-    value = coordLength (number, isX ? state.viewBoxW : state.viewBoxH);
-    return true;
-}
-
-bool nextCoords (const State& state, CharPointer& s, juce::Point<float>& p, bool allowUnits)
-{
-    return nextCoord (state, s, p.x, allowUnits, true) && nextCoord (state, s, p.y, allowUnits, false);
 }
 
 juce::String linkedId (const juce::XmlElement& e)
@@ -790,6 +774,41 @@ private:
 
         spendWork (compareWork * compared);
         return *a == *b;
+    }
+
+    // A value the parser reads as one number (parseSafeFloat, getCoordLength: each reads it
+    // through more than once), of at most maxNumberLength characters; refused otherwise.
+    const juce::String& number (const juce::String& value)
+    {
+        if (value.length() > SvgArtCheck::maxNumberLength)
+            refuse();
+
+        return value;
+    }
+
+    float coord (const juce::String& value, float sizeForProportions)
+    {
+        return coordLength (number (value), sizeForProportions);
+    }
+
+    // parseCoord, parseCoords: the next number of a list, as a coordinate.
+    bool nextCoord (const State& state, CharPointer& s, float& value, bool allowUnits, bool isX)
+    {
+        juce::String text;
+
+        if (! nextNumber (s, text, allowUnits))
+        {
+            value = 0;
+            return false;
+        }
+
+        value = coord (text, isX ? state.viewBoxW : state.viewBoxH);
+        return true;
+    }
+
+    bool nextCoords (const State& state, CharPointer& s, juce::Point<float>& p, bool allowUnits)
+    {
+        return nextCoord (state, s, p.x, allowUnits, true) && nextCoord (state, s, p.y, allowUnits, false);
     }
 
     // An element's tag name without its namespace, copied (each time the parser asks for it).
@@ -1162,8 +1181,8 @@ private:
         if (xml->hasAttribute ("transform"))
             addTransform (inner, xml);
 
-        inner.width = coordLength (attribute (xml, "width", juce::String (inner.width)), outer.viewBoxW);
-        inner.height = coordLength (attribute (xml, "height", juce::String (inner.height)), outer.viewBoxH);
+        inner.width = coord (attribute (xml, "width", juce::String (inner.width)), outer.viewBoxW);
+        inner.height = coord (attribute (xml, "height", juce::String (inner.height)), outer.viewBoxH);
 
         if (inner.width <= 0)
             inner.width = 100;
@@ -1462,7 +1481,7 @@ private:
 
     float length (const Node& xml, juce::StringRef name, float sizeForProportions)
     {
-        return coordLength (attribute (xml, name), sizeForProportions);
+        return coord (attribute (xml, name), sizeForProportions);
     }
 
     // parsePolygon. The points hold only numbers, separators and letters, which the framework's
@@ -1532,8 +1551,8 @@ private:
         if (! xml->hasTagName ("use"))
             return;
 
-        attribute (xml, "x");
-        attribute (xml, "y");
+        number (attribute (xml, "x"));
+        number (attribute (xml, "y"));
         const auto id = linkedId (*xml.xml);
 
         if (id.isEmpty() || ! isBoundedId (id))
@@ -1585,7 +1604,7 @@ private:
         if (stroke.isNotEmpty() && ! isNone (stroke))
         {
             paint (state, xml, path, "stroke", "stroke-opacity");
-            thickness = std::sqrt (std::abs (state.transform.getDeterminant())) * coordLength (style (state, xml, "stroke-width", "1"), state.viewBoxW);
+            thickness = std::sqrt (std::abs (state.transform.getDeterminant())) * coord (style (state, xml, "stroke-width", "1"), state.viewBoxW);
             roundJoints = style (state, xml, "stroke-linejoin").equalsIgnoreCase ("round");
             style (state, xml, "stroke-linecap");
 
@@ -1613,8 +1632,8 @@ private:
     // getPathFillType: a gradient the value links to, else a colour.
     void paint (const State& state, const Node& xml, const juce::Path& path, juce::StringRef name, juce::StringRef opacityName)
     {
-        style (state, xml, opacityName);
-        style (state, xml, "opacity");
+        number (style (state, xml, opacityName));
+        number (style (state, xml, "opacity"));
 
         const auto value = style (state, xml, name);
 
@@ -1674,7 +1693,7 @@ private:
         const auto position = [&] (juce::StringRef name, const char* defaultValue, float size, float offset)
         {
             const auto value = attribute (xml, name, defaultValue);
-            return offset + (userSpace ? coordLength (value, size) : size * coordLength (value, 1.0f));
+            return offset + (userSpace ? coord (value, size) : size * coord (value, 1.0f));
         };
 
         juce::Point<float> point1, point2;
@@ -1682,7 +1701,7 @@ private:
         if (radial)
         {
             point1 = { position ("cx", "50%", w, dx), position ("cy", "50%", h, dy) };
-            point2 = point1 + juce::Point<float> (coordLength (attribute (xml, "r", "50%"), w), 0.0f);
+            point2 = point1 + juce::Point<float> (coord (attribute (xml, "r", "50%"), w), 0.0f);
         }
         else
         {
@@ -1726,8 +1745,8 @@ private:
         {
             const auto stop = xml.child (e);
             colour (state, stop, "stop-color");
-            style (state, stop, "stop-opacity", "1");
-            attribute (stop, "offset");
+            number (style (state, stop, "stop-opacity", "1"));
+            number (attribute (stop, "offset"));
 
             if (! spendWork (1 + stops))
                 return false;

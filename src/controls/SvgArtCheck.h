@@ -89,7 +89,10 @@ public:
     //   skewX and skewY, each with the numbers it takes, within maxTransformLength bytes;
     static constexpr int maxTransformFunctions = 16;
     static constexpr int maxTransformLength = 1024;
-    // - preserveAspectRatio: an alignment, perhaps with meet or slice.
+    // - preserveAspectRatio: an alignment, perhaps with meet or slice;
+    // - a number (a coordinate, length, width, opacity or offset, or one of a list, of path
+    //   data, of a transform or of a colour): at most maxNumberLength characters.
+    static constexpr int maxNumberLength = 64;
 
     // True when the document (whose root is an <svg> element) may go to the framework's SVG
     // parser.

@@ -537,6 +537,11 @@ TEST (ThemeArt, ArtPassesOnlyWithinBoundsOfWhatTheParserSpends)
         { "thousands of shapes inheriting a reference to the longest id, searched past ids that differ from it in the last character", "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" viewBox=\"0 0 9 9\" fill=\"url(#" + repeated ("P", SvgArtCheck::maxIdLength) + ")\">"
                                                                                                                                    "<rect id=\"a\" width=\"9\" height=\"9\"/><defs>" + repeated ("<g id=\"" + repeated ("P", SvgArtCheck::maxIdLength - 1) + "Q\"/>", 40) + "<linearGradient id=\"" + repeated ("P", SvgArtCheck::maxIdLength) + "\"/></defs>"
                                                                                                                                    + repeated ("<g>" + repeated ("<use xlink:href=\"#a\"/>", 100) + "</g>", 30) + "</svg>", false },
+        { "numbers at their longest", svgDocument ("<rect x=\"1" + repeated ("0", SvgArtCheck::maxNumberLength - 5) + "e-60\" width=\"5" + repeated ("0", SvgArtCheck::maxNumberLength - 5) + "e-58\" height=\"50.\" fill=\"red\"/>"
+                                                            "<path d=\"M10 10 H" + repeated ("9", 2) + "." + repeated ("0", SvgArtCheck::maxNumberLength - 3) + " V90z\" fill=\"blue\" stroke-width=\"" + repeated ("0", SvgArtCheck::maxNumberLength - 1) + "1\" stroke=\"red\"/>"), true },
+        { "a coordinate longer than its bound", svgDocument (square.replace ("width=\"80\"", "width=\"" + repeated ("0", SvgArtCheck::maxNumberLength - 1) + "80\"")), false },
+        { "a number of path data longer than its bound", pathDocument ("M10 10 H" + repeated ("0", SvgArtCheck::maxNumberLength - 1) + "90 V90z"), false },
+        { "gradient coordinates of thousands of digits, read again for every shape filled", svgDocument ("<linearGradient id=\"g\" x1=\"0." + repeated ("0", 20000) + "1\"><stop offset=\"0\" stop-color=\"red\"/></linearGradient>" + repeated ("<rect width=\"9\" height=\"9\" fill=\"url(#g)\"/>", 100)), false },
         { "a use of an element whose tag name is 100 kB long, thousands of times", svgDocument ("<" + repeated ("b", 100000) + " id=\"b\"/>" + repeated ("<use xlink:href=\"#b\"/>", 4000)), false },
     };
 
