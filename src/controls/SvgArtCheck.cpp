@@ -772,7 +772,7 @@ private:
         for (; *a == *b && ! a.isEmpty(); ++a, ++b)
             ++compared;
 
-        spendWork (compareWork * compared);
+        spendWork (idCharacterWork * compared);
         return *a == *b;
     }
 
@@ -824,9 +824,11 @@ private:
     // build (measured with bench/ArtBench.cpp, each kind at the work bound): an element passed
     // by an id search, a style lookup's step up to the element above, a child added beside
     // another, a character of a transform list copied for each of its entries, a character of a
-    // class name or an id compared, a character of a tag name copied, a colour read (its tokens,
-    // or the search of the colour names).
-    static constexpr juce::int64 searchStepWork = 16, styleStepWork = 24, childWork = 4, transformCharacterWork = 6, compareWork = 2, tagCharacterWork = 4, colourWork = 64;
+    // class name compared, a character of an id compared, a character of a tag name copied, a
+    // colour read (the search of the colour names), and one read from a colour function (its
+    // tokens, each trimmed and read as a number).
+    static constexpr juce::int64 searchStepWork = 16, styleStepWork = 24, childWork = 4, transformCharacterWork = 6, compareWork = 2;
+    static constexpr juce::int64 idCharacterWork = 4, tagCharacterWork = 6, colourWork = 64, colourFunctionWork = 1024;
 
     // One level deeper in the parser's recursion: into an element, or into the search for one.
     struct Level
@@ -1091,14 +1093,14 @@ private:
         return true;
     }
 
-    // parseColour: a colour in its form (see ValueScanner), read at a cost of colourWork; only
-    // "inherit" reads further (the value of the first element above that has one, read as a
-    // colour again).
+    // parseColour: a colour in its form (see ValueScanner); only "inherit" reads further (the
+    // value of the first element above that has one, read as a colour again).
     void colour (const State& state, const Node& xml, juce::StringRef name)
     {
         const auto value = style (state, xml, name);
+        const bool isFunction = value.startsWith ("rgb") || value.startsWith ("hsl");
 
-        if (! isColour (value) || ! spendWork (colourWork) || value != "inherit")
+        if (! isColour (value) || ! spendWork (isFunction ? colourFunctionWork : colourWork) || value != "inherit")
             return;
 
         for (auto* p = xml.parent; p != nullptr && ! refused; p = p->parent)
