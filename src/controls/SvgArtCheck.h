@@ -39,14 +39,14 @@ class SvgArtCheck
 {
 public:
     // The bounds, each well above what art needs: the factory art (38 files) needs at most
-    // 5,475 bytes, 20,467 units of work, 3,067 path elements, 1,240 stroke segments (135 for one
+    // 5,475 bytes, 21,979 units of work, 3,067 path elements, 1,240 stroke segments (135 for one
     // shape), 31 drawables and 5 paint values. A drawing program's export with style attributes
-    // that fills the largest file (894 outlines, every tenth filled with a gradient) needs 9.3
+    // that fills the largest file (894 outlines, every tenth filled with a gradient) needs 9.5
     // million units of work, 5,364 path elements, 37,548 stroke segments, 896 drawables and 360
     // paint values and parses in 42 ms; one with a style sheet of a hundred classes passes up
-    // to 670 outlines (76 kB), where its style lookups reach the work bound. At any one bound
+    // to 669 outlines (76 kB), where its style lookups reach the work bound. At any one bound
     // the parse and the check take at most about 75 ms and 17 MB together in the release build,
-    // and 2.2 s in the fuzz targets' sanitizer build (bench/ArtBench.cpp measures each).
+    // and 2.8 s in the fuzz targets' sanitizer build (bench/ArtBench.cpp measures each).
 
     // The largest art file read, in bytes.
     static constexpr juce::int64 maxFileSize = 256 * 1024;
