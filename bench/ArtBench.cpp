@@ -21,6 +21,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -288,13 +289,49 @@ const std::pair<const char*, Generator> generators[] = {
           return s;
       } },
 };
+
+// Values the parser reads whole, each in its form at its longest, read as often as the check
+// lets it be read again.
+const std::string longestColour = "rgba(" + std::string (SvgArtCheck::maxColourLength - 25, '0') + "100%, 50%, 25%, 0.5)";
+const std::string longestTransformList = repeat ("matrix(1.000000,0.000000,0.000000,1.000000,0.000000,0.000000) ", SvgArtCheck::maxTransformFunctions);
+const std::string longestId (SvgArtCheck::maxIdLength, 'P');
+
+const std::pair<const char*, Generator> valueGenerators[] = {
+    // Colours: n shapes filled and stroked with the longest colour function.
+    { "colourFunctions", [] (int n) { return repeat ("<rect width=\"9\" height=\"9\" fill=\"" + longestColour + "\" stroke=\"" + longestColour + "\"/>", n); } },
+    // Inherited colours: the longest colour function on the outermost of 250 groups within one
+    // another, n shapes at the bottom that inherit it (each "inherit" climbs through all).
+    { "inheritedColours", [] (int n) { return "<g fill=\"" + longestColour + "\" stroke=\"" + longestColour + "\">" + repeat ("<g>", 249) + repeat ("<rect width=\"9\" height=\"9\" fill=\"inherit\" stroke=\"inherit\"/>", n) + repeat ("</g>", 250); } },
+    // Gradient stops: n shapes filled with a gradient of 64 stops of the longest colour function.
+    { "colourStops", [] (int n) { return "<linearGradient id=\"g\">" + repeat ("<stop offset=\"0.5\" stop-color=\"" + longestColour + "\"/>", 64) + "</linearGradient>" + repeat ("<rect width=\"9\" height=\"9\" fill=\"url(#g)\"/>", n); } },
+    // Transform lists: the longest list on a group, reached by n links (each reads it twice).
+    { "transformUses", [] (int n) { return "<g id=\"t\" transform=\"" + longestTransformList + "\"/>" + repeat ("<use xlink:href=\"#t\"/>", n); } },
+    // Transform lists: n shapes each with the longest list.
+    { "transformLists", [] (int n) { return repeat ("<rect width=\"9\" height=\"9\" transform=\"" + longestTransformList + "\"/>", n); } },
+    // Id comparisons: a reference to the longest id above everything, a hundred ids that differ
+    // from it in the last character, and n links to a shape (each shape searches past them all).
+    { "idComparisons", [] (int n) { return "<g fill=\"url(#" + longestId + ")\"><rect id=\"a\" width=\"9\" height=\"9\"/><defs>" + repeat ("<g id=\"" + longestId.substr (1) + "Q\"/>", 100) + "<linearGradient id=\"" + longestId + "\"/></defs>" + repeat ("<use xlink:href=\"#a\"/>", n) + "</g>"; } },
+    // Numbers: n shapes filled with a gradient whose coordinates are the longest numbers (read
+    // again for each).
+    { "longNumbers", [] (int n)
+      {
+          const auto longest = "0." + std::string (SvgArtCheck::maxNumberLength - 3, '0') + "1";
+          return "<linearGradient id=\"g\" x1=\"" + longest + "\" y1=\"" + longest + "\" x2=\"" + longest + "\" y2=\"1" + longest.substr (1) + "\"><stop offset=\"0\" stop-color=\"red\"/></linearGradient>"
+                 + repeat ("<rect x=\"" + longest + "\" y=\"" + longest + "\" width=\"9\" height=\"9\" fill=\"url(#g)\"/>", n);
+      } },
+    // Tag names: an element of a 100 kB tag name, reached by n links (each copies its name).
+    { "tagNames", [] (int n) { return "<" + std::string (100000, 'b') + " id=\"b\"/>" + repeat ("<use xlink:href=\"#b\"/>", n); } },
+};
 } // namespace
 
 int main (int argc, char** argv)
 {
     benchsupport::initialise();
 
-    for (const auto& [name, generate] : generators)
+    std::vector<std::pair<const char*, Generator>> all (std::begin (generators), std::end (generators));
+    all.insert (all.end(), std::begin (valueGenerators), std::end (valueGenerators));
+
+    for (const auto& [name, generate] : all)
     {
         const std::string caseName (name);
         const auto g = generate;

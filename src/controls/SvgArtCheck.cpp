@@ -5,6 +5,111 @@
 
 namespace
 {
+// Attribute values read by their grammar, a character at a time: whitespace, numbers of the SVG
+// number grammar (read greedily as the framework reads them: an "e" that no exponent follows is
+// left unread), words of letters and single characters.
+class TextScanner
+{
+public:
+    explicit TextScanner (const juce::String& text)
+        : p (text.getCharPointer()) {}
+
+    static bool isWhitespace (juce::juce_wchar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+    static bool isDigit (juce::juce_wchar c) { return c >= '0' && c <= '9'; }
+    static bool isSign (juce::juce_wchar c) { return c == '+' || c == '-'; }
+
+    bool atEnd() const { return p.isEmpty(); }
+
+    void skipWhitespace()
+    {
+        while (isWhitespace (*p))
+            ++p;
+    }
+
+    // Whitespace with at most one comma in it, between two numbers or flags.
+    void skipSeparator()
+    {
+        skipWhitespace();
+
+        if (*p == ',')
+        {
+            ++p;
+            skipWhitespace();
+        }
+    }
+
+    bool skip (juce::juce_wchar c)
+    {
+        if (*p != c)
+            return false;
+
+        ++p;
+        return true;
+    }
+
+    bool readDigits()
+    {
+        const auto start = p;
+
+        while (isDigit (*p))
+            ++p;
+
+        return p != start;
+    }
+
+    // sign? (digits ("." digits?)? | "." digits) exponent?, of at most maxNumberLength
+    // characters.
+    bool readNumber()
+    {
+        const auto start = p;
+
+        if (isSign (*p))
+            ++p;
+
+        const bool integral = readDigits();
+        bool fraction = false;
+
+        if (*p == '.')
+        {
+            ++p;
+            fraction = readDigits();
+        }
+
+        if (! integral && ! fraction)
+            return false;
+
+        if (*p == 'e' || *p == 'E')
+        {
+            auto exponent = p + 1;
+
+            if (isSign (*exponent))
+                ++exponent;
+
+            if (isDigit (*exponent))
+            {
+                p = exponent;
+                readDigits();
+            }
+        }
+
+        return p.getAddress() - start.getAddress() <= SvgArtCheck::maxNumberLength;
+    }
+
+    // Letters (ASCII), perhaps none.
+    juce::String readWord()
+    {
+        const auto start = p;
+
+        while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z'))
+            ++p;
+
+        return juce::String (start, p);
+    }
+
+protected:
+    juce::String::CharPointerType p;
+};
+
 // Path data as the SVG path grammar writes it: a moveto first, then commands, each with whole
 // groups of the numbers it takes (a closepath none), numbers read greedily as the framework's
 // path parser reads them. On other data that parser skips characters blindly (after a
@@ -17,11 +122,11 @@ namespace
 // The scan also bounds the path elements the parser builds from the data: one per argument
 // group and closepath, up to 129 for an arc (the framework draws arcs as lines 0.05 radians
 // apart), and one closing the path at the end.
-class PathDataScanner
+class PathDataScanner : private TextScanner
 {
 public:
     explicit PathDataScanner (const juce::String& data)
-        : p (data.getCharPointer()) {}
+        : TextScanner (data) {}
 
     bool followsGrammar()
     {
@@ -106,30 +211,6 @@ private:
         }
     }
 
-    static bool isWhitespace (juce::juce_wchar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-    static bool isDigit (juce::juce_wchar c) { return c >= '0' && c <= '9'; }
-    static bool isSign (juce::juce_wchar c) { return c == '+' || c == '-'; }
-
-    bool atEnd() const { return p.isEmpty(); }
-
-    void skipWhitespace()
-    {
-        while (isWhitespace (*p))
-            ++p;
-    }
-
-    // Whitespace with at most one comma in it, between two numbers or flags.
-    void skipSeparator()
-    {
-        skipWhitespace();
-
-        if (*p == ',')
-        {
-            ++p;
-            skipWhitespace();
-        }
-    }
-
     // Steps over what stands before a further argument group of the same command and tells
     // whether one follows. Only whitespace may come before the next command letter, so after a
     // comma another group must follow.
@@ -145,52 +226,6 @@ private:
         }
 
         return isDigit (*p) || isSign (*p) || *p == '.';
-    }
-
-    bool readDigits()
-    {
-        const auto start = p;
-
-        while (isDigit (*p))
-            ++p;
-
-        return p != start;
-    }
-
-    // sign? (digits ("." digits?)? | "." digits) exponent?, read greedily as the framework
-    // reads numbers: an "e" that no exponent follows is left unread (and so refused).
-    bool readNumber()
-    {
-        if (isSign (*p))
-            ++p;
-
-        const bool integral = readDigits();
-        bool fraction = false;
-
-        if (*p == '.')
-        {
-            ++p;
-            fraction = readDigits();
-        }
-
-        if (! integral && ! fraction)
-            return false;
-
-        if (*p == 'e' || *p == 'E')
-        {
-            auto exponent = p + 1;
-
-            if (isSign (*exponent))
-                ++exponent;
-
-            if (isDigit (*exponent))
-            {
-                p = exponent;
-                readDigits();
-            }
-        }
-
-        return true;
     }
 
     bool readFlag()
@@ -223,7 +258,6 @@ private:
         return true;
     }
 
-    juce::String::CharPointerType p;
     juce::int64 elementBound = 2;
 };
 
@@ -384,25 +418,6 @@ bool nextNumber (CharPointer& text, juce::String& value, bool allowUnits)
     return true;
 }
 
-bool nextCoord (const State& state, CharPointer& s, float& value, bool allowUnits, bool isX)
-{
-    juce::String number;
-
-    if (! nextNumber (s, number, allowUnits))
-    {
-        value = 0;
-        return false;
-    }
-
-    value = coordLength (number, isX ? state.viewBoxW : state.viewBoxH);
-    return true;
-}
-
-bool nextCoords (const State& state, CharPointer& s, juce::Point<float>& p, bool allowUnits)
-{
-    return nextCoord (state, s, p.x, allowUnits, true) && nextCoord (state, s, p.y, allowUnits, false);
-}
-
 juce::String linkedId (const juce::XmlElement& e)
 {
     const auto link = e.getStringAttribute ("xlink:href");
@@ -431,6 +446,246 @@ int placementFlags (const juce::String& align)
            | (align.containsIgnoreCase ("xMin") ? Placement::xLeft : (align.containsIgnoreCase ("xMax") ? Placement::xRight : Placement::xMid))
            | (align.containsIgnoreCase ("yMin") ? Placement::yTop : (align.containsIgnoreCase ("yMax") ? Placement::yBottom : Placement::yMid));
 }
+
+// The values the parser reads whole, in the forms art writes them. The parser splits a colour
+// function and each entry of a transform list into tokens and then drops the empty ones one at a
+// time (at a cost of the empty tokens times the others, so a value of many separators took it
+// seconds), so these pass only in their form, of a few tokens, and within their length.
+class ValueScanner : private TextScanner
+{
+public:
+    explicit ValueScanner (const juce::String& text)
+        : TextScanner (text) {}
+
+    // parseColour: nothing, a colour, or a url reference perhaps followed by a colour (the
+    // parser draws what the reference names, or else reads the whole value as a colour name),
+    // with whitespace around them.
+    bool isColour()
+    {
+        skipWhitespace();
+
+        if (atEnd())
+            return true;
+
+        const auto start = p;
+
+        if (readWord().equalsIgnoreCase ("url"))
+        {
+            if (! readReference())
+                return false;
+
+            skipWhitespace();
+
+            if (atEnd())
+                return true;
+        }
+        else
+        {
+            p = start;
+        }
+
+        if (! readPlainColour())
+            return false;
+
+        skipWhitespace();
+        return atEnd();
+    }
+
+    // parseTransform: at most maxTransformFunctions of matrix (six numbers), translate and scale
+    // (one or two), rotate (one or three), skewX and skewY (one), separated by whitespace or a
+    // comma, each name as the parser knows it (ignoring case).
+    bool isTransformList()
+    {
+        int functions = 0;
+        skipWhitespace();
+
+        while (! atEnd())
+        {
+            if (++functions > SvgArtCheck::maxTransformFunctions)
+                return false;
+
+            const auto name = readWord().toLowerCase();
+            int least = 1, most = 1;
+
+            if (name == "matrix")
+                least = most = 6;
+            else if (name == "translate" || name == "scale")
+                most = 2;
+            else if (name == "rotate")
+                most = 3;
+            else if (name != "skewx" && name != "skewy")
+                return false;
+
+            skipWhitespace();
+
+            if (! skip ('('))
+                return false;
+
+            skipWhitespace();
+            int numbers = 0;
+
+            while (! skip (')'))
+            {
+                if (numbers > 0)
+                    skipSeparator();
+
+                if (numbers == most || ! readNumber())
+                    return false;
+
+                ++numbers;
+                skipWhitespace();
+            }
+
+            if (numbers < least || (name == "rotate" && numbers == 2))
+                return false;
+
+            skipWhitespace();
+
+            if (skip (','))
+            {
+                skipWhitespace();
+
+                if (atEnd())
+                    return false;
+            }
+        }
+
+        return true;
+    }
+
+    // parsePlacementFlags: nothing, or an alignment ("none" or x and y each Min, Mid or Max),
+    // perhaps after "defer" and before "meet" or "slice", with whitespace around them.
+    bool isPlacement()
+    {
+        skipWhitespace();
+
+        if (atEnd())
+            return true;
+
+        auto word = readWord();
+
+        if (word == "defer")
+        {
+            skipWhitespace();
+            word = readWord();
+        }
+
+        if (! isAlignment (word))
+            return false;
+
+        skipWhitespace();
+        const auto meetOrSlice = readWord();
+
+        if (meetOrSlice.isNotEmpty() && ! meetOrSlice.equalsIgnoreCase ("meet") && ! meetOrSlice.equalsIgnoreCase ("slice"))
+            return false;
+
+        skipWhitespace();
+        return atEnd();
+    }
+
+private:
+    // After "url": "(#id)", the id of at most maxIdLength characters.
+    bool readReference()
+    {
+        skipWhitespace();
+
+        if (! skip ('('))
+            return false;
+
+        skipWhitespace();
+
+        if (! skip ('#'))
+            return false;
+
+        int length = 0;
+
+        for (; ! atEnd() && ! isWhitespace (*p) && juce::String ("()#'\";").indexOfChar (*p) < 0; ++p)
+            if (++length > SvgArtCheck::maxIdLength)
+                return false;
+
+        skipWhitespace();
+        return length > 0 && skip (')');
+    }
+
+    // A name or keyword (none, inherit, currentColor among them), "#" and three to eight hex
+    // digits, or rgb, rgba, hsl or hsla (ignoring case) of three or four numbers, each perhaps
+    // with a unit or "%", separated by whitespace with perhaps a comma or a "/": within
+    // maxColourLength characters.
+    bool readPlainColour()
+    {
+        const auto start = p;
+
+        if (skip ('#'))
+        {
+            int digits = 0;
+
+            while (juce::CharacterFunctions::getHexDigitValue (*p) >= 0)
+            {
+                ++p;
+                ++digits;
+            }
+
+            if (digits < 3 || digits > 8)
+                return false;
+        }
+        else
+        {
+            const auto word = readWord();
+
+            if (word.isEmpty())
+                return false;
+
+            if (word.equalsIgnoreCase ("rgb") || word.equalsIgnoreCase ("rgba") || word.equalsIgnoreCase ("hsl") || word.equalsIgnoreCase ("hsla"))
+            {
+                skipWhitespace();
+
+                if (! skip ('('))
+                    return false;
+
+                skipWhitespace();
+                int numbers = 0;
+
+                while (! skip (')'))
+                {
+                    if (numbers > 0)
+                    {
+                        skipWhitespace();
+
+                        if (! skip (','))
+                            skip ('/');
+
+                        skipWhitespace();
+                    }
+
+                    if (numbers == 4 || ! readNumber())
+                        return false;
+
+                    if (! skip ('%'))
+                        readWord();
+
+                    ++numbers;
+                    skipWhitespace();
+                }
+
+                if (numbers < 3)
+                    return false;
+            }
+        }
+
+        return p.getAddress() - start.getAddress() <= SvgArtCheck::maxColourLength;
+    }
+
+    static bool isAlignment (const juce::String& word)
+    {
+        if (word.equalsIgnoreCase ("none"))
+            return true;
+
+        const auto isPlace = [] (const juce::String& s) { return s.equalsIgnoreCase ("Min") || s.equalsIgnoreCase ("Mid") || s.equalsIgnoreCase ("Max"); };
+
+        return word.length() == 8 && (word[0] == 'x' || word[0] == 'X') && (word[4] == 'y' || word[4] == 'Y')
+               && isPlace (word.substring (1, 4)) && isPlace (word.substring (5, 8));
+    }
+};
 
 bool holdsTextOrImage (const juce::XmlElement& parent)
 {
@@ -489,13 +744,91 @@ private:
 
     bool spendWork (juce::int64 amount) noexcept { return spend (work, amount, SvgArtCheck::maxWork); }
 
+    // A colour value in its form; refused otherwise.
+    bool isColour (const juce::String& value)
+    {
+        if (! ValueScanner (value).isColour())
+            refuse();
+
+        return ! refused;
+    }
+
+    // An id a reference names, of at most maxIdLength characters; refused otherwise.
+    bool isBoundedId (const juce::String& id)
+    {
+        if (id.length() > SvgArtCheck::maxIdLength)
+            refuse();
+
+        return ! refused;
+    }
+
+    // An element's id compared with the one searched for (String::compare), paid for by the
+    // characters compared.
+    bool idsMatch (const juce::String& elementId, const juce::String& id)
+    {
+        auto a = elementId.getCharPointer(), b = id.getCharPointer();
+        juce::int64 compared = 1;
+
+        for (; *a == *b && ! a.isEmpty(); ++a, ++b)
+            ++compared;
+
+        spendWork (idCharacterWork * compared);
+        return *a == *b;
+    }
+
+    // A value the parser reads as one number (parseSafeFloat, getCoordLength: each reads it
+    // through more than once), of at most maxNumberLength characters; refused otherwise.
+    const juce::String& number (const juce::String& value)
+    {
+        if (value.length() > SvgArtCheck::maxNumberLength)
+            refuse();
+
+        return value;
+    }
+
+    float coord (const juce::String& value, float sizeForProportions)
+    {
+        return coordLength (number (value), sizeForProportions);
+    }
+
+    // parseCoord, parseCoords: the next number of a list, as a coordinate.
+    bool nextCoord (const State& state, CharPointer& s, float& value, bool allowUnits, bool isX)
+    {
+        juce::String text;
+
+        if (! nextNumber (s, text, allowUnits))
+        {
+            value = 0;
+            return false;
+        }
+
+        value = coord (text, isX ? state.viewBoxW : state.viewBoxH);
+        return true;
+    }
+
+    bool nextCoords (const State& state, CharPointer& s, juce::Point<float>& p, bool allowUnits)
+    {
+        return nextCoord (state, s, p.x, allowUnits, true) && nextCoord (state, s, p.y, allowUnits, false);
+    }
+
+    // An element's tag name without its namespace, copied (each time the parser asks for it).
+    juce::String tagOf (const Node& xml)
+    {
+        auto tag = xml->getTagNameWithoutNamespace();
+        spendWork (tagCharacterWork * (juce::int64) xml->getTagName().getNumBytesAsUTF8());
+        return tag;
+    }
+
     // Work is counted in characters scanned; the other steps are weighed against a character
     // by what they take in the parser and the walk together, in the release and the sanitizer
     // build (measured with bench/ArtBench.cpp, each kind at the work bound): an element passed
     // by an id search, a style lookup's step up to the element above, a child added beside
     // another, a character of a transform list copied for each of its entries, a character of a
-    // class name compared.
+    // class name compared, a character of an id compared, a character of a tag name copied, a
+    // colour read (the search of the colour names), and one read from a colour function (its
+    // tokens, each trimmed and read as a number).
     static constexpr juce::int64 searchStepWork = 16, styleStepWork = 24, childWork = 4, transformCharacterWork = 6, compareWork = 2;
+    static constexpr juce::int64 idCharacterWork = 4, tagCharacterWork = 6, colourWork = 64, colourFunctionWork = 1024;
 
     // One level deeper in the parser's recursion: into an element, or into the search for one.
     struct Level
@@ -557,7 +890,7 @@ private:
 
             const auto child = parent.child (e);
 
-            if (e->compareAttribute ("id", id) && ! e->hasTagName ("defs"))
+            if (e->hasAttribute ("id") && idsMatch (e->getStringAttribute ("id"), id) && ! e->hasTagName ("defs"))
                 return operation (child);
 
             if (searchBelow (child, id, operation))
@@ -760,11 +1093,14 @@ private:
         return true;
     }
 
-    // parseColour: only "inherit" reads further (the value of the first element above that has
-    // one, read as a colour again).
+    // parseColour: a colour in its form (see ValueScanner); only "inherit" reads further (the
+    // value of the first element above that has one, read as a colour again).
     void colour (const State& state, const Node& xml, juce::StringRef name)
     {
-        if (style (state, xml, name) != "inherit")
+        const auto value = style (state, xml, name);
+        const bool isFunction = value.startsWith ("rgb") || value.startsWith ("hsl");
+
+        if (! isColour (value) || ! spendWork (isFunction ? colourFunctionWork : colourWork) || value != "inherit")
             return;
 
         for (auto* p = xml.parent; p != nullptr && ! refused; p = p->parent)
@@ -778,10 +1114,17 @@ private:
     }
 
     //==============================================================================
-    // parseTransform: each round copies the rest of the text.
+    // parseTransform, on a list in its form (see ValueScanner): each round copies the rest of
+    // the text.
     juce::AffineTransform readTransform (juce::String t)
     {
         juce::AffineTransform result;
+
+        if (t.getNumBytesAsUTF8() > (size_t) SvgArtCheck::maxTransformLength || ! ValueScanner (t).isTransformList())
+        {
+            refuse();
+            return result;
+        }
 
         while (t.isNotEmpty())
         {
@@ -840,8 +1183,8 @@ private:
         if (xml->hasAttribute ("transform"))
             addTransform (inner, xml);
 
-        inner.width = coordLength (attribute (xml, "width", juce::String (inner.width)), outer.viewBoxW);
-        inner.height = coordLength (attribute (xml, "height", juce::String (inner.height)), outer.viewBoxH);
+        inner.width = coord (attribute (xml, "width", juce::String (inner.width)), outer.viewBoxW);
+        inner.height = coord (attribute (xml, "height", juce::String (inner.height)), outer.viewBoxH);
 
         if (inner.width <= 0)
             inner.width = 100;
@@ -861,7 +1204,15 @@ private:
                 inner.viewBoxW = viewBoxSize.x;
                 inner.viewBoxH = viewBoxSize.y;
 
-                const auto flags = placementFlags (attribute (xml, "preserveAspectRatio").trim());
+                const auto placement = attribute (xml, "preserveAspectRatio");
+
+                if (! ValueScanner (placement).isPlacement())
+                {
+                    refuse();
+                    return;
+                }
+
+                const auto flags = placementFlags (placement.trim());
 
                 if (flags != 0)
                     inner.transform = juce::RectanglePlacement (flags)
@@ -939,7 +1290,7 @@ private:
         if (refused)
             return false;
 
-        const auto tag = xml->getTagNameWithoutNamespace();
+        const auto tag = tagOf (xml);
 
         if (tag == "g" || tag == "a")
         {
@@ -1026,7 +1377,7 @@ private:
     {
         const auto id = urlId (style (state, xml, "clip-path"));
 
-        if (id.isNotEmpty())
+        if (id.isNotEmpty() && isBoundedId (id))
             search (id, [&] (const Node& target) { return applyClipPath (state, target); });
     }
 
@@ -1046,7 +1397,7 @@ private:
     // link; false for other elements.
     bool pathOf (const State& state, const Node& xml, juce::Path& path)
     {
-        const auto tag = xml->getTagNameWithoutNamespace();
+        const auto tag = tagOf (xml);
 
         if (tag == "path")
         {
@@ -1132,7 +1483,7 @@ private:
 
     float length (const Node& xml, juce::StringRef name, float sizeForProportions)
     {
-        return coordLength (attribute (xml, name), sizeForProportions);
+        return coord (attribute (xml, name), sizeForProportions);
     }
 
     // parsePolygon. The points hold only numbers, separators and letters, which the framework's
@@ -1176,7 +1527,7 @@ private:
     {
         const auto id = linkedId (*xml.xml);
 
-        if (id.isEmpty())
+        if (id.isEmpty() || ! isBoundedId (id))
             return false;
 
         const Link link (*this);
@@ -1202,11 +1553,11 @@ private:
         if (! xml->hasTagName ("use"))
             return;
 
-        attribute (xml, "x");
-        attribute (xml, "y");
+        number (attribute (xml, "x"));
+        number (attribute (xml, "y"));
         const auto id = linkedId (*xml.xml);
 
-        if (id.isEmpty())
+        if (id.isEmpty() || ! isBoundedId (id))
             return;
 
         const Link link (*this);
@@ -1255,7 +1606,7 @@ private:
         if (stroke.isNotEmpty() && ! isNone (stroke))
         {
             paint (state, xml, path, "stroke", "stroke-opacity");
-            thickness = std::sqrt (std::abs (state.transform.getDeterminant())) * coordLength (style (state, xml, "stroke-width", "1"), state.viewBoxW);
+            thickness = std::sqrt (std::abs (state.transform.getDeterminant())) * coord (style (state, xml, "stroke-width", "1"), state.viewBoxW);
             roundJoints = style (state, xml, "stroke-linejoin").equalsIgnoreCase ("round");
             style (state, xml, "stroke-linecap");
 
@@ -1283,10 +1634,14 @@ private:
     // getPathFillType: a gradient the value links to, else a colour.
     void paint (const State& state, const Node& xml, const juce::Path& path, juce::StringRef name, juce::StringRef opacityName)
     {
-        style (state, xml, opacityName);
-        style (state, xml, "opacity");
+        number (style (state, xml, opacityName));
+        number (style (state, xml, "opacity"));
 
         const auto value = style (state, xml, name);
+
+        if (! isColour (value))
+            return;
+
         const auto id = urlId (value);
 
         if (id.isNotEmpty())
@@ -1314,7 +1669,7 @@ private:
         juce::int64 stops = 0;
         const auto linked = linkedId (*xml.xml);
 
-        if (linked.isNotEmpty())
+        if (linked.isNotEmpty() && isBoundedId (linked))
             search (linked, [&] (const Node& target) { return addStops (state, target, stops); });
 
         addStops (state, xml, stops);
@@ -1340,7 +1695,7 @@ private:
         const auto position = [&] (juce::StringRef name, const char* defaultValue, float size, float offset)
         {
             const auto value = attribute (xml, name, defaultValue);
-            return offset + (userSpace ? coordLength (value, size) : size * coordLength (value, 1.0f));
+            return offset + (userSpace ? coord (value, size) : size * coord (value, 1.0f));
         };
 
         juce::Point<float> point1, point2;
@@ -1348,7 +1703,7 @@ private:
         if (radial)
         {
             point1 = { position ("cx", "50%", w, dx), position ("cy", "50%", h, dy) };
-            point2 = point1 + juce::Point<float> (coordLength (attribute (xml, "r", "50%"), w), 0.0f);
+            point2 = point1 + juce::Point<float> (coord (attribute (xml, "r", "50%"), w), 0.0f);
         }
         else
         {
@@ -1360,6 +1715,9 @@ private:
         }
 
         const auto transform = readTransform (attribute (xml, "gradientTransform"));
+
+        if (refused)
+            return;
 
         if (! radial)
         {
@@ -1389,8 +1747,8 @@ private:
         {
             const auto stop = xml.child (e);
             colour (state, stop, "stop-color");
-            style (state, stop, "stop-opacity", "1");
-            attribute (stop, "offset");
+            number (style (state, stop, "stop-opacity", "1"));
+            number (attribute (stop, "offset"));
 
             if (! spendWork (1 + stops))
                 return false;

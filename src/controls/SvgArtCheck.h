@@ -39,14 +39,14 @@ class SvgArtCheck
 {
 public:
     // The bounds, each well above what art needs: the factory art (38 files) needs at most
-    // 5,475 bytes, 20,467 units of work, 3,067 path elements, 1,240 stroke segments (135 for one
+    // 5,475 bytes, 21,979 units of work, 3,067 path elements, 1,240 stroke segments (135 for one
     // shape), 31 drawables and 5 paint values. A drawing program's export with style attributes
-    // that fills the largest file (894 outlines, every tenth filled with a gradient) needs 9.3
+    // that fills the largest file (894 outlines, every tenth filled with a gradient) needs 9.5
     // million units of work, 5,364 path elements, 37,548 stroke segments, 896 drawables and 360
     // paint values and parses in 42 ms; one with a style sheet of a hundred classes passes up
-    // to 670 outlines (76 kB), where its style lookups reach the work bound. At any one bound
+    // to 669 outlines (76 kB), where its style lookups reach the work bound. At any one bound
     // the parse and the check take at most about 75 ms and 17 MB together in the release build,
-    // and 2.2 s in the fuzz targets' sanitizer build (bench/ArtBench.cpp measures each).
+    // and 2.8 s in the fuzz targets' sanitizer build (bench/ArtBench.cpp measures each).
 
     // The largest art file read, in bytes.
     static constexpr juce::int64 maxFileSize = 256 * 1024;
@@ -74,6 +74,25 @@ public:
     // at 24 pixels took over 64 MB.
     static constexpr juce::int64 maxShapePathElements = 32'000;
     static constexpr juce::int64 maxShapeStrokeSegments = 32'000;
+
+    // Values the parser reads whole pass only in the form art writes them (it splits colour
+    // functions and transform lists into tokens at a cost that grows with the square of their
+    // separators, and compares a reference's id with the id of every element its search
+    // passes), and are then paid for by their length each time the parser reads them: where an
+    // element inherits them, and where a <use> reaches them.
+    // - a colour: a name, #hex, or rgb(), rgba(), hsl() or hsla() of three or four numbers,
+    //   within maxColourLength characters, or a url reference perhaps followed by one of these;
+    static constexpr int maxColourLength = 64;
+    // - a reference (url(#id), xlink:href="#id"): an id of at most maxIdLength characters;
+    static constexpr int maxIdLength = 256;
+    // - a transform list: at most maxTransformFunctions of matrix, translate, scale, rotate,
+    //   skewX and skewY, each with the numbers it takes, within maxTransformLength bytes;
+    static constexpr int maxTransformFunctions = 16;
+    static constexpr int maxTransformLength = 1024;
+    // - preserveAspectRatio: an alignment, perhaps with meet or slice;
+    // - a number (a coordinate, length, width, opacity or offset, or one of a list, of path
+    //   data, of a transform or of a colour): at most maxNumberLength characters.
+    static constexpr int maxNumberLength = 64;
 
     // True when the document (whose root is an <svg> element) may go to the framework's SVG
     // parser.

@@ -503,6 +503,46 @@ TEST (ThemeArt, ArtPassesOnlyWithinBoundsOfWhatTheParserSpends)
                                                   "<polyline points=\"10,50 30,70 50,50\" fill=\"none\" stroke=\"red\"/><polygon points=\"60 40 90 40 75 10\" fill=\"#0f0\"/>"), true },
         { "a switch and a link", svgDocument ("<switch><g>" + square + "</g></switch><a><circle cx=\"50\" cy=\"50\" r=\"10\" fill=\"#00f\"/></a>"), true },
         { "text", svgDocument (square + "<text x=\"10\" y=\"50\" fill=\"#00f\">knob</text>"), false },
+
+        // Values the parser reads whole: a colour function and each entry of a transform list
+        // are split into tokens at a cost of their separators squared, an id is compared with
+        // every id a search passes, and each is read again wherever it is inherited or reached
+        // through a <use>. Each passes in its form and length, and is paid for each time it is
+        // read.
+        { "colours in their forms", svgDocument ("<defs><linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"hsla(120, 100%, 25%, 0.5)\"/><stop offset=\"1\" style=\"stop-color:rgb(10%,20%,30%)\"/></linearGradient></defs>"
+                                                           "<rect width=\"20\" height=\"20\" fill=\"rgb(255, 0, 0)\" stroke=\" currentColor \"/><rect x=\"20\" width=\"20\" height=\"20\" fill=\"rgba(0 0 255 / 0.5)\" stroke=\"transparent\"/>"
+                                                           "<g fill=\"#00FF0080\"><rect y=\"20\" width=\"20\" height=\"20\" fill=\"inherit\"/><rect x=\"20\" y=\"20\" width=\"20\" height=\"20\" style=\"fill:hsl(240deg,50%,50%);stroke:#0f08\"/></g>"
+                                                           "<rect y=\"40\" width=\"20\" height=\"20\" fill=\"url(#g) red\"/><rect x=\"20\" y=\"40\" width=\"20\" height=\"20\" fill=\"url(#missing) #00f\"/><rect x=\"40\" width=\"20\" height=\"20\" fill=\"url( #g )\"/>"), true },
+        { "a colour function of thousands of separators", svgDocument (square.replace ("#FF0000", "rgb(" + repeated (",", 4000) + "1,1,1)")), false },
+        { "the same in a gradient's stop", svgDocument ("<linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"rgb(" + repeated (",", 4000) + "1,1,1)\"/></linearGradient>" + square.replace ("#FF0000", "url(#g)")), false },
+        { "a colour function of five numbers", svgDocument (square.replace ("#FF0000", "rgba(1,2,3,4,5)")), false },
+        { "a colour of other characters", svgDocument (square.replace ("#FF0000", "#f00 !important")), false },
+        { "a colour longer than its bound", svgDocument (square.replace ("#FF0000", "rgb(1" + repeated (" ", SvgArtCheck::maxColourLength) + ",2,3)")), false },
+        { "transforms in their forms", svgDocument ("<linearGradient id=\"g\" gradientTransform=\"rotate(90 .5 .5)\"><stop offset=\"0\" stop-color=\"red\"/><stop offset=\"1\" stop-color=\"blue\"/></linearGradient>"
+                                                              "<g transform=\"matrix(1,0,0,1,5,5) translate(5)\"><rect width=\"20\" height=\"20\" fill=\"url(#g)\" transform=\"scale(0.5, 0.5),rotate(45)\"/></g>"
+                                                              "<rect x=\"40\" y=\"40\" width=\"20\" height=\"20\" fill=\"red\" transform=\" skewX(10)\tskewY(-5) translate(1e1,-2.5E-1) \"/>"
+                                                              + repeated (square.replace ("/>", " transform=\"" + repeated ("rotate(1) ", SvgArtCheck::maxTransformFunctions) + "\"/>"), 2)), true },
+        { "a transform of thousands of separators", svgDocument ("<g transform=\"scale(" + repeated (" ", 4000) + repeated ("1 ", 2000) + ")\">" + square + "</g>"), false },
+        { "a group with such a transform that uses reach", svgDocument ("<g id=\"t\" transform=\"scale(" + repeated (" ", 4000) + repeated ("1 ", 2000) + ")\"/>" + repeated ("<use xlink:href=\"#t\"/>", 10) + square), false },
+        { "a transform list one entry longer than its bound", svgDocument (square.replace ("/>", " transform=\"" + repeated ("rotate(1) ", SvgArtCheck::maxTransformFunctions + 1) + "\"/>")), false },
+        { "a transform the parser does not know", svgDocument (square.replace ("/>", " transform=\"shear(1)\"/>")), false },
+        { "a rotation of two numbers", svgDocument (square.replace ("/>", " transform=\"rotate(45 50)\"/>")), false },
+        { "view box placements in their forms", svgDocument ("<svg width=\"50\" height=\"100\" viewBox=\"0 0 10 10\" preserveAspectRatio=\"xMinYMax slice\"><circle cx=\"5\" cy=\"5\" r=\"4\" fill=\"red\"/></svg>"
+                                                                      "<svg x=\"50\" width=\"50\" height=\"100\" viewBox=\"0 0 10 10\" preserveAspectRatio=\" defer none \"><circle cx=\"5\" cy=\"5\" r=\"4\" fill=\"blue\"/></svg>"), true },
+        { "a view box placement of other words", svgDocument ("<svg width=\"50\" height=\"100\" viewBox=\"0 0 10 10\" preserveAspectRatio=\"xMidYMid meet" + repeated (" meet", 1000) + "\">" + square + "</svg>"), false },
+        { "references to the longest ids", svgDocument ("<linearGradient id=\"" + repeated ("g", SvgArtCheck::maxIdLength) + "\"><stop offset=\"0\" stop-color=\"red\"/><stop offset=\"1\" stop-color=\"blue\"/></linearGradient>"
+                                                                  "<rect id=\"" + repeated ("r", SvgArtCheck::maxIdLength) + "\" width=\"50\" height=\"50\" fill=\"url(#" + repeated ("g", SvgArtCheck::maxIdLength) + ")\"/><use xlink:href=\"#" + repeated ("r", SvgArtCheck::maxIdLength) + "\" transform=\"translate(50 50)\"/>"), true },
+        { "a url reference to a longer id", svgDocument ("<linearGradient id=\"" + repeated ("g", SvgArtCheck::maxIdLength + 1) + "\"/>" + square.replace ("#FF0000", "url(#" + repeated ("g", SvgArtCheck::maxIdLength + 1) + ")")), false },
+        { "a link to a longer id", svgDocument ("<rect id=\"" + repeated ("r", SvgArtCheck::maxIdLength + 1) + "\" width=\"5\" height=\"5\"/><use xlink:href=\"#" + repeated ("r", SvgArtCheck::maxIdLength + 1) + "\"/>"), false },
+        { "thousands of shapes inheriting a reference to the longest id, searched past ids that differ from it in the last character", "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" viewBox=\"0 0 9 9\" fill=\"url(#" + repeated ("P", SvgArtCheck::maxIdLength) + ")\">"
+                                                                                                                                   "<rect id=\"a\" width=\"9\" height=\"9\"/><defs>" + repeated ("<g id=\"" + repeated ("P", SvgArtCheck::maxIdLength - 1) + "Q\"/>", 40) + "<linearGradient id=\"" + repeated ("P", SvgArtCheck::maxIdLength) + "\"/></defs>"
+                                                                                                                                   + repeated ("<g>" + repeated ("<use xlink:href=\"#a\"/>", 100) + "</g>", 30) + "</svg>", false },
+        { "numbers at their longest", svgDocument ("<rect x=\"1" + repeated ("0", SvgArtCheck::maxNumberLength - 5) + "e-60\" width=\"5" + repeated ("0", SvgArtCheck::maxNumberLength - 5) + "e-58\" height=\"50.\" fill=\"red\"/>"
+                                                            "<path d=\"M10 10 H" + repeated ("9", 2) + "." + repeated ("0", SvgArtCheck::maxNumberLength - 3) + " V90z\" fill=\"blue\" stroke-width=\"" + repeated ("0", SvgArtCheck::maxNumberLength - 1) + "1\" stroke=\"red\"/>"), true },
+        { "a coordinate longer than its bound", svgDocument (square.replace ("width=\"80\"", "width=\"" + repeated ("0", SvgArtCheck::maxNumberLength - 1) + "80\"")), false },
+        { "a number of path data longer than its bound", pathDocument ("M10 10 H" + repeated ("0", SvgArtCheck::maxNumberLength - 1) + "90 V90z"), false },
+        { "gradient coordinates of thousands of digits, read again for every shape filled", svgDocument ("<linearGradient id=\"g\" x1=\"0." + repeated ("0", 20000) + "1\"><stop offset=\"0\" stop-color=\"red\"/></linearGradient>" + repeated ("<rect width=\"9\" height=\"9\" fill=\"url(#g)\"/>", 100)), false },
+        { "a use of an element whose tag name is 100 kB long, thousands of times", svgDocument ("<" + repeated ("b", 100000) + " id=\"b\"/>" + repeated ("<use xlink:href=\"#b\"/>", 4000)), false },
     };
 
     for (const auto& [what, text, drawn] : cases)
