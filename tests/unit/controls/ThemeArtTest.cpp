@@ -421,7 +421,9 @@ TEST (ThemeArt, ClipPathsThatMayClipThemselvesAreRefused)
 // draws passes within bounds of counts, sizes and magnitudes, and what passes draws as the
 // framework draws it. The refused rows made the parser run out of memory, crash or work for
 // seconds to minutes (each returns here at once); the rows beside them, of the same features
-// within their bounds, are drawn.
+// within their bounds, are drawn. So is what drawing the art costs the renderer, shown at and
+// just past the bound of edges in a row (more of such lines took gigabytes drawn over the
+// editor, or crashed it).
 TEST (ThemeArt, ArtPassesOnlyWithinBoundsOfWhatTheParserSpends)
 {
     const juce::String square ("<rect x=\"10\" y=\"10\" width=\"80\" height=\"80\" fill=\"#FF0000\"/>");
@@ -446,6 +448,9 @@ TEST (ThemeArt, ArtPassesOnlyWithinBoundsOfWhatTheParserSpends)
         const auto document = svgDocument (square + "<!---->");
         return svgDocument (square + "<!--" + repeated ("x", (int) SvgArtCheck::maxFileSize - document.getNumBytesAsUTF8() + extraBytes) + "-->");
     };
+
+    // A zigzag of lines down and up the whole height, each an edge in every row it is drawn in.
+    const auto zigzag = [] (int lines, const juce::String& x) { return "M" + x + " 0" + repeated ("l.01 100 .01-100", lines / 2) + (lines % 2 == 1 ? "l.01 100" : ""); };
 
     // What, the document, whether it is drawn.
     const std::tuple<const char*, juce::String, bool> cases[] = {
@@ -498,6 +503,13 @@ TEST (ThemeArt, ArtPassesOnlyWithinBoundsOfWhatTheParserSpends)
         { "a view box of infinite size", "<svg width=\"100\" height=\"100\" viewBox=\"0 0 1e38in 1e38in\"><rect width=\"50%\" height=\"50%\" stroke=\"red\" stroke-dasharray=\"0%\"/></svg>", false },
         { "transform lists of thousands", svgDocument (repeated (square.replace ("/>", " transform=\"" + repeated ("rotate(1)", 5000) + "\"/>"), 2)), false },
 
+        // Edges in one row of a shape's edge table: every row of the editor's height holds as
+        // many as the fullest.
+        { "a shape crossing every row 2,048 times", svgDocument ("<path d=\"" + zigzag (2048, "10") + "\" fill=\"red\"/>"), true },
+        { "a shape crossing every row 2,049 times", svgDocument ("<path d=\"" + zigzag (2049, "10") + "\" fill=\"red\"/>"), false },
+        { "sixteen lines running flat across the width along the same rows (256 edges in a row each)", svgDocument ("<path d=\"M0 50" + repeated ("l100 .1-100-.1", 8) + "\" fill=\"red\"/>"), false },
+        { "a shape crossing every row 1,024 times through a clip path crossing it 1,026 times", svgDocument ("<clipPath id=\"c\"><path d=\"" + zigzag (1026, "50") + "\"/></clipPath><path d=\"" + zigzag (1024, "10") + "\" fill=\"red\" clip-path=\"url(#c)\"/>"), false },
+
         // The other shapes and containers the parser draws.
         { "other shapes", svgDocument ("<ellipse cx=\"30\" cy=\"30\" rx=\"20\" ry=\"10\" fill=\"red\"/><line x1=\"10\" y1=\"90\" x2=\"90\" y2=\"60\" stroke=\"#00f\" stroke-width=\"2\"/>"
                                                   "<polyline points=\"10,50 30,70 50,50\" fill=\"none\" stroke=\"red\"/><polygon points=\"60 40 90 40 75 10\" fill=\"#0f0\"/>"), true },
@@ -512,6 +524,32 @@ TEST (ThemeArt, ArtPassesOnlyWithinBoundsOfWhatTheParserSpends)
 
         if (drawable != nullptr)
             expectDrawsAsTheFramework (*drawable, text, what);
+    }
+}
+
+// A knob turns its movable part and pointer, and at some angle a run of a shape's outline lies
+// along one row: their art passes only when all of a shape's edges would fit in one row of the
+// largest knob. The back, drawn upright, keeps the same art.
+TEST (ThemeArt, TurnedKnobArtPassesOnlyWhenAShapesEdgesFitInOneRow)
+{
+    // Lines down and up the whole height of the largest knob (154 pixels inside its border):
+    // 618 edges each at most.
+    const auto lines = [] (int count) { return svgDocument ("<path d=\"M50 0" + repeated ("l.01 100 .01-100", count / 2) + "\" fill=\"red\"/>"); };
+
+    for (const auto& [count, turnedKept] : { std::pair { 52, true }, { 54, false } })
+    {
+        ScratchFolder scratch;
+        const auto set = scratch / "SVG/Knobs/Standard";
+
+        for (auto* file : { "Movable.svg", "Pointer.svg", "Back.svg" })
+            writeFile (set.getChildFile (file), lines (count));
+
+        ThemeArt knobs (ArtFamily::knobs);
+        knobs.load (scratch / "SVG");
+
+        EXPECT_EQ (knobs.getDrawable (0, knobMovable) != nullptr, turnedKept) << count;
+        EXPECT_EQ (knobs.getDrawable (0, knobPointer) != nullptr, turnedKept) << count;
+        EXPECT_NE (knobs.getDrawable (0, knobBack), nullptr) << count;
     }
 }
 

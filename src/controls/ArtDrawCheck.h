@@ -1,0 +1,68 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+/*  The check theme art passes after the framework's SVG parser made a drawable of it: what
+    drawing it will cost the renderer.
+
+    The software renderer fills each path (a shape's fill, its stroke, a clip path) through an
+    edge table with a row for every pixel row of the area drawn into (drawables paint without
+    clipping to their own bounds), each row with room for as many edges as the fullest row
+    holds. A line of the outline puts an edge into each row it crosses, and up to 256 into one
+    where it runs flat across it. So a single shape that crosses the same rows many times, or
+    runs back and forth along a few, costs memory in proportion to the height it is drawn at,
+    whatever the size of its file: art of a few kilobytes drawn over the whole editor took
+    gigabytes, or crashed when the table could not be had.
+
+    The check draws the art through a graphics context that only counts: the framework's own
+    drawing code walks the drawable (transforms, strokes, clip paths), and every path is counted
+    row by row as the edge table lays it out, without the table. Two drawings stand for every
+    place the program draws art:
+
+    - stretched over largestWidth x largestHeight: the Background over the editor at the height
+      of a 4K screen. Every other control draws its art into a smaller area, stretched or
+      centred, which costs no more: fewer rows, each holding no more edges than the rows of this
+      drawing it spans;
+    - a knob's movable part and pointer, which the knob turns: in the largest knob at that size,
+      where any angle may lay a run of the outline along one row, so every edge of a shape is
+      counted as if it fell into one row.
+*/
+class ArtDrawCheck
+{
+public:
+    // The bounds, each well above what art needs: the factory art (38 files) needs at most 188
+    // edges in a row and 163,000 edges in all, and the knobs' turned art 2,880 in one shape;
+    // drawing programs' exports that fill the largest file need at most 14 edges in a row and
+    // 19 million edges. The worst art within them draws over the editor at its default size
+    // (1200 x 1080) in about 0.4 s and 50 MB, at the height of a 4K screen in about 1.2 s and
+    // 100 MB, and as a knob in 25 MB (bench/ArtBench.cpp measures each).
+
+    // The editor at the height of a 4K screen (its aspect ratio kept), and its largest knob.
+    static constexpr int largestWidth = 2400, largestHeight = 2160;
+    static constexpr int largestKnob = 162;
+
+    // The most edges one row of a table may make room for in the stretched drawing (the table
+    // takes up to eight bytes for each, times two as it grows, in each of the 2,160 rows), and
+    // in the turning knob.
+    static constexpr juce::int64 maxRowEdges = 2048;
+    static constexpr juce::int64 maxTurningEdges = 32768;
+
+    // The edges of all tables of the stretched drawing together, with one for each of their
+    // rows: the time of the drawing.
+    static constexpr juce::int64 maxEdges = 32'000'000;
+
+    // What one of the drawings costs: the most edges one row of a table made room for, and all
+    // edges with one for each row of each table.
+    struct Cost
+    {
+        juce::int64 mostInRow = 0, edges = 0;
+    };
+
+    static Cost measure (const juce::Drawable& drawable, bool turning);
+
+    // True when the stretched drawing stays within the bounds.
+    static bool allows (const juce::Drawable& drawable);
+
+    // True when the turning knob does.
+    static bool allowsTurning (const juce::Drawable& drawable);
+};
