@@ -30,32 +30,46 @@
 class ArtDrawCheck
 {
 public:
-    // The bounds, each well above what art needs: the factory art (38 files) needs at most 188
-    // edges in a row and 163,000 edges in all, and the knobs' turned art 2,880 in one shape;
-    // drawing programs' exports that fill the largest file need at most 14 edges in a row and
-    // 19 million edges. The worst art within them draws over the editor at its default size
-    // (1200 x 1080) in about 0.4 s and 50 MB, at the height of a 4K screen in about 1.2 s and
-    // 100 MB, and as a knob in 25 MB (bench/ArtBench.cpp measures each).
+    // The bounds, each above what art needs: the factory art (38 files) needs at most 188 edges
+    // in a row, 163,000 edges and FACTORYWORK of work, and the knobs' turned art 2,880 edges in
+    // one shape; art as drawing programs export it, filling the largest file and stretched over
+    // the editor from a strip of it, needs at most 60 edges in a row, 19 million edges and
+    // EXPORTWORK of work. The worst art within them (bench/ArtBench.cpp measures each way of
+    // reaching a bound) draws over the editor at its default size (1200 x 1080) in WORST1080,
+    // at the height of a 4K screen in WORST2160, and as a knob in WORSTKNOB.
 
     // The editor at the height of a 4K screen (its aspect ratio kept), and its largest knob.
     static constexpr int largestWidth = 2400, largestHeight = 2160;
     static constexpr int largestKnob = 162;
 
     // The most edges one row of a table may make room for in the stretched drawing (the table
-    // takes up to eight bytes for each, times two as it grows, in each of the 2,160 rows), and
-    // in the turning knob.
-    static constexpr juce::int64 maxRowEdges = 2048;
+    // takes up to eight bytes for each, times two as it grows, in each of the 2,160 rows; a
+    // fuller row also takes longer to sort and grow), and in the turning knob.
+    static constexpr juce::int64 maxRowEdges = 512;
     static constexpr juce::int64 maxTurningEdges = 32768;
 
     // The edges of all tables of the stretched drawing together, with one for each of their
-    // rows: the time of the drawing.
-    static constexpr juce::int64 maxEdges = 32'000'000;
+    // rows.
+    static constexpr juce::int64 maxEdges = 24'000'000;
 
-    // What one of the drawings costs: the most edges one row of a table made room for, and all
-    // edges with one for each row of each table.
+    // What filling a pixel costs, by paint: a colour that covers it, one blended with what is
+    // there (about three times as long), a gradient worked out for every pixel (up to fourteen
+    // times). An edge costs about as long as 25 covered pixels.
+    static constexpr juce::int64 coveringPixel = 1, blendedPixel = 3, shadedPixel = 14;
+    static constexpr juce::int64 edgeWork = 25;
+
+    // The work of one drawing, weighted pixels filled and edges laid out: its time (about half a
+    // nanosecond for each).
+    static constexpr juce::int64 maxWork = 1'600'000'000;
+
+    // What one of the drawings costs: the most edges one row of a table made room for, all
+    // edges with one for each row of each table, and the pixels filled, each weighted by what
+    // its paint costs.
     struct Cost
     {
-        juce::int64 mostInRow = 0, edges = 0;
+        juce::int64 mostInRow = 0, edges = 0, pixels = 0;
+
+        juce::int64 work() const { return pixels + edgeWork * edges; }
     };
 
     static Cost measure (const juce::Drawable& drawable, bool turning);
