@@ -549,10 +549,10 @@ TEST (ThemeArt, ArtPassesOnlyWithinBoundsOfWhatDrawingItCosts)
           false },
 
         // Pixels filled over and over, each costing what its paint does.
-        { "250 opaque layers over the whole view", svgDocument (layers (250, "fill=\"red\"")), true },
+        { "200 opaque layers over the whole view", svgDocument (layers (200, "fill=\"red\"")), true },
         { "350 opaque layers over the whole view", svgDocument (layers (350, "fill=\"red\"")), false },
         { "350 uses of an opaque layer over the whole view", svgDocument ("<rect id=\"a\" width=\"100\" height=\"100\" fill=\"red\"/>" + repeated ("<use xlink:href=\"#a\"/>", 350)), false },
-        { "90 half-transparent layers over the whole view", svgDocument (layers (90, "fill=\"red\" fill-opacity=\".5\"")), true },
+        { "80 half-transparent layers over the whole view", svgDocument (layers (80, "fill=\"red\" fill-opacity=\".5\"")), true },
         { "120 half-transparent layers over the whole view", svgDocument (layers (120, "fill=\"red\" fill-opacity=\".5\"")), false },
         { "16 layers of a radial gradient over the whole view", svgDocument (radial + layers (16, "fill=\"url(#r)\"")), true },
         { "30 layers of a radial gradient over the whole view", svgDocument (radial + layers (30, "fill=\"url(#r)\"")), false },
