@@ -1,15 +1,15 @@
-// Theme art at the bounds of its checks. Parsing (art/...): for each feature the check lets
-// through, the largest document built of it that is still accepted (by the checks' bounds or by
-// the largest file read), parsed as theme art is (parseSvgText: size check, XML reader, the
-// check, the framework's SVG parser, the drawing check). Reported per case: the time of one
+// Theme art at the bounds of its checks. Parsing (art/...): for each feature the parser's check
+// lets through, the largest document built of it that is still accepted (by the check's bounds
+// or by the largest file read), parsed as theme art is (parseSvgText: size check, XML reader,
+// the check, the framework's SVG parser, the drawing check). Reported per case: the time of one
 // parse, the document's size, and the memory one parse adds at its peak (measured once, in a
 // child process that parses it once). A case whose document is refused is the worst input of
 // that feature: the time is that of the refusal.
-// Drawing (draw/...): for each way a shape can fill the renderer's edge table, the largest
-// document the drawing check lets through, drawn as the controls draw art: stretched over the
-// editor as the Background draws it, at its default size and at the height of a 4K screen, or
-// turned in a knob of those sizes. Reported: the time of one drawing, and the memory one
-// drawing adds at its peak, resident and reserved (a table the system could not give would
+// Drawing (draw/...): for each way art can fill the renderer's edge tables and pixels, the
+// largest document the drawing check lets through, drawn as the controls draw art: stretched
+// over the editor as the Background draws it, at its default size and at the height of a 4K
+// screen, or turned in a knob of those sizes. Reported: the time of one drawing, and the memory
+// one drawing adds at its peak, resident and reserved (a table the system could not give would
 // crash the renderer).
 // Run by scripts/bench.sh, or alone: build/bench/bench/quarnel_art_bench.
 
@@ -18,6 +18,7 @@
 #include "controls/SvgArtCheck.h"
 #include "controls/ThemeArt.h"
 #include "processor/FactoryContent.h"
+#include "processor/SafeXml.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,7 +55,16 @@ juce::String document (const std::string& body)
     return juce::String::fromUTF8 (("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"100\" height=\"100\" viewBox=\"0 0 100 100\">" + body + "</svg>").c_str());
 }
 
-bool passesCheck (const juce::String& text) { return parseSvgText (text) != nullptr; }
+// Whether the parser's check lets the document through (what drawing it costs is the drawing
+// cases' to measure: a document refused only by the drawing check is still parsed).
+bool passesCheck (const juce::String& text)
+{
+    if ((juce::int64) text.getNumBytesAsUTF8() > SvgArtCheck::maxFileSize)
+        return false;
+
+    const auto xml = SafeXml::parse (text);
+    return xml != nullptr && SvgArtCheck::allows (*xml);
+}
 
 struct Case
 {
@@ -206,16 +216,15 @@ const std::pair<const char*, Generator> generators[] = {
     { "shapes", [] (int n) { return repeat ("<g>" + repeat ("<rect/>", 100) + "</g>", n); } },
     // Work: empty rectangles side by side, each added to the group beside all before it.
     { "wideGroup", [] (int n) { return repeat ("<rect/>", n); } },
-    // Path elements: shapes of 240 nearly whole arcs along a diagonal (so that no rows hold
-    // many of them), each arc drawn as 126 lines.
-    { "arcs", [] (int n) { return repeat (path ("M0 0" + repeat (" a.2 .2 0 1 1 .1 .1", 240), "fill=\"red\""), n); } },
+    // Path elements: shapes of 240 nearly whole arcs, each arc drawn as 126 lines.
+    { "arcs", [] (int n) { return repeat (path ("M0 0" + repeat (" a40 40 0 1 1 .1 0", 240), "fill=\"red\""), n); } },
     // Stroke segments: shapes of two curves spanning the coordinate bound, stroked with round
     // joins.
     { "strokedCurves", [] (int n) { return repeat (path ("M0 0 C9e5 0 9e5 9e5 0 9e5 C-9e5 9e5 -9e5 0 0 0", "fill=\"none\" stroke=\"red\" stroke-width=\"1e3\" stroke-linejoin=\"round\""), n); } },
-    // Stroke segments: shapes of a staircase of 2,000 right angles, each joint rounded.
-    { "strokedStairs", [] (int n) { return repeat (path ("M0 0 l" + repeat ("9 0 0 9 ", 1000), "fill=\"none\" stroke=\"red\" stroke-width=\"4\" stroke-linejoin=\"round\" stroke-linecap=\"round\""), n); } },
-    // Dashes: diagonals across the coordinate bound, each cut into 1,750 round-capped dashes.
-    { "dashes", [] (int n) { return repeat (path ("M-5e5 -5e5 L5e5 5e5", "stroke=\"red\" stroke-linecap=\"round\" stroke-dasharray=\"" + std::to_string (1.0e6 * std::sqrt (2.0) / 3500.0) + "\""), n); } },
+    // Stroke segments: shapes of a zigzag of 2,000 right angles, each joint rounded.
+    { "strokedZigzag", [] (int n) { return repeat (path ("M0 0 l" + repeat ("9 9 9-9 ", 1000), "fill=\"none\" stroke=\"red\" stroke-width=\"4\" stroke-linejoin=\"round\" stroke-linecap=\"round\""), n); } },
+    // Dashes: lines across the coordinate bound, each cut into 1,750 round-capped dashes.
+    { "dashes", [] (int n) { return repeat (path ("M-5e5 0 H5e5", "stroke=\"red\" stroke-linecap=\"round\" stroke-dasharray=\"" + std::to_string (1.0e6 / 3500.0) + "\""), n); } },
     // Cumulative scale: five nested viewports, each ten times larger, around stroked curves.
     { "scaledStrokes", [] (int n)
       {
