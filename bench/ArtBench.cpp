@@ -1,18 +1,28 @@
-// Theme art at the bounds of its check: for each feature the check lets through, the largest
-// document built of it that is still accepted (by the check's bounds or by the largest file
-// read), parsed as theme art is (parseSvgText: size check, XML reader, the check, the
-// framework's SVG parser). Reported per case: the time of one parse, the document's size, and
-// the memory one parse adds at its peak (measured once, in a child process that parses it
-// once). A case whose document is refused is the worst input of that feature: the time is that
-// of the refusal. Run by scripts/bench.sh, or alone: build/bench/bench/quarnel_art_bench.
+// Theme art at the bounds of its checks. Parsing (art/...): for each feature the parser's check
+// lets through, the largest document built of it that is still accepted (by the check's bounds
+// or by the largest file read), parsed as theme art is (parseSvgText: size check, XML reader,
+// the check, the framework's SVG parser, the drawing check). Reported per case: the time of one
+// parse, the document's size, and the memory one parse adds at its peak (measured once, in a
+// child process that parses it once). A case whose document is refused is the worst input of
+// that feature: the time is that of the refusal.
+// Drawing (draw/...): for each way art can fill the renderer's edge tables and pixels, the
+// largest document the drawing check lets through, drawn as the controls draw art: stretched
+// over the editor as the Background draws it, at its default size and at the height of a 4K
+// screen, or turned in a knob of those sizes. Reported: the time of one drawing, and the memory
+// one drawing adds at its peak, resident and reserved (a table the system could not give would
+// crash the renderer).
+// Run by scripts/bench.sh, or alone: build/bench/bench/quarnel_art_bench.
 
 #include "BenchSupport.h"
+#include "controls/ArtDrawCheck.h"
 #include "controls/SvgArtCheck.h"
 #include "controls/ThemeArt.h"
+#include "processor/FactoryContent.h"
 #include "processor/SafeXml.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -46,6 +56,8 @@ juce::String document (const std::string& body)
     return juce::String::fromUTF8 (("<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"100\" height=\"100\" viewBox=\"0 0 100 100\">" + body + "</svg>").c_str());
 }
 
+// Whether the parser's check lets the document through (what drawing it costs is the drawing
+// cases' to measure: a document refused only by the drawing check is still parsed).
 bool passesCheck (const juce::String& text)
 {
     if ((juce::int64) text.getNumBytesAsUTF8() > SvgArtCheck::maxFileSize)
@@ -63,10 +75,10 @@ struct Case
     double peakMegabytes = 0;
 };
 
-// The largest n whose document passes the check (n = 1 when none does: the refused input).
-int largestAccepted (const Generator& generate)
+// The largest n whose document passes (n = 1 when none does: the refused input).
+int largestAccepted (const std::function<bool (const juce::String&)>& accepts, const Generator& generate)
 {
-    const auto passes = [&] (int n) { return passesCheck (document (generate (n))); };
+    const auto passes = [&] (int n) { return accepts (document (generate (n))); };
 
     if (! passes (1))
         return 1;
@@ -103,33 +115,44 @@ std::int64_t statusBytes (const char* key)
     return 0;
 }
 
-// The peak of resident memory above what the process held before, over one parse in a child
-// process.
-double peakMegabytesOfOneParse (const juce::String& text)
+// The peaks of resident and of reserved memory above what the process held before, in MB, over
+// one run of the task in a child process (-1 when the child failed).
+struct Peaks
+{
+    double resident = -1, reserved = -1;
+};
+
+Peaks peaksOfOneRun (const std::function<void()>& prepare, const std::function<void()>& task)
 {
     malloc_trim (0);
     int fds[2];
 
     if (pipe (fds) != 0)
-        return -1;
+        return {};
 
     const auto pid = fork();
 
     if (pid == 0)
     {
-        const auto before = statusBytes ("VmRSS:");
-        juce::ignoreUnused (parseSvgText (text));
-        const double added = (double) (statusBytes ("VmHWM:") - before) / (1024.0 * 1024.0);
+        prepare();
+        const auto resident = statusBytes ("VmRSS:"), reserved = statusBytes ("VmSize:");
+        task();
+        const Peaks added { (double) (statusBytes ("VmHWM:") - resident) / (1024.0 * 1024.0), (double) (statusBytes ("VmPeak:") - reserved) / (1024.0 * 1024.0) };
         juce::ignoreUnused (write (fds[1], &added, sizeof (added)));
         _exit (0);
     }
 
-    double added = -1;
+    close (fds[1]);
+    Peaks added;
     juce::ignoreUnused (read (fds[0], &added, sizeof (added)));
     waitpid (pid, nullptr, 0);
     close (fds[0]);
-    close (fds[1]);
     return added;
+}
+
+double peakMegabytesOfOneParse (const juce::String& text)
+{
+    return peaksOfOneRun ([] {}, [&] { juce::ignoreUnused (parseSvgText (text)); }).resident;
 }
 
 const Case& caseFor (const std::string& name, const Generator& generate)
@@ -140,7 +163,7 @@ const Case& caseFor (const std::string& name, const Generator& generate)
     if (found == cases.end())
     {
         Case c;
-        c.n = largestAccepted (generate);
+        c.n = largestAccepted (passesCheck, generate);
         c.text = document (generate (c.n));
         c.accepted = parseSvgText (c.text) != nullptr;
         c.peakMegabytes = peakMegabytesOfOneParse (c.text);
@@ -165,6 +188,29 @@ void parse (benchmark::State& state, const std::string& name, const Generator& g
 
 // A path drawn with the given data and paint.
 std::string path (const std::string& data, const std::string& paint) { return "<path d=\"" + data + "\" " + paint + "/>"; }
+
+// Plain art of the largest size, as a drawing program exports it with style attributes: n
+// outlines in a layer, every tenth filled with a gradient linked to its stops.
+std::string styleAttributeArt (int n)
+{
+    std::string defs = "<defs><linearGradient id=\"stops\"><stop offset=\"0\" style=\"stop-color:#ff0000;stop-opacity:1\"/><stop offset=\"1\" style=\"stop-color:#000000;stop-opacity:0.5\"/></linearGradient>";
+    std::string shapes;
+
+    for (int i = 0; i < n; ++i)
+    {
+        std::string fill = "#ff0000";
+
+        if (i % 10 == 0)
+        {
+            defs += "<linearGradient xlink:href=\"#stops\" id=\"grad" + number (i) + "\" x1=\"10\" y1=\"10\" x2=\"90\" y2=\"90\" gradientUnits=\"userSpaceOnUse\"/>";
+            fill = "url(#grad" + number (i) + ")";
+        }
+
+        shapes += "<path style=\"fill:" + fill + ";fill-opacity:1;fill-rule:nonzero;stroke:#000000;stroke-width:0.264583;stroke-linecap:butt;stroke-linejoin:miter;stroke-miterlimit:4;stroke-dasharray:none;stroke-opacity:1\" d=\"m " + number (i % 90) + ",10.5 c 1.2,3.4 5.6,7.8 9.1,2.3 4.5,6.7 -8.9,1.2 3.4,-5.6 z\" id=\"path" + number (i) + "\"/>\n";
+    }
+
+    return defs + "</defs><g id=\"layer1\" transform=\"translate(0,-0.5)\">" + shapes + "</g>";
+}
 
 const std::pair<const char*, Generator> generators[] = {
     // Drawables: empty rectangles, a hundred to a group.
@@ -256,28 +302,8 @@ const std::pair<const char*, Generator> generators[] = {
 
           return "<style type=\"text/css\">" + sheet + "</style><g>" + shapes + "</g>";
       } },
-    // Plain art of the largest size, as a drawing program exports it with style attributes: n
-    // outlines in a layer, every tenth filled with a gradient linked to its stops.
-    { "styleAttributeArt", [] (int n)
-      {
-          std::string defs = "<defs><linearGradient id=\"stops\"><stop offset=\"0\" style=\"stop-color:#ff0000;stop-opacity:1\"/><stop offset=\"1\" style=\"stop-color:#000000;stop-opacity:0.5\"/></linearGradient>";
-          std::string shapes;
-
-          for (int i = 0; i < n; ++i)
-          {
-              std::string fill = "#ff0000";
-
-              if (i % 10 == 0)
-              {
-                  defs += "<linearGradient xlink:href=\"#stops\" id=\"grad" + number (i) + "\" x1=\"10\" y1=\"10\" x2=\"90\" y2=\"90\" gradientUnits=\"userSpaceOnUse\"/>";
-                  fill = "url(#grad" + number (i) + ")";
-              }
-
-              shapes += "<path style=\"fill:" + fill + ";fill-opacity:1;fill-rule:nonzero;stroke:#000000;stroke-width:0.264583;stroke-linecap:butt;stroke-linejoin:miter;stroke-miterlimit:4;stroke-dasharray:none;stroke-opacity:1\" d=\"m " + number (i % 90) + ",10.5 c 1.2,3.4 5.6,7.8 9.1,2.3 4.5,6.7 -8.9,1.2 3.4,-5.6 z\" id=\"path" + number (i) + "\"/>\n";
-          }
-
-          return defs + "</defs><g id=\"layer1\" transform=\"translate(0,-0.5)\">" + shapes + "</g>";
-      } },
+    // Plain art of the largest size, as a drawing program exports it with style attributes.
+    { "styleAttributeArt", styleAttributeArt },
     // The XML reader before the check: n elements of attributes whose names all differ.
     { "attributeNames", [] (int n)
       {
@@ -322,6 +348,200 @@ const std::pair<const char*, Generator> valueGenerators[] = {
     // Tag names: an element of a 100 kB tag name, reached by n links (each copies its name).
     { "tagNames", [] (int n) { return "<" + std::string (100000, 'b') + " id=\"b\"/>" + repeat ("<use xlink:href=\"#b\"/>", n); } },
 };
+
+//==============================================================================
+// Drawing.
+
+// Lines down and up the whole height from x, each an edge in every row it is drawn in.
+std::string zigzag (int lines, const std::string& x) { return "M" + x + " 0" + repeat ("l.01 100 .01-100", lines / 2) + (lines % 2 == 1 ? "l.01 100" : ""); }
+
+// A radial gradient of two stops.
+const std::string radialStops = "<defs><radialGradient id=\"r\" cx=\".5\" cy=\".5\" r=\".5\"><stop offset=\"0\" stop-color=\"#f00\"/><stop offset=\"1\" stop-color=\"#00f\"/></radialGradient></defs>";
+
+// An invisible rectangle over the whole view, as art drawn over the editor has.
+const std::string frame = "<rect width=\"100\" height=\"100\" fill=\"none\"/>";
+
+struct DrawCase
+{
+    const char* name;
+    bool turned; // knob art, drawn turned in a knob; else drawn over the editor
+    Generator generate;
+    float angle = juce::MathConstants<float>::halfPi; // how far the knob turns it
+};
+
+const DrawCase drawCases[] = {
+    // One shape crossing every row: lines down and up the whole height.
+    { "crossings", false, [] (int n) { return frame + path (zigzag (n, "10"), "fill=\"red\""); } },
+    // Shapes of 510 such lines each.
+    { "crossingShapes", false, [] (int n)
+      {
+          std::string s = frame;
+
+          for (int i = 0; i < n; ++i)
+              s += path (zigzag (510, number (i)), "fill=\"red\"");
+
+          return s;
+      } },
+    // Pairs of lines running flat across the width along the same rows (up to 256 edges in a
+    // row each).
+    { "flatRuns", false, [] (int n) { return frame + path ("M0 50" + repeat ("l100 .1-100-.1", n), "fill=\"red\""); } },
+    // A shape crossing every row n times through a clip path crossing it n times.
+    { "clipped", false, [] (int n) { return frame + "<clipPath id=\"c\">" + path (zigzag (n, "50"), "") + "</clipPath>" + path (zigzag (n, "10"), "fill=\"red\" clip-path=\"url(#c)\""); } },
+    // A stroke down and up the whole height, each turn rounded (the turns of one side fall into
+    // the same rows).
+    { "roundJoins", false, [] (int n) { return frame + path ("M0 0" + repeat ("l.5 100 .5-100", n), "fill=\"none\" stroke=\"red\" stroke-width=\".3\" stroke-linejoin=\"round\""); } },
+    // Round-capped dashes along lines down and up the whole height.
+    { "dashes", false, [] (int n) { return frame + path (zigzag (n, "10"), "fill=\"none\" stroke=\"red\" stroke-width=\".2\" stroke-linecap=\"round\" stroke-dasharray=\"2 1\""); } },
+    // Curves each crossing the middle rows three times.
+    { "curves", false, [] (int n) { return frame + path ("M10 0" + repeat ("c0 300 .01-200 .01 100c0-300 .01 200 .01-100", n), "fill=\"red\""); } },
+    // Nearly whole arcs, each a circle crossing its rows twice and running flat at its top and
+    // bottom.
+    { "arcs", false, [] (int n) { return frame + path ("M50 10" + repeat (" a40 40 0 1 1 .1 0", n), "fill=\"red\""); } },
+    // Knob art whose lines the knob turns to lie along the same rows, each rising about a row:
+    // lines down and up the whole height, back and forth across a band of the width.
+    { "turnedLines", true, [] (int n) { return frame + path ("M50 0" + repeat ("l.6 100-.6-100", n / 2) + (n % 2 == 1 ? "l.6 100" : ""), "fill=\"red\""); } },
+    // Art as a drawing program exports it, filling the largest file.
+    { "exportedArt", false, styleAttributeArt },
+    // Layers over the whole view, each of its pixels filled again: with an opaque colour, a
+    // half-transparent one, and a radial gradient (turned in a knob too).
+    { "opaqueLayers", false, [] (int n) { return repeat ("<rect width=\"100\" height=\"100\" fill=\"red\"/>", n); } },
+    { "blendedLayers", false, [] (int n) { return repeat ("<rect width=\"100\" height=\"100\" fill=\"red\" fill-opacity=\".5\"/>", n); } },
+    { "radialLayers", false, [] (int n) { return radialStops + repeat ("<rect width=\"100\" height=\"100\" fill=\"url(#r)\"/>", n); } },
+    { "turnedRadialLayers", true, [] (int n) { return radialStops + repeat ("<rect width=\"100\" height=\"100\" fill=\"url(#r)\"/>", n); } },
+    // A clip path of radius n round a speck: its table covers the whole drawing.
+    { "clipReach", false, [] (int n) { return "<clipPath id=\"c\"><circle r=\"" + number (n) + "\"/></clipPath><rect width=\".02\" height=\".02\" clip-path=\"url(#c)\"/>"; } },
+    // Knob art of a speck and a line of no height n / 50,000 long run back and forth 30 times
+    // beside it: drawn only when the knob turns it.
+    { "turnedFlatLine", true, [] (int n)
+      {
+          const auto half = std::to_string (n / 100000.0), whole = std::to_string (n / 50000.0);
+          return "<rect width=\".001\" height=\".001\"/>" + path ("M-" + half + " .00051" + repeat ("c0 0 0 0 " + whole + " 0c0 0 0 0-" + whole + " 0", 30), "");
+      },
+      1.2f },
+};
+
+// The editor's heights the drawings are made at: its default size and the height of a 4K screen.
+constexpr int editorHeights[] { 1080, 2160 };
+
+// What is drawn at an editor height: the Background over the whole editor, or a knob's art
+// in the largest knob there.
+juce::Rectangle<int> drawingArea (bool turned, int editorHeight)
+{
+    const auto scale = editorHeight / 1080;
+    return turned ? juce::Rectangle<int> (81 * scale, 81 * scale) : juce::Rectangle<int> (1200 * scale, 1080 * scale);
+}
+
+// As the controls draw art: the Background stretched over its area, or a knob's movable part
+// as the look-and-feel draws it (centred in its bounds less four pixels each side), here turned
+// by the angle given.
+void draw (const juce::Drawable& art, juce::Image& image, bool turned, float angle)
+{
+    juce::Graphics g (image);
+    const auto area = image.getBounds().toFloat();
+
+    if (turned)
+    {
+        const auto bounds = art.getDrawableBounds();
+        const auto turn = juce::AffineTransform::rotation (angle, bounds.getCentreX(), bounds.getCentreY());
+        art.draw (g, 1.0f, turn.followedBy (juce::RectanglePlacement (juce::RectanglePlacement::centred).getTransformToFit (bounds, area.reduced (4.0f))));
+    }
+    else
+    {
+        art.drawWithin (g, area, juce::RectanglePlacement::stretchToFit, 1.0f);
+    }
+}
+
+// The largest document of the case that passes as art of its kind.
+const Case& drawCaseFor (const DrawCase& drawCase)
+{
+    static std::map<std::string, Case> cases;
+    auto found = cases.find (drawCase.name);
+
+    if (found == cases.end())
+    {
+        const auto accepts = [&] (const juce::String& text)
+        {
+            const auto art = parseSvgText (text);
+            return art != nullptr && (! drawCase.turned || ArtDrawCheck::allowsTurning (*art));
+        };
+
+        Case c;
+        c.n = largestAccepted (accepts, drawCase.generate);
+        c.text = document (drawCase.generate (c.n));
+        c.accepted = accepts (c.text);
+        found = cases.emplace (drawCase.name, c).first;
+    }
+
+    return found->second;
+}
+
+// The factory's Background art that costs the renderer the most edges.
+const juce::String& heaviestFactoryBackground()
+{
+    static const juce::String text = []
+    {
+        const auto archive = FactoryContent::find ("Themes.zip");
+        juce::ZipFile zip (new juce::MemoryInputStream (archive.data, archive.size, false), true);
+        juce::String heaviest;
+        juce::int64 mostEdges = -1;
+
+        for (int i = 0; i < zip.getNumEntries(); ++i)
+        {
+            const auto* entry = zip.getEntry (i);
+
+            if (! entry->filename.contains ("/SVG/Background/") || ! entry->filename.endsWithIgnoreCase (".svg"))
+                continue;
+
+            std::unique_ptr<juce::InputStream> stream (zip.createStreamForEntry (i));
+            const auto text = stream != nullptr ? stream->readEntireStreamAsString() : juce::String();
+
+            if (const auto art = parseSvgText (text))
+            {
+                const auto edges = ArtDrawCheck::measure (*art, false).edges;
+
+                if (edges > mostEdges)
+                {
+                    mostEdges = edges;
+                    heaviest = text;
+                }
+            }
+        }
+
+        return heaviest;
+    }();
+
+    return text;
+}
+
+void drawing (benchmark::State& state, const juce::String& text, bool turned, int editorHeight, float angle = juce::MathConstants<float>::halfPi)
+{
+    const auto art = parseSvgText (text);
+
+    if (art == nullptr)
+    {
+        state.SkipWithError ("the document is refused");
+        return;
+    }
+
+    const auto area = drawingArea (turned, editorHeight);
+    juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+
+    for (auto _ : state)
+        draw (*art, image, turned, angle);
+
+    std::unique_ptr<juce::Image> canvas;
+    const auto peaks = peaksOfOneRun ([&]
+                                      {
+                                          // The canvas exists, its pixels in memory, as a window's do.
+                                          canvas = std::make_unique<juce::Image> (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+                                          canvas->clear (canvas->getBounds(), juce::Colours::black);
+                                      },
+                                      [&] { draw (*art, *canvas, turned, angle); });
+
+    state.counters["kB"] = (double) text.getNumBytesAsUTF8() / 1024.0;
+    state.counters["peak_MB"] = peaks.resident;
+    state.counters["reserved_MB"] = peaks.reserved;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -337,6 +557,24 @@ int main (int argc, char** argv)
         const auto g = generate;
         benchmark::RegisterBenchmark (("art/" + caseName).c_str(), [caseName, g] (benchmark::State& state) { parse (state, caseName, g); })->Unit (benchmark::kMillisecond);
     }
+
+    for (const auto& drawCase : drawCases)
+    {
+        for (auto height : editorHeights)
+        {
+            benchmark::RegisterBenchmark (("draw/" + std::string (drawCase.name) + "/" + std::to_string (height)).c_str(), [&drawCase, height] (benchmark::State& state)
+                                          {
+                                              const auto& c = drawCaseFor (drawCase);
+                                              drawing (state, c.text, drawCase.turned, height, drawCase.angle);
+                                              state.counters["n"] = c.n;
+                                              state.counters["accepted"] = c.accepted ? 1 : 0;
+                                          })
+                ->Unit (benchmark::kMillisecond);
+        }
+    }
+
+    for (auto height : editorHeights)
+        benchmark::RegisterBenchmark (("draw/factoryBackground/" + std::to_string (height)).c_str(), [height] (benchmark::State& state) { drawing (state, heaviestFactoryBackground(), false, height); })->Unit (benchmark::kMillisecond);
 
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -69,9 +69,9 @@ public:
     static constexpr juce::int64 maxDrawables = 10'000;
     static constexpr juce::int64 maxPaintValues = 50'000;
 
-    // One shape's path and stroke: the renderer's edge table for one path takes the rows it
-    // covers times the most edges any one row holds, so one shape of the whole budget drawn even
-    // at 24 pixels took over 64 MB.
+    // One shape's path and stroke, each built whole by the parser (what drawing them costs is
+    // ArtDrawCheck's to bound: the renderer's edge table for a path starts with room in every
+    // row for four times the square root of its size).
     static constexpr juce::int64 maxShapePathElements = 32'000;
     static constexpr juce::int64 maxShapeStrokeSegments = 32'000;
 

@@ -1,5 +1,6 @@
 #include "controls/ThemeArt.h"
 
+#include "controls/ArtDrawCheck.h"
 #include "controls/SvgArtCheck.h"
 #include "processor/SafeXml.h"
 
@@ -66,6 +67,12 @@ std::vector<juce::File> findArtFolders (const juce::File& familyFolder)
 
     return found;
 }
+
+// The slots whose art a control turns as it draws it: a knob's movable part and pointer.
+bool isTurned (ArtFamily family, int slot)
+{
+    return family == ArtFamily::knobs && (slot == knobMovable || slot == knobPointer);
+}
 } // namespace
 
 static bool hasDrawableSize (juce::Rectangle<float> bounds)
@@ -95,6 +102,12 @@ std::unique_ptr<juce::Drawable> parseSvgText (const juce::String& text)
     // Art is scaled to its control: shapes at absurd coordinates or of vanishing size would make
     // that scale overflow the renderer's integer clip arithmetic.
     if (drawable != nullptr && ! hasDrawableSize (drawable->getDrawableBounds()))
+        return {};
+
+    // Each shape is filled through an edge table as tall as the control, as wide in every row
+    // as the row with the most edges: art whose shapes cross the same rows too often would take
+    // gigabytes drawn over the whole editor.
+    if (drawable != nullptr && ! ArtDrawCheck::allows (*drawable))
         return {};
 
     return drawable;
@@ -216,7 +229,13 @@ void ThemeArt::load (const juce::File& svgFolder)
         Record record ((size_t) fileNames.size());
 
         for (int slot = 0; slot < fileNames.size(); ++slot)
-            appendSvgDrawable (folder, record[(size_t) slot], fileNames[slot]);
+        {
+            auto& art = record[(size_t) slot];
+            appendSvgDrawable (folder, art, fileNames[slot]);
+
+            if (art != nullptr && isTurned (family, slot) && ! ArtDrawCheck::allowsTurning (*art))
+                art.reset();
+        }
 
         table.push_back (std::move (record));
     }

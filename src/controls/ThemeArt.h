@@ -14,8 +14,10 @@
 
     The folder is one users write to, so everything read here is treated as untrusted: files
     go through the safe XML reader, then through SvgArtCheck, which lets a document reach the
-    framework's SVG parser only when what the parser will spend on it stays bounded, and a file
-    that fails leaves an empty slot.
+    framework's SVG parser only when what the parser will spend on it stays bounded, then
+    through ArtDrawCheck, which keeps the drawable only when what drawing it costs stays bounded
+    (a knob's movable part and pointer also as the knob turns them), and a file that fails
+    leaves an empty slot.
     File and folder names match without regard to case, found by listing the folder; the
     folder search enters each real folder once, however many links lead to it, and skips
     hidden folders. A missing family gives an empty table, and
@@ -58,7 +60,7 @@ enum LabelArtSlot
 
 // Parses the file as SVG when it is readable, no larger than SvgArtCheck::maxFileSize, passes
 // the safe XML reader, has the root element "svg", passes SvgArtCheck and gives a drawable of a
-// size that can be scaled to a control; else nothing.
+// size that can be scaled to a control whose drawing ArtDrawCheck allows; else nothing.
 std::unique_ptr<juce::Drawable> parseSvgFile (const juce::File& file);
 
 // The same for a document already in memory (its size counted in UTF-8 bytes).

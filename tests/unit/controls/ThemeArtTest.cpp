@@ -555,6 +555,98 @@ TEST (ThemeArt, ArtPassesOnlyWithinBoundsOfWhatTheParserSpends)
     }
 }
 
+// What drawing art costs the renderer is bounded as well, for the largest drawing the program
+// makes of it (over the editor at the height of a 4K screen): the edges of each shape's table
+// in a row and in all, and the pixels filled, weighted by their paint. The refused rows took
+// seconds to minutes and up to gigabytes drawn into the editor (each returns here at once);
+// the rows beside them, of the same features within their bounds, are drawn.
+TEST (ThemeArt, ArtPassesOnlyWithinBoundsOfWhatDrawingItCosts)
+{
+    // A zigzag of lines down and up the whole height, each an edge in every row it is drawn in.
+    const auto zigzag = [] (int lines, const juce::String& x) { return "M" + x + " 0" + repeated ("l.01 100 .01-100", lines / 2) + (lines % 2 == 1 ? "l.01 100" : ""); };
+
+    // Rectangles over the whole view, each filled with the paint given.
+    const auto layers = [] (int count, const juce::String& paint) { return repeated ("<rect width=\"100\" height=\"100\" " + paint + "/>", count); };
+    const juce::String radial ("<defs><radialGradient id=\"r\" cx=\".5\" cy=\".5\" r=\".5\"><stop offset=\"0\" stop-color=\"#f00\"/><stop offset=\"1\" stop-color=\"#00f\"/></radialGradient></defs>");
+    const juce::String linear ("<defs><linearGradient id=\"l\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\"><stop offset=\"0\" stop-color=\"#f00\"/><stop offset=\"1\" stop-color=\"#00f\"/></linearGradient></defs>");
+
+    // What, the document, whether it is drawn.
+    const std::tuple<const char*, juce::String, bool> cases[] = {
+        // Edges in one row of a shape's edge table: every row of the editor's height holds as
+        // many as the fullest.
+        { "a shape crossing every row 512 times", svgDocument ("<path d=\"" + zigzag (512, "10") + "\" fill=\"red\"/>"), true },
+        { "a shape crossing every row 513 times", svgDocument ("<path d=\"" + zigzag (513, "10") + "\" fill=\"red\"/>"), false },
+        { "four lines running flat across the width along the same rows (256 edges in a row each)", svgDocument ("<path d=\"M0 50" + repeated ("l100 .1-100-.1", 2) + "\" fill=\"red\"/>"), false },
+        { "a shape crossing every row 256 times through a clip path crossing it 258 times", svgDocument ("<clipPath id=\"c\"><path d=\"" + zigzag (258, "50") + "\"/></clipPath><path d=\"" + zigzag (256, "10") + "\" fill=\"red\" clip-path=\"url(#c)\"/>"), false },
+
+        // Clip paths: the renderer lays out a clip path's table over the whole drawing, however
+        // small the shape it clips, and one reaching far beyond the int range of the table's
+        // rows wraps round into them.
+        { "a clip path round a shape", svgDocument ("<clipPath id=\"c\"><circle cx=\"50\" cy=\"50\" r=\"40\"/></clipPath><rect width=\"100\" height=\"100\" fill=\"red\" clip-path=\"url(#c)\"/>"), true },
+        { "a clip path reaching a million units round a speck",
+          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\" viewBox=\"0 0 9 9\"><defs><clipPath id=\"c\"><circle r=\"1000000\"/></clipPath></defs>"
+          "<rect width=\".002\" height=\".002\" clip-path=\"url(#c)\"/></svg>",
+          false },
+
+        // Pixels filled over and over, each costing what its paint does.
+        { "200 opaque layers over the whole view", svgDocument (layers (200, "fill=\"red\"")), true },
+        { "350 opaque layers over the whole view", svgDocument (layers (350, "fill=\"red\"")), false },
+        { "350 uses of an opaque layer over the whole view", svgDocument ("<rect id=\"a\" width=\"100\" height=\"100\" fill=\"red\"/>" + repeated ("<use xlink:href=\"#a\"/>", 350)), false },
+        { "80 half-transparent layers over the whole view", svgDocument (layers (80, "fill=\"red\" fill-opacity=\".5\"")), true },
+        { "120 half-transparent layers over the whole view", svgDocument (layers (120, "fill=\"red\" fill-opacity=\".5\"")), false },
+        { "16 layers of a radial gradient over the whole view", svgDocument (radial + layers (16, "fill=\"url(#r)\"")), true },
+        { "30 layers of a radial gradient over the whole view", svgDocument (radial + layers (30, "fill=\"url(#r)\"")), false },
+        { "30 layers of a linear gradient over the whole view", svgDocument (linear + layers (30, "fill=\"url(#l)\"")), false },
+    };
+
+    for (const auto& [what, text, drawn] : cases)
+    {
+        const auto drawable = loadArtFile (text);
+        EXPECT_EQ (drawable != nullptr, drawn) << what;
+
+        if (drawable != nullptr)
+            expectDrawsAsTheFramework (*drawable, text, what);
+    }
+}
+
+// A knob turns its movable part and pointer, and at some angle a run of a shape's outline lies
+// along one row: their art passes only when all of a shape's edges would fit in one row of the
+// largest knob, whatever the angle. The back, drawn upright, keeps the same art.
+TEST (ThemeArt, TurnedKnobArtPassesOnlyWhenAShapesEdgesFitInOneRow)
+{
+    // Lines down and up the whole height of the largest knob (154 pixels inside its border):
+    // 618 edges each at most.
+    const auto lines = [] (int count) { return svgDocument ("<path d=\"M50 0" + repeated ("l.01 100 .01-100", count / 2) + "\" fill=\"red\"/>"); };
+
+    // What, the document, whether the knob keeps it as its movable part and pointer.
+    const std::tuple<const char*, juce::String, bool> cases[] = {
+        { "52 lines", lines (52), true },
+        { "54 lines", lines (54), false },
+        // A speck sets the art's size, so the line is scaled up a hundred thousand times: upright
+        // it has no height and is not drawn, turned it crosses the rows in billions of steps.
+        { "a line of no height running back and forth beside a speck",
+          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\" viewBox=\"0 0 9 9\"><rect width=\".001\" height=\".001\"/><path d=\"M-1000000 .00051"
+              + repeated ("c0 0 0 0 2000000 0c0 0 0 0-2000000 0", 30) + "\"/></svg>",
+          false },
+    };
+
+    for (const auto& [what, text, turnedKept] : cases)
+    {
+        ScratchFolder scratch;
+        const auto set = scratch / "SVG/Knobs/Standard";
+
+        for (auto* file : { "Movable.svg", "Pointer.svg", "Back.svg" })
+            writeFile (set.getChildFile (file), text);
+
+        ThemeArt knobs (ArtFamily::knobs);
+        knobs.load (scratch / "SVG");
+
+        EXPECT_EQ (knobs.getDrawable (0, knobMovable) != nullptr, turnedKept) << what;
+        EXPECT_EQ (knobs.getDrawable (0, knobPointer) != nullptr, turnedKept) << what;
+        EXPECT_NE (knobs.getDrawable (0, knobBack), nullptr) << what;
+    }
+}
+
 TEST (ThemeArt, FolderSearchDoesNotFollowSymlinkCycles)
 {
     ScratchFolder scratch;
