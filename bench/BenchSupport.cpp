@@ -104,15 +104,30 @@ void Rig::renderBlock()
     p->processBlock (buffer, midi);
 }
 
-std::int64_t residentBytes()
+static std::int64_t statusBytes (const std::string& field)
 {
     std::ifstream status ("/proc/self/status");
     std::string line;
 
     while (std::getline (status, line))
-        if (line.rfind ("VmRSS:", 0) == 0)
-            return std::stoll (line.substr (6)) * 1024;
+        if (line.rfind (field, 0) == 0)
+            return std::stoll (line.substr (field.size())) * 1024;
 
     return 0;
+}
+
+std::int64_t residentBytes()
+{
+    return statusBytes ("VmRSS:");
+}
+
+std::int64_t peakBytes()
+{
+    return statusBytes ("VmHWM:");
+}
+
+void resetPeak()
+{
+    std::ofstream ("/proc/self/clear_refs") << "5";
 }
 } // namespace benchsupport

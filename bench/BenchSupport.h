@@ -55,4 +55,8 @@ private:
 
 // Resident set size of this process, in bytes (from /proc/self/status).
 std::int64_t residentBytes();
+
+// The peak resident set size since the last resetPeak, in bytes (the kernel's high-water mark).
+std::int64_t peakBytes();
+void resetPeak();
 } // namespace benchsupport

@@ -125,23 +125,6 @@ size_t textBytesFor (int count, size_t bytes)
     return bytes / (size_t) count;
 }
 
-std::int64_t peakBytes()
-{
-    std::ifstream status ("/proc/self/status");
-    std::string line;
-
-    while (std::getline (status, line))
-        if (line.rfind ("VmHWM:", 0) == 0)
-            return std::stoll (line.substr (6)) * 1024;
-
-    return 0;
-}
-
-void resetPeak()
-{
-    std::ofstream ("/proc/self/clear_refs") << "5";
-}
-
 // Bytes allocated and not yet freed (the resident memory misses what reuses freed blocks).
 std::int64_t allocatedBytes()
 {
@@ -166,13 +149,13 @@ void runCase (benchmark::State& state, const std::string& bytes)
         benchsupport::pump (1);
         const auto before = benchsupport::residentBytes();
         const auto allocatedBefore = allocatedBytes();
-        resetPeak();
+        benchsupport::resetPeak();
         const auto start = juce::Time::getMillisecondCounterHiRes();
 
         oscillator.loadSample (file, true);
 
         state.SetIterationTime ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0);
-        peak = std::max<std::int64_t> (peak, peakBytes() - before);
+        peak = std::max<std::int64_t> (peak, benchsupport::peakBytes() - before);
         kept = allocatedBytes() - allocatedBefore;
     }
 

@@ -227,24 +227,6 @@ std::string wavWithIxml (const std::string& text)
     return file + body;
 }
 
-// Peak resident memory since the last reset (the kernel keeps the high-water mark).
-std::int64_t peakBytes()
-{
-    std::ifstream status ("/proc/self/status");
-    std::string line;
-
-    while (std::getline (status, line))
-        if (line.rfind ("VmHWM:", 0) == 0)
-            return std::stoll (line.substr (6)) * 1024;
-
-    return 0;
-}
-
-void resetPeak()
-{
-    std::ofstream ("/proc/self/clear_refs") << "5";
-}
-
 void runCase (benchmark::State& state, const Reader& reader, const Shape& shape, size_t bytes)
 {
     benchsupport::initialise();
@@ -290,7 +272,7 @@ void runCase (benchmark::State& state, const Reader& reader, const Shape& shape,
 
         benchsupport::pump (1);
         const auto before = benchsupport::residentBytes();
-        resetPeak();
+        benchsupport::resetPeak();
         const auto start = juce::Time::getMillisecondCounterHiRes();
 
         if (name == "settings")
@@ -330,7 +312,7 @@ void runCase (benchmark::State& state, const Reader& reader, const Shape& shape,
         }
 
         state.SetIterationTime ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0);
-        peak = std::max<std::int64_t> (peak, peakBytes() - before);
+        peak = std::max<std::int64_t> (peak, benchsupport::peakBytes() - before);
     }
 
     state.counters["peakMB"] = (double) peak / (1024.0 * 1024.0);
@@ -380,7 +362,7 @@ void runNamesCase (benchmark::State& state, bool inWav, int documentsBefore)
         }
 
         const auto before = benchsupport::residentBytes();
-        resetPeak();
+        benchsupport::resetPeak();
         const auto start = juce::Time::getMillisecondCounterHiRes();
 
         if (inWav)
@@ -389,7 +371,7 @@ void runNamesCase (benchmark::State& state, bool inWav, int documentsBefore)
             benchmark::DoNotOptimize (SafeXml::parse (lastText));
 
         state.SetIterationTime ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0);
-        peak = std::max<std::int64_t> (peak, peakBytes() - before);
+        peak = std::max<std::int64_t> (peak, benchsupport::peakBytes() - before);
     }
 
     state.counters["peakMB"] = (double) peak / (1024.0 * 1024.0);
