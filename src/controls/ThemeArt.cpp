@@ -30,42 +30,53 @@ bool pathComesFirst (const juce::File& a, const juce::File& b)
     }
 }
 
-// Every folder below the family folder, each listed where it is found but entered only once,
-// by its identity on the drive: a link back into the tree, or links between folders outside
-// it, name an art set once for each folder that holds them and are never walked again, so the
-// walk costs what the real folders hold. Hidden folders are not art sets.
+// The folders below the family folder that are art sets: each real folder once, by its identity
+// on the drive, where the walk first finds it, so links back into the tree, to a folder already
+// found or between folders outside it name no further art set and are never walked again
+// (a folder found beside a link to it keeps its own name).
+// Hidden folders are not art sets. The walk stops after maxFoldersWalked folders: only the
+// first ThemeArt::maxArtSets in path order are kept, so a link to the root of a drive or a
+// chain of thousands of nested folders costs no more than that.
 std::vector<juce::File> findArtFolders (const juce::File& familyFolder)
 {
     using Identity = std::pair<dev_t, ino_t>;
-    std::set<Identity> entered;
-    std::vector<juce::File> found, toEnter { familyFolder };
+    std::set<Identity> found;
+    std::vector<juce::File> folders, toEnter { familyFolder };
 
-    const auto enterOnce = [&entered] (const juce::File& folder)
+    const auto isNew = [&found] (const juce::File& folder)
     {
         struct stat info {};
         return ::stat (folder.getFullPathName().toRawUTF8(), &info) == 0
-            && entered.insert ({ info.st_dev, info.st_ino }).second;
+            && found.insert ({ info.st_dev, info.st_ino }).second;
     };
 
-    while (! toEnter.empty())
+    isNew (familyFolder);
+
+    while (! toEnter.empty() && folders.size() < (size_t) ThemeArt::maxFoldersWalked)
     {
         const auto folder = toEnter.back();
         toEnter.pop_back();
 
-        if (! enterOnce (folder))
-            continue;
-
+        // Real folders before links to them, so a folder keeps its own name.
         auto children = folder.findChildFiles (juce::File::findDirectories | juce::File::ignoreHiddenFiles, false, "*", juce::File::FollowSymlinks::yes);
         std::sort (children.begin(), children.end(), pathComesFirst);
+        std::stable_partition (children.begin(), children.end(), [] (const juce::File& child) { return ! child.isSymbolicLink(); });
+        std::vector<juce::File> newChildren;
 
-        for (auto i = children.size(); --i >= 0;)
-        {
-            found.push_back (children.getReference (i));
-            toEnter.push_back (children.getReference (i));
-        }
+        for (const auto& child : children)
+            if (folders.size() + newChildren.size() < (size_t) ThemeArt::maxFoldersWalked && isNew (child))
+                newChildren.push_back (child);
+
+        folders.insert (folders.end(), newChildren.begin(), newChildren.end());
+        toEnter.insert (toEnter.end(), newChildren.rbegin(), newChildren.rend());
     }
 
-    return found;
+    std::sort (folders.begin(), folders.end(), pathComesFirst);
+
+    if (folders.size() > (size_t) ThemeArt::maxArtSets)
+        folders.resize ((size_t) ThemeArt::maxArtSets);
+
+    return folders;
 }
 
 // The slots whose art a control turns as it draws it: a knob's movable part and pointer.
@@ -214,8 +225,7 @@ void ThemeArt::load (const juce::File& svgFolder)
     if (! familyFolder.isDirectory())
         return;
 
-    auto folders = findArtFolders (familyFolder);
-    std::sort (folders.begin(), folders.end(), pathComesFirst);
+    const auto folders = findArtFolders (familyFolder);
 
     const auto& fileNames = getFileNames (family);
 

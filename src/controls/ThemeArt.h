@@ -2,6 +2,8 @@
 
 #include <JuceHeader.h>
 
+#include "controls/common/MenuIds.h"
+
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -19,8 +21,8 @@
     (a knob's movable part and pointer also as the knob turns them), and a file that fails
     leaves an empty slot.
     File and folder names match without regard to case, found by listing the folder; the
-    folder search enters each real folder once, however many links lead to it, and skips
-    hidden folders. A missing family gives an empty table, and
+    folder search takes each real folder once, however many links lead to it, skips hidden
+    folders and keeps at most maxArtSets art sets. A missing family gives an empty table, and
     every lookup out of range gives no drawable instead of indexing past the end.
 */
 
@@ -80,6 +82,12 @@ public:
     using Record = std::vector<std::unique_ptr<juce::Drawable>>;
 
     static constexpr int numFamilies = 7;
+
+    // The art sets of a family: as many as the "Control Type" menu has item IDs for (101 to
+    // 200; the colour menus' IDs follow). The folder walk looks at no more than
+    // maxFoldersWalked folders to find them.
+    static constexpr int maxArtSets = menuids::lastControlType - menuids::firstControlType + 1;
+    static constexpr int maxFoldersWalked = 1024;
     static const juce::Array<ArtFamily>& getFamilies();
 
     // "Knobs", "Buttons", "Combos", "Background", "ModLabels", "DigitalKnob", "Logo".

@@ -657,34 +657,67 @@ TEST (ThemeArt, FolderSearchDoesNotFollowSymlinkCycles)
     ThemeArt knobs (ArtFamily::knobs);
     knobs.load (scratch / "SVG");
 
-    // The link is listed once as a folder of its own; nothing below it is entered again.
-    EXPECT_EQ (artSetNames (knobs, " "), "Standard Loop");
+    // The link leads back to the family folder: it names no art set and is not walked.
+    EXPECT_EQ (artSetNames (knobs, " "), "Standard");
 }
 
-TEST (ThemeArt, FolderSearchEntersEachRealFolderOnce)
+TEST (ThemeArt, FolderSearchTakesEachRealFolderOnceAndAtMostAMenusWorth)
 {
-    // An art set that links to a folder outside the family whose two sub-folders link back to
-    // it: followed at every level, the walk would name about 2^700 art sets before the path
-    // reached its limit. A hidden folder is no art set.
-    ScratchFolder scratch;
-    writeKnobSet (scratch / "SVG", "Standard");
-    writeKnobSet (scratch / "SVG", ".git");
-    const auto outside = scratch / "Outside/B";
-    ASSERT_TRUE (outside.createDirectory());
-
     const auto link = [] (const juce::File& target, const juce::File& name)
     {
         return symlink (target.getFullPathName().toRawUTF8(), name.getFullPathName().toRawUTF8()) == 0;
     };
 
-    ASSERT_TRUE (link (outside, outside.getChildFile ("a")));
-    ASSERT_TRUE (link (outside, outside.getChildFile ("b")));
-    ASSERT_TRUE (link (outside, scratch / "SVG/Knobs/Linked"));
+    {
+        // An art set that links to a folder outside the family whose two sub-folders link back
+        // to it (followed at every level, about 2^700 art sets), and fifty more links to it
+        // (each would read its art again): one art set. A hidden folder is none.
+        ScratchFolder scratch;
+        writeKnobSet (scratch / "SVG", "Standard");
+        writeKnobSet (scratch / "SVG", ".git");
+        const auto outside = scratch / "Outside/B";
+        ASSERT_TRUE (outside.createDirectory());
+        ASSERT_TRUE (link (outside, outside.getChildFile ("a")));
+        ASSERT_TRUE (link (outside, outside.getChildFile ("b")));
+        ASSERT_TRUE (link (outside, scratch / "SVG/Knobs/Linked"));
 
-    ThemeArt knobs (ArtFamily::knobs);
-    knobs.load (scratch / "SVG");
+        for (int i = 0; i < 50; ++i)
+            ASSERT_TRUE (link (scratch / "SVG/Knobs/Standard", scratch / ("SVG/Knobs/Again" + juce::String (i))));
 
-    EXPECT_EQ (artSetNames (knobs, " "), "Linked a b Standard");
+        ThemeArt knobs (ArtFamily::knobs);
+        knobs.load (scratch / "SVG");
+        EXPECT_EQ (artSetNames (knobs, " "), "Linked Standard");
+    }
+
+    {
+        // More folders than the "Control Type" menu has IDs for, side by side, in a chain
+        // thousands deep, and a link to a folder of thousands more: the first in path order,
+        // as many as the menu takes.
+        ScratchFolder scratch;
+        const auto knobsFolder = scratch / "SVG/Knobs";
+
+        for (int i = 0; i < ThemeArt::maxArtSets + 20; ++i)
+            ASSERT_TRUE (knobsFolder.getChildFile ("Set" + juce::String (i).paddedLeft ('0', 3)).createDirectory());
+
+        auto deep = scratch / "Deep";
+
+        for (int i = 0; i < 1500; ++i)
+            deep = deep.getChildFile ("a");
+
+        ASSERT_TRUE (deep.createDirectory());
+        ASSERT_TRUE (link (scratch / "Deep", knobsFolder.getChildFile ("AChain")));
+
+        for (int i = 0; i < 3000; ++i)
+            ASSERT_TRUE ((scratch / "Wide").getChildFile (juce::String (i)).createDirectory());
+
+        ASSERT_TRUE (link (scratch / "Wide", knobsFolder.getChildFile ("AWide")));
+
+        ThemeArt knobs (ArtFamily::knobs);
+        knobs.load (scratch / "SVG");
+        ASSERT_EQ (knobs.getNumArtSets(), ThemeArt::maxArtSets);
+        EXPECT_EQ (knobs.getArtSetName (0), "AChain");
+        EXPECT_EQ (knobs.getArtSetName (1), "a");
+    }
 }
 
 TEST (ThemeArt, ReloadingReplacesTheTables)
