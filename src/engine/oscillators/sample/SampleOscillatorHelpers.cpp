@@ -1,6 +1,7 @@
 #include "engine/oscillators/sample/SampleOscillatorHelpers.h"
 
 #include "processor/SafeXml.h"
+#include "wrappers/OutsideFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -599,6 +600,11 @@ namespace
 
 bool metadataChunksFitFile (const juce::File& file)
 {
+    // A pipe would block the open, a device never ends, a proc file says it is empty: only a
+    // regular file that holds something reaches a reader.
+    if (! OutsideFile::isRegularWithData (file))
+        return false;
+
     juce::FileInputStream in (file);
 
     if (! in.openedOk())
