@@ -614,7 +614,7 @@ bool metadataChunksFitFile (const juce::File& file)
 {
     // A pipe would block the open, a device never ends, a proc file says it is empty: only a
     // regular file that holds something reaches a reader.
-    if (! OutsideFile::isRegularWithData (file))
+    if (file.exists() && ! OutsideFile::isRegularWithData (file))
         return false;
 
     juce::FileInputStream in (file);
