@@ -71,8 +71,8 @@ MetadataLoop readMetadataLoop (const juce::StringPairArray& metadata, double len
 // - a format chunk of an Ogg Vorbis tag, which hands the file to the Ogg Vorbis reader: such a
 //   stream may decode to far more audio than any bound on its size lets real files keep.
 // A path that names something other than a regular file holding some bytes once its links are
-// followed (a pipe, a device, a proc file) gives false. Any other file (another format, one that cannot be opened)
-// gives true: the reader decides.
+// followed (a pipe, a device, a proc file) gives false. Any other file (another format, one that
+// cannot be opened) gives true: the reader decides.
 bool metadataChunksFitFile (const juce::File& file);
 
 // What a WAV file's metadata may hold of what the reader makes several metadata texts of, each
