@@ -3,6 +3,7 @@
 #include "controls/ArtDrawCheck.h"
 #include "controls/SvgArtCheck.h"
 #include "processor/SafeXml.h"
+#include "wrappers/OutsideFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,10 +127,8 @@ std::unique_ptr<juce::Drawable> parseSvgText (const juce::String& text)
 
 std::unique_ptr<juce::Drawable> parseSvgFile (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > SvgArtCheck::maxFileSize)
-        return {};
-
-    return parseSvgText (file.loadFileAsString());
+    const auto text = OutsideFile::readText (file, SvgArtCheck::maxFileSize);
+    return text.has_value() ? parseSvgText (*text) : nullptr;
 }
 
 juce::File findChildIgnoringCase (const juce::File& folder, const juce::String& name)

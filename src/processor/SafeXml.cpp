@@ -1,7 +1,9 @@
 #include "processor/SafeXml.h"
+#include "wrappers/OutsideFile.h"
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -471,10 +473,14 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> parse (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    // At most what a string holds: a pipe, a device or a file that says it is empty but is not
+    // gives no text, and so no document.
+    const auto text = OutsideFile::readText (file, std::numeric_limits<int>::max());
+
+    if (! text.has_value())
         return {};
 
-    return parse (file.loadFileAsString());
+    return parse (*text);
 }
 
 std::unique_ptr<juce::XmlElement> parseBinary (const void* data, int sizeInBytes)

@@ -87,7 +87,8 @@ bool mayBeParsed (const juce::String& text);
 // declaration that only names the type is blanked out first (see above).
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 
-// The file's text (UTF-8, or UTF-16 with a byte-order mark) parsed as above.
+// The file's text (UTF-8, or UTF-16 with a byte-order mark) parsed as above, read only when the
+// file is a regular one (see OutsideFile): a pipe or a device gives null.
 std::unique_ptr<juce::XmlElement> parse (const juce::File& file);
 
 // The framework's binary state block (a magic word, the text's length, the text), read as

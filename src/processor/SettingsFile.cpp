@@ -2,6 +2,7 @@
 #include "processor/Identifiers.h"
 #include "processor/SafeFileWriter.h"
 #include "processor/SafeXml.h"
+#include "wrappers/OutsideFile.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -497,6 +498,11 @@ bool SettingsFile::readUnderLock (juce::ValueTree& tree)
 
     if (! file.existsAsFile())
         return true;
+
+    // A pipe or a device in the settings' place is not read, nor renamed or replaced: the
+    // defaults are used and nothing is written over it.
+    if (OutsideFile::isSpecial (file))
+        return false;
 
     if (const auto xml = SafeXml::parse (file))
     {

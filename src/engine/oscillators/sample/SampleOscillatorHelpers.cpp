@@ -1,6 +1,7 @@
 #include "engine/oscillators/sample/SampleOscillatorHelpers.h"
 
 #include "processor/SafeXml.h"
+#include "wrappers/OutsideFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -292,6 +293,7 @@ namespace
         const auto firstChunkType = (std::uint32_t) in.readInt();
         const bool rf64 = firstChunkType == fourCC ("RF64");
         int cueTexts = 0, xmlChunkTypes = 0;
+        std::int64_t cuePoints = 0, sampleLoops = 0;
 
         if (rf64)
             in.skipNextBytes (4);
@@ -348,11 +350,12 @@ namespace
                 if ((std::int64_t) length > size - bodyStart)
                     return false;
 
-                // The reader keeps six metadata texts of each cue point and sample loop.
-                if (type == fourCC ("cue ") && recordsRead (in, length, 0, 4) > maxCuePoints)
+                // The reader keeps six metadata texts of each cue point and sample loop, and reads
+                // every chunk of these kinds: they are counted over the whole file.
+                if (type == fourCC ("cue ") && (cuePoints += recordsRead (in, length, 0, 4)) > maxCuePoints)
                     return false;
 
-                if (type == fourCC ("smpl") && recordsRead (in, length, 28, 36) > maxSampleLoops)
+                if (type == fourCC ("smpl") && (sampleLoops += recordsRead (in, length, 28, 36)) > maxSampleLoops)
                     return false;
             }
             else if (type == fourCC ("axml") || type == fourCC ("iXML"))
@@ -456,9 +459,10 @@ namespace
     // Markers ("MARK") and comments ("COMT"): the framework reads as many records as the count
     // claims, past the chunk and the file (an empty record still takes 8 bytes), so a count that
     // does not fit the chunk makes a small file cost up to 65,535 records. Within the count, the
-    // records are read as the reader reads them, each text as long as it says.
+    // records are read as the reader reads them, each text as long as it says. The reader reads
+    // every chunk of these kinds, so `records` counts them over the whole file, up to maxRecords.
     bool markersOrCommentsFit (juce::InputStream& in, std::int64_t size, bool markers, std::uint32_t chunkLength,
-                               std::int64_t resumeAt, ReadAgainAllowance& allowance)
+                               std::int64_t resumeAt, ReadAgainAllowance& allowance, int& records, int maxRecords)
     {
         if ((std::int64_t) chunkLength > size - in.getPosition() || chunkLength < 2)
             return false;
@@ -466,6 +470,11 @@ namespace
         const auto count = (std::uint16_t) in.readShortBigEndian();
 
         if (2 + 8 * (std::int64_t) count > (std::int64_t) chunkLength)
+            return false;
+
+        records += (int) count;
+
+        if (records > maxRecords)
             return false;
 
         for (int i = 0; i < (int) count; ++i)
@@ -535,6 +544,7 @@ namespace
             return true;
 
         bool hasVersion = false, hasSound = false, hasCommon = false;
+        int markers = 0, comments = 0;
 
         while (in.getPosition() < end)
         {
@@ -565,7 +575,10 @@ namespace
             }
             else if (type == fourCC ("MARK") || type == fourCC ("COMT"))
             {
-                if (! markersOrCommentsFit (in, size, type == fourCC ("MARK"), chunkLength, resumeAt, allowance))
+                const bool isMarkers = type == fourCC ("MARK");
+
+                if (! markersOrCommentsFit (in, size, isMarkers, chunkLength, resumeAt, allowance, isMarkers ? markers : comments,
+                                            isMarkers ? maxCuePoints : maxAiffComments))
                     return false;
             }
             else if (type == fourCC ("INST"))
@@ -599,6 +612,11 @@ namespace
 
 bool metadataChunksFitFile (const juce::File& file)
 {
+    // A pipe would block the open, a device never ends, a proc file says it is empty: only a
+    // regular file that holds something reaches a reader.
+    if (file.exists() && ! OutsideFile::isRegularWithData (file))
+        return false;
+
     juce::FileInputStream in (file);
 
     if (! in.openedOk())

@@ -60,15 +60,19 @@ MetadataLoop readMetadataLoop (const juce::StringPairArray& metadata, double len
 //   the reader read the file more than twice over, and loop categories it would step past;
 // - an XML text ("axml", "iXML") the framework's parser cannot end, overflows the stack on or
 //   reads past the end of (one that is not well-formed UTF-8 among them);
-// - more cue points or sample loops in a chunk than maxCuePoints and maxSampleLoops, more cue
+// - more cue points or sample loops in all than maxCuePoints and maxSampleLoops, more cue
 //   labels, notes and regions in all than maxCueTexts; a second "iXML" or "axml" chunk;
+// - more markers in all than maxCuePoints, more comments in all than maxAiffComments in an AIFF
+//   file;
 // - a format chunk of more than 128 channels, one whose numbers make the reader divide the
 //   lowest int by -1, or one that gives the reader a frame larger than its read buffer (5,760
 //   bytes, which it then never steps through); an RF64 data length that overflows the reader's
 //   arithmetic;
 // - a format chunk of an Ogg Vorbis tag, which hands the file to the Ogg Vorbis reader: such a
 //   stream may decode to far more audio than any bound on its size lets real files keep.
-// Any other file (another format, one that cannot be opened) gives true: the reader decides.
+// A path that names something other than a regular file holding some bytes once its links are
+// followed (a pipe, a device, a proc file) gives false. Any other file (another format, one that
+// cannot be opened) gives true: the reader decides.
 bool metadataChunksFitFile (const juce::File& file);
 
 // What a WAV file's metadata may hold of what the reader makes several metadata texts of, each
@@ -78,6 +82,11 @@ bool metadataChunksFitFile (const juce::File& file);
 constexpr int maxCuePoints = 1024;
 constexpr int maxSampleLoops = 1024;
 constexpr int maxCueTexts = 3 * maxCuePoints;
+
+// An AIFF file's markers are its cue points and labels, bounded as above (each becomes a slice
+// kept in every saved state). Its comments are cue notes, each kept as three metadata texts:
+// a note for each cue point, as a WAV file's cue texts are reckoned.
+constexpr int maxAiffComments = maxCuePoints;
 
 // False when the framework's WAV or AIFF reader cannot step through the reader's frames: it
 // reads whole frames through a buffer of 5,760 bytes, so a frame under a byte (an AIFF header

@@ -1,4 +1,5 @@
 #include "engine/oscillators/sample/SliceFileRecord.h"
+#include "wrappers/OutsideFile.h"
 
 namespace
 {
@@ -27,6 +28,9 @@ int SliceFileRecord::getSliceStart (int index) const noexcept
 void readOtFile (const juce::File& file, SliceFileRecord& record)
 {
     record.clear();
+
+    if (! OutsideFile::isRegularWithData (file))
+        return;
 
     juce::FileInputStream in (file);
 

@@ -11,6 +11,7 @@
 #include "unit/support/SampleOscillatorFixture.h"
 
 #include "engine/oscillators/sample/SampleOscillatorHelpers.h"
+#include "processor/SafeXml.h"
 
 #include <optional>
 
@@ -455,6 +456,34 @@ juce::MemoryBlock comment (juce::uint16 claimed, const juce::String& text)
     return bigChunk ("COMT", out.getMemoryBlock());
 }
 
+// An AIFF marker chunk ("MARK") of `count` markers with empty names, at frames 0 to 99.
+juce::MemoryBlock aiffMarkers (int count)
+{
+    juce::MemoryOutputStream out;
+    out.writeShortBigEndian ((short) count);
+    for (int i = 0; i < count; ++i)
+    {
+        out.writeShortBigEndian ((short) (i + 1));
+        writeBig (out, (juce::uint32) (i % 100));
+        out.writeShort (0); // an empty name and its pad byte
+    }
+    return bigChunk ("MARK", out.getMemoryBlock());
+}
+
+// An AIFF comment chunk ("COMT") of `count` empty notes.
+juce::MemoryBlock aiffComments (int count)
+{
+    juce::MemoryOutputStream out;
+    out.writeShortBigEndian ((short) count);
+    for (int i = 0; i < count; ++i)
+    {
+        writeBig (out, 0);
+        out.writeShortBigEndian (0);
+        out.writeShortBigEndian (0);
+    }
+    return bigChunk ("COMT", out.getMemoryBlock());
+}
+
 juce::MemoryBlock filler (int bytes, char c = 'x')
 {
     juce::MemoryBlock b ((size_t) bytes);
@@ -748,7 +777,55 @@ TEST_F (SampleFileWalk, cuePointsLoopsAndCueTextsUpToTheirBounds)
         { "a sample loop more than the bound", wavWith ({ loops (max (maxSampleLoops + 1), maxSampleLoops + 1) }), 0 },
         { "cue texts at the bound", wavWith ({ texts (maxCueTexts) }), 100 },
         { "a cue text more than the bound, counted over both lists", wavWith ({ texts (maxCueTexts + 1) }), 0 },
+        // The reader reads every chunk of a kind: counts are summed over the file's chunks.
+        { "cue points at the bound in two chunks", wavWith ({ cues (512, 512), cues (512, 512) }), 100 },
+        { "a cue point more than the bound in two chunks", wavWith ({ cues (513, 513), cues (512, 512) }), 0 },
+        { "sample loops at the bound in two chunks", wavWith ({ loops (512, 512), loops (512, 512) }), 100 },
+        { "a sample loop more than the bound in two chunks", wavWith ({ loops (512, 512), loops (513, 513) }), 0 },
     });
+}
+
+// An AIFF file's markers are cue points and labels (each a slice kept in every saved state), its
+// comments cue notes: each is taken up to its bound, summed over the file's chunks, as the
+// reader reads every "MARK" and "COMT" chunk.
+TEST_F (SampleFileWalk, aiffMarkersAndCommentsUpToTheirBounds)
+{
+    using SampleOscillatorHelpers::maxAiffComments;
+    using SampleOscillatorHelpers::maxCuePoints;
+
+    const auto cases = std::vector<LoadCase> {
+        { "markers at the bound", formFile ({ aiffMarkers (maxCuePoints) }), 100, ".aif" },
+        { "a marker more than the bound", formFile ({ aiffMarkers (maxCuePoints + 1) }), 0, ".aif" },
+        { "markers at the bound in two chunks", formFile ({ aiffMarkers (512), aiffMarkers (512) }), 100, ".aif" },
+        { "a marker more than the bound in two chunks", formFile ({ aiffMarkers (512), aiffMarkers (513) }), 0, ".aif" },
+        { "comments at the bound", formFile ({ aiffComments (maxAiffComments) }), 100, ".aif" },
+        { "a comment more than the bound", formFile ({ aiffComments (maxAiffComments + 1) }), 0, ".aif" },
+        { "comments at the bound in two chunks", formFile ({ aiffComments (512), aiffComments (512) }), 100, ".aif" },
+        { "a comment more than the bound in two chunks", formFile ({ aiffComments (513), aiffComments (512) }), 0, ".aif" },
+    };
+
+    expectLoads (cases);
+}
+
+// Every marker becomes a slice, and the slices go into every saved state and preset: whatever
+// count of markers loads, the slices read back through the safe XML reader, so the state restores.
+TEST_F (SampleFileWalk, theSlicesOfLoadedMarkersReadBack)
+{
+    for (const int count : { SampleOscillatorHelpers::maxCuePoints, SampleOscillatorHelpers::maxCuePoints + 1, SafeXml::maxChildrenPerElement + 16 })
+    {
+        SCOPED_TRACE (count);
+        const auto file = write ("Markers.aif", formFile ({ aiffMarkers (count) }));
+        osc->loadSample (file, true);
+
+        if (customData[ids::SAMPLE_PATH1].toString() != file.getFullPathName())
+            continue;
+
+        const auto xml = slices.createXml();
+        ASSERT_NE (xml, nullptr);
+        const auto back = SafeXml::parse (xml->toString());
+        ASSERT_NE (back, nullptr);
+        EXPECT_EQ (back->getNumChildElements(), slices.getNumChildren());
+    }
 }
 
 // Where the reader stops, the walk stops: what follows is never read. Where the reader goes on,
