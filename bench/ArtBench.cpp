@@ -312,6 +312,17 @@ const std::pair<const char*, Generator> generators[] = {
     // A style sheet of 16,000 empty CDATA sections in a clip path, named by n groups (each
     // gathers the sheet's text again).
     { "clipPathStyleChildren", [] (int n) { return "<clipPath id=\"c\"><style>" + repeat ("<![CDATA[]]>", 16000) + "</style></clipPath><g clip-path=\"url(#c)\">" + repeat ("<g/>", n) + "</g>"; } },
+    // Attributes the parser reads directly: a clip path of 50 links, each of 200 attributes
+    // whose names share "xlink:href", named by n groups.
+    { "clipPathLinkAttributes", [] (int n)
+      {
+          std::string attributes;
+
+          for (int i = 0; i < 200; ++i)
+              attributes += " xlink:hrefx" + std::string (i < 100 ? (i < 10 ? "00" : "0") : "") + number (i) + "=\"\"";
+
+          return "<clipPath id=\"c\">" + repeat ("<use" + attributes + "/>", 50) + "</clipPath><g clip-path=\"url(#c)\">" + repeat ("<g/>", n) + "</g>";
+      } },
     // Attribute scans: 30 groups within one another, each with 256 attributes whose names share
     // a long prefix with the style names looked up, above n stroked shapes (each lookup scans
     // every group's attributes three times).

@@ -856,6 +856,38 @@ private:
         return result;
     }
 
+    // What one scan of all the element's attributes costs at most: each name passed and
+    // compared up to its length (the names the parser reads from an element are at most 19
+    // characters long). Kept for an element of many attributes.
+    juce::int64 namesWork (const juce::XmlElement& e)
+    {
+        const auto count = e.getNumAttributes();
+        const auto sum = [&]
+        {
+            juce::int64 total = 0;
+
+            for (int i = 0; i < count; ++i)
+                total += attributeWork + std::min (20, e.getAttributeName (i).length());
+
+            return total;
+        };
+
+        if (count <= keptScanAttributes)
+            return count == 0 ? 0 : sum();
+
+        auto found = keptNamesWork.find (&e);
+
+        if (found == keptNamesWork.end())
+        {
+            spendWork ((juce::int64) count * count / 2);
+            found = keptNamesWork.emplace (&e, sum()).first;
+        }
+
+        return found->second;
+    }
+
+    std::unordered_map<const juce::XmlElement*, juce::int64> keptNamesWork;
+
     struct KeptScans
     {
         std::vector<juce::String> names;
@@ -929,8 +961,10 @@ private:
     // a child of a style sheet gathered into its text, an attribute passed by a scan of an
     // element's attributes (each character compared adds one), and a block of the style sheet
     // for an element's class (the block copied and read for the style's entry), and a child
-    // passed by a search of an element's children for a tag name.
-    static constexpr juce::int64 childVisitWork = 96, styleChildWork = 24, attributeWork = 2, styleBlockWork = 64, childPassWork = 4;
+    // passed by a search of an element's children for a tag name. Beside a child's visit the
+    // parser reads attributes of the element directly (a shape's coordinates, a link's
+    // reference, a transform): paid as directScanWork scans of all its attributes.
+    static constexpr juce::int64 childVisitWork = 96, styleChildWork = 24, attributeWork = 2, styleBlockWork = 64, childPassWork = 4, directScanWork = 4;
 
     // One level deeper in the parser's recursion: into an element, or into the search for one.
     struct Level
@@ -1377,7 +1411,7 @@ private:
             if (refused)
                 break;
 
-            if (! spendWork (childVisitWork))
+            if (! spendWork (childVisitWork) || ! spendWork (directScanWork * namesWork (*e)))
                 break;
 
             const auto child = xml.child (e);

@@ -562,6 +562,7 @@ TEST (ThemeArt, ArtPassesOnlyWithinBoundsOfWhatTheParserSpends)
         { "a clip path of thousands of unknown elements clipping hundreds of groups", svgDocument ("<clipPath id=\"c\">" + repeated ("<q/>", 4000) + "</clipPath><g clip-path=\"url(#c)\">" + repeated ("<g/>", 150) + "</g>"), false },
         { "a clip path's style sheet of thousands of empty sections clipping hundreds of groups", svgDocument ("<clipPath id=\"c\"><style>" + repeated ("<![CDATA[]]>", 8000) + "</style></clipPath><g clip-path=\"url(#c)\">" + repeated ("<g><g/></g>", 200) + "</g>"), false },
         { "shapes below groups of hundreds of attributes named nearly as styles", svgDocument (nested ("<g" + attributesNamed ("stroke-linejoi", 256) + ">", repeated ("<circle r=\"1\" stroke=\"red\"/>", 40), "</g>", 30)), false },
+        { "a clip path of links of hundreds of attributes clipping a hundred groups", svgDocument ("<clipPath id=\"c\">" + repeated ("<use" + attributesNamed ("xlink:hrefx", 200) + "/>", 40) + "</clipPath><g clip-path=\"url(#c)\">" + repeated ("<g/>", 100) + "</g>"), false },
         { "shapes of a class of thousands of tiny blocks", svgDocument ("<style>" + repeated (".a,{}", 10000) + "</style>" + repeated ("<circle r=\"1\" class=\"a\"/>", 6)), false },
     };
 
