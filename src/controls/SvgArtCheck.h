@@ -41,12 +41,12 @@ class SvgArtCheck
 {
 public:
     // The bounds, each well above what art needs: the factory art (38 files) needs at most
-    // 5,475 bytes, 36,778 units of work, 3,067 path elements, 1,240 stroke segments (135 for one
+    // 5,475 bytes, 41,602 units of work, 3,067 path elements, 1,240 stroke segments (135 for one
     // shape), 31 drawables and 5 paint values. A drawing program's export with style attributes
     // that fills the largest file (894 outlines, every tenth filled with a gradient) needs 9.8
     // million units of work, 5,364 path elements, 37,548 stroke segments, 896 drawables and 360
     // paint values and parses in 44 ms; one with a style sheet of a hundred classes passes up
-    // to 646 outlines (73 kB), where its style lookups reach the work bound. At any one bound
+    // to 645 outlines (73 kB), where its style lookups reach the work bound. At any one bound
     // the parse and the check take at most about 75 ms and 17 MB together in the release build,
     // and 2.8 s in the fuzz targets' sanitizer build (bench/ArtBench.cpp measures each).
 
