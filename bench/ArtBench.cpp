@@ -304,6 +304,40 @@ const std::pair<const char*, Generator> generators[] = {
       } },
     // Plain art of the largest size, as a drawing program exports it with style attributes.
     { "styleAttributeArt", styleAttributeArt },
+    // Children that give nothing: a clip path of 16,000 texts (CDATA sections), named by n
+    // groups (each parses its children again).
+    { "clipPathTexts", [] (int n) { return "<clipPath id=\"c\">" + repeat ("<![CDATA[x]]>", 16000) + "</clipPath><g clip-path=\"url(#c)\">" + repeat ("<g/>", n) + "</g>"; } },
+    // The same with elements the parser does not know.
+    { "clipPathUnknownElements", [] (int n) { return "<clipPath id=\"c\">" + repeat ("<q/>", 16000) + "</clipPath><g clip-path=\"url(#c)\">" + repeat ("<g/>", n) + "</g>"; } },
+    // A style sheet of 16,000 empty CDATA sections in a clip path, named by n groups (each
+    // gathers the sheet's text again).
+    { "clipPathStyleChildren", [] (int n) { return "<clipPath id=\"c\"><style>" + repeat ("<![CDATA[]]>", 16000) + "</style></clipPath><g clip-path=\"url(#c)\">" + repeat ("<g/>", n) + "</g>"; } },
+    // Attributes the parser reads directly: a clip path of 50 links, each of 200 attributes
+    // whose names share "xlink:href", named by n groups.
+    { "clipPathLinkAttributes", [] (int n)
+      {
+          std::string attributes;
+
+          for (int i = 0; i < 200; ++i)
+              attributes += " xlink:hrefx" + std::string (i < 100 ? (i < 10 ? "00" : "0") : "") + number (i) + "=\"\"";
+
+          return "<clipPath id=\"c\">" + repeat ("<use" + attributes + "/>", 50) + "</clipPath><g clip-path=\"url(#c)\">" + repeat ("<g/>", n) + "</g>";
+      } },
+    // Attribute scans: 30 groups within one another, each with 256 attributes whose names share
+    // a long prefix with the style names looked up, above n stroked shapes (each lookup scans
+    // every group's attributes three times).
+    { "attributeScans", [] (int n)
+      {
+          std::string attributes;
+
+          for (int i = 0; i < 256; ++i)
+              attributes += " stroke-linejoi" + std::string (i < 100 ? (i < 10 ? "00" : "0") : "") + number (i) + "=\"\"";
+
+          return repeat ("<g" + attributes + ">", 30) + repeat ("<circle r=\"1\" stroke=\"red\"/>", n) + repeat ("</g>", 30);
+      } },
+    // Style sheet blocks: 40,000 tiny blocks of the class, then n shapes of it (each lookup
+    // copies and reads every block).
+    { "styleSheetBlocks", [] (int n) { return "<style>" + repeat (".a,{}", 40000) + "</style>" + repeat ("<circle r=\"1\" class=\"a\"/>", n); } },
     // The XML reader before the check: n elements of attributes whose names all differ.
     { "attributeNames", [] (int n)
       {

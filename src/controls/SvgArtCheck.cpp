@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -811,6 +813,131 @@ private:
         return nextCoord (state, s, p.x, allowUnits, true) && nextCoord (state, s, p.y, allowUnits, false);
     }
 
+    // XmlElement::hasAttribute, getStringAttribute: a scan of the element's attributes, comparing
+    // each name with the one asked for up to their first difference; paid for by the attributes
+    // passed and the characters compared. What a scan finds on an element of many attributes is
+    // kept, as the parser scans it again for every lookup that climbs through it.
+    struct Scan
+    {
+        juce::int64 work = 0;
+        bool found = false;
+        juce::String value;
+    };
+
+    Scan scan (const juce::XmlElement& e, juce::StringRef name)
+    {
+        auto found = keptScans.find (&e);
+
+        if (found == keptScans.end())
+        {
+            const auto count = e.getNumAttributes();
+
+            if (count <= keptScanAttributes)
+                return scanOf (e, count, name, [&] (int i) { return e.getAttributeName (i); });
+
+            found = keptScans.emplace (&e, KeptScans()).first;
+            auto& kept = found->second;
+
+            // The names are reachable only by index, each index walking the list from its start.
+            spendWork ((juce::int64) count * count / 2);
+
+            for (int i = 0; i < count; ++i)
+                kept.names.push_back (e.getAttributeName (i));
+        }
+
+        auto& kept = found->second;
+
+        for (const auto& [keptName, keptScan] : kept.scans)
+            if (keptName == name)
+                return keptScan;
+
+        const auto result = scanOf (e, (int) kept.names.size(), name, [&] (int i) { return kept.names[(size_t) i]; });
+        kept.scans.emplace_back (juce::String (name.text), result);
+        return result;
+    }
+
+    // What one scan of all the element's attributes costs at most: each name passed and
+    // compared up to its length (the names the parser reads from an element are at most 19
+    // characters long). Kept for an element of many attributes.
+    juce::int64 namesWork (const juce::XmlElement& e)
+    {
+        const auto count = e.getNumAttributes();
+        const auto sum = [&]
+        {
+            juce::int64 total = 0;
+
+            for (int i = 0; i < count; ++i)
+                total += attributeWork + std::min (20, e.getAttributeName (i).length());
+
+            return total;
+        };
+
+        if (count <= keptScanAttributes)
+            return count == 0 ? 0 : sum();
+
+        auto found = keptNamesWork.find (&e);
+
+        if (found == keptNamesWork.end())
+        {
+            spendWork ((juce::int64) count * count / 2);
+            found = keptNamesWork.emplace (&e, sum()).first;
+        }
+
+        return found->second;
+    }
+
+    std::unordered_map<const juce::XmlElement*, juce::int64> keptNamesWork;
+
+    struct KeptScans
+    {
+        std::vector<juce::String> names;
+        std::vector<std::pair<juce::String, Scan>> scans;
+    };
+
+    static constexpr int keptScanAttributes = 16;
+    std::unordered_map<const juce::XmlElement*, KeptScans> keptScans;
+
+    template <typename NameAt>
+    static Scan scanOf (const juce::XmlElement& e, int count, juce::StringRef name, NameAt&& nameAt)
+    {
+        Scan result;
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto attributeName = nameAt (i);
+            auto a = attributeName.getCharPointer();
+            auto b = name.text;
+            result.work += attributeWork;
+
+            for (; *a == *b && ! a.isEmpty(); ++a, ++b)
+                ++result.work;
+
+            if (*a == *b)
+            {
+                result.found = true;
+                result.value = e.getAttributeValue (i);
+                break;
+            }
+        }
+
+        return result;
+    }
+
+    // XmlElement::getChildByName: the children passed, each tag name compared, paid for.
+    const juce::XmlElement* childByName (const Node& xml, juce::StringRef name)
+    {
+        for (auto* e : xml->getChildIterator())
+        {
+            if (! spendWork (childPassWork))
+                return nullptr;
+
+            if (e->hasTagName (name))
+                return e;
+        }
+
+        return nullptr;
+    }
+
     // An element's tag name without its namespace, copied (each time the parser asks for it).
     juce::String tagOf (const Node& xml)
     {
@@ -829,6 +956,15 @@ private:
     // tokens, each trimmed and read as a number).
     static constexpr juce::int64 searchStepWork = 16, styleStepWork = 24, childWork = 4, transformCharacterWork = 6, compareWork = 2;
     static constexpr juce::int64 idCharacterWork = 4, tagCharacterWork = 6, colourWork = 64, colourFunctionWork = 1024;
+    // A child visited by the parser's walk of its parent's children (a text or an element that
+    // gives nothing: the parser asks for its tag name and compares it with each kind it knows),
+    // a child of a style sheet gathered into its text, an attribute passed by a scan of an
+    // element's attributes (each character compared adds one), and a block of the style sheet
+    // for an element's class (the block copied and read for the style's entry), and a child
+    // passed by a search of an element's children for a tag name. Beside a child's visit the
+    // parser reads attributes of the element directly (a shape's coordinates, a link's
+    // reference, a transform): paid as directScanWork scans of all its attributes.
+    static constexpr juce::int64 childVisitWork = 96, styleChildWork = 24, attributeWork = 2, styleBlockWork = 64, childPassWork = 4, directScanWork = 4;
 
     // One level deeper in the parser's recursion: into an element, or into the search for one.
     struct Level
@@ -885,12 +1021,17 @@ private:
 
         for (auto* e : parent->getChildIterator())
         {
-            if (refused || ! spendWork (searchStepWork + e->getNumAttributes()))
+            if (refused || ! spendWork (searchStepWork))
+                return false;
+
+            const auto elementId = scan (*e, "id");
+
+            if (! spendWork (elementId.work))
                 return false;
 
             const auto child = parent.child (e);
 
-            if (e->hasAttribute ("id") && idsMatch (e->getStringAttribute ("id"), id) && ! e->hasTagName ("defs"))
+            if (elementId.found && idsMatch (elementId.value, id) && ! e->hasTagName ("defs"))
                 return operation (child);
 
             if (searchBelow (child, id, operation))
@@ -917,24 +1058,37 @@ private:
         {
             const auto& e = *n->xml;
 
-            if (! spendWork (styleStepWork + 2 * e.getNumAttributes()))
+            // The parser scans the element's attributes for the name (twice when found), for
+            // "style" and (with no style attribute) for "class".
+            if (! spendWork (styleStepWork))
                 return {};
 
-            if (e.hasAttribute (name))
-                return e.getStringAttribute (name, defaultValue);
+            const auto byName = scan (e, name);
 
-            const auto& styleList = e.getStringAttribute ("style");
+            if (! spendWork (byName.work))
+                return {};
 
-            if (styleList.isNotEmpty())
+            if (byName.found)
             {
-                auto value = valueInList (styleList, name, {});
+                spendWork (byName.work);
+                return byName.value;
+            }
+
+            const auto styleList = scan (e, "style");
+
+            if (! spendWork (styleList.work))
+                return {};
+
+            if (styleList.value.isNotEmpty())
+            {
+                auto value = valueInList (styleList.value, name, {});
 
                 if (value.isNotEmpty())
                     return value;
             }
-            else if (e.hasAttribute ("class"))
+            else if (const auto classScan = scan (e, "class"); spendWork (classScan.work) && classScan.found)
             {
-                auto value = valueInStyleSheet (state.styleSheet, e.getStringAttribute ("class"), name, defaultValue);
+                auto value = valueInStyleSheet (state.styleSheet, classScan, name, defaultValue);
 
                 if (value.isNotEmpty())
                     return value;
@@ -990,10 +1144,17 @@ private:
     }
 
     // The style sheet's blocks for the class, in order, until one gives a value (or the default).
-    juce::String valueInStyleSheet (const juce::String& sheet, const juce::String& className, juce::StringRef name, const juce::String& defaultValue)
+    // Each block found costs another scan of the element's attributes for its class.
+    juce::String valueInStyleSheet (const juce::String& sheet, const Scan& classScan, juce::StringRef name, const juce::String& defaultValue)
     {
+        const auto& className = classScan.value;
+        const auto classScanWork = classScan.work;
+
         for (auto i = sheet.getCharPointer(); ! refused;)
         {
+            if (! spendWork (styleBlockWork + classScanWork))
+                break;
+
             const auto openBrace = findStyleItem (i, className.getCharPointer());
 
             if (openBrace.isEmpty())
@@ -1250,6 +1411,9 @@ private:
             if (refused)
                 break;
 
+            if (! spendWork (childVisitWork) || ! spendWork (directScanWork * namesWork (*e)))
+                break;
+
             const auto child = xml.child (e);
 
             if (walkElement (state, child))
@@ -1306,7 +1470,7 @@ private:
 
         if (tag == "switch")
         {
-            if (auto* group = xml->getChildByName ("g"))
+            if (auto* group = childByName (xml, "g"))
             {
                 walkGroup (state, xml.child (group), true);
                 return true;
@@ -1326,7 +1490,7 @@ private:
             readStyleSheet (state, xml);
 
         if (tag == "defs")
-            if (auto* sheet = xml->getChildByName ("style"))
+            if (auto* sheet = childByName (xml, "style"))
                 readStyleSheet (state, xml.child (sheet));
 
         return false;
@@ -1359,10 +1523,10 @@ private:
         for (auto* e : xml->getChildIterator())
         {
             if (! e->isTextElement())
-            {
                 refuse();
+
+            if (! spendWork (styleChildWork))
                 return;
-            }
         }
 
         const auto text = xml->getAllSubText();
@@ -1738,7 +1902,7 @@ private:
     // addGradientStopsIn: each stop's colour and opacity, sorted in among the others.
     bool addStops (const State& state, const Node& xml, juce::int64& stops)
     {
-        if (refused || ! spendWork (xml->getNumChildElements()))
+        if (refused || ! spendWork (childPassWork * xml->getNumChildElements()))
             return false;
 
         bool found = false;

@@ -13,9 +13,11 @@
     reference as the parser follows it, and adds up what the parser will spend. A document passes
     only when each of these stays within its bound:
 
-    - work: elements visited by id searches, characters scanned by style lookups and by the
-      parser's transform reader, style sheets gathered, gradient stops sorted in, children
-      added to groups and bounds gathered over them;
+    - work: elements visited by id searches, children visited by the parser's walk (texts and
+      elements it does not know among them, each time it walks them), attribute names compared
+      by its attribute lookups, characters scanned by style lookups and by the parser's
+      transform reader, style sheets gathered and the blocks of a class read, gradient stops
+      sorted in, children added to groups and bounds gathered over them;
     - the path elements the parser builds (an arc of the path data becomes up to 128 lines),
       in all and for one shape;
     - the line segments the parser strokes while parsing (the outline flattened, with the
@@ -39,12 +41,12 @@ class SvgArtCheck
 {
 public:
     // The bounds, each well above what art needs: the factory art (38 files) needs at most
-    // 5,475 bytes, 21,979 units of work, 3,067 path elements, 1,240 stroke segments (135 for one
+    // 5,475 bytes, 41,602 units of work, 3,067 path elements, 1,240 stroke segments (135 for one
     // shape), 31 drawables and 5 paint values. A drawing program's export with style attributes
-    // that fills the largest file (894 outlines, every tenth filled with a gradient) needs 9.5
+    // that fills the largest file (894 outlines, every tenth filled with a gradient) needs 9.8
     // million units of work, 5,364 path elements, 37,548 stroke segments, 896 drawables and 360
-    // paint values and parses in 42 ms; one with a style sheet of a hundred classes passes up
-    // to 669 outlines (76 kB), where its style lookups reach the work bound. At any one bound
+    // paint values and parses in 44 ms; one with a style sheet of a hundred classes passes up
+    // to 645 outlines (73 kB), where its style lookups reach the work bound. At any one bound
     // the parse and the check take at most about 75 ms and 17 MB together in the release build,
     // and 2.8 s in the fuzz targets' sanitizer build (bench/ArtBench.cpp measures each).
 

@@ -438,6 +438,16 @@ TEST (ThemeArt, ArtPassesOnlyWithinBoundsOfWhatTheParserSpends)
     for (int i = 0; i < 5000; ++i)
         largeStyleSheet << ".c" << juce::String (i).paddedLeft ('0', 4) << " { fill: #f00 }\n";
 
+    const auto attributesNamed = [] (const juce::String& prefix, int count)
+    {
+        juce::String attributes;
+
+        for (int i = 0; i < count; ++i)
+            attributes << " " << prefix << juce::String (i).paddedLeft ('0', 3) << "=\"\"";
+
+        return attributes;
+    };
+
     const auto nested = [] (const juce::String& open, const juce::String& inside, const juce::String& close, int levels)
     { return repeated (open, levels) + inside + repeated (close, levels); };
 
@@ -543,6 +553,17 @@ TEST (ThemeArt, ArtPassesOnlyWithinBoundsOfWhatTheParserSpends)
         { "a number of path data longer than its bound", pathDocument ("M10 10 H" + repeated ("0", SvgArtCheck::maxNumberLength - 1) + "90 V90z"), false },
         { "gradient coordinates of thousands of digits, read again for every shape filled", svgDocument ("<linearGradient id=\"g\" x1=\"0." + repeated ("0", 20000) + "1\"><stop offset=\"0\" stop-color=\"red\"/></linearGradient>" + repeated ("<rect width=\"9\" height=\"9\" fill=\"url(#g)\"/>", 100)), false },
         { "a use of an element whose tag name is 100 kB long, thousands of times", svgDocument ("<" + repeated ("b", 100000) + " id=\"b\"/>" + repeated ("<use xlink:href=\"#b\"/>", 4000)), false },
+
+        // Children that give nothing cost the parser's walk all the same, each time it walks
+        // them (a clip path's children again for every element it clips); so do the
+        // attributes a style lookup scans at each element it climbs through, and the blocks of
+        // a class it copies for each lookup.
+        { "a clip path of thousands of texts clipping hundreds of groups", svgDocument ("<clipPath id=\"c\">" + repeated ("<![CDATA[x]]>", 4000) + "</clipPath><g clip-path=\"url(#c)\">" + repeated ("<g><g/></g>", 200) + "</g>"), false },
+        { "a clip path of thousands of unknown elements clipping hundreds of groups", svgDocument ("<clipPath id=\"c\">" + repeated ("<q/>", 4000) + "</clipPath><g clip-path=\"url(#c)\">" + repeated ("<g/>", 150) + "</g>"), false },
+        { "a clip path's style sheet of thousands of empty sections clipping hundreds of groups", svgDocument ("<clipPath id=\"c\"><style>" + repeated ("<![CDATA[]]>", 8000) + "</style></clipPath><g clip-path=\"url(#c)\">" + repeated ("<g><g/></g>", 200) + "</g>"), false },
+        { "shapes below groups of hundreds of attributes named nearly as styles", svgDocument (nested ("<g" + attributesNamed ("stroke-linejoi", 256) + ">", repeated ("<circle r=\"1\" stroke=\"red\"/>", 40), "</g>", 30)), false },
+        { "a clip path of links of hundreds of attributes clipping a hundred groups", svgDocument ("<clipPath id=\"c\">" + repeated ("<use" + attributesNamed ("xlink:hrefx", 200) + "/>", 40) + "</clipPath><g clip-path=\"url(#c)\">" + repeated ("<g/>", 100) + "</g>"), false },
+        { "shapes of a class of thousands of tiny blocks", svgDocument ("<style>" + repeated (".a,{}", 10000) + "</style>" + repeated ("<circle r=\"1\" class=\"a\"/>", 6)), false },
     };
 
     for (const auto& [what, text, drawn] : cases)
