@@ -1,6 +1,7 @@
 #include "editor/QuarnelAudioProcessorEditor.h"
 
 #include "editor/layout/WindowLayout.h"
+#include "editor/switching/ViewSwitching.h"
 #include "processor/Identifiers.h"
 
 // Placing of the window's panels and controls from the window size. The places themselves are
@@ -52,7 +53,7 @@ void QuarnelAudioProcessorEditor::resized()
     infoDisplay->setBounds (layout.infoDisplay());
     groups[topRight]->setBounds (layout.topBar());
 
-    const int wavePanel = (int) customData.getProperty (ids::WAVE_PANEL);
+    const int wavePanel = ViewSwitching::storedWavePanel (customData.getProperty (ids::WAVE_PANEL));
     static const std::pair<Section, const char*> placed[] = {
         { waveA, "WAVE_A_" },
         { waveB, "WAVE_B_" },
@@ -238,7 +239,7 @@ void QuarnelAudioProcessorEditor::layoutPanels (const WindowLayout& layout)
 
 void QuarnelAudioProcessorEditor::layoutMatrixPanel (const WindowLayout& layout)
 {
-    const int page = (int) customData.getProperty (ids::MATRIX_PANEL_ID);
+    const int page = ViewSwitching::storedMatrixPage (customData.getProperty (ids::MATRIX_PANEL_ID));
     const auto m = layout.matrixPage (groups[modMatrix]->getWidth(), page);
 
     for (size_t k = 0; k < matrixPageButtons.size(); ++k)

@@ -2,6 +2,7 @@
 
 #include "editor/switching/ViewSwitching.h"
 #include "processor/Identifiers.h"
+#include "processor/StoredNumber.h"
 
 // Reactions to the shared trees and the slice parameters, the selectors and the view updaters.
 // What each selector and mode shows is ViewSwitching's; here it is applied to the controls.
@@ -129,19 +130,19 @@ void QuarnelAudioProcessorEditor::refreshSliceDisplays()
 //==============================================================================
 void QuarnelAudioProcessorEditor::selectPanel (int panel)
 {
-    if ((int) customData.getProperty (ids::CURRENT_PANEL) != panel)
+    if (ViewSwitching::storedPanel (customData.getProperty (ids::CURRENT_PANEL)) != panel)
         customData.setProperty (ids::CURRENT_PANEL, panel, nullptr);
 }
 
 void QuarnelAudioProcessorEditor::selectWavePanel (int panel)
 {
-    if ((int) customData.getProperty (ids::WAVE_PANEL) != panel)
+    if (ViewSwitching::storedWavePanel (customData.getProperty (ids::WAVE_PANEL)) != panel)
         customData.setProperty (ids::WAVE_PANEL, panel, nullptr);
 }
 
 void QuarnelAudioProcessorEditor::selectMatrixPage (int page)
 {
-    if ((int) customData.getProperty (ids::MATRIX_PANEL_ID) != page)
+    if (ViewSwitching::storedMatrixPage (customData.getProperty (ids::MATRIX_PANEL_ID)) != page)
         customData.setProperty (ids::MATRIX_PANEL_ID, page, nullptr);
 }
 
@@ -167,7 +168,7 @@ void QuarnelAudioProcessorEditor::onMatrixPageButton (int page)
 //==============================================================================
 void QuarnelAudioProcessorEditor::updateCurrentPanel()
 {
-    const auto view = ViewSwitching::panelView ((int) customData.getProperty (ids::CURRENT_PANEL));
+    const auto view = ViewSwitching::panelView (ViewSwitching::storedPanel (customData.getProperty (ids::CURRENT_PANEL)));
 
     for (const auto& list : panelLists)
         setComponentsVisible (list, false);
@@ -180,7 +181,7 @@ void QuarnelAudioProcessorEditor::updateCurrentPanel()
 
 void QuarnelAudioProcessorEditor::updateWavePanel()
 {
-    const int wavePanel = (int) customData.getProperty (ids::WAVE_PANEL);
+    const int wavePanel = ViewSwitching::storedWavePanel (customData.getProperty (ids::WAVE_PANEL));
     const bool link = (bool) customData.getProperty (ids::ENVELOPE_LINK);
 
     static const std::pair<Section, const char*> upper[] = {
@@ -199,7 +200,7 @@ void QuarnelAudioProcessorEditor::updateWavePanel()
 
 void QuarnelAudioProcessorEditor::updateMatrixPanel()
 {
-    const int page = (int) customData.getProperty (ids::MATRIX_PANEL_ID);
+    const int page = ViewSwitching::storedMatrixPage (customData.getProperty (ids::MATRIX_PANEL_ID));
     if (page >= 1 && page <= 4)
         matrixPageButtons[(size_t) page - 1]->setToggleState (true, juce::dontSendNotification);
     resized();
@@ -216,11 +217,16 @@ void QuarnelAudioProcessorEditor::updateOscillatorView (int oscillator)
     auto& c = oscillator == 1 ? wave1 : wave2;
     const auto& slices = oscillator == 1 ? slices1 : slices2;
 
+    // Each mode within its list's values; any other reads as a missing one, 0, which shows no
+    // mode's controls.
+    const auto mode = [this, &n] (const char* property, int highest)
+    { return StoredNumber::toInt (customData.getProperty (property + n), 1, highest, 0); };
+
     ViewSwitching::OscillatorInputs in;
-    in.waveMode = (int) customData.getProperty ("WAV_MODE" + n);
-    in.fadeMode = (int) customData.getProperty ("FADE_MODE" + n);
-    in.triMode = (int) customData.getProperty ("TRIOSC_MODE" + n);
-    in.fmMode = (int) customData.getProperty ("TRIOSC_FM_MODE" + n);
+    in.waveMode = mode ("WAV_MODE", 9);
+    in.fadeMode = mode ("FADE_MODE", 4);
+    in.triMode = mode ("TRIOSC_MODE", 12);
+    in.fmMode = mode ("TRIOSC_FM_MODE", 18);
     if (const auto* sync = parameters->getRawParameterValue ("UNI_SYNC" + n))
         in.sync = sync->load() != 0.0f;
     if (const auto* pure = parameters->getRawParameterValue ("TRIOSC_FM_PURE" + n))
@@ -297,7 +303,7 @@ void QuarnelAudioProcessorEditor::updateFilterRoutingView()
 {
     using F = ViewSwitching::FilterControl;
     auto& f = filterControls;
-    const auto looks = ViewSwitching::filterRoutingLooks ((int) customData.getProperty (ids::FILTER_ROUTING));
+    const auto looks = ViewSwitching::filterRoutingLooks (StoredNumber::toInt (customData.getProperty (ids::FILTER_ROUTING), 1, 9, 0));
     auto look = [&looks] (F control)
     { return looks[(size_t) control]; };
 
@@ -317,8 +323,11 @@ void QuarnelAudioProcessorEditor::updateFilterRoutingView()
 
 void QuarnelAudioProcessorEditor::updateUnisonModeView()
 {
-    osc1.unisonDetune->setEnabledLook (ViewSwitching::detuneUndimmed ((int) customData.getProperty (ids::UNI_MODE1)));
-    osc2.unisonDetune->setEnabledLook (ViewSwitching::detuneUndimmed ((int) customData.getProperty (ids::UNI_MODE2)));
+    const auto unisonMode = [this] (const juce::Identifier& property)
+    { return StoredNumber::toInt (customData.getProperty (property), 1, 9, 0); };
+
+    osc1.unisonDetune->setEnabledLook (ViewSwitching::detuneUndimmed (unisonMode (ids::UNI_MODE1)));
+    osc2.unisonDetune->setEnabledLook (ViewSwitching::detuneUndimmed (unisonMode (ids::UNI_MODE2)));
 }
 
 //==============================================================================

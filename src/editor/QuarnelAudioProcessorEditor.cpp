@@ -3,6 +3,7 @@
 #include "controls/ThemeTree.h"
 #include "editor/HelpTexts.h"
 #include "editor/ModeLists.h"
+#include "editor/switching/ViewSwitching.h"
 #include "processor/Identifiers.h"
 
 namespace
@@ -142,9 +143,8 @@ QuarnelAudioProcessorEditor::QuarnelAudioProcessorEditor (QuarnelAudioProcessor&
     for (auto* id : { "SLICE_INDEXA1", "SLICE_INDEXB1", "IDX_SLICE_TOTAL1", "SLICE_INDEXA2", "SLICE_INDEXB2", "IDX_SLICE_TOTAL2" })
         parameters->addParameterListener (id, this);
 
-    const int wavePanel = (int) customData.getProperty (ids::WAVE_PANEL, 0);
-    if (juce::isPositiveAndNotGreaterThan (wavePanel, 4) && wavePanel > 0)
-        topBar.wavePanels[(size_t) wavePanel - 1]->setToggleState (true, juce::sendNotification);
+    const int wavePanel = ViewSwitching::storedWavePanel (customData.getProperty (ids::WAVE_PANEL));
+    topBar.wavePanels[(size_t) wavePanel - 1]->setToggleState (true, juce::sendNotification);
 
     setSize (lastWidth, lastHeight);
     setResizable (true, true);
@@ -152,7 +152,7 @@ QuarnelAudioProcessorEditor::QuarnelAudioProcessorEditor (QuarnelAudioProcessor&
     if (auto* sizeLimits = getConstrainer())
         sizeLimits->setFixedAspectRatio (1.1111111640930176);
 
-    selectMatrixPage ((int) customData.getProperty (ids::MATRIX_PANEL_ID, 1));
+    selectMatrixPage (ViewSwitching::storedMatrixPage (customData.getProperty (ids::MATRIX_PANEL_ID, 1)));
 
     messageCarrier.addListener (this);
     customData.addListener (this);

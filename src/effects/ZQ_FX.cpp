@@ -3,6 +3,7 @@
 #include "engine/modulation/LfoGenerator.h"
 #include "engine/voice/GlobalVoice.h"
 #include "processor/Identifiers.h"
+#include "processor/StoredNumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,16 @@ const juce::Identifier mod2ModeId { ids::MOD2_MODE };
 const juce::Identifier mod1ShapeId { ids::MOD1_SHAPE };
 const juce::Identifier mod2ShapeId { ids::MOD2_SHAPE };
 const juce::Identifier delClearId { ids::DEL_CLEAR };
+
+// A stored selector from 1 to its highest value; any other value reads as a missing one, 0:
+// the first effect order, a bypassed unit, an LFO that yields 0.
+int storedFxSelector (const juce::ValueTree& tree, const juce::Identifier& id, int highest) noexcept
+{
+    return StoredNumber::toInt (tree.getProperty (id), 1, highest, 0);
+}
+
+constexpr int orderCount = 6;
+constexpr int lastShape = LfoGenerator::meander;
 } // namespace
 
 const juce::String& ZQ_FX::parameterId (int index) noexcept
@@ -100,14 +111,15 @@ void ZQ_FX::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& 
     {
         const juce::Identifier& id;
         std::atomic<int>* value;
+        int highest;
         std::uint32_t mark;
     } properties[] {
-        { fxOrderId, &fxOrderValue, orderMark },
-        { mod1ModeId, &mode1Value, mode1Mark },
-        { mod2ModeId, &mode2Value, mode2Mark },
-        { mod1ShapeId, &shape1Value, shape1Mark },
-        { mod2ShapeId, &shape2Value, shape2Mark },
-        { delClearId, nullptr, clearMark },
+        { fxOrderId, &fxOrderValue, orderCount, orderMark },
+        { mod1ModeId, &mode1Value, ModulationEffect::phaserMode, mode1Mark },
+        { mod2ModeId, &mode2Value, ModulationEffect::phaserMode, mode2Mark },
+        { mod1ShapeId, &shape1Value, lastShape, shape1Mark },
+        { mod2ShapeId, &shape2Value, lastShape, shape2Mark },
+        { delClearId, nullptr, 0, clearMark },
     };
 
     for (const auto& p : properties)
@@ -115,7 +127,7 @@ void ZQ_FX::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& 
         if (property == p.id)
         {
             if (p.value != nullptr)
-                *p.value = (int) customData.getProperty (p.id);
+                *p.value = storedFxSelector (customData, p.id, p.highest);
             pendingProperties.fetch_or (p.mark, std::memory_order_release);
             return;
         }
@@ -125,14 +137,14 @@ void ZQ_FX::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& 
 // Message thread. A shape that the tree does not hold leaves the LFO's own.
 void ZQ_FX::cacheProperties()
 {
-    fxOrderValue = (int) customData.getProperty (fxOrderId);
-    mode1Value = (int) customData.getProperty (mod1ModeId);
-    mode2Value = (int) customData.getProperty (mod2ModeId);
+    fxOrderValue = storedFxSelector (customData, fxOrderId, orderCount);
+    mode1Value = storedFxSelector (customData, mod1ModeId, ModulationEffect::phaserMode);
+    mode2Value = storedFxSelector (customData, mod2ModeId, ModulationEffect::phaserMode);
 
     if (customData.hasProperty (mod1ShapeId))
-        shape1Value = (int) customData.getProperty (mod1ShapeId);
+        shape1Value = storedFxSelector (customData, mod1ShapeId, lastShape);
     if (customData.hasProperty (mod2ShapeId))
-        shape2Value = (int) customData.getProperty (mod2ShapeId);
+        shape2Value = storedFxSelector (customData, mod2ShapeId, lastShape);
 }
 
 void ZQ_FX::applyAllSettings()
@@ -362,7 +374,7 @@ void ZQ_FX::updateFxOrder() noexcept
 
     // The chain of each FX_ORDER, slot 1 to slot 4; any value other than 2 to 6 takes the
     // first row. F is modulation unit 1, P unit 2, D the delay, R the reverb.
-    static constexpr std::array<std::array<Unit, 4>, 6> orders { {
+    static constexpr std::array<std::array<Unit, 4>, orderCount> orders { {
         { unit1, unit2, delayUnit, reverbUnit }, // 1 "FPDR"
         { unit2, unit1, delayUnit, reverbUnit }, // 2 "PFDR"
         { unit1, delayUnit, unit2, reverbUnit }, // 3 "FDRP" (unit 2 runs before the reverb)

@@ -5,7 +5,9 @@
 #include "processor/QuarnelAudioProcessor.h"
 #include "processor/SafeFileWriter.h"
 #include "processor/SafeXml.h"
+#include "processor/StoredNumber.h"
 
+#include <limits>
 #include <unordered_map>
 
 void copyMatchingProperties (const juce::ValueTree& source, juce::ValueTree target)
@@ -21,9 +23,11 @@ void copyMatchingProperties (const juce::ValueTree& source, juce::ValueTree targ
 
 namespace
 {
+// A count at the top of the int range, or one that is no number, counts on from 0.
 void countUp (juce::ValueTree tree, const juce::Identifier& counter)
 {
-    tree.setProperty (counter, (int) tree.getProperty (counter) + 1, nullptr);
+    const int count = StoredNumber::toInt (tree.getProperty (counter), std::numeric_limits<int>::min(), std::numeric_limits<int>::max() - 1, 0);
+    tree.setProperty (counter, count + 1, nullptr);
 }
 
 // Identifiers are pooled: two are equal exactly when their text is the same object.

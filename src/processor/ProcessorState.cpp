@@ -3,8 +3,10 @@
 #include "processor/QuarnelAudioProcessor.h"
 #include "processor/SafeXml.h"
 #include "processor/ScopedMessageThreadLock.h"
+#include "processor/StoredNumber.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -172,10 +174,14 @@ void QuarnelAudioProcessor::restoreOscillatorSample (ZQ_SampleOscillator& oscill
     {
         const auto data = embedded.getChildWithName (ids::DATA);
 
+        // A size that is negative, past the int range or no number reads as a missing one, 0.
+        const auto size = [&data] (const juce::Identifier& id)
+        { return StoredNumber::toInt (data.getProperty (id), 0, std::numeric_limits<int>::max(), 0); };
+
         AudioDataChunk chunk;
-        chunk.channels = (int) data.getProperty (ids::CHANNELS);
-        chunk.samples = (int) data.getProperty (ids::SAMPLES);
-        chunk.sampleRate = (int) data.getProperty (ids::SAMPLERATE);
+        chunk.channels = size (ids::CHANNELS);
+        chunk.samples = size (ids::SAMPLES);
+        chunk.sampleRate = size (ids::SAMPLERATE);
         chunk.text = data.getProperty (ids::value).toString();
         chunk.valid = true;
 

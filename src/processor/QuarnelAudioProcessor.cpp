@@ -3,6 +3,9 @@
 #include "engine/voice/ZQ_SamplerVoice.h"
 #include "processor/ParameterLayout.h"
 #include "processor/SharedTrees.h"
+#include "processor/StoredNumber.h"
+
+#include <limits>
 
 QuarnelAudioProcessor::QuarnelAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
@@ -145,7 +148,7 @@ void QuarnelAudioProcessor::releaseResources()
 //==============================================================================
 int QuarnelAudioProcessor::voiceCountFor (const juce::var& polyTotal)
 {
-    return juce::jlimit (1, maxVoices, (int) polyTotal);
+    return juce::jlimit (1, maxVoices, StoredNumber::toInt (polyTotal, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 0));
 }
 
 void QuarnelAudioProcessor::rebuildVoices()

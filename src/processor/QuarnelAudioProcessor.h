@@ -124,7 +124,7 @@ public:
     static constexpr int maxVoices = 64;
 
     // POLY_TOTAL as the voice count: the var's integer reading, at least 1 and at most the
-    // number of play-head records.
+    // number of play-head records; a value that is no number, or past the int range, gives 1.
     static int voiceCountFor (const juce::var& polyTotal);
 
     // The end of every block: low cut, master gain, limiter and clip (public for tests).

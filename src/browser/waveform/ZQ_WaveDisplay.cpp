@@ -8,8 +8,10 @@
 #include "engine/voice/GlobalVoice.h"
 #include "processor/Identifiers.h"
 #include "processor/QuarnelAudioProcessor.h"
+#include "processor/StoredNumber.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -25,6 +27,15 @@ constexpr int waveScan = ZQ_SampleOscillator::waveScan;
 
 bool isChainMode (int mode) { return mode == chainIdx || mode == chainMap; }
 bool isSplitMode (int mode) { return mode == idxSplit || mode == mapSplit || mode == chromatic; }
+
+// A stored sample rate, within the int range (0 for any other value), and a slice's share of
+// the sample, from 0 to 1 (0 for any other value).
+int storedSampleRate (const juce::var& value) noexcept
+{
+    return StoredNumber::toInt (value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 0);
+}
+
+float sliceShare (const juce::ValueTree& slice) noexcept { return (float) StoredNumber::toDouble (slice[ids::PERCENTAGE], 0.0, 1.0, 0.0); }
 
 juce::Path verticalLine (float x, float top, float bottom)
 {
@@ -230,7 +241,7 @@ std::optional<juce::Range<juce::int64>> ZQ_WaveDisplay::loopOfCurrentFileIfHeld(
 
 int ZQ_WaveDisplay::getWaveMode() const
 {
-    return (int) customData[waveModeId];
+    return ZQ_SampleOscillator::storedWaveMode (customData[waveModeId]);
 }
 
 void ZQ_WaveDisplay::updateScale()
@@ -251,7 +262,7 @@ void ZQ_WaveDisplay::loadThumbnail()
     if (sampleCount < 1)
         return;
 
-    const int sampleRate = juce::jmax (0, (int) customData[fileSampleRateId]);
+    const int sampleRate = juce::jmax (0, storedSampleRate (customData[fileSampleRateId]));
     drawingArea = { 0, 0, width, height };
 
     // Filled here, on the message thread, where the oscillator also rewrites its buffer: no
@@ -291,7 +302,7 @@ void ZQ_WaveDisplay::updateMarkers()
             thickness = 500.0f / w;
 
             for (int i = 0; i < chainSlices.getNumChildren() - 1; ++i)
-                paths.push_back (verticalLine (w * (float) chainSlices.getChild (i)[ids::PERCENTAGE] - 1.0f, 0.0f, h));
+                paths.push_back (verticalLine (w * sliceShare (chainSlices.getChild (i)) - 1.0f, 0.0f, h));
         }
         else if (isSplitMode (mode))
         {
@@ -349,8 +360,8 @@ void ZQ_WaveDisplay::updateSliceMarkers()
 
         for (int i = 0; i < list.getNumChildren() - 1; ++i)
         {
-            const auto from = (float) list.getChild (i)[ids::PERCENTAGE];
-            const auto to = (float) list.getChild (i + 1)[ids::PERCENTAGE];
+            const auto from = sliceShare (list.getChild (i));
+            const auto to = sliceShare (list.getChild (i + 1));
             sliceRectangles.emplace_back (from * w, 0.0f, (to - from) * w, (float) height);
         }
     }
@@ -834,7 +845,7 @@ juce::PopupMenu ZQ_WaveDisplay::buildPopupMenu()
     }
 
     juce::PopupMenu rootMenu;
-    theme->addRootNoteMenuItems (rootMenu, rootNotes + (int) customData[rootNoteId]);
+    theme->addRootNoteMenuItems (rootMenu, rootNotes + ZQ_SampleOscillator::storedRootNote (customData[rootNoteId]));
 
     const int mode = getWaveMode();
 
@@ -976,7 +987,7 @@ void ZQ_WaveDisplay::sendSampleToOtherOscillator()
 //==============================================================================
 void ZQ_WaveDisplay::setRootNoteMetadata (juce::StringPairArray& metadata) const
 {
-    const int rootNote = juce::jlimit (0, 127, (int) customData[rootNoteId]);
+    const int rootNote = ZQ_SampleOscillator::storedRootNote (customData[rootNoteId]);
     metadata.set (ids::wavmeta::MidiUnityNote, juce::String (rootNote));
 
     if (metadata.containsKey (ids::wavmeta::MidiPitchFraction))
@@ -1124,7 +1135,7 @@ juce::Result ZQ_WaveDisplay::writeLoopCrossfade (const juce::File& file)
         const int n = audio.getNumSamples();
         const int channels = audio.getNumChannels();
 
-        if (reader.lengthInSamples != n || (int) reader.numChannels != channels || (int) reader.sampleRate != (int) customData[fileSampleRateId])
+        if (reader.lengthInSamples != n || (int) reader.numChannels != channels || (int) reader.sampleRate != storedSampleRate (customData[fileSampleRateId]))
             return false;
 
         juce::AudioBuffer<float> fileAudio (channels, n);

@@ -1,5 +1,7 @@
 #include "editor/switching/ViewSwitching.h"
 
+#include "processor/StoredNumber.h"
+
 namespace ViewSwitching
 {
 PanelView panelView (int currentPanel)
@@ -24,6 +26,10 @@ PanelView panelView (int currentPanel)
             return { 1, { 1 } };
     }
 }
+
+int storedPanel (const juce::var& stored) { return StoredNumber::toInt (stored, 1, 7, 1); }
+int storedWavePanel (const juce::var& stored) { return StoredNumber::toInt (stored, 1, 4, 1); }
+int storedMatrixPage (const juce::var& stored) { return StoredNumber::toInt (stored, 1, 4, 0); }
 
 const std::array<juce::String, 8>& upperGroups()
 {

@@ -20,6 +20,14 @@ struct PanelView
 };
 PanelView panelView (int currentPanel);
 
+// The selectors as stored in CUSTOM_DATA, each read within the values it has: "CURRENT_PANEL"
+// 1 to 7 and "WAVE_PANEL" 1 to 4, any other value (none, no number, one past the range) naming
+// the first, so that a button is lit and its sections are shown; "MATRIX_PANEL_ID" 1 to 4, any
+// other value reading as 0, which names no page (the first twelve destinations, unlabelled).
+int storedPanel (const juce::var& stored);
+int storedWavePanel (const juce::var& stored);
+int storedMatrixPage (const juce::var& stored);
+
 //==============================================================================
 // The upper part of the window ("WAVE_PANEL", "ENVELOPE_LINK"): the group prefixes shown.
 std::vector<juce::String> wavePanelGroups (int wavePanel, bool envelopeLink);

@@ -2,6 +2,7 @@
 
 #include "engine/support/FastMath.h"
 #include "engine/voice/GlobalVoice.h"
+#include "processor/StoredNumber.h"
 
 #include <cmath>
 #include <limits>
@@ -216,5 +217,6 @@ void ZQ_FilterStereo::valueTreePropertyChanged (juce::ValueTree&, const juce::Id
     if (property != typeProperty)
         return;
 
-    pendingType.post ((int) customData.getProperty (typeProperty));
+    // A missing property, or a type outside 1 to 7, reads as 0, which passes the signal.
+    pendingType.post (StoredNumber::toInt (customData.getProperty (typeProperty), bypass, lowPass24, 0));
 }

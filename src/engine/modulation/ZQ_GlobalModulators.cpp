@@ -2,6 +2,7 @@
 
 #include "engine/voice/GlobalVoice.h"
 #include "processor/Identifiers.h"
+#include "processor/StoredNumber.h"
 
 namespace
 {
@@ -34,6 +35,11 @@ const std::array<juce::Identifier, ZQ_GlobalModulators::numLfos>& shapePropertie
 }
 } // namespace
 
+int ZQ_GlobalModulators::storedShape (const juce::var& value) noexcept
+{
+    return StoredNumber::toInt (value, LfoGenerator::sine, LfoGenerator::meander, 0);
+}
+
 ZQ_GlobalModulators::ZQ_GlobalModulators (std::shared_ptr<juce::AudioProcessorValueTreeState> parametersToUse,
                                           juce::ValueTree customDataToUse,
                                           double sampleRate)
@@ -50,7 +56,7 @@ ZQ_GlobalModulators::ZQ_GlobalModulators (std::shared_ptr<juce::AudioProcessorVa
     {
         auto& lfo = lfos[(size_t) n];
         const auto& shapeId = shapeProperties()[(size_t) n];
-        lfo.shape = customData.hasProperty (shapeId) ? (int) customData.getProperty (shapeId) : LfoGenerator::sine;
+        lfo.shape = customData.hasProperty (shapeId) ? storedShape (customData.getProperty (shapeId)) : LfoGenerator::sine;
         lfo.sampleRate = rate;
         lfo.increment = lfo.frequency / rate;
         lfo.retrigger();
@@ -183,7 +189,7 @@ void ZQ_GlobalModulators::valueTreePropertyChanged (juce::ValueTree&, const juce
 
         if (property == shapeId)
         {
-            pending.set ((size_t) (shapeSetting + n), (float) (int) customData.getProperty (shapeId));
+            pending.set ((size_t) (shapeSetting + n), (float) storedShape (customData.getProperty (shapeId)));
             return;
         }
     }

@@ -25,6 +25,10 @@ class ZQ_GlobalModulators : public juce::AudioProcessorValueTreeState::Listener,
 public:
     static constexpr int numLfos = 4;
 
+    // A stored LFO shape (LFO1_SHAPE to LFO4_SHAPE), 1 to 7; any other value reads as a missing
+    // one, 0, which yields 0.
+    static int storedShape (const juce::var& value) noexcept;
+
     ZQ_GlobalModulators (std::shared_ptr<juce::AudioProcessorValueTreeState> parameters,
                          juce::ValueTree customData,
                          double sampleRate);

@@ -1,5 +1,6 @@
 #include "engine/modulation/ZQ_VoiceModulators.h"
 
+#include "engine/modulation/ZQ_GlobalModulators.h"
 #include "engine/voice/GlobalVoice.h"
 #include "processor/Identifiers.h"
 
@@ -144,7 +145,7 @@ ZQ_VoiceModulators::ZQ_VoiceModulators (std::shared_ptr<juce::AudioProcessorValu
     for (size_t n = 0; n < numLfos; ++n)
     {
         const auto& shapeId = shapeProperties()[n];
-        pending.set (shapeSetting + n, customData.hasProperty (shapeId) ? (float) (int) customData.getProperty (shapeId) : (float) LfoGenerator::sine);
+        pending.set (shapeSetting + n, (float) (customData.hasProperty (shapeId) ? ZQ_GlobalModulators::storedShape (customData.getProperty (shapeId)) : LfoGenerator::sine));
 
         for (const auto* id : { &lfoIds()[n].fade, &lfoIds()[n].reset, &lfoIds()[n].level })
             if (const auto* value = parameters->getRawParameterValue (*id))
@@ -318,7 +319,7 @@ void ZQ_VoiceModulators::valueTreePropertyChanged (juce::ValueTree&, const juce:
     {
         if (property == shapeProperties()[n])
         {
-            pending.set (shapeSetting + n, (float) (int) customData.getProperty (property));
+            pending.set (shapeSetting + n, (float) ZQ_GlobalModulators::storedShape (customData.getProperty (property)));
             return;
         }
     }

@@ -4,6 +4,7 @@
 
 #include "engine/support/ApproximatelyEqual.h"
 #include "processor/Identifiers.h"
+#include "processor/StoredNumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -251,12 +252,14 @@ void GlobalVoice::readCustomDataProperty (const juce::Identifier& property)
 
     if (property == envelopeLinkId)
         envelopeLink.store ((bool) value);
+    // A filter type from 1 to 7 and a routing from 1 to 9; any other value reads as a missing
+    // one, 0: a filter that passes the signal, a routing that sounds nothing.
     else if (property == filterMode1Id)
-        filterMode[0].store ((int) value);
+        filterMode[0].store (StoredNumber::toInt (value, ZQ_FilterStereo::bypass, ZQ_FilterStereo::lowPass24, 0));
     else if (property == filterMode2Id)
-        filterMode[1].store ((int) value);
+        filterMode[1].store (StoredNumber::toInt (value, ZQ_FilterStereo::bypass, ZQ_FilterStereo::lowPass24, 0));
     else if (property == filterRoutingId)
-        filterRouting.store ((int) value);
+        filterRouting.store (StoredNumber::toInt (value, 1, FilterRouting::numRoutings, 0));
 }
 
 //==============================================================================

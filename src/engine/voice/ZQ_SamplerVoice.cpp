@@ -9,9 +9,16 @@
 #include "engine/synth/ZQ_SamplerSound.h"
 #include "engine/voice/GlobalVoice.h"
 #include "processor/Identifiers.h"
+#include "processor/StoredNumber.h"
 
 namespace
 {
+// The stored selectors the voice reads, each from 1 to its highest value; any other value reads
+// as a missing one, 0: the first FM and module mode, a filter that passes the signal, every
+// voice effect bypassed.
+int storedVoiceSelector (const juce::var& value, int highest) noexcept { return StoredNumber::toInt (value, 1, highest, 0); }
+int storedFilterType (const juce::var& value) noexcept { return StoredNumber::toInt (value, ZQ_FilterStereo::bypass, ZQ_FilterStereo::lowPass24, 0); }
+
 // The parameters the voice itself follows (in its timer), both oscillators' names.
 const juce::StringArray& voiceParameterIds()
 {
@@ -62,8 +69,8 @@ ZQ_SamplerVoice::ZQ_SamplerVoice (std::shared_ptr<juce::AudioProcessorValueTreeS
     for (size_t n = 0; n < numOscillators; ++n)
     {
         takeUnisonSettings ((int) n);
-        fmModes[n] = (int) customData.getProperty (n == 0 ? ids::TRIOSC_FM_MODE1 : ids::TRIOSC_FM_MODE2);
-        moduleModes[n].post ((int) customData.getProperty (n == 0 ? ids::TRIOSC_MODE1 : ids::TRIOSC_MODE2));
+        fmModes[n] = storedVoiceSelector (customData.getProperty (n == 0 ? ids::TRIOSC_FM_MODE1 : ids::TRIOSC_FM_MODE2), ZQ_Oscillator::numFmModes);
+        moduleModes[n].post (storedVoiceSelector (customData.getProperty (n == 0 ? ids::TRIOSC_MODE1 : ids::TRIOSC_MODE2), ZQ_Oscillator::numModuleModes));
     }
 
     for (size_t n = 0; n < numOscillators; ++n)
@@ -82,7 +89,7 @@ ZQ_SamplerVoice::ZQ_SamplerVoice (std::shared_ptr<juce::AudioProcessorValueTreeS
     filters[1] = std::make_unique<ZQ_FilterStereo> (parameters, getSampleRate(), globalVoice, customData, juce::Identifier (ids::FIL_MODE2));
 
     effectStages = std::make_unique<VoiceEffectStages> (modMatrix->getDestinationValues(),
-                                                        (int) customData.getProperty (ids::VOICE_FX_ORDER));
+                                                        storedVoiceSelector (customData.getProperty (ids::VOICE_FX_ORDER), VoiceEffectStages::numOrders));
 
     prepare();
 
@@ -121,10 +128,10 @@ void ZQ_SamplerVoice::prepare()
 
     filters[0]->prepare (r);
     filters[0]->reset();
-    filters[0]->setType ((int) customData.getProperty (ids::FIL_MODE1));
+    filters[0]->setType (storedFilterType (customData.getProperty (ids::FIL_MODE1)));
     filters[1]->prepare (r);
     filters[1]->reset();
-    filters[1]->setType ((int) customData.getProperty (ids::FIL_MODE2));
+    filters[1]->setType (storedFilterType (customData.getProperty (ids::FIL_MODE2)));
 
     dcBlocker.prepare (r);
 
@@ -292,7 +299,7 @@ void ZQ_SamplerVoice::freeVoice()
 //==============================================================================
 void ZQ_SamplerVoice::updateVoiceFxOrder()
 {
-    effectStages->requestOrder ((int) customData.getProperty (ids::VOICE_FX_ORDER));
+    effectStages->requestOrder (storedVoiceSelector (customData.getProperty (ids::VOICE_FX_ORDER), VoiceEffectStages::numOrders));
 }
 
 void ZQ_SamplerVoice::parameterChanged (const juce::String& parameterID, float)
@@ -359,14 +366,14 @@ void ZQ_SamplerVoice::valueTreePropertyChanged (juce::ValueTree& tree, const juc
 
         if (name == ids.TRIOSC_FM_MODE)
         {
-            fmModes[n] = (int) customData.getProperty (property);
+            fmModes[n] = storedVoiceSelector (customData.getProperty (property), ZQ_Oscillator::numFmModes);
             oscModules[n]->setFmMode (fmModes[n].load());
             return;
         }
 
         if (name == ids.TRIOSC_MODE)
         {
-            moduleModes[n].post ((int) customData.getProperty (property));
+            moduleModes[n].post (storedVoiceSelector (customData.getProperty (property), ZQ_Oscillator::numModuleModes));
             return;
         }
     }

@@ -216,11 +216,12 @@ TEST_F (EditorFixture, ConstructionStateFromTheTrees)
     pump (20);
     EXPECT_EQ (editor->fxOrder->getCombo().getSelectedId(), 2);
 
+    // A wave panel that names none opens on the first, its button lit.
     editor.reset();
     custom.setProperty (ids::WAVE_PANEL, 0, nullptr);
     openEditor();
-    for (auto& button : editor->topBar.wavePanels)
-        EXPECT_FALSE (button->getToggleState());
+    for (size_t i = 0; i < editor->topBar.wavePanels.size(); ++i)
+        EXPECT_EQ (editor->topBar.wavePanels[i]->getToggleState(), i == 0) << i;
 }
 
 // Two instances in one process: each editor and its controls draw with its own look-and-feel,

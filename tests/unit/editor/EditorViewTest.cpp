@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 namespace
@@ -351,5 +352,99 @@ TEST (EditorView, FailuresTheProcessorReportsReachTheInfoBar)
         e.processor.getOptions().setProperty (ids::MESSAGE, text, nullptr);
         pump (350); // past a tick of the editor's timer
         EXPECT_EQ (e.editor->getInfoText(), text) << "help " << help;
+    }
+}
+
+namespace
+{
+// A state whose every number in CUSTOM_DATA holds `stored`: the tree's numeric properties, the
+// slice lists (their count and each slice's frame and share) and the embedded audio's sizes.
+// Oscillator 1 stays in a chain mode, so that its slices are read and drawn.
+juce::MemoryBlock stateWithEveryNumber (QuarnelAudioProcessor& p, const juce::String& stored)
+{
+    const juce::StringArray texts { "SAMPLE_PATH1", "SAMPLE_PATH2", "SAMPLE_PATH_RELATIVE1", "SAMPLE_PATH_RELATIVE2", "LAST_USED_PATH1", "LAST_USED_PATH2", "MESSAGE" };
+
+    auto document = p.createStateXml();
+    auto* custom = document->getChildByName ("CUSTOM_DATA");
+
+    for (int i = 0; i < custom->getNumAttributes(); ++i)
+        if (! texts.contains (custom->getAttributeName (i)))
+            custom->setAttribute (custom->getAttributeName (i), stored);
+    custom->setAttribute ("WAV_MODE1", "4");
+
+    for (const auto* list : { "SLICES1", "SLICES2", "IDX_SLICES1", "IDX_SLICES2" })
+    {
+        auto* slices = custom->getChildByName (list);
+        slices->setAttribute ("SLICE_TOTAL", stored);
+        slices->setAttribute ("SCALED_MAX", stored);
+        for (int i = 0; i < 4; ++i)
+        {
+            auto* slice = slices->createNewChildElement ("SLICE");
+            slice->setAttribute ("value", i == 1 ? juce::String (i * 100) : stored);
+            slice->setAttribute ("PERCENTAGE", i == 2 ? juce::String (0.5) : stored);
+        }
+    }
+
+    for (const auto* audio : { "AUDIO_DATA1", "AUDIO_DATA2" })
+    {
+        auto* data = custom->createNewChildElement (audio)->createNewChildElement ("DATA");
+        data->setAttribute ("value", juce::MemoryBlock (400, true).toBase64Encoding());
+        for (const auto* size : { "SAMPLERATE", "CHANNELS", "SAMPLES" })
+            data->setAttribute (size, stored);
+    }
+
+    juce::MemoryBlock state;
+    juce::AudioProcessor::copyXmlToBinary (*document, state);
+    return state;
+}
+} // namespace
+
+// Numbers no control writes, restored from a state as a host or a preset hands them over: each
+// reads as its reader's value for a missing one. A preset is saved, a block with a note plays,
+// and the window opens with the effects panel and the first wave panel shown and their buttons
+// lit, and draws.
+TEST (EditorView, StoredNumbersOutOfRangeReadAsMissingOnes)
+{
+    for (const auto* stored : { "2147483647", "-2147483648", "-2147483649", "1e10", "nan", "inf", "-1", "100000", "abc" })
+    {
+        SCOPED_TRACE (stored);
+        ScopedTestHome home;
+        QuarnelAudioProcessor processor;
+
+        const auto state = stateWithEveryNumber (processor, stored);
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        ASSERT_EQ (processor.getCustomData()[ids::WAVE_PANEL].toString(), juce::String (stored));
+        ASSERT_EQ (processor.getCustomData()[ids::LFO1_SHAPE].toString(), juce::String (stored));
+        processor.savePresetFile (processor.getDataFolder().getChildFile ("Presets/Stored.quarnel")); // counts the browsers' refresh up
+
+        processor.prepareToPlay (44100.0, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+        processor.processBlock (buffer, midi);
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_TRUE (std::isfinite (buffer.getMagnitude (channel, 0, 512)));
+
+        std::unique_ptr<Editor> editor (static_cast<Editor*> (processor.createEditor()));
+        pump (60);
+
+        expectPanelShown (*editor, 1);
+        for (size_t i = 0; i < editor->panelButtons.size(); ++i)
+            EXPECT_EQ (editor->panelButtons[i]->getToggleState(), i == 0) << "panel " << i + 1;
+        for (size_t i = 0; i < editor->topBar.wavePanels.size(); ++i)
+            EXPECT_EQ (editor->topBar.wavePanels[i]->getToggleState(), i == 0) << "wave panel " << i + 1;
+
+        for (auto section : { S::waveA, S::oscA, S::env1, S::master, S::filter, S::mod1, S::delay })
+        {
+            EXPECT_TRUE (editor->getGroup (section).isVisible()) << (int) section;
+            EXPECT_FALSE (editor->getGroup (section).getBounds().isEmpty()) << (int) section;
+        }
+        EXPECT_FALSE (editor->getGroup (S::waveB).isVisible());
+
+        const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+        EXPECT_EQ (image.getWidth(), editor->getWidth());
+
+        editor.reset();
+        pump();
     }
 }

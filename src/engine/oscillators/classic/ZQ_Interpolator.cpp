@@ -1,6 +1,7 @@
 #include "engine/oscillators/classic/ZQ_Interpolator.h"
 
 #include "processor/Identifiers.h"
+#include "processor/StoredNumber.h"
 
 namespace
 {
@@ -92,8 +93,8 @@ void ZQ_Interpolator::valueTreePropertyChanged (juce::ValueTree&, const juce::Id
     if (property != interpModeId)
         return;
 
-    // A missing property reads as 0.
-    pendingMode.post ((int) customData.getProperty (interpModeId));
+    // A missing property, or a mode outside 1 to 5, reads as 0 (the kernel stays).
+    pendingMode.post (StoredNumber::toInt (customData.getProperty (interpModeId), 1, 5, 0));
 }
 
 void ZQ_Interpolator::noInterpolation (ZQ_Interpolator&, const float* inL, const float* inR, float* outL, float* outR)

@@ -1,6 +1,7 @@
 #include "engine/oscillators/classic/ZQ_Oscillator.h"
 
 #include "processor/Identifiers.h"
+#include "processor/StoredNumber.h"
 
 ZQ_Oscillator::ZQ_Oscillator (std::shared_ptr<juce::AudioProcessorValueTreeState> parameterState,
                               juce::ValueTree customDataTree,
@@ -63,8 +64,8 @@ void ZQ_Oscillator::valueTreePropertyChanged (juce::ValueTree&, const juce::Iden
     if (property != moduleModeProperty)
         return;
 
-    // A missing property reads as 0, which the units play as mode 1.
-    pendingModuleMode.post ((int) customData.getProperty (moduleModeProperty));
+    // A missing property, or a mode outside 1 to 12, reads as 0, which the units play as mode 1.
+    pendingModuleMode.post (StoredNumber::toInt (customData.getProperty (moduleModeProperty), 1, numModuleModes, 0));
     raiseChanges();
 }
 

@@ -28,6 +28,8 @@ class ZQ_Oscillator : public juce::AudioProcessorValueTreeState::Listener,
 {
 public:
     static constexpr int numUnits = 9;
+    static constexpr int numModuleModes = 12; // TRIOSC_MODE 1 to 12
+    static constexpr int numFmModes = 18; // TRIOSC_FM_MODE 1 to 18
 
     ZQ_Oscillator (std::shared_ptr<juce::AudioProcessorValueTreeState> parameters,
                    juce::ValueTree customDataTree,

@@ -6,11 +6,13 @@
 #include "processor/Identifiers.h"
 #include "processor/InterruptedSaves.h"
 #include "processor/RandomSources.h"
+#include "processor/StoredNumber.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 using namespace SampleOscillatorHelpers;
 
@@ -377,7 +379,8 @@ void ZQ_SampleOscillator::loadAdjacentSample (bool next)
 
 void ZQ_SampleOscillator::sendWaveRefresh()
 {
-    const int count = (int) customData.getProperty (ids::WAVE_REFRESH);
+    // A count at the top of the int range, or one that is no number, counts on from 0.
+    const int count = StoredNumber::toInt (customData.getProperty (ids::WAVE_REFRESH), std::numeric_limits<int>::min(), std::numeric_limits<int>::max() - 1, 0);
     customData.setProperty (ids::WAVE_REFRESH, count + 1, nullptr);
 }
 

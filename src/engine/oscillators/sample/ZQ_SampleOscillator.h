@@ -74,6 +74,12 @@ public:
     static constexpr int maxEmbeddedChannels = 64;
     static constexpr int maxSampleRate = 1000000;
 
+    // Stored values as the oscillator reads them: a wave mode from 1 to 9 (any other value reads
+    // as a missing one, 0, which no mode's step takes), a root note kept within 0 to 127 (60 for
+    // one that is no number or past the int range).
+    static int storedWaveMode (const juce::var& value) noexcept;
+    static int storedRootNote (const juce::var& value) noexcept;
+
     ZQ_SampleOscillator (std::shared_ptr<juce::AudioBuffer<float>> playBuffer,
                          std::shared_ptr<juce::AudioProcessorValueTreeState> parameters,
                          juce::ValueTree customData,

@@ -5,9 +5,11 @@
 
 #include "engine/oscillators/sample/SampleOscillatorHelpers.h"
 #include "processor/Identifiers.h"
+#include "processor/StoredNumber.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace SampleOscillatorHelpers;
 
@@ -85,16 +87,34 @@ ZQ_SampleOscillator::Table ZQ_SampleOscillator::makeParameterTable (const Oscill
     };
 }
 
+int ZQ_SampleOscillator::storedWaveMode (const juce::var& value) noexcept
+{
+    return StoredNumber::toInt (value, poly, lofiOsc, 0);
+}
+
+int ZQ_SampleOscillator::storedRootNote (const juce::var& value) noexcept
+{
+    return juce::jlimit (0, 127, StoredNumber::toInt (value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 60));
+}
+
+namespace
+{
+// The fade mode (1 to 4) and unison mode (1 to 9) as stored: any other value reads as a
+// missing one, 0 (no fade; the detuned unison of the first mode).
+int storedFadeMode (const juce::var& value) noexcept { return StoredNumber::toInt (value, 1, ZQ_SampleOscillator::fadeCrossfade, 0); }
+int storedUnisonMode (const juce::var& value) noexcept { return StoredNumber::toInt (value, 1, 9, 0); }
+} // namespace
+
 void ZQ_SampleOscillator::initialiseCaches()
 {
     // Values as the parameter state holds them now; later changes arrive through parameterChanged.
     parameterTable.attach (*parameters, *this, cache);
 
-    waveMode = (int) customData.getProperty (waveModeId, 1);
-    fadeMode = (int) customData.getProperty (fadeModeId, 1);
-    unisonMode = (int) customData.getProperty (uniModeId, 1);
+    waveMode = storedWaveMode (customData.getProperty (waveModeId, 1));
+    fadeMode = storedFadeMode (customData.getProperty (fadeModeId, 1));
+    unisonMode = storedUnisonMode (customData.getProperty (uniModeId, 1));
     normalise = (bool) customData.getProperty (normaliseId, true);
-    rootNote = juce::jlimit (0, 127, (int) customData.getProperty (rootNoteId, 60));
+    rootNote = storedRootNote (customData.getProperty (rootNoteId, 60));
 }
 
 //==============================================================================
@@ -141,7 +161,7 @@ void ZQ_SampleOscillator::valueTreePropertyChanged (juce::ValueTree&, const juce
 {
     if (property == fadeModeId)
     {
-        fadeMode = (int) customData.getProperty (fadeModeId);
+        fadeMode = storedFadeMode (customData.getProperty (fadeModeId));
         requestRebuild();
     }
     else if (property == normaliseId)
@@ -151,14 +171,14 @@ void ZQ_SampleOscillator::valueTreePropertyChanged (juce::ValueTree&, const juce
     }
     else if (property == waveModeId)
     {
-        waveMode = (int) customData.getProperty (waveModeId);
+        waveMode = storedWaveMode (customData.getProperty (waveModeId));
         rebuildPlayBuffer();
         updateWavescanPositions();
         publishWavescanPositions();
     }
     else if (property == uniModeId)
     {
-        unisonMode = (int) customData.getProperty (uniModeId);
+        unisonMode = storedUnisonMode (customData.getProperty (uniModeId));
         rebuildPlayBuffer();
     }
     else if (property == ids.UPDATE_WAVESCAN)
@@ -169,7 +189,7 @@ void ZQ_SampleOscillator::valueTreePropertyChanged (juce::ValueTree&, const juce
     else if (property == rootNoteId)
     {
         // Cached for the voices, which read it at note start on the audio thread.
-        rootNote = juce::jlimit (0, 127, (int) customData.getProperty (rootNoteId));
+        rootNote = storedRootNote (customData.getProperty (rootNoteId));
     }
 }
 
@@ -249,12 +269,11 @@ ZQ_SampleOscillator::LoopGeometry ZQ_SampleOscillator::computeLoopGeometry (int 
 
 namespace
 {
-// A slice's "value" as an int: text and ints as the framework converts them, doubles
-// truncated with saturation.
+// A slice's "value" as an int, truncated with saturation; one that is no number reads as a
+// missing one, 0.
 int sliceValue (const juce::ValueTree& slice)
 {
-    const auto& v = slice.getProperty (ids::value);
-    return v.isDouble() ? toIntSaturated ((double) v) : (int) v;
+    return toIntSaturated (StoredNumber::toDouble (slice.getProperty (ids::value), std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max(), 0.0));
 }
 } // namespace
 

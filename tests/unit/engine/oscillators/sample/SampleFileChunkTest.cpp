@@ -782,6 +782,9 @@ TEST_F (SampleFileWalk, cuePointsLoopsAndCueTextsUpToTheirBounds)
         { "a cue point more than the bound in two chunks", wavWith ({ cues (513, 513), cues (512, 512) }), 0 },
         { "sample loops at the bound in two chunks", wavWith ({ loops (512, 512), loops (512, 512) }), 100 },
         { "a sample loop more than the bound in two chunks", wavWith ({ loops (512, 512), loops (513, 513) }), 0 },
+        // A negative count gives none, as the reader counts up to it: it takes nothing off the sum.
+        { "a count of -1, then a cue point more than the bound", wavWith ({ cues (0xffffffffu, 0), cues (max (maxCuePoints + 1), maxCuePoints + 1) }), 0 },
+        { "a count of -1, then a sample loop more than the bound", wavWith ({ loops (0xffffffffu, 0), loops (max (maxSampleLoops + 1), maxSampleLoops + 1) }), 0 },
     });
 }
 
@@ -802,6 +805,8 @@ TEST_F (SampleFileWalk, aiffMarkersAndCommentsUpToTheirBounds)
         { "a comment more than the bound", formFile ({ aiffComments (maxAiffComments + 1) }), 0, ".aif" },
         { "comments at the bound in two chunks", formFile ({ aiffComments (512), aiffComments (512) }), 100, ".aif" },
         { "a comment more than the bound in two chunks", formFile ({ aiffComments (513), aiffComments (512) }), 0, ".aif" },
+        // Each is counted on its own.
+        { "markers and comments, each at its bound", formFile ({ aiffMarkers (maxCuePoints), aiffComments (maxAiffComments) }), 100, ".aif" },
     };
 
     expectLoads (cases);
