@@ -274,11 +274,14 @@ TEST (SafeXml, onlyWhatTheProgramNeedsReachesTheParser)
         // References: only the predefined entities and characters XML allows.
         { "an entity not declared", "<R>&a;</R>", false },
         { "a predefined entity in capitals", "<R>&AMP;</R>", false },
+        { "a predefined entity's name run on", "<R>&ampx;</R>", false },
+        { "a predefined entity without its ';'", "<R a=\"&lt\"/>", false },
         { "an ampersand alone", "<R>a & b</R>", false },
         { "an ampersand before a '<' (the parser would read from there again)", "<R>&<C>&#x33</C>;</R>", false },
         { "an ampersand before an element", "<R>&<C/>;</R>", false },
         { "a reference to zero", "<R>&#0;</R>", false },
         { "a reference to a surrogate", "<R a=\"&#xD800;\"/>", false },
+        { "a reference to the last surrogate", "<R a=\"&#xDFFF;\"/>", false },
         { "a reference past the last character", "<R>&#x110000;</R>", false },
         { "a decimal reference past it", "<R>&#1114112;</R>", false },
         { "seven hexadecimal digits", "<R>&#x0000041;</R>", false },
@@ -495,6 +498,40 @@ TEST (SafeXml, binaryBlocksAreReadAsTheFrameworkReadsThem)
     auto longer = block;
     static_cast<juce::uint32*> (longer.getData())[1] = 0x7fffffff;
     EXPECT_NE (SafeXml::parseBinary (longer.getData(), (int) longer.getSize()), nullptr);
+}
+
+// Each entry point collects the framework's name pool before the parser reads the document: a
+// name only the pool still holds (its document let go) is gone from it, so that the pool takes
+// a string of that name anew.
+TEST (SafeXml, theNamePoolIsCollectedBeforeEachDocument)
+{
+    const auto binary = binaryBlock ("<R/>");
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> read;
+    } entries[] = {
+        { "parse", [] { SafeXml::parse (juce::String ("<R/>")); } },
+        { "parse with a document type declaration", [] { SafeXml::parse (juce::String ("<!DOCTYPE R [<!ENTITY a \"b\">]><R>&a;</R>")); } },
+        { "parseBinary", [&binary] { SafeXml::parseBinary (binary.getData(), (int) binary.getSize()); } },
+        { "mayBeParsed", [] { SafeXml::mayBeParsed ("<R/>"); } },
+    };
+
+    auto& pool = juce::StringPool::getGlobalPool();
+
+    for (const auto& entry : entries)
+    {
+        SCOPED_TRACE (entry.what);
+
+        // Collected now, the pool does not collect itself for the next 30 seconds.
+        pool.garbageCollect();
+        juce::parseXML ("<onlyInTheDocumentBefore/>");
+        entry.read();
+
+        const juce::String name ("onlyInTheDocumentBefore");
+        EXPECT_EQ (pool.getPooledString (name).getCharPointer().getAddress(), name.getCharPointer().getAddress());
+    }
 }
 
 TEST (SafeXml, processorRefusesHangingDocuments)
