@@ -84,13 +84,15 @@ constexpr juce::int64 maxIndentation = 1 << 22;
 // as a reference, 3 million, one of 2,048 characters of two bytes 8.4 million.)
 constexpr juce::int64 maxValueAppendBytes = (juce::int64) 1 << 29;
 
-// The same for appends to a value already past 64 kB (none used; real values with references
-// are a few kilobytes long). In a process that has not yet freed a large block (a start, a host
-// loading a project, the first sample) each such block is mapped afresh from the system, or the
-// heap's top given back and taken again: measured at up to 6 ns a byte counted, where shorter
-// values cost about 0.03 ns. At either bound the appends cost at most about 0.1 s in the
-// release build.
-constexpr juce::int64 longValueBytes = 1 << 16;
+// The same for appends to a value already past 16 kB (none used; real values with references
+// are a few kilobytes long, a path at most 4 kB). In a process that has not yet freed a large
+// block (a start, a host loading a project, the first sample), each new block of a value past
+// 64 kB is mapped afresh from the system, or the heap's top given back and taken again:
+// measured at up to 6 ns a byte counted, where values up to 64 kB cost about 0.03 ns. (The
+// sanitizer build keeps each freed block aside a while and takes memory anew for each longer
+// one: long values built by appends up to the first bound would take it hundreds of MB.) At
+// either bound the appends cost at most about 0.1 s in the release build.
+constexpr juce::int64 longValueBytes = 1 << 14;
 constexpr juce::int64 maxLongValueAppendBytes = 1 << 24;
 
 // What the parser may still spend building attribute values, as counted above: the texts

@@ -164,14 +164,14 @@ Value withReferences (int head, int count, const std::vector<Piece>& unit)
     return value;
 }
 
-// Values of a few tens of kilobytes up to the bound on all appends, and a value past 64 kB up to
-// the bound on appends to long values: each document within the size of the largest art read.
+// Values past 16 kB up to the bound on appends to long values, and values under it on several
+// attributes up to the bound on all appends: each document within the size of the largest art
+// read.
 const ValueShape valueShapes[] = {
-    { "references after the text", [] (int head) { return std::vector<Value> { withReferences (head, 8192, { { "&amp;", 1 } }) }; } },
-    { "text and references alternating", [] (int head) { return std::vector<Value> { withReferences (head, 4096, { { "&lt;", 1 }, { "x", 1 } }) }; } },
-    { "numeric references", [] (int head) { return std::vector<Value> { withReferences (head, 8192, { { "&#x1F3B9;", 4 } }) }; } },
-    { "split over attributes", [] (int head) { return std::vector<Value> (4, withReferences (head, 4096, { { "&amp;", 1 } })); } },
-    { "references after a long text", [] (int head) { return std::vector<Value> { withReferences (head, 64, { { "&amp;", 1 } }) }; }, true },
+    { "references after the text", [] (int head) { return std::vector<Value> { withReferences (head, 256, { { "&amp;", 1 } }) }; }, true },
+    { "text and references alternating", [] (int head) { return std::vector<Value> { withReferences (head, 128, { { "&lt;", 1 }, { "x", 1 } }) }; }, true },
+    { "numeric references", [] (int head) { return std::vector<Value> { withReferences (head, 256, { { "&#x1F3B9;", 4 } }) }; }, true },
+    { "split over attributes", [] (int head) { return std::vector<Value> (5, withReferences (head, 4096, { { "&amp;", 1 } })); } },
 };
 
 //==============================================================================
@@ -348,7 +348,9 @@ TEST (SafeXml, onlyWhatTheProgramNeedsReachesTheParser)
         // 2^18 a child, 2^22 in all.
         { "indentation at the limit", withChildren (16, 256, 1025), true },
         { "one element more", withChildren (16, 256, 1025).replace ("</R>", "<c/></R>"), false },
-        { "a value built up to the limit", "<R" + asAttributes (valueShapes[0].values (valueShapes[0].longestHead())) + "/>", true },
+        { "values built up to the limit", "<R" + asAttributes (valueShapes[3].values (valueShapes[3].longestHead())) + "/>", true },
+        { "one byte more", "<R" + asAttributes (valueShapes[3].values (valueShapes[3].longestHead() + 1)) + "/>", false },
+        { "a long value built up to its limit", "<R" + asAttributes (valueShapes[0].values (valueShapes[0].longestHead())) + "/>", true },
         { "one byte more", "<R" + asAttributes (valueShapes[0].values (valueShapes[0].longestHead() + 1)) + "/>", false },
         { "references in text are not copied so", "<R>" + repeated ("&amp;", 100000) + "</R>", true },
     };
@@ -788,7 +790,7 @@ TEST_F (SafeXmlSampleReader, iXmlAndAxml)
 
     // Attribute values in both texts, each within half the bound on what the parser spends on
     // them, load; with one byte more in each they are past it together, though within it alone.
-    const auto& shape = valueShapes[0];
+    const auto& shape = valueShapes[3];
     const auto half = shape.longestHead (SafeXml::maxValueAppendBytes / 2);
 
     for (const int extra : { 0, 1 })
