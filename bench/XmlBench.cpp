@@ -1,19 +1,23 @@
 // The XML documents Quarnel is handed, made to cost as much as the check in front of the
 // framework's parser lets them (processor/SafeXml.h), each through the load a user reaches:
 // a start with it as Settings.xml (and a later save merging with what another instance wrote
-// there), a preset, a theme file, the default theme, a host's state, a WAV's iXML chunk, theme
-// art. Each shape is the document of 1 MB or 10 MB with the most of its feature the check lets
-// through, text filling the rest. Reported per case: the wall time of the load and the peak
-// resident memory it added.
+// there), a preset, a theme file, the default theme, a host's state, a WAV whose iXML and axml
+// chunks each hold half of it, theme art. Each shape is the document of 1 MB or 10 MB (attribute
+// values also 2 MB, theme art also the largest file it reads) with the most of its feature the
+// check lets through, text filling the rest. Reported per case: the wall time of the load and
+// the peak resident memory it added. With QUARNEL_BENCH_FRESH_HEAP set, the allocator is held
+// as it is in a process that has not yet freed a large block (a start, a host loading a
+// project, the first sample), where building a long value by appends costs most.
 // Besides, names/...: a document of the most different names the check lets through, read alone
 // and as the last of 100 documents of other names read one after another (as a theme's art
 // files are at the editor's start), through the parse every reader uses and in a WAV's iXML
 // chunk: the framework keeps every name in one global sorted pool.
 // Run: scripts/build.sh bench quarnel_xml_bench && build/bench/bench/quarnel_xml_bench
-// (--benchmark_filter=<reader>/<shape> for one case).
+// (--benchmark_filter=<reader>/<shape> for one case; one case a process for the figures).
 
 #include "BenchSupport.h"
 
+#include "controls/SvgArtCheck.h"
 #include "controls/ThemeArt.h"
 #include "controls/ThemeTree.h"
 #include "processor/SafeXml.h"
@@ -22,11 +26,14 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <malloc.h>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -46,7 +53,8 @@ const Reader readers[] = {
     { "themeFile", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<THEME><COLOURS><C COLOUR=\"ff000000\"/></COLOURS>", "</THEME>" },
     { "defaultTheme", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<THEME><COLOURS><C COLOUR=\"ff000000\"/></COLOURS>", "</THEME>" },
     { "hostState", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Parameters>", "</Parameters>" },
-    { "sampleIxml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BWFXML>", "</BWFXML>" },
+    // Half the document in the iXML chunk, half in the axml chunk.
+    { "sampleXml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BWFXML>", "</BWFXML>" },
     { "themeArt", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\">", "</svg>" },
 };
 
@@ -122,8 +130,29 @@ std::map<std::string, Shape> makeShapes()
     shapes["hugeText"] = [] (size_t n, size_t) { return "<t>" + std::string (n, 'x') + "</t>"; };
     shapes["textReferences"] = [] (size_t n, size_t) { return "<t>" + repeated ("&#233;", n) + "</t>"; };
 
-    // Half the document of plain value, then references.
-    shapes["valueReferences"] = [] (size_t n, size_t bytes) { return "<e a=\"" + std::string (bytes / 2, 'x') + repeated ("&amp;", n) + "\"/>"; };
+    // Attribute values the parser builds by appending each text run and each reference to the
+    // value made so far: a plain start filling the document, then n references; then n pieces of
+    // text and a reference; n references to a character of four bytes; and n values of 2,048
+    // references to a character of two bytes each (a path of 4 kB), spread over elements.
+    const auto plainStart = [] (size_t bytes, size_t used) { return std::string (bytes > used + 64 ? bytes - used - 64 : 0, 'x'); };
+
+    shapes["valueReferences"] = [plainStart] (size_t n, size_t bytes)
+    { return "<e a=\"" + plainStart (bytes, 5 * n) + repeated ("&amp;", n) + "\"/>"; };
+
+    shapes["valueAlternating"] = [plainStart] (size_t n, size_t bytes)
+    { return "<e a=\"" + plainStart (bytes, 5 * n) + repeated ("x&lt;", n) + "\"/>"; };
+
+    shapes["valueNumeric"] = [plainStart] (size_t n, size_t bytes)
+    { return "<e a=\"" + plainStart (bytes, 10 * n) + repeated ("&#x10FFFF;", n) + "\"/>"; };
+
+    shapes["valueReferencesOnly"] = [] (size_t n, size_t) { return "<e a=\"" + repeated ("&#x10FFFF;", n) + "\"/>"; };
+
+    shapes["valueSplit"] = [] (size_t n, size_t)
+    {
+        const auto value = "\"" + repeated ("&#x416;", 2048) + "\"";
+        return units (n, [&] (size_t i) { return (i % 256 == 0 ? std::string (i == 0 ? "" : "/>") + "<e" : std::string()) + " a" + hex ((int) (i % 256)) + "=" + value; })
+               + (n > 0 ? "/>" : "");
+    };
 
     shapes["comments"] = [] (size_t n, size_t) { return repeated ("<!--x-->", n); };
     shapes["cdata"] = [] (size_t n, size_t) { return repeated ("<![CDATA[x]]>", n); };
@@ -152,6 +181,15 @@ std::map<std::string, Shape> makeShapes()
     return shapes;
 }
 
+// Whether the check lets the reader's document through: a WAV holds it in both its XML chunks.
+bool accepts (const Reader& reader, const std::string& document)
+{
+    const auto text = juce::String::fromUTF8 (document.data(), (int) document.size());
+    SafeXml::ValueAllowance allowance;
+    return SafeXml::mayBeParsed (text, allowance)
+        && (std::strcmp (reader.name, "sampleXml") != 0 || SafeXml::mayBeParsed (text, allowance));
+}
+
 // The reader's document of about `bytes` with the most units of the shape the check lets
 // through, text filling the rest.
 std::string worstDocument (const Reader& reader, const Shape& shape, size_t bytes)
@@ -166,7 +204,8 @@ std::string worstDocument (const Reader& reader, const Shape& shape, size_t byte
     const auto passes = [&] (size_t n)
     {
         const auto text = make (n);
-        return text.size() <= bytes + bytes / 10 && SafeXml::mayBeParsed (juce::String::fromUTF8 (text.data(), (int) text.size()));
+        const auto largest = std::strcmp (reader.name, "themeArt") == 0 ? (size_t) SvgArtCheck::maxFileSize : bytes + bytes / 10;
+        return text.size() <= largest && accepts (reader, text);
     };
 
     size_t low = 0, high = 1;
@@ -195,8 +234,9 @@ void writeBytes (const juce::File& file, const std::string& bytes)
     out.write (bytes.data(), (std::streamsize) bytes.size());
 }
 
-// A mono 16-bit WAV of 4,410 frames followed by an iXML chunk holding the text.
-std::string wavWithIxml (const std::string& text)
+// A mono 16-bit WAV of 4,410 frames followed by an iXML chunk and an axml chunk holding the
+// texts (none when empty).
+std::string wavWithXml (const std::string& ixml, const std::string& axml)
 {
     std::string body = "WAVE";
     const auto le32 = [] (std::string& s, juce::uint32 v)
@@ -216,11 +256,20 @@ std::string wavWithIxml (const std::string& text)
     le32 (body, 4410 * 2);
     for (int i = 0; i < 4410; ++i)
         le16 (body, (juce::uint32) (i * 37 % 8000));
-    body += "iXML";
-    le32 (body, (juce::uint32) text.size());
-    body += text;
-    if (text.size() % 2 != 0)
-        body += '\0';
+
+    for (const auto* id : { "iXML", "axml" })
+    {
+        const auto& text = id[0] == 'i' ? ixml : axml;
+
+        if (text.empty())
+            continue;
+
+        body += id;
+        le32 (body, (juce::uint32) text.size());
+        body += text;
+        if (text.size() % 2 != 0)
+            body += '\0';
+    }
 
     std::string file = "RIFF";
     le32 (file, (juce::uint32) body.size());
@@ -229,13 +278,21 @@ std::string wavWithIxml (const std::string& text)
 
 void runCase (benchmark::State& state, const Reader& reader, const Shape& shape, size_t bytes)
 {
-    benchsupport::initialise();
-    const auto document = worstDocument (reader, shape, bytes);
-    const auto folder = dataFolder();
-    const juce::String name (reader.name);
-    const auto file = folder.getChildFile ("bench-input").getChildFile (name == "preset" ? "in.quarnel" : name == "sampleIxml" ? "in.wav" : name == "themeArt" ? "in.svg" : "in.qnTheme");
+    // The allocator as in a process that has not yet freed a large block: each block past
+    // 128 kB mapped and unmapped on its own, and the heap's top given back past 128 kB free.
+    if (std::getenv ("QUARNEL_BENCH_FRESH_HEAP") != nullptr)
+    {
+        mallopt (M_MMAP_THRESHOLD, 128 * 1024);
+        mallopt (M_TRIM_THRESHOLD, 128 * 1024);
+    }
 
-    writeBytes (file, name == "sampleIxml" ? wavWithIxml (document) : document);
+    benchsupport::initialise();
+    const juce::String name (reader.name);
+    const auto document = worstDocument (reader, shape, name == "sampleXml" ? bytes / 2 : bytes);
+    const auto folder = dataFolder();
+    const auto file = folder.getChildFile ("bench-input").getChildFile (name == "preset" ? "in.quarnel" : name == "sampleXml" ? "in.wav" : name == "themeArt" ? "in.svg" : "in.qnTheme");
+
+    writeBytes (file, name == "sampleXml" ? wavWithXml (document, document) : document);
 
     std::unique_ptr<QuarnelAudioProcessor> processor;
     juce::MemoryBlock block;
@@ -255,7 +312,7 @@ void runCase (benchmark::State& state, const Reader& reader, const Shape& shape,
         out.writeByte (0);
     }
 
-    bool accepted = SafeXml::mayBeParsed (juce::String::fromUTF8 (document.data(), (int) document.size()));
+    const bool accepted = accepts (reader, document);
     std::int64_t peak = 0;
 
     for (auto _ : state)
@@ -302,7 +359,7 @@ void runCase (benchmark::State& state, const Reader& reader, const Shape& shape,
         {
             processor->setStateInformation (block.getData(), (int) block.getSize());
         }
-        else if (name == "sampleIxml")
+        else if (name == "sampleXml")
         {
             processor->getOscillator (0)->loadSample (file, true);
         }
@@ -350,7 +407,7 @@ void runNamesCase (benchmark::State& state, bool inWav, int documentsBefore)
     std::int64_t peak = 0;
 
     if (inWav)
-        writeBytes (wavFile, wavWithIxml (last));
+        writeBytes (wavFile, wavWithXml (last, {}));
 
     for (auto _ : state)
     {
@@ -393,13 +450,25 @@ const bool registered = []
 
     for (const auto& reader : readers)
         for (const auto& [name, shape] : shapes)
-            for (const size_t megabytes : { 1, 10 })
-                benchmark::RegisterBenchmark ((std::string (reader.name) + "/" + name + "/MB:" + std::to_string (megabytes)).c_str(),
-                                              [&reader, &shape = shape, megabytes] (benchmark::State& state)
-                                              { runCase (state, reader, shape, megabytes << 20); })
+        {
+            // Attribute values at 2 MB too, and theme art at the largest size it reads.
+            std::vector<size_t> sizes { 1 << 20, 10 << 20 };
+
+            if (name.rfind ("value", 0) == 0)
+                sizes.insert (sizes.begin() + 1, 2 << 20);
+
+            // A little under the largest, for the text added around the shape.
+            if (std::strcmp (reader.name, "themeArt") == 0)
+                sizes.insert (sizes.begin(), (size_t) SvgArtCheck::maxFileSize - 64);
+
+            for (const auto bytes : sizes)
+                benchmark::RegisterBenchmark ((std::string (reader.name) + "/" + name + "/" + (bytes < (1 << 20) ? "kB:" + std::to_string ((bytes + 1023) >> 10) : "MB:" + std::to_string (bytes >> 20))).c_str(),
+                                              [&reader, &shape = shape, bytes] (benchmark::State& state)
+                                              { runCase (state, reader, shape, bytes); })
                     ->UseManualTime()
                     ->Iterations (1)
                     ->Unit (benchmark::kMillisecond);
+        }
     return true;
 }();
 } // namespace

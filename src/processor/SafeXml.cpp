@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace SafeXml
 {
@@ -57,20 +60,49 @@ void collectNamePool()
     juce::StringPool::getGlobalPool().garbageCollect();
 }
 
+// An entity of a document type declaration: the bytes of its value, which the parser would
+// append to a value or text at each reference, and the text written in place of a reference
+// (a quote, which could end a value, and a carriage return, which the parser reads as a line
+// end in content, written as references).
+struct Entity
+{
+    int bytes = 0;
+    std::string text;
+
+    explicit Entity (std::string_view value) : bytes ((int) value.size())
+    {
+        for (const auto c : value)
+        {
+            if (c == '"')
+                text += "&quot;";
+            else if (c == '\'')
+                text += "&apos;";
+            else if (c == '\r')
+                text += "&#13;";
+            else
+                text += c;
+        }
+    }
+};
+
 class Scanner
 {
 public:
-    // Where a document type declaration that only names the document's type stands in the text:
-    // parse() blanks it out, so that the parser never reads one.
-    struct NamedType
+    // A reference to an entity the document type declaration gives, in the text, and what is
+    // written in its place.
+    struct Substitution
     {
         size_t start = 0, end = 0;
+        const std::string* text = nullptr;
     };
 
-    Scanner (const char* text, bool takeNamedType) noexcept
-        : begin (text), p (text), namedTypeTaken (takeNamedType) {}
+    Scanner (const char* text, bool takeDocumentType, ValueAllowance& valueAllowance) noexcept
+        : begin (text), p (text), documentTypeTaken (takeDocumentType), values (valueAllowance) {}
 
-    NamedType getNamedType() const noexcept { return namedType; }
+    // Where the document type declaration stands in the text (an empty range when there is
+    // none), and the references to its entities, in the order they come.
+    std::pair<size_t, size_t> getDocumentType() const noexcept { return documentType; }
+    const std::vector<Substitution>& getSubstitutions() const noexcept { return substitutions; }
 
     bool mayBeParsed()
     {
@@ -101,9 +133,9 @@ public:
                 if (! skipPast (4, "-->"))
                     return true;
             }
-            else if (startsWith (p, "<!DOCTYPE") && namedTypeTaken)
+            else if (startsWith (p, "<!DOCTYPE") && documentTypeTaken)
             {
-                if (! documentTypeNamingOnly())
+                if (! documentTypeDeclaration())
                     return false;
             }
             else
@@ -118,12 +150,15 @@ public:
 private:
     const char* const begin;
     const char* p;
-    const bool namedTypeTaken;
-    NamedType namedType;
+    const bool documentTypeTaken;
+    std::pair<size_t, size_t> documentType;
+    std::map<std::string_view, Entity> entities;
+    std::vector<Substitution> substitutions;
+    juce::int64 expandedBytes = 0;
     int depth = 0; // elements open around the one being read
     int nodes = 0;
     juce::int64 indentation = 0;
-    juce::int64 valueCopyBytes = 0;
+    ValueAllowance& values;
     std::unordered_set<std::string_view> names;
 
     void skipSpace() noexcept
@@ -144,12 +179,11 @@ private:
         return true;
     }
 
-    // At "<!DOCTYPE": one that names the root's type and at most an external definition (as SVG
-    // editors write it), with no declarations of its own, once. The parser would only keep its
-    // text for entities, and it never gets to see it.
-    bool documentTypeNamingOnly()
+    // At "<!DOCTYPE", once: the root's type, at most an external definition (as SVG editors
+    // write it) and at most an internal subset of plain declarations (see internalSubset).
+    bool documentTypeDeclaration()
     {
-        if (namedType.end != 0)
+        if (documentType.second != 0)
             return false;
 
         const auto start = (size_t) (p - begin);
@@ -181,9 +215,98 @@ private:
 
             skipSpace();
 
-            if (! literal())
+            if (! literal (false))
                 return false;
         }
+
+        skipSpace();
+
+        if (*p == '[')
+        {
+            if (! internalSubset())
+                return false;
+
+            skipSpace();
+        }
+
+        if (*p != '>')
+            return false;
+
+        ++p;
+        documentType = { start, (size_t) (p - begin) };
+        return true;
+    }
+
+    // After "<!DOCTYPE name" and its definition, at '[': declarations of entities whose values
+    // are plain text, and attribute list declarations (which the parser ignores), up to ']'.
+    // With the declaration in the text, the parser would find its end by counting '<' and '>',
+    // split its subset into tokens at each white space character (keeping double-quoted strings
+    // whole), and take an entity's value from the token after the first token of its name that
+    // follows a token "<!ENTITY". So a declaration stands apart from the next by white space, an
+    // entity's name and value each follow a single white space character, and no literal holds
+    // what would end a token, a string or the declaration elsewhere than XML does.
+    bool internalSubset()
+    {
+        for (++p;;)
+        {
+            skipSpace();
+
+            if (*p == ']')
+            {
+                ++p;
+                return true;
+            }
+
+            if (startsWith (p, "<!ENTITY"))
+            {
+                p += 8;
+
+                if (! entityDeclaration())
+                    return false;
+            }
+            else if (startsWith (p, "<!ATTLIST"))
+            {
+                p += 9;
+
+                if (! attributeListDeclaration())
+                    return false;
+            }
+            else
+            {
+                return false; // parameter entities, elements, notations, comments, instructions
+            }
+
+            if (! isSpace (*p) && *p != ']')
+                return false;
+        }
+    }
+
+    // After "<!ENTITY": a name and a literal value of plain text, kept in `entities` (the first
+    // declaration of a name is the one used). A name the parser takes for a predefined entity
+    // whatever its case is refused, and so is "SYSTEM" before a literal at the subset's end,
+    // which would make the parser look for an external definition instead.
+    bool entityDeclaration()
+    {
+        std::string_view entityName, value;
+
+        if (! isSpace (*p))
+            return false;
+
+        ++p;
+
+        if (! name (entityName) || ! isSpace (*p))
+            return false;
+
+        ++p;
+
+        if (! literal (value, true))
+            return false;
+
+        const juce::String nameText (entityName.data(), entityName.size());
+
+        for (const auto* predefined : { "amp", "lt", "gt", "quot", "apos", "system" })
+            if (nameText.equalsIgnoreCase (predefined))
+                return false;
 
         skipSpace();
 
@@ -191,24 +314,79 @@ private:
             return false;
 
         ++p;
-        namedType = { start, (size_t) (p - begin) };
+        entities.try_emplace (entityName, value);
         return true;
     }
 
-    // A quoted identifier or address: no markup in it.
-    bool literal() noexcept
+    // After "<!ATTLIST": names, keywords, enumerations and literal default values, up to '>'.
+    // A keyword "SYSTEM" before a literal at the subset's end would make the parser look for an
+    // external definition instead, so it is refused.
+    bool attributeListDeclaration()
+    {
+        if (! isSpace (*p))
+            return false;
+
+        for (int parts = 0;; ++parts)
+        {
+            skipSpace();
+
+            if (*p == '>')
+            {
+                ++p;
+                return parts > 0;
+            }
+
+            if (*p == '"' || *p == '\'')
+            {
+                if (! literal (true))
+                    return false;
+
+                continue;
+            }
+
+            const auto* start = p;
+
+            while (isNameChar (*p) || *p == '#' || *p == '(' || *p == ')' || *p == '|')
+                ++p;
+
+            if (p == start || juce::String (start, (size_t) (p - start)).equalsIgnoreCase ("system"))
+                return false;
+        }
+    }
+
+    // A quoted literal: no markup or brackets in it, and no double quote within single quotes (the
+    // parser's tokens keep only double-quoted strings whole). One of the internal subset (`plain`)
+    // holds no references or parameter entity references either, and within single quotes no
+    // white space.
+    bool literal (std::string_view& value, bool plain) noexcept
     {
         const auto quote = *p;
 
         if (quote != '"' && quote != '\'')
             return false;
 
-        for (++p; *p != quote; ++p)
-            if (*p == 0 || *p == '<' || *p == '>' || *p == '[' || *p == ']')
-                return false;
+        const auto* start = ++p;
 
+        for (; *p != quote; ++p)
+        {
+            const auto c = *p;
+
+            if (c == 0 || c == '<' || c == '>' || c == '[' || c == ']' || (quote == '\'' && c == '"')
+                || (plain && (c == '&' || c == '%' || (quote == '\'' && isSpace (c)))))
+                return false;
+        }
+
+        value = std::string_view (start, (size_t) (p - start));
         ++p;
         return true;
+    }
+
+    // An identifier or address of the external definition, or a default value of an attribute
+    // list.
+    bool literal (bool plain) noexcept
+    {
+        std::string_view value;
+        return literal (value, plain);
     }
 
     bool countNode() noexcept
@@ -232,20 +410,22 @@ private:
         return (int) names.size() <= maxDistinctNames;
     }
 
-    // At '&': one of the predefined entities or a numeric character reference.
-    bool reference() noexcept
+    // At '&': one of the predefined entities or a numeric character reference. `bytes` is what
+    // it adds to the text, in UTF-8.
+    bool reference (int& bytes) noexcept
     {
         for (const auto* entity : { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" })
         {
             if (startsWith (p, entity))
             {
                 p += std::strlen (entity);
+                bytes = 1;
                 return true;
             }
         }
 
         if (p[1] != '#')
-            return false;
+            return declaredEntity (bytes);
 
         const bool hex = p[2] == 'x';
         p += hex ? 3 : 2;
@@ -264,14 +444,57 @@ private:
             return false;
 
         ++p;
+        bytes = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
         return true;
     }
 
-    // At the opening quote.
+    // At '&' before a name: a reference to an entity the document type declaration gives. It is
+    // written out in its place before the parser sees the text.
+    bool declaredEntity (int& bytes)
+    {
+        const auto* start = p++;
+
+        while (isNameChar (*p))
+            ++p;
+
+        const auto found = entities.find (std::string_view (start + 1, (size_t) (p - start - 1)));
+
+        if (found == entities.end() || *p != ';')
+            return false;
+
+        ++p;
+        expandedBytes += (juce::int64) found->second.text.size();
+
+        if (expandedBytes > maxEntityExpansionBytes || (int) substitutions.size() >= maxEntityReferences)
+            return false;
+
+        substitutions.push_back ({ (size_t) (start - begin), (size_t) (p - begin), &found->second.text });
+        bytes = found->second.bytes;
+        return true;
+    }
+
+    // At the opening quote. The parser builds the value by appending each run of text and each
+    // reference to the value made so far, and each append measures that value and copies it
+    // into a new block of exactly the new size: it costs twice the value made so far.
     bool attributeValue()
     {
         const auto quote = *p++;
-        const auto* start = p;
+        juce::int64 length = 0;
+
+        const auto append = [&] (juce::int64 bytes)
+        {
+            if (bytes > 0)
+            {
+                values.appendBytes -= 2 * length;
+
+                if (length >= longValueBytes)
+                    values.longAppendBytes -= 2 * length;
+
+                length += bytes;
+            }
+
+            return values.appendBytes >= 0 && values.longAppendBytes >= 0;
+        };
 
         for (;;)
         {
@@ -288,15 +511,21 @@ private:
 
             if (c == '&')
             {
-                valueCopyBytes += p - start;
+                int bytes = 0;
 
-                if (valueCopyBytes > maxValueCopyBytes || ! reference())
+                if (! reference (bytes) || ! append (bytes))
                     return false;
 
                 continue;
             }
 
-            ++p;
+            const auto* run = p;
+
+            while (*p != quote && *p != '&' && *p != 0)
+                ++p;
+
+            if (! append (p - run))
+                return false;
         }
     }
 
@@ -369,7 +598,9 @@ private:
 
             if (c == '&')
             {
-                if (! reference())
+                int bytes = 0;
+
+                if (! reference (bytes))
                     return false;
 
                 inText = true;
@@ -433,6 +664,12 @@ private:
 
 bool mayBeParsed (const juce::String& text)
 {
+    ValueAllowance allowance;
+    return mayBeParsed (text, allowance);
+}
+
+bool mayBeParsed (const juce::String& text, ValueAllowance& allowance)
+{
     // The framework's parser steps over a malformed UTF-8 sequence byte-count first and can run
     // past the terminating zero: only well-formed text is parsed.
     const auto* raw = text.toRawUTF8();
@@ -440,7 +677,7 @@ bool mayBeParsed (const juce::String& text)
     if (! juce::CharPointer_UTF8::isValidString (raw, (int) std::strlen (raw)))
         return false;
 
-    if (! Scanner (raw, false).mayBeParsed())
+    if (! Scanner (raw, false, allowance).mayBeParsed())
         return false;
 
     collectNamePool();
@@ -455,20 +692,39 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
     if (! juce::CharPointer_UTF8::isValidString (raw, (int) length))
         return {};
 
-    Scanner scanner (raw, true);
+    ValueAllowance allowance;
+    Scanner scanner (raw, true, allowance);
 
     if (! scanner.mayBeParsed())
         return {};
 
-    collectNamePool();
-    const auto namedType = scanner.getNamedType();
+    const auto [typeStart, typeEnd] = scanner.getDocumentType();
 
-    if (namedType.end == 0)
+    if (typeEnd == 0)
+    {
+        collectNamePool();
         return juce::parseXML (text);
+    }
 
-    std::string blanked (raw, length);
-    std::fill (blanked.begin() + (std::ptrdiff_t) namedType.start, blanked.begin() + (std::ptrdiff_t) namedType.end, ' ');
-    return juce::parseXML (juce::String::fromUTF8 (blanked.data(), (int) blanked.size()));
+    // The text without its document type declaration, each reference to one of its entities
+    // written out, checked again as the text the parser reads.
+    std::string plain (raw, typeStart);
+    auto from = typeEnd;
+
+    for (const auto& substitution : scanner.getSubstitutions())
+    {
+        plain.append (raw + from, substitution.start - from);
+        plain += *substitution.text;
+        from = substitution.end;
+    }
+
+    plain.append (raw + from, length - from);
+    const auto plainText = juce::String::fromUTF8 (plain.data(), (int) plain.size());
+
+    if (! mayBeParsed (plainText))
+        return {};
+
+    return juce::parseXML (plainText);
 }
 
 std::unique_ptr<juce::XmlElement> parse (const juce::File& file)

@@ -13,25 +13,29 @@
     at each of its references), it loops for ever on a processing instruction followed by text
     inside an element, it recurses once per level of nesting, it steps past the end of the text
     on malformed references and malformed UTF-8, and it copies an attribute value made so far at
-    each reference in it. So a text reaches the parser only when a scan that walks it as the
-    parser does finds nothing but what Quarnel's documents and plain hand-written or exported XML
-    use:
+    each run of text and each reference in it. So a text reaches the parser only when a scan that
+    walks it as the parser does finds nothing but what Quarnel's documents and plain hand-written
+    or exported XML use:
 
     - well-formed UTF-8 up to the first zero;
     - before the root element, white space (space, tab, line ends), comments and processing
       instructions (the declaration among them); a byte-order mark at the very start is checked
       past, as the parser may or may not step over it. No document type declaration, but for
-      parse(): there one that only names the root's type and an external definition (as SVG
-      editors write it: `<!DOCTYPE svg PUBLIC "..." "...">`, no declarations of its own) is
-      blanked out before the parser sees the text, which it then reads as though it had none;
+      parse(): there one that names the root's type, at most an external definition (as SVG
+      editors write it: `<!DOCTYPE svg PUBLIC "..." "...">`) and at most declarations of
+      entities whose values are plain text (no markup or references) and of attribute lists (as
+      older drawing programs write them) is taken out of the text before the parser sees it,
+      each reference to one of its entities in values and text replaced by the entity's text as
+      the parser would expand it; the parser then reads the text as though it had no
+      declaration, and the text is checked again as it reads it;
     - elements with names of the ASCII characters the parser takes into names (letters, digits,
       '_', ':', '.', '-'), quoted attribute values, white space inside tags only between their
       parts, end tags that name the element they close; as content, text, comments, CDATA
       sections and elements. No processing instruction inside the root;
-    - references to the five predefined entities, and numeric character references of at most 6
-      hexadecimal ("&#x") or 7 decimal digits that name a character a string holds: not zero,
-      not a surrogate, not past U+10FFFF (the framework's writer gives every character past
-      ASCII and every control character as one);
+    - references to the five predefined entities (in parse() also to the declared ones), and
+      numeric character references of at most 6 hexadecimal ("&#x") or 7 decimal digits that
+      name a character a string holds: not zero, not a surrogate, not past U+10FFFF (the
+      framework's writer gives every character past ASCII and every control character as one);
     - each feature within its bound below, set well above what Quarnel's own documents use.
 
     White space is ASCII only wherever it separates parts: beyond ASCII, the parser's tests for
@@ -73,18 +77,47 @@ constexpr int maxNodes = 1 << 17;
 // may write for the document, added up. Settings are read and written back whole (42,162 used).
 constexpr juce::int64 maxIndentation = 1 << 22;
 
-// The parser copies an attribute value made so far at each reference in it: the bytes before
-// each reference in its value, added up over the document (none used; a path of 1,000
-// characters past ASCII, each written as a reference, adds about 4 million).
-constexpr juce::int64 maxValueCopyBytes = (juce::int64) 1 << 32;
+// The parser builds an attribute value by appending each run of text and each reference to the
+// value made so far, measuring it and copying it into a new block each time: twice the value
+// made so far at each append, added up over the document. (None used by Quarnel's own
+// documents, 2,022 by the most of real art; a path of 1,000 characters past ASCII, each written
+// as a reference, 3 million, one of 2,048 characters of two bytes 8.4 million.)
+constexpr juce::int64 maxValueAppendBytes = (juce::int64) 1 << 29;
+
+// The same for appends to a value already past 16 kB (none used; real values with references
+// are a few kilobytes long, a path at most 4 kB). In a process that has not yet freed a large
+// block (a start, a host loading a project, the first sample), each new block of a value past
+// 64 kB is mapped afresh from the system, or the heap's top given back and taken again:
+// measured at up to 6 ns a byte counted, where values up to 64 kB cost about 0.03 ns. (The
+// sanitizer build keeps each freed block aside a while and takes memory anew for each longer
+// one: long values built by appends up to the first bound would take it hundreds of MB.) At
+// either bound the appends cost at most about 0.1 s in the release build.
+constexpr juce::int64 longValueBytes = 1 << 14;
+constexpr juce::int64 maxLongValueAppendBytes = 1 << 24;
+
+// What the parser may still spend building attribute values, as counted above: the texts
+// checked with one allowance count together (a WAV file's two XML texts).
+struct ValueAllowance
+{
+    juce::int64 appendBytes = maxValueAppendBytes;
+    juce::int64 longAppendBytes = maxLongValueAppendBytes;
+};
+
+// References to the entities of a document type declaration in parse(), each written out in
+// its place: the bytes written for them (2,194 used by real art), and their number (70 used).
+constexpr juce::int64 maxEntityExpansionBytes = 1 << 22;
+constexpr int maxEntityReferences = 1 << 17;
 
 // True when the text may go to the framework's parser as it is (see above): for a text the
 // framework parses itself, so one with any document type declaration is refused. Like parse(),
 // it collects the framework's name pool for the parse that follows (see maxDistinctNames).
 bool mayBeParsed (const juce::String& text);
 
+// The same, taking what the parser spends on attribute values from the allowance.
+bool mayBeParsed (const juce::String& text, ValueAllowance& allowance);
+
 // The document element, or null when the text does not parse or is refused; a document type
-// declaration that only names the type is blanked out first (see above).
+// declaration as above is taken out first and its entities written out.
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 
 // The file's text (UTF-8, or UTF-16 with a byte-order mark) parsed as above, read only when the

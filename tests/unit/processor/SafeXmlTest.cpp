@@ -19,6 +19,9 @@
 #include "unit/support/SampleOscillatorFixture.h"
 #include "unit/support/ScopedTestHome.h"
 
+#include <functional>
+#include <vector>
+
 namespace
 {
 // The smallest form of the fuzzer's finding: an instruction followed by text inside an element.
@@ -79,26 +82,97 @@ juce::String withChildren (int children, int attributes, int nameLength = 1)
     return "<R>" + repeated (child + "/>", children) + "</R>";
 }
 
-// An attribute value of `length` plain bytes, then `references` references: the parser copies the
-// value read so far at each of them (SafeXml::maxValueCopyBytes).
-juce::String valueWithReferences (int length, int references)
+// Attribute values the parser builds by appending each run of text and each reference to the
+// value made so far, each append costing twice the value made so far (SafeXml::
+// maxValueAppendBytes, and maxLongValueAppendBytes for appends to a value past longValueBytes).
+// A piece is a run of text or a reference, with the bytes it adds.
+struct Piece
 {
-    return "<R a=\"" + repeated ("x", length) + repeated ("&amp;", references) + "\"/>";
+    juce::String xml;
+    int bytes;
+};
+
+using Value = std::vector<Piece>;
+
+// What the parser spends on the values: in all, or on appends to long values only.
+juce::int64 appendCost (const std::vector<Value>& values, bool longOnly)
+{
+    juce::int64 cost = 0;
+
+    for (const auto& value : values)
+    {
+        juce::int64 length = 0;
+
+        for (const auto& piece : value)
+        {
+            if (piece.bytes > 0 && (! longOnly || length >= SafeXml::longValueBytes))
+                cost += 2 * length;
+
+            length += piece.bytes;
+        }
+    }
+
+    return cost;
 }
 
-juce::int64 valueCopyBytes (int length, int references)
+// The values as attributes a0, a1, ... of an element's start tag.
+juce::String asAttributes (const std::vector<Value>& values)
 {
-    return (juce::int64) references * length + 5 * (juce::int64) references * (references - 1) / 2;
+    juce::String s;
+
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        s << " a" << (int) i << "=\"";
+
+        for (const auto& piece : values[i])
+            s << piece.xml;
+
+        s << "\"";
+    }
+
+    return s;
 }
 
-// The longest plain start after which `references` references stay within the bound.
-int longestPlainStart (int references)
+// A shape of values, each a plain start of `head` bytes and then its references.
+struct ValueShape
 {
-    auto length = (int) (SafeXml::maxValueCopyBytes / references);
-    while (valueCopyBytes (length, references) > SafeXml::maxValueCopyBytes)
-        --length;
-    return length;
+    const char* what;
+    std::function<std::vector<Value> (int head)> values;
+    bool longValues = false; // its appends are to values past longValueBytes
+
+    // The longest start with which the values stay within the bound.
+    int longestHead (juce::int64 bound) const
+    {
+        const auto from = longValues ? (int) SafeXml::longValueBytes : 0;
+        const auto base = appendCost (values (from), longValues);
+        return from + (int) ((bound - base) / (appendCost (values (from + 1), longValues) - base));
+    }
+
+    int longestHead() const
+    {
+        return longestHead (longValues ? SafeXml::maxLongValueAppendBytes : SafeXml::maxValueAppendBytes);
+    }
+};
+
+Value withReferences (int head, int count, const std::vector<Piece>& unit)
+{
+    Value value { { repeated ("x", head), head } };
+
+    for (int i = 0; i < count; ++i)
+        value.insert (value.end(), unit.begin(), unit.end());
+
+    return value;
 }
+
+// Values past 16 kB up to the bound on appends to long values, and values under it on several
+// attributes up to the bound on all appends: each document within the size of the largest art
+// read.
+const ValueShape valueShapes[] = {
+    { "references after the text", [] (int head) { return std::vector<Value> { withReferences (head, 256, { { "&amp;", 1 } }) }; }, true },
+    { "text and references alternating", [] (int head) { return std::vector<Value> { withReferences (head, 128, { { "&lt;", 1 }, { "x", 1 } }) }; }, true },
+    { "numeric references", [] (int head) { return std::vector<Value> { withReferences (head, 256, { { "&#x1F3B9;", 4 } }) }; }, true },
+    { "split over attributes", [] (int head) { return std::vector<Value> (5, withReferences (head, 4096, { { "&amp;", 1 } })); } },
+};
 
 //==============================================================================
 // The rows every reader's table shares. `document` is one the reader loads (no declaration,
@@ -107,7 +181,7 @@ const juce::String declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
 struct ReaderRow
 {
-    const char* what;
+    std::string what;
     juce::String text;
     bool loads;      // where the program parses the text (SafeXml::parse)
     bool loadsAsIs;  // where the framework parses it itself (a WAV chunk's text)
@@ -123,13 +197,33 @@ std::vector<ReaderRow> readerRows (const juce::String& document)
     const auto expanding = "<!DOCTYPE " + root + " [<!ENTITY e \"" + repeated ("<x/>", 100) + "\">]>\n"
                            + document.substring (0, end) + repeated ("&e;", 100) + document.substring (end);
 
-    return {
+    // As older drawing programs write them: the last attribute's value given by an entity.
+    const auto valueStart = document.lastIndexOf ("=\"") + 2;
+    const auto valueEnd = document.indexOf (valueStart, "\"");
+    const auto declared = "<!DOCTYPE " + root + " PUBLIC \"-//X//DTD X//EN\" \"x.dtd\" [\n\t<!ENTITY value \"" + document.substring (valueStart, valueEnd)
+                          + "\">\n\t<!ATTLIST " + root + " xmlns:xlink CDATA #FIXED \"http://www.w3.org/1999/xlink\">\n]>\n"
+                          + document.substring (0, valueStart) + "&value;" + document.substring (valueEnd);
+
+    std::vector<ReaderRow> rows {
         { "as written", declaration + document, true, true },
         { "a document type declaration naming an external definition", declaration + "<!DOCTYPE " + root + " SYSTEM \"" + root + ".dtd\">\n" + document, true, false },
+        { "entities of plain text and an attribute list declared", declaration + declared, true, false },
         { "an expanding entity", declaration + expanding, false, false },
         // An entity naming itself: the parser recurses until the stack overflows.
         { "the 36 bytes that crashed every reader", "<!DOCTYPE r[<!ENTITY a &xa;>]><r>&a;", false, false },
     };
+
+    // Attribute values on the root that cost the parser up to the bound, and one byte more.
+    for (const auto& shape : valueShapes)
+    {
+        for (const int extra : { 0, 1 })
+        {
+            const auto text = "<" + root + asAttributes (shape.values (shape.longestHead() + extra)) + document.substring (1 + root.length());
+            rows.push_back ({ std::string (shape.what) + (extra == 0 ? ", at the bound" : ", one byte more"), declaration + text, extra == 0, extra == 0 });
+        }
+    }
+
+    return rows;
 }
 } // namespace
 
@@ -174,17 +268,20 @@ TEST (SafeXml, onlyWhatTheProgramNeedsReachesTheParser)
         { "a comment left open", "<!-- <R>", true },
 
         // Declarations (a document type declaration: see below).
-        { "declaring entities", "<!DOCTYPE R [<!ENTITY a \"b\">]><R>&a;</R>", false },
+        { "declaring entities of markup", "<!DOCTYPE R [<!ENTITY a \"<b/>\">]><R>&a;</R>", false },
         { "other declarations", "<!ELEMENT R ANY><R/>", false },
 
         // References: only the predefined entities and characters XML allows.
         { "an entity not declared", "<R>&a;</R>", false },
         { "a predefined entity in capitals", "<R>&AMP;</R>", false },
+        { "a predefined entity's name run on", "<R>&ampx;</R>", false },
+        { "a predefined entity without its ';'", "<R a=\"&lt\"/>", false },
         { "an ampersand alone", "<R>a & b</R>", false },
         { "an ampersand before a '<' (the parser would read from there again)", "<R>&<C>&#x33</C>;</R>", false },
         { "an ampersand before an element", "<R>&<C/>;</R>", false },
         { "a reference to zero", "<R>&#0;</R>", false },
         { "a reference to a surrogate", "<R a=\"&#xD800;\"/>", false },
+        { "a reference to the last surrogate", "<R a=\"&#xDFFF;\"/>", false },
         { "a reference past the last character", "<R>&#x110000;</R>", false },
         { "a decimal reference past it", "<R>&#1114112;</R>", false },
         { "seven hexadecimal digits", "<R>&#x0000041;</R>", false },
@@ -251,8 +348,10 @@ TEST (SafeXml, onlyWhatTheProgramNeedsReachesTheParser)
         // 2^18 a child, 2^22 in all.
         { "indentation at the limit", withChildren (16, 256, 1025), true },
         { "one element more", withChildren (16, 256, 1025).replace ("</R>", "<c/></R>"), false },
-        { "a value copied at its references up to the limit", valueWithReferences (longestPlainStart (32768), 32768), true },
-        { "one byte more", valueWithReferences (longestPlainStart (32768) + 1, 32768), false },
+        { "values built up to the limit", "<R" + asAttributes (valueShapes[3].values (valueShapes[3].longestHead())) + "/>", true },
+        { "one byte more", "<R" + asAttributes (valueShapes[3].values (valueShapes[3].longestHead() + 1)) + "/>", false },
+        { "a long value built up to its limit", "<R" + asAttributes (valueShapes[0].values (valueShapes[0].longestHead())) + "/>", true },
+        { "one byte more", "<R" + asAttributes (valueShapes[0].values (valueShapes[0].longestHead() + 1)) + "/>", false },
         { "references in text are not copied so", "<R>" + repeated ("&amp;", 100000) + "</R>", true },
     };
 
@@ -276,13 +375,19 @@ TEST (SafeXml, onlyWhatTheProgramNeedsReachesTheParser)
     EXPECT_EQ (SafeXml::parseBinary (binaryBlock (hangingState).getData(), (int) binaryBlock (hangingState).getSize()), nullptr);
 }
 
-// A document type declaration never reaches the parser. One that only names the root's type and
-// an external definition, as SVG editors write it, is blanked out by parse(), which then reads the
-// document as though it had none; a text the framework parses itself (a WAV chunk's) is refused
-// with any.
+// A document type declaration never reaches the parser. One that names the root's type, an
+// external definition and declarations of plain-text entities and attribute lists, as drawing
+// programs write them, is taken out by parse(), each reference to its entities written out in
+// its place: the document reads as the framework reads it with the declaration. A text the
+// framework parses itself (a WAV chunk's) is refused with any.
 TEST (SafeXml, aDocumentTypeDeclarationNeverReachesTheParser)
 {
     const juce::String svg11 = "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">";
+    const juce::String entity = "<!DOCTYPE R [<!ENTITY a \"b\">]>";
+
+    // A value of 64 kB, written out up to the bound on what the references add.
+    const auto large = "<!DOCTYPE R [<!ENTITY a \"" + repeated ("x", 1 << 16) + "\">]><R>";
+    const auto largeReferences = (int) (SafeXml::maxEntityExpansionBytes >> 16);
 
     const struct
     {
@@ -294,11 +399,48 @@ TEST (SafeXml, aDocumentTypeDeclarationNeverReachesTheParser)
         { "an SVG editor's", "<?xml version=\"1.0\"?>\n" + svg11.replace ("svg", "R", false) + "\n<R/>", true },
         { "a system definition, space before '>'", "<!DOCTYPE R SYSTEM 'r.dtd' ><R/>", true },
         { "after instructions and comments, before more", "\n  <?xml version=\"1.0\"?><?style x?><!-- note --><!DOCTYPE R><!-- c --><R/>", true },
+        { "declaring entities", entity + "<R>&a;</R>", true },
+        { "an empty subset", "<!DOCTYPE R []><R/>", true },
+        { "a subset after the definition", "<!DOCTYPE R SYSTEM \"r.dtd\" [<!ENTITY a \"b\">]><R>&a;</R>", true },
+        { "a drawing program's namespaces and styles",
+          "<?xml version=\"1.0\"?>\n<!DOCTYPE R PUBLIC \"-//W3C//DTD SVG 1.0//EN\"    \"http://www.w3.org/TR/2001/PR-SVG-20010719/DTD/svg10.dtd\" [\n"
+          "\t<!ENTITY ns_svg \"http://www.w3.org/2000/svg\">\n\t<!ENTITY ns_xlink \"http://www.w3.org/1999/xlink\">\n"
+          "\t<!ENTITY st0 \"fill:#949494;stroke:none;font-family:'A B';\">\n]>\n"
+          "<R xmlns=\"&ns_svg;\" xmlns:xlink=\"&ns_xlink;\"><p style=\"&st0;\"/><p style='&st0;'/></R>", true },
+        { "an attribute list", "<!DOCTYPE R PUBLIC \"-//W3C//DTD SVG 20010904//EN\"\n\"http://www.w3.org/TR/2001/REC-SVG-20010904/DTD/svg10.dtd\"\n[\n"
+          " <!ATTLIST R\n  xmlns:xlink CDATA #FIXED \"http://www.w3.org/1999/xlink\">\n]>\n<R/>", true },
+        { "attribute lists of enumerations and defaults", "<!DOCTYPE R [<!ATTLIST R a (x|y) 'x' b ID #IMPLIED>\n<!ENTITY a \"b\">]><R c=\"&a;\"/>", true },
+        { "entities in text beside other references", "<!DOCTYPE R [<!ENTITY a \" b c \"> <!ENTITY e \"\">]><R>&a;&amp;&#x41;&e;x&a;</R>", true },
+        { "a line end in a value, in text and in a value", "<!DOCTYPE R [<!ENTITY a \"x\r\ny\">]><R v=\"&a;\">&a;</R>", true },
+        { "an empty entity in a value", "<!DOCTYPE R [<!ENTITY e \"\">]><R v=\"x&e;y\" w=\"&e;\"/>", true },
+        { "a single-quoted value without space", "<!DOCTYPE R [<!ENTITY a 'b'>]><R v=\"&a;\"/>", true },
+        { "the first declaration of a name", "<!DOCTYPE R [<!ENTITY a \"1\">\n<!ENTITY a \"2\">]><R v=\"&a;\"/>", true },
+        { "references adding up to the bound", large + repeated ("&a;", largeReferences) + "</R>", true },
+        { "one more", large + repeated ("&a;", largeReferences + 1) + "</R>", false },
+        { "references to an empty entity up to their bound", "<!DOCTYPE R [<!ENTITY e \"\">]><R>" + repeated ("&e;", SafeXml::maxEntityReferences) + "</R>", true },
+        { "one more", "<!DOCTYPE R [<!ENTITY e \"\">]><R>" + repeated ("&e;", SafeXml::maxEntityReferences + 1) + "</R>", false },
+
         // A mark kept in the text: the parser reads nothing after it, declaration or not.
         { "after a byte-order mark", juce::String::fromUTF8 ("\xef\xbb\xbf<!DOCTYPE R><R/>"), false },
-        { "declaring entities", "<!DOCTYPE R [<!ENTITY a \"b\">]><R>&a;</R>", false },
-        { "an empty subset", "<!DOCTYPE R []><R/>", false },
-        { "a subset after the definition", "<!DOCTYPE R SYSTEM \"r.dtd\" [<!ENTITY a \"b\">]><R>&a;</R>", false },
+        { "declaring entities of markup", "<!DOCTYPE R [<!ENTITY a \"<b/>\">]><R>&a;</R>", false },
+        { "an entity of references", "<!DOCTYPE R [<!ENTITY a \"&#65;\">]><R>&a;</R>", false },
+        { "an entity of '>'", "<!DOCTYPE R [<!ENTITY a \"x>y\">]><R>&a;</R>", false },
+        { "a parameter entity", "<!DOCTYPE R [<!ENTITY % p \"x\">]><R/>", false },
+        { "a reference to one", "<!DOCTYPE R [%p;]><R/>", false },
+        { "one in a value", "<!DOCTYPE R [<!ENTITY a \"%p;\">]><R/>", false },
+        { "an external entity", "<!DOCTYPE R [<!ENTITY a SYSTEM \"a.xml\">]><R>&a;</R>", false },
+        { "an element declaration", "<!DOCTYPE R [<!ELEMENT R ANY>]><R/>", false },
+        { "a comment in the subset", "<!DOCTYPE R [<!-- c -->]><R/>", false },
+        { "an entity not declared", entity + "<R>&c;</R>", false },
+        { "a predefined entity declared", "<!DOCTYPE R [<!ENTITY Lt \"x\">]><R>&Lt;</R>", false },
+        // The parser's tokens would give these another value than XML does.
+        { "two spaces before an entity's name", "<!DOCTYPE R [<!ENTITY  a \"b\">]><R>&a;</R>", false },
+        { "a line end before its value", "<!DOCTYPE R [<!ENTITY a\r\n\"b\">]><R>&a;</R>", false },
+        { "declarations without space between", "<!DOCTYPE R [<!ENTITY a \"b\"><!ENTITY c \"d\">]><R>&c;</R>", false },
+        { "space in a single-quoted value", "<!DOCTYPE R [<!ENTITY a 'b c'>]><R>&a;</R>", false },
+        { "a double quote in one", "<!DOCTYPE R [<!ENTITY a 'b\"'>]><R v=\"&a;\"/>", false },
+        { "a system keyword in an attribute list", "<!DOCTYPE R [<!ATTLIST R a CDATA SYSTEM \"x\">]><R/>", false },
+        { "a subset left open", "<!DOCTYPE R [<!ENTITY a \"b\"><R/>", false },
         { "the 36 bytes", "<!DOCTYPE r[<!ENTITY a &xa;>]><r>&a;", false },
         { "two of them", "<!DOCTYPE R><!DOCTYPE R><R/>", false },
         { "no name", "<!DOCTYPE><R/>", false },
@@ -321,7 +463,9 @@ TEST (SafeXml, aDocumentTypeDeclarationNeverReachesTheParser)
 
         if (parsed != nullptr)
         {
-            EXPECT_TRUE (parsed->isEquivalentTo (juce::parseXML ("<R/>").get(), false));
+            const auto framework = juce::parseXML (c.text);
+            ASSERT_NE (framework, nullptr);
+            EXPECT_TRUE (parsed->isEquivalentTo (framework.get(), false)) << parsed->toString() << framework->toString();
         }
     }
 
@@ -356,6 +500,40 @@ TEST (SafeXml, binaryBlocksAreReadAsTheFrameworkReadsThem)
     auto longer = block;
     static_cast<juce::uint32*> (longer.getData())[1] = 0x7fffffff;
     EXPECT_NE (SafeXml::parseBinary (longer.getData(), (int) longer.getSize()), nullptr);
+}
+
+// Each entry point collects the framework's name pool before the parser reads the document: a
+// name only the pool still holds (its document let go) is gone from it, so that the pool takes
+// a string of that name anew.
+TEST (SafeXml, theNamePoolIsCollectedBeforeEachDocument)
+{
+    const auto binary = binaryBlock ("<R/>");
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> read;
+    } entries[] = {
+        { "parse", [] { SafeXml::parse (juce::String ("<R/>")); } },
+        { "parse with a document type declaration", [] { SafeXml::parse (juce::String ("<!DOCTYPE R [<!ENTITY a \"b\">]><R>&a;</R>")); } },
+        { "parseBinary", [&binary] { SafeXml::parseBinary (binary.getData(), (int) binary.getSize()); } },
+        { "mayBeParsed", [] { SafeXml::mayBeParsed ("<R/>"); } },
+    };
+
+    auto& pool = juce::StringPool::getGlobalPool();
+
+    for (const auto& entry : entries)
+    {
+        SCOPED_TRACE (entry.what);
+
+        // Collected now, the pool does not collect itself for the next 30 seconds.
+        pool.garbageCollect();
+        juce::parseXML ("<onlyInTheDocumentBefore/>");
+        entry.read();
+
+        const juce::String name ("onlyInTheDocumentBefore");
+        EXPECT_EQ (pool.getPooledString (name).getCharPointer().getAddress(), name.getCharPointer().getAddress());
+    }
 }
 
 TEST (SafeXml, processorRefusesHangingDocuments)
@@ -549,8 +727,10 @@ TEST (SafeXml, themeArtReader)
 class SafeXmlSampleReader : public oscfixture::OscillatorTest
 {
 protected:
-    // A mono 16-bit WAV of `frames` frames, then the chunk if one is named.
-    juce::File wavWith (const char* chunkId, const juce::MemoryBlock& text, int frames)
+    using Chunks = std::vector<std::pair<const char*, juce::MemoryBlock>>;
+
+    // A mono 16-bit WAV of `frames` frames, then the chunks.
+    juce::File wavWith (const Chunks& chunks, int frames)
     {
         juce::MemoryOutputStream body;
         body.write ("WAVE", 4);
@@ -565,7 +745,7 @@ protected:
             return fmt.getMemoryBlock();
         }());
         oscfixture::writeChunk (body, "data", juce::MemoryBlock ((size_t) frames * 2, true));
-        if (chunkId != nullptr)
+        for (const auto& [chunkId, text] : chunks)
             oscfixture::writeChunk (body, chunkId, text);
 
         juce::MemoryOutputStream out;
@@ -578,12 +758,12 @@ protected:
         return file;
     }
 
-    void expectLoads (const char* what, const char* chunkId, const juce::MemoryBlock& text, bool loads)
+    void expectLoads (const std::string& what, const Chunks& chunks, bool loads)
     {
-        SCOPED_TRACE (juce::String (chunkId) + ": " + what);
-        osc->loadSample (wavWith (nullptr, {}, 3000), true);
+        SCOPED_TRACE (std::string (chunks.front().first) + ": " + what);
+        osc->loadSample (wavWith ({}, 3000), true);
         ASSERT_EQ (osc->getSampleLength(), 3000);
-        osc->loadSample (wavWith (chunkId, text, 100), true);
+        osc->loadSample (wavWith (chunks, 100), true);
         EXPECT_EQ (osc->getSampleLength(), loads ? 100 : 3000);
     }
 };
@@ -594,17 +774,28 @@ TEST_F (SafeXmlSampleReader, iXmlAndAxml)
 
     for (const auto* chunkId : { "iXML", "axml" })
         for (const auto& row : readerRows ("<BWFXML><NOTE>take 1</NOTE></BWFXML>"))
-            expectLoads (row.what, chunkId, bytes (row.text), row.loadsAsIs);
+            expectLoads (row.what, { { chunkId, bytes (row.text) } }, row.loadsAsIs);
 
     // Load as they did before the check: UTF-8 iXML after a byte-order mark (the framework's
     // reader keeps the mark, and its parser then finds no element), and an XMP packet in axml
     // whose closing instruction follows the root, where the parser has stopped reading.
-    expectLoads ("after a byte-order mark", "iXML", bytes (juce::String::fromUTF8 ("\xef\xbb\xbf") + declaration + "<BWFXML><NOTE>take 2</NOTE></BWFXML>"), true);
-    expectLoads ("an XMP packet", "axml",
+    expectLoads ("after a byte-order mark", { { "iXML", bytes (juce::String::fromUTF8 ("\xef\xbb\xbf") + declaration + "<BWFXML><NOTE>take 2</NOTE></BWFXML>") } }, true);
+    expectLoads ("an XMP packet", { { "axml",
                  bytes (juce::String::fromUTF8 ("<?xpacket begin=\"\xef\xbb\xbf\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n")
                         + "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
                           "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title><rdf:Alt>"
                           "<rdf:li xml:lang=\"x-default\">Take 3</rdf:li></rdf:Alt></dc:title></rdf:Description></rdf:RDF></x:xmpmeta>\n"
-                        + repeated (" ", 100) + "\n<?xpacket end=\"w\"?>"),
+                        + repeated (" ", 100) + "\n<?xpacket end=\"w\"?>") } },
                  true);
+
+    // Attribute values in both texts, each within half the bound on what the parser spends on
+    // them, load; with one byte more in each they are past it together, though within it alone.
+    const auto& shape = valueShapes[3];
+    const auto half = shape.longestHead (SafeXml::maxValueAppendBytes / 2);
+
+    for (const int extra : { 0, 1 })
+    {
+        const auto text = bytes (declaration + "<BWFXML" + asAttributes (shape.values (half + extra)) + "><NOTE>take 4</NOTE></BWFXML>");
+        expectLoads (extra == 0 ? "values in both texts within the bound together" : "one byte more in each", { { "iXML", text }, { "axml", text } }, extra == 0);
+    }
 }

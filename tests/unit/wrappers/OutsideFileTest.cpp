@@ -5,6 +5,7 @@
 #include "processor/Identifiers.h"
 #include "processor/QuarnelAudioProcessor.h"
 #include "unit/support/ScopedTestHome.h"
+#include "wrappers/OutsideFile.h"
 
 #include <gtest/gtest.h>
 
@@ -169,5 +170,53 @@ TEST (OutsideFile, specialSampleIsRefusedAndTheSampleKept)
             EXPECT_TRUE (isUntouched (special, file));
             file.deleteFile();
         }
+    }
+}
+
+// A preset's text in each encoding the framework's file reader takes: UTF-8 with or without its
+// byte-order mark, UTF-16 of either byte order after its mark.
+TEST (OutsideFile, textIsReadInEachEncodingTheFrameworkReads)
+{
+    ScopedTestHome home;
+    QuarnelAudioProcessor p;
+    const auto file = p.getPresetsFolder().getChildFile ("Encoded.quarnel");
+    const auto text = juce::String::fromUTF8 ("<?xml version=\"1.0\"?>\n<!-- Kl\xc3\xa4nge \xe9\x9f\xb3 \xf0\x9f\x8e\xb9 -->\n"
+                                              "<Parameters><CUSTOM_DATA FX_ORDER=\"3\"/></Parameters>");
+
+    const auto utf16 = [&text] (bool bigEndian)
+    {
+        juce::MemoryOutputStream out;
+        out.writeShort (bigEndian ? (short) 0xfffe : (short) 0xfeff);
+
+        for (auto unit = text.toUTF16(); ! unit.isEmpty();)
+        {
+            const auto u = (juce::uint16) *unit.getAddress();
+            ++unit;
+            out.writeShort ((short) (bigEndian ? juce::ByteOrder::swap (u) : u));
+        }
+
+        return out.getMemoryBlock();
+    };
+
+    const struct
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+    } encodings[] = {
+        { "UTF-8", juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()) },
+        { "UTF-8 after its mark", [&text] { juce::MemoryBlock b ("\xef\xbb\xbf", 3); b.append (text.toRawUTF8(), text.getNumBytesAsUTF8()); return b; }() },
+        { "UTF-16, little-endian", utf16 (false) },
+        { "UTF-16, big-endian", utf16 (true) },
+    };
+
+    for (const auto& encoding : encodings)
+    {
+        SCOPED_TRACE (encoding.what);
+        ASSERT_TRUE (file.replaceWithData (encoding.bytes.getData(), encoding.bytes.getSize()));
+        EXPECT_EQ (OutsideFile::readText (file, 1 << 20), file.loadFileAsString());
+
+        p.getCustomData().setProperty (ids::FX_ORDER, 2, nullptr);
+        EXPECT_TRUE (p.loadPresetFile (file));
+        EXPECT_EQ ((int) p.getCustomData()[ids::FX_ORDER], 3);
     }
 }

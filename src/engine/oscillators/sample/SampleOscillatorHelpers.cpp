@@ -294,6 +294,7 @@ namespace
         const bool rf64 = firstChunkType == fourCC ("RF64");
         int cueTexts = 0, xmlChunkTypes = 0;
         std::int64_t cuePoints = 0, sampleLoops = 0;
+        SafeXml::ValueAllowance xmlValues;
 
         if (rf64)
             in.skipNextBytes (4);
@@ -364,7 +365,8 @@ namespace
                 // get through (see SafeXml) is refused as a document would be. The reader parses
                 // every such chunk and takes its few texts from each, a later one over an earlier
                 // one; writers put one of each kind in a file. Every document adds its names to
-                // the framework's global name pool, so a second of a kind is not taken.
+                // the framework's global name pool, so a second of a kind is not taken. What the
+                // parser spends on attribute values is counted over both texts.
                 const auto kind = type == fourCC ("iXML") ? 1 : 2;
 
                 if ((xmlChunkTypes & kind) != 0)
@@ -374,7 +376,7 @@ namespace
                 juce::MemoryBlock text;
                 in.readIntoMemoryBlock (text, (ssize_t) length);
 
-                if (! SafeXml::mayBeParsed (text.toString()))
+                if (! SafeXml::mayBeParsed (text.toString(), xmlValues))
                     return false;
             }
             else if (type == fourCC ("LIST"))
