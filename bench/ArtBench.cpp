@@ -64,7 +64,7 @@ bool passesCheck (const juce::String& text)
         return false;
 
     const auto xml = SafeXml::parse (text);
-    return xml != nullptr && SvgArtCheck::allows (*xml);
+    return xml != nullptr && SvgArtCheck::allows (*xml, (juce::int64) text.getNumBytesAsUTF8());
 }
 
 struct Case
@@ -496,7 +496,7 @@ const Case& drawCaseFor (const DrawCase& drawCase)
         const auto accepts = [&] (const juce::String& text)
         {
             const auto art = parseSvgText (text);
-            return art != nullptr && (! drawCase.turned || ArtDrawCheck::allowsTurning (*art));
+            return art != nullptr && (! drawCase.turned || ArtDrawCheck::allows (*art, ThemeArt::getDrawing (ArtFamily::knobs, knobPointer)));
         };
 
         Case c;
@@ -531,7 +531,7 @@ const juce::String& heaviestFactoryBackground()
 
             if (const auto art = parseSvgText (text))
             {
-                const auto edges = ArtDrawCheck::measure (*art, false).edges;
+                const auto edges = ArtDrawCheck::measure (*art, ArtDrawCheck::background).edges;
 
                 if (edges > mostEdges)
                 {

@@ -66,21 +66,21 @@ juce::String drawingHash (const juce::Drawable& drawable)
 
 // The check's own word for a refusal, where it gives one.
 template <typename Check>
-auto parseRefusal (const juce::XmlElement& svg, int) -> decltype (Check::refusal (svg), juce::String())
+auto parseRefusal (const juce::XmlElement& svg, juce::int64 bytes, int) -> decltype (Check::refusal (svg, bytes), juce::String())
 {
-    return Check::refusal (svg);
+    return Check::refusal (svg, bytes);
 }
 
 template <typename Check>
-juce::String parseRefusal (const juce::XmlElement& svg, long)
+juce::String parseRefusal (const juce::XmlElement& svg, juce::int64, long)
 {
     return Check::allows (svg) ? juce::String() : juce::String ("parse check");
 }
 
-template <typename Check>
-auto drawRefusal (const juce::Drawable& art, const Place& place, int) -> decltype (Check::refusal (art, place.family, place.slot), juce::String())
+template <typename Check, typename Art = ThemeArt>
+auto drawRefusal (const juce::Drawable& art, const Place& place, int) -> decltype (Check::refusal (art, Art::getDrawing (place.family, place.slot)), juce::String())
 {
-    return Check::refusal (art, place.family, place.slot);
+    return Check::refusal (art, Art::getDrawing (place.family, place.slot));
 }
 
 // Before the drawing check knew families: one drawing for all art, and the turned knob.
@@ -143,7 +143,7 @@ juce::String refusalOf (const juce::File& file, const Place& place)
     if (! xml->hasTagNameIgnoringNamespace ("svg"))
         return "root";
 
-    if (auto why = parseRefusal<SvgArtCheck> (*xml, 0); why.isNotEmpty())
+    if (auto why = parseRefusal<SvgArtCheck> (*xml, (juce::int64) text->getNumBytesAsUTF8(), 0); why.isNotEmpty())
     {
         // The check before it knew text refused text and images with the word it gives all.
         if (why == "parse check" && holdsTag (*xml, { "image" }))

@@ -33,9 +33,13 @@
     - path data that follows the SVG path grammar (on other data the framework's path reader
       skips characters blindly, and can step past the end of the text).
 
-    Art with text or images anywhere is refused: the program draws no text from art, and the
-    framework's image readers take embedded images on trust. Elements and attributes the parser
-    does not read pass; they cost only the searches that walk past them, which are counted.
+    Text passes within bounds of its own: the texts the parser makes and their characters, each
+    measured while it parses (each glyph of a typeface loaded from its font the first time, each
+    typeface made anew when the font cache no longer holds it), the font's name within
+    maxFontNameLength; what drawing the glyphs costs is ArtDrawCheck's to bound. Art with images
+    anywhere is refused: the framework's image readers take embedded images on trust. Elements
+    and attributes the parser does not read pass; they cost only the searches that walk past
+    them, which are counted.
 */
 class SvgArtCheck
 {
@@ -51,7 +55,7 @@ public:
     // and 2.8 s in the fuzz targets' sanitizer build (bench/ArtBench.cpp measures each).
 
     // The largest art file read, in bytes.
-    static constexpr juce::int64 maxFileSize = 256 * 1024;
+    static constexpr juce::int64 maxFileSize = 2 * 1024 * 1024;
 
     // Coordinates, widths and transform coefficients beyond this are refused, as was before a
     // whole drawable reaching beyond it (art is scaled to its control, and the renderer's clip
@@ -65,8 +69,8 @@ public:
 
     // Work, in units of about 2 ns of the parse and the check together (measured: 70 ns in
     // the sanitizer build, whose fuzz runs take an input of seconds for a failure).
-    static constexpr juce::int64 maxWork = 32'000'000;
-    static constexpr juce::int64 maxPathElements = 250'000;
+    static constexpr juce::int64 maxWork = 16'000'000, maxWorkPerByte = 320;
+    static constexpr juce::int64 maxPathElements = 500'000;
     static constexpr juce::int64 maxStrokeSegments = 250'000;
     static constexpr juce::int64 maxDrawables = 10'000;
     static constexpr juce::int64 maxPaintValues = 50'000;
@@ -96,7 +100,17 @@ public:
     //   data, of a transform or of a colour): at most maxNumberLength characters.
     static constexpr int maxNumberLength = 64;
 
-    // True when the document (whose root is an <svg> element) may go to the framework's SVG
-    // parser.
-    static bool allows (const juce::XmlElement& svg);
+    // The texts (text and tspan elements) the parser makes, each time it makes them, and their
+    // characters; the longest font name.
+    static constexpr juce::int64 maxTexts = 2048;
+    static constexpr juce::int64 maxTextCharacters = 16384;
+    static constexpr int maxFontNameLength = 256;
+
+    // Empty when the document (whose root is an <svg> element) may go to the framework's SVG
+    // parser; else the first bound it passes ("work", "path elements", "stroke segments",
+    // "drawables", "paint values", "texts", "text characters", "magnitude", "nesting",
+    // "value form", "path data", "style sheet", "image").
+    static juce::String refusal (const juce::XmlElement& svg, juce::int64 documentBytes);
+
+    static bool allows (const juce::XmlElement& svg, juce::int64 documentBytes) { return refusal (svg, documentBytes).isEmpty(); }
 };
