@@ -7,9 +7,20 @@
 #include "controls/ArtDrawCheck.h"
 #include "controls/SvgArtCheck.h"
 #include "controls/ThemeArt.h"
+#include "controls/button/ZQ_Button.h"
+#include "controls/combo/ZQ_ComboMain.h"
+#include "controls/digital/ZQ_SliderDigital.h"
+#include "controls/knob/ZQ_Slider.h"
+#include "controls/knob/ZQ_SliderMain.h"
+#include "controls/panels/ZQ_Background.h"
+#include "controls/panels/ZQ_Label.h"
+#include "controls/panels/ZQ_Logo.h"
 #include "processor/SafeXml.h"
 #include "unit/controls/ThemeFixtures.h"
+#include "unit/editor/EditorFixture.h"
 
+#include <map>
+#include <set>
 #include <unistd.h>
 
 using namespace themefixtures;
@@ -906,4 +917,106 @@ TEST (ThemeArt, ReloadingReplacesTheTables)
 
     EXPECT_EQ (artSetNames (knobs, " "), "B");
     EXPECT_EQ (knobs.getNameMap().count ("A"), 0u);
+}
+
+// The drawing check pays for art where the editor draws it: each family's art as large as its
+// largest control and as often as controls of the family show at once. The editor drawn at the
+// height of a 4K screen in every panel and waveform view shows no more and no larger ones.
+class ThemeArtInTheEditor : public EditorFixture
+{
+};
+
+TEST_F (ThemeArtInTheEditor, NoFamilysControlsAreMoreOrLargerThanItsDrawingCounts)
+{
+    struct Shown
+    {
+        int count = 0, width = 0, height = 0;
+    };
+
+    // The components that draw a family's slot: the knob's slider (its art) and label back,
+    // the combo box's back, and the other controls themselves.
+    const auto placeOf = [] (juce::Component& c) -> std::pair<ArtFamily, int>
+    {
+        auto* parent = c.getParentComponent();
+
+        if (dynamic_cast<ZQ_SliderMain*> (&c) != nullptr)
+            return { ArtFamily::knobs, knobPointer };
+
+        if (auto* knob = dynamic_cast<ZQ_Slider*> (parent); knob != nullptr && &knob->getLabelBack() == &c)
+            return { ArtFamily::knobs, knobLabelBack };
+
+        if (dynamic_cast<ZQ_ComboMain*> (parent) != nullptr && dynamic_cast<simpleDrawableContainer*> (&c) != nullptr)
+            return { ArtFamily::combos, 0 };
+
+        if (dynamic_cast<ZQ_Button*> (&c) != nullptr)
+            return { ArtFamily::buttons, buttonOff };
+
+        if (dynamic_cast<ZQ_SliderDigital*> (&c) != nullptr)
+            return { ArtFamily::digitalKnob, 0 };
+
+        if (dynamic_cast<ZQ_Label*> (&c) != nullptr)
+            return { ArtFamily::modLabels, labelBack };
+
+        if (dynamic_cast<ZQ_Background*> (&c) != nullptr)
+            return { ArtFamily::background, 0 };
+
+        if (dynamic_cast<ZQ_Logo*> (&c) != nullptr)
+            return { ArtFamily::logo, 0 };
+
+        return { ArtFamily::knobs, -1 };
+    };
+
+    openEditor();
+    editor->setSize (ArtDrawCheck::largestWidth, ArtDrawCheck::largestHeight);
+    auto custom = processor->getCustomData();
+    int views = 0;
+    std::set<ArtFamily> seen;
+
+    for (int panel = 1; panel <= 6; ++panel)
+    {
+        for (int wavePanel = 0; wavePanel <= 4; ++wavePanel)
+        {
+            for (int link = 0; link <= 1; ++link)
+            {
+                custom.setProperty (ids::CURRENT_PANEL, panel, nullptr);
+                custom.setProperty (ids::WAVE_PANEL, wavePanel, nullptr);
+                custom.setProperty (ids::ENVELOPE_LINK, link, nullptr);
+                pump (20);
+                ++views;
+
+                std::map<std::pair<ArtFamily, int>, Shown> shown;
+                std::function<void (juce::Component&, bool)> walk = [&] (juce::Component& c, bool visible)
+                {
+                    visible = visible && c.isVisible();
+
+                    if (const auto place = placeOf (c); visible && place.second >= 0)
+                    {
+                        auto& s = shown[place];
+                        ++s.count;
+                        s.width = std::max (s.width, c.getWidth());
+                        s.height = std::max (s.height, c.getHeight());
+                    }
+
+                    for (auto* child : c.getChildren())
+                        walk (*child, visible);
+                };
+
+                for (auto* child : editor->getChildren())
+                    walk (*child, true);
+
+                for (const auto& [place, s] : shown)
+                {
+                    seen.insert (place.first);
+                    const auto drawing = ThemeArt::getDrawing (place.first, place.second);
+                    const auto where = ThemeArt::getFolderName (place.first) + "/" + ThemeArt::getFileNames (place.first)[place.second] + " in panel " + juce::String (panel) + ", view " + juce::String (wavePanel) + "/" + juce::String (link);
+                    EXPECT_LE (s.count, drawing.controls) << where;
+                    EXPECT_LE (s.width, drawing.width) << where;
+                    EXPECT_LE (s.height, drawing.height) << where;
+                }
+            }
+        }
+    }
+
+    EXPECT_EQ (views, 60);
+    EXPECT_EQ (seen.size(), 7u);
 }
