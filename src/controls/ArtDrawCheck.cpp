@@ -529,7 +529,7 @@ private:
         constexpr auto unknown = std::numeric_limits<int64>::max();
         struct Line
         {
-            double x1, y1, x2, y2, reach;
+            double x1, y1, x2, y2, widening;
         };
 
         std::vector<Line> lines;
@@ -543,14 +543,18 @@ private:
                 return { unknown, unknown };
 
             lines.push_back (line);
-            lines.back().reach = std::max (std::hypot (line.x1, line.y1), std::hypot (line.x2, line.y2));
+            lines.back().widening = std::max (std::hypot (line.x1, line.y1), std::hypot (line.x2, line.y2));
 
             if (sweptLines + (int64) lines.size() > maxSweptLines)
                 return { unknown, unknown };
         }
 
         sweptLines += (int64) lines.size();
-        const auto halfRange = juce::MathConstants<double>::pi / turnedAngles;
+        const auto halfRange = juce::MathConstants<double>::pi / turnedAngles, slope = std::tan (halfRange);
+
+        // As far as a line's ends move within a range of angle, and the rounding of its ends.
+        for (auto& line : lines)
+            line.widening = line.widening * halfRange + 1.0 / 256;
         const auto heightLimit = 256 * drawing.getHeight();
         int64 most = 0, mostInAll = 0;
 
@@ -565,17 +569,16 @@ private:
             {
                 const auto y1 = centre.y - drawing.getY() + line.x1 * sine + line.y1 * cosine;
                 const auto y2 = centre.y - drawing.getY() + line.x2 * sine + line.y2 * cosine;
-                const auto dx = (line.x2 - line.x1) * cosine - (line.y2 - line.y1) * sine;
-                const auto widening = line.reach * halfRange + 1.0 / 256;
-                const auto top = (int) juce::jlimit (0.0, (double) heightLimit, std::floor (256 * (std::min (y1, y2) - widening)));
-                const auto bottom = (int) juce::jlimit (0.0, (double) heightLimit, std::ceil (256 * (std::max (y1, y2) + widening)));
+                const auto top = (int) juce::jlimit (0.0, (double) heightLimit, std::floor (256 * (std::min (y1, y2) - line.widening)));
+                const auto bottom = (int) juce::jlimit (0.0, (double) heightLimit, std::ceil (256 * (std::max (y1, y2) + line.widening)));
 
                 if (top >= bottom)
                     continue;
 
-                // The line's least angle to a row within the range: the most it moves across.
-                const auto slant = std::max (0.0, std::atan2 (std::abs (y2 - y1), std::abs (dx)) - halfRange);
-                const auto across = slant > 0.0 ? 1.0 / std::tan (slant) : 1.0e9;
+                // The line's least angle to a row within the range (the angle of dy / dx less
+                // the range's half): the most it moves across per row.
+                const auto dx = std::abs ((line.x2 - line.x1) * cosine - (line.y2 - line.y1) * sine), dy = std::abs (y2 - y1);
+                const auto across = dy > dx * slope ? (dx + dy * slope) / (dy - dx * slope) : 1.0e9;
 
                 stepRows (stepSize (across), top, bottom, [&] (int first, int last, int64 amount)
                           {
@@ -605,7 +608,7 @@ private:
     // The ranges of angle the turned drawing is swept in (each as far as 0.3 pixels at the edge
     // of the largest knob), and the most lines swept for a drawing in all of them.
     static constexpr int turnedAngles = 1024;
-    static constexpr int64 maxSweptLines = 20'000;
+    static constexpr int64 maxSweptLines = 8'000;
 
     const bool turning;
     const int64 controls;
