@@ -188,8 +188,12 @@ public:
         const auto glyphTable = ::tableBytes (glyphRows, room);
         bool isNew = ! upright;
 
+        // The cache keeps a glyph for each font height and horizontal scale it is drawn at.
         if (upright)
-            isNew = cachedGlyphs.insert ({ typeface->getName(), typeface->getStyle(), fontHeight * state.transform.mat11, font.getHorizontalScale() * state.transform.mat00 / state.transform.mat11, glyphNumber }).second;
+        {
+            const auto scale = state.transform.mat11 != 0.0f ? state.transform.mat00 / state.transform.mat11 : 0.0f;
+            isNew = cachedGlyphs.insert ({ typeface->getName(), typeface->getStyle(), fontHeight * state.transform.mat11, font.getHorizontalScale() * scale, glyphNumber }).second;
+        }
 
         if (upright && isNew)
             glyphBytes += glyphTable;
@@ -206,9 +210,15 @@ public:
 
         holdTables (state.clipBytes + (upright ? glyphTable : 0) + filledTable + (room > guess ? ::tableBytes (glyphRows, room / 2) : 0));
 
-        const auto reach = turning ? turnedReach (bounds) : bounds.getSmallestIntegerContainer();
-        const auto inside = reach.getIntersection (state.paintArea);
-        pixels += pixelWeight() * (int64) inside.getWidth() * inside.getHeight();
+        if (turning)
+        {
+            pixels += pixelWeight() * turnedArea (bounds, turnedReach (bounds));
+        }
+        else
+        {
+            const auto inside = bounds.getSmallestIntegerContainer().getIntersection (state.paintArea);
+            pixels += pixelWeight() * (int64) inside.getWidth() * inside.getHeight();
+        }
     }
 
     // Once a drawing passes a bound, so do all the drawings together: counting stops there.
@@ -285,12 +295,19 @@ private:
         holdTables (state.clipBytes + table);
 
         if (filled && turning)
-        {
-            const auto inside = bounds.getIntersection (state.paintArea);
-            pixels += pixelWeight() * (int64) inside.getWidth() * inside.getHeight();
-        }
+            pixels += pixelWeight() * turnedArea (path.getBoundsTransformed (transform), bounds);
 
         return inRow;
+    }
+
+    // The pixels a shape of these bounds fills at most at any angle: those of its bounds turned
+    // (at most half the square of their width and height together), within where it may reach.
+    int64 turnedArea (juce::Rectangle<float> bounds, juce::Rectangle<int> reach) const
+    {
+        const auto inside = reach.getIntersection (state.paintArea);
+        const auto side = (double) bounds.getWidth() + bounds.getHeight();
+        const auto turned = std::isfinite (side) ? side * side / 2 : std::numeric_limits<double>::max();
+        return (int64) std::min ((double) inside.getWidth() * inside.getHeight(), std::ceil (turned));
     }
 
     // Where a path may reach as the knob turns it about the centre of the drawing: the square
@@ -489,24 +506,25 @@ private:
         return { most, all };
     }
 
-    // Turned to any angle, a line puts at most two edges and four for each pixel of its length
-    // into the rows it crosses (all counted), and at most 256 into one. Returns the edges that
-    // may fall into one row: each line's as if all fell into the same row, or where that would
-    // grow the table, the most the rows hold at any angle (see sweepTurned).
+    // Turned to any angle, a line puts at most two edges and 2.13 for each pixel of its length
+    // into the rows it crosses (the most at 45 degrees: a step for every sub-row it rises in
+    // each pixel it runs across, and one more for each row), and at most 256 into one. Returns the edges that may fall into
+    // one row: each line's as if all fell into the same row; for a path of more edges, the most
+    // the rows hold, and in all, at any angle (see sweepTurned).
     int64 countTurning (const juce::Path& path, const juce::AffineTransform& transform)
     {
         int64 all = 0, inOneRow = 0;
 
         for (juce::PathFlatteningIterator it (path, transform); it.next();)
         {
-            const auto lineEdges = 2 + (int64) std::ceil (4.0f * juce::juce_hypot (it.x2 - it.x1, it.y2 - it.y1));
+            const auto lineEdges = 2 + (int64) std::ceil (2.13 * juce::juce_hypot (it.x2 - it.x1, it.y2 - it.y1));
             all += lineEdges;
             inOneRow += std::min ((int64) 256, lineEdges);
         }
 
         auto most = inOneRow;
 
-        if (inOneRow > firstGuess (path))
+        if (all > minimumSwept)
         {
             const auto swept = sweepTurned (path, transform);
             most = std::min (most, swept.first);
@@ -519,9 +537,9 @@ private:
     }
 
     // The most edges a row of the path's table holds at any angle the knob turns it to, and the
-    // most it holds in all: for each of `turnedAngles` ranges of angle, the path turned about
-    // the centre of the drawing to the middle of the range, each line's sub-rows widened by as
-    // far as its ends move within the range and stepped at the least step the range gives its
+    // most it holds in all: for each of a number of ranges of angle, the path turned about the
+    // centre of the drawing to the middle of the range, each line's sub-rows widened by as far
+    // as its ends move within the range and stepped at the least step the range gives its
     // slope. The lines swept are counted: beyond `maxSweptLines` for the drawing, every line's
     // edges stay counted as one row's.
     std::pair<int64, int64> sweepTurned (const juce::Path& path, const juce::AffineTransform& transform)
@@ -545,11 +563,17 @@ private:
             lines.push_back (line);
             lines.back().widening = std::max (std::hypot (line.x1, line.y1), std::hypot (line.x2, line.y2));
 
-            if (sweptLines + (int64) lines.size() > maxSweptLines)
+            if (sweptLines + (int64) lines.size() * leastTurnedAngles > maxSweptLines)
                 return { unknown, unknown };
         }
 
-        sweptLines += (int64) lines.size();
+        // As many ranges as the lines left to sweep allow.
+        auto turnedAngles = mostTurnedAngles;
+
+        while (sweptLines + (int64) lines.size() * turnedAngles > maxSweptLines)
+            turnedAngles /= 2;
+
+        sweptLines += (int64) lines.size() * turnedAngles;
         const auto halfRange = juce::MathConstants<double>::pi / turnedAngles, slope = std::tan (halfRange);
 
         // As far as a line's ends move within a range of angle, and the rounding of its ends.
@@ -605,10 +629,13 @@ private:
         return { most, mostInAll };
     }
 
-    // The ranges of angle the turned drawing is swept in (each as far as 0.3 pixels at the edge
-    // of the largest knob), and the most lines swept for a drawing in all of them.
-    static constexpr int turnedAngles = 1024;
-    static constexpr int64 maxSweptLines = 8'000;
+    // The ranges of angle the turned drawing is swept in: from 1,024 (each as far as 0.3 pixels
+    // at the edge of the largest knob) down to 256 (1.1 pixels) for paths of many lines; the
+    // lines swept for a drawing, each counted once for every range (about 20 ns each); the
+    // edges of a path below which its edges are all counted as one row's without a sweep.
+    static constexpr int mostTurnedAngles = 1024, leastTurnedAngles = 256;
+    static constexpr int64 maxSweptLines = 16'000'000;
+    static constexpr int64 minimumSwept = 256;
 
     const bool turning;
     const int64 controls;
