@@ -34,9 +34,10 @@
     fits it (stretched over its area, or centred in it less a border of four pixels as a knob
     draws its art), and what it costs is paid as many times as controls show it at once. Every
     control draws it into an area no larger, which costs no more. A knob's movable part and
-    pointer are turned: at some angle a run of a shape's outline lies along one row, so every
-    edge of a shape is counted as if it fell into one row (at most 256 of a line: a row has 256
-    steps), and every shape is drawn that some angle may swing into the knob.
+    pointer are turned, to any angle: a shape's edges are counted as if all fell into one row
+    (at most 256 of a line: a row has 256 steps), or for a shape of more edges, as the rows hold
+    them at the worst of a thousand ranges of angle (each line widened by as far as it moves
+    within the range), and every shape is drawn that some angle may swing into the knob.
 */
 class ArtDrawCheck
 {
@@ -64,11 +65,16 @@ public:
     static constexpr Drawing background { largestWidth, largestHeight, Fit::stretched, 1 };
 
     // The bounds, each above what real art needs (measured with bench/art-corpus.sh on 5,550
-    // files from 16 packages of icon themes and clip art; bench/ArtBench.cpp reaches each bound
-    // with the worst art it lets through).
+    // files of 16 packages of icon themes and clip art: tables of up to 60 MB over the editor,
+    // 99.9 % of them up to 38 MB; glyphs kept of up to 4.5 MB). At the bounds (bench/ArtBench.cpp
+    // reaches each with the worst art it lets through) the drawings at the height of a 4K screen
+    // take at most 0.6 s in all the controls that show the art (at the editor's default size
+    // 0.25 s), their tables at most 96 MB at once, the glyph cache keeps 16 MB more, and loading
+    // such art takes at most 0.12 s (a turned knob's art, swept over angles).
 
     // The memory of the tables alive at once while one drawing fills a path: the clip paths'
     // tables and the path's own, as it grows (the old table and the new while it is copied).
+    // Over the editor a shape may cross each row about 3,000 times, in a knob about 50,000.
     static constexpr juce::int64 maxTableBytes = 80 * 1024 * 1024;
 
     // What the glyph cache keeps of a drawing's text: the table of each glyph drawn upright.
@@ -76,9 +82,11 @@ public:
 
     // What filling a pixel costs, by paint: a colour that covers it, one blended with what is
     // there (about three times as long), a gradient worked out for every pixel (up to fourteen
-    // times). An edge costs about as long as 25 covered pixels, a row of a table 7, a path or
-    // glyph filled or clipped to (its table made, cut to the clip and let go) 1,600, a state
-    // saved and restored (each drawable drawn saves one) 300.
+    // times). An edge costs about as long as 25 covered pixels, and 8 more for each step of
+    // sorting its row, a row of a table 8, a path or glyph filled or clipped to (its table made,
+    // cut to the clip and let go) 2,000, a state saved and restored (each drawable drawn saves
+    // one) 600. Measured on 1,254 drawings of 222 real files in six places: 99 % of them take
+    // at most 0.92 times the time their work gives (at half a nanosecond a unit), the worst 1.7.
     static constexpr juce::int64 coveringPixel = 1, blendedPixel = 3, shadedPixel = 14;
     static constexpr juce::int64 edgeWork = 25, sortWork = 8, rowWork = 8, pathWork = 2000, stateWork = 600;
 

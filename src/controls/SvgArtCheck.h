@@ -44,15 +44,15 @@
 class SvgArtCheck
 {
 public:
-    // The bounds, each well above what art needs: the factory art (38 files) needs at most
-    // 5,475 bytes, 41,602 units of work, 3,067 path elements, 1,240 stroke segments (135 for one
-    // shape), 31 drawables and 5 paint values. A drawing program's export with style attributes
-    // that fills the largest file (894 outlines, every tenth filled with a gradient) needs 9.8
-    // million units of work, 5,364 path elements, 37,548 stroke segments, 896 drawables and 360
-    // paint values and parses in 44 ms; one with a style sheet of a hundred classes passes up
-    // to 645 outlines (73 kB), where its style lookups reach the work bound. At any one bound
-    // the parse and the check take at most about 75 ms and 17 MB together in the release build,
-    // and 2.8 s in the fuzz targets' sanitizer build (bench/ArtBench.cpp measures each).
+    // The bounds, each above what real art needs (5,550 files of 16 packages of icon themes and
+    // clip art, bench/art-corpus.sh): up to 311 units of work a byte for the large illustrations
+    // (99 % of all files need at most 108 a byte), 258,490 path elements, 76,084 stroke segments
+    // (14,773 for one shape), 7,920 paint values, 502 texts of 1,070 characters; one animation
+    // strip of 1.3 MB has more than 10,000 drawables. The factory art needs at most 41,602
+    // units. At the bounds (bench/ArtBench.cpp) a document loads in at most 0.85 s at 1.7 MB
+    // (an export of 5,952 outlines with style attributes), at most 0.18 s below 256 kB, and
+    // adds at most 20 MB, in the release build; the real illustrations of 1 to 2 MB load in
+    // 0.03 to 0.76 s.
 
     // The largest art file read, in bytes.
     static constexpr juce::int64 maxFileSize = 2 * 1024 * 1024;
@@ -68,7 +68,9 @@ public:
     static constexpr int maxUseChainLength = 64;
 
     // Work, in units of about 2 ns of the parse and the check together (measured: 70 ns in
-    // the sanitizer build, whose fuzz runs take an input of seconds for a failure).
+    // the sanitizer build, whose fuzz runs take an input of seconds for a failure): a document
+    // may cost what its size suggests, maxWork and maxWorkPerByte for each of its bytes (37
+    // million units for a 64 kB input of the fuzz target, 0.69 billion for the largest file).
     static constexpr juce::int64 maxWork = 16'000'000, maxWorkPerByte = 320;
     static constexpr juce::int64 maxPathElements = 500'000;
     static constexpr juce::int64 maxStrokeSegments = 250'000;
@@ -101,7 +103,9 @@ public:
     static constexpr int maxNumberLength = 64;
 
     // The texts (text and tspan elements) the parser makes, each time it makes them, and their
-    // characters; the longest font name.
+    // characters (each paid for as work too: a typeface made 230 us, a glyph loaded 140 us, a
+    // character past ASCII looked up among up to 65,535 loaded glyphs 50 us, measured with
+    // DejaVu Sans); the longest font name.
     static constexpr juce::int64 maxTexts = 2048;
     static constexpr juce::int64 maxTextCharacters = 16384;
     static constexpr int maxFontNameLength = 256;
