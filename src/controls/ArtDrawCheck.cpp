@@ -36,6 +36,67 @@ int64 grownRoom (int64 firstGuess, int64 edges)
     return room;
 }
 
+// The memory a table grown or copied touches: all of it (the rows' edges copied into it).
+int64 touchedBytes (int64 rows, int64 room)
+{
+    return tableBytes (rows, room);
+}
+
+// The pages a new block for the table touches: a block this large often comes from memory the
+// process has just given back, so each page is a fault; rows a page or more apart touch a page
+// each however few edges they hold.
+int64 touchedPages (int64 rows, int64 room)
+{
+    const auto stride = (int64) sizeof (int) * (2 * room + 1);
+    return stride >= 4096 ? (rows + 2) * (stride / 4096 + 1) : (tableBytes (rows, room) + 4095) / 4096;
+}
+
+// What a path's table touches as it grows from its first guess: a copy of the whole, with
+// twice the room, each time a row runs out, up to `room`.
+struct Touched
+{
+    int64 bytes = 0, pages = 0;
+
+    void add (int64 rows, int64 room)
+    {
+        bytes += touchedBytes (rows, room);
+        pages += touchedPages (rows, room);
+    }
+
+    Touched& operator+= (const Touched& other)
+    {
+        bytes += other.bytes;
+        pages += other.pages;
+        return *this;
+    }
+};
+
+Touched grownTouched (int64 rows, int64 firstGuess, int64 room)
+{
+    Touched touched;
+
+    for (auto r = 2 * firstGuess; r <= room; r *= 2)
+        touched.add (rows, r);
+
+    return touched;
+}
+
+// What a table of `room` touches as it is cut to a clip path's table and a row runs out of
+// room for the `needed` edges of both: each time, a copy of the whole with room for twice the
+// edges the row then holds, and at least 256.
+Touched cutTouched (int64 rows, int64 room, int64 needed)
+{
+    Touched touched;
+
+    while (room < needed)
+    {
+        room = std::max ((int64) 256, 2 * room);
+        touched.add (rows, room);
+    }
+
+    return touched;
+}
+
 // Turned to an angle psi to the rows (0 < psi <= pi / 2), a line is stepped along by the table
 // 256 / (1 + floor (cot psi)) sub-rows at a time (at least one), a row's steps starting afresh:
 // a whole row of it holds this many edges. In all, a line puts at most this many times its
@@ -149,7 +210,7 @@ public:
     // glyph of a font and size once, as the glyph cache keeps it), the rows of all tables, their
     // edges, the paths and glyphs filled or clipped to, the states saved, and the pixels filled,
     // each weighted by what its paint costs.
-    int64 tableBytes = 0, glyphBytes = 0, rows = 0, edges = 0, sortSteps = 0, paths = 0, states = 0, pixels = 0;
+    int64 tableBytes = 0, glyphBytes = 0, rows = 0, edges = 0, sortSteps = 0, paths = 0, states = 0, pixels = 0, copiedBytes = 0, pages = 0, searches = 0;
 
     bool isVectorDevice() const override { return false; }
 
@@ -157,8 +218,11 @@ public:
     void addTransform (const juce::AffineTransform& t) override { state.transform = t.followedBy (state.transform); }
     float getPhysicalPixelScaleFactor() override { return std::sqrt (std::abs (state.transform.getDeterminant())); }
 
+    // A clip of a path's table shared with a saved state is copied before it is cut (the
+    // renderer's clip is copied on change): every drawable drawn cuts it to its bounds.
     bool clipToRectangle (const juce::Rectangle<int>& r) override
     {
+        copyClip();
         state.clip = state.clip.getIntersection (toDevice (r.toFloat()));
         state.paintArea = state.paintArea.getIntersection (state.clip);
         return ! state.clip.isEmpty();
@@ -175,11 +239,14 @@ public:
     void clipToPath (const juce::Path& path, const juce::AffineTransform& t) override
     {
         const auto before = edges;
+        const auto previousRoom = state.clipEdges > defaultRoom ? std::max ((int64) 256, 2 * state.clipEdges) : defaultRoom;
+        copyClip();
         state.clipEdges += count (path, t, false);
         state.clipWork += edges - before;
 
         // A table cut to another grows to twice the edges it then holds, and at least to 256.
         const auto room = state.clipEdges > defaultRoom ? std::max ((int64) 256, 2 * state.clipEdges) : defaultRoom;
+        touch (cutTouched (state.clip.getHeight(), previousRoom, state.clipEdges));
         state.clipBytes += ::tableBytes (state.clip.getHeight(), room);
         holdTables (state.clipBytes);
 
@@ -191,6 +258,7 @@ public:
 
     void clipToImageAlpha (const juce::Image& image, const juce::AffineTransform& t) override
     {
+        copyClip();
         state.clip = state.clip.getIntersection (toDevice (image.getBounds().toFloat().transformedBy (t)));
         state.paintArea = state.paintArea.getIntersection (state.clip);
     }
@@ -295,6 +363,33 @@ public:
         if (upright && isNew)
             glyphBytes += glyphTable;
 
+        // Upright, the cache is searched for it; when it is there, what making it again costs,
+        // paid when the drawing's glyphs are more than the cache holds.
+        if (upright)
+        {
+            ++uprightGlyphs;
+
+            if (! isNew)
+            {
+                remade.rows += glyphRows;
+                remade.edges += steps;
+                remade.paths += 1;
+                const auto grown = grownTouched (glyphRows, guess, room);
+                remade.copiedBytes += grown.bytes;
+                remade.pages += grown.pages;
+            }
+        }
+
+        if (isNew)
+            touch (grownTouched (glyphRows, guess, room));
+
+        if (upright)
+            copiedBytes += touchedBytes (glyphRows, room);
+
+
+        if (state.clipEdges > 0)
+            touch (cutTouched (glyphRows, room, inRow + state.clipEdges));
+
         // The table made (unless the cache has it) and the copy filled, cut to the clip path's
         // table (growing to hold the edges of both) and filled in the paint area.
         ++paths;
@@ -324,6 +419,8 @@ public:
     // the most any angle within the step gives them.
     void finishTurning()
     {
+        finishGlyphs();
+
         const auto& perPixel = turnedEdgesPerPixel();
         double mostWork = -1, edgesAtMost = 0, sortStepsAtMost = 0;
 
@@ -349,6 +446,31 @@ public:
         std::fill (edgeLengths.begin(), edgeLengths.end(), 0.0);
         std::fill (sortLengths.begin(), sortLengths.end(), 0.0);
         fixedEdges = fixedSortSteps = totalEdgeLength = totalSortLength = 0;
+    }
+
+    // The glyph cache's search for each glyph drawn upright: it grows to hold the drawing's
+    // glyphs of each font and size (beside the slots it starts with), and is searched through
+    // for each glyph drawn, and again for each glyph it lacks. While the drawing's glyphs are
+    // more than the slots it starts with, each drawing misses every glyph and makes it again.
+    void finishGlyphs()
+    {
+        const auto distinct = (int64) cachedGlyphs.size();
+
+        if (uprightGlyphs == 0)
+            return;
+
+        const auto slots = ArtDrawCheck::firstCachedGlyphs + distinct + ArtDrawCheck::cachedGlyphsGrowth;
+        const auto remakes = distinct > ArtDrawCheck::firstCachedGlyphs;
+        searches += slots * (uprightGlyphs + (remakes ? uprightGlyphs : distinct));
+
+        if (remakes)
+        {
+            rows += remade.rows;
+            edges += remade.edges;
+            paths += remade.paths;
+            copiedBytes += remade.copiedBytes;
+            pages += remade.pages;
+        }
     }
 
     // Once a drawing passes a bound, so do all the drawings together: counting stops there.
@@ -380,6 +502,27 @@ private:
     static constexpr int64 emptySpan = std::numeric_limits<int64>::max();
 
     void holdTables (int64 bytes) { tableBytes = std::max (tableBytes, bytes); }
+
+    // Turned, a table's room is the most any angle may ask for, far above what one angle's table
+    // grows to: its growth is bounded by the table memory alone.
+    void touch (const Touched& touched)
+    {
+        if (! turning)
+        {
+            copiedBytes += touched.bytes;
+            pages += touched.pages;
+        }
+    }
+
+    void copyClip()
+    {
+        if (state.clipEdges > 0)
+        {
+            Touched touched;
+            touched.add (state.clip.getHeight(), state.clipEdges > defaultRoom ? std::max ((int64) 256, 2 * state.clipEdges) : defaultRoom);
+            touch (touched);
+        }
+    }
 
     // What filling a pixel with the current paint costs: a colour that covers it, one blended
     // with what is there, a gradient or an image worked out for every pixel.
@@ -454,6 +597,10 @@ private:
         const auto guess = firstGuess (path);
         const auto room = grownRoom (guess, inRow);
         auto table = ::tableBytes (tableRows, room);
+        touch (grownTouched (tableRows, guess, room));
+
+        if (filled && state.clipEdges > 0)
+            touch (cutTouched (tableRows, room, inRow + state.clipEdges));
 
         // While a row runs out, the table is copied into one of twice the room.
         if (room > guess)
@@ -499,7 +646,7 @@ private:
     {
         const auto turnedEdges = (int64) std::min (fixedEdges + averagePerPixel * totalEdgeLength, 1.0e17);
         const auto turnedSortSteps = (int64) std::min (fixedSortSteps + averagePerPixel * totalSortLength, 1.0e17);
-        return ArtDrawCheck::Cost { 0, 0, rows, edges + turnedEdges, sortSteps + turnedSortSteps, paths, states, pixels }.work();
+        return ArtDrawCheck::Cost { 0, 0, rows, edges + turnedEdges, sortSteps + turnedSortSteps, paths, states, pixels, copiedBytes, pages, searches }.work();
     }
 
     // The steps of sorting a row of n edges: n times the depth of the sort.
@@ -932,7 +1079,7 @@ private:
     // lines swept for a drawing, each counted once for every range (about 20 ns each); the
     // edges of a path below which its edges are all counted as one row's without a sweep.
     static constexpr int mostTurnedAngles = 1024, leastTurnedAngles = 256;
-    static constexpr int64 maxSweptLines = 16'000'000;
+    static constexpr int64 maxSweptLines = 2'000'000;
     static constexpr int64 minimumSwept = 256;
 
     // The most edges any line puts into the rows for each pixel of its length, and the average
@@ -956,6 +1103,8 @@ private:
     std::vector<double> edgeLengths = std::vector<double> (directions), sortLengths = std::vector<double> (directions);
     double fixedEdges = 0, fixedSortSteps = 0, totalEdgeLength = 0, totalSortLength = 0;
     std::set<std::tuple<juce::String, juce::String, float, float, int>> cachedGlyphs;
+    int64 uprightGlyphs = 0;
+    ArtDrawCheck::Cost remade;
     juce::Font font;
 };
 } // namespace
@@ -977,7 +1126,7 @@ ArtDrawCheck::Cost ArtDrawCheck::measure (const juce::Drawable& drawable, const 
     }
 
     context.finishTurning();
-    return { context.tableBytes, context.glyphBytes, context.rows, context.edges, context.sortSteps, context.paths, context.states, context.pixels };
+    return { context.tableBytes, context.glyphBytes, context.rows, context.edges, context.sortSteps, context.paths, context.states, context.pixels, context.copiedBytes, context.pages, context.searches };
 }
 
 juce::String ArtDrawCheck::refusal (const juce::Drawable& drawable, const Drawing& drawing)

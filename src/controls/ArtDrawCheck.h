@@ -96,6 +96,20 @@ public:
     static constexpr juce::int64 coveringPixel = 1, blendedPixel = 3, shadedPixel = 14;
     static constexpr juce::int64 edgeWork = 25, sortWork = 8, rowWork = 8, pathWork = 2000, stateWork = 600;
 
+    // A table made, grown or copied costs the memory it touches: every row's count and the
+    // edges it holds, and at least the start of a fresh page for each row of a wide table (a
+    // table grown while a shape is cut to a clip path of many edges was most of the time of
+    // such art). Measured: about a unit for every COPIEDBYTES bytes.
+    static constexpr juce::int64 copiedBytesPerUnit = 1, pageWork = 10000;
+
+    // The glyph cache is searched slot by slot for every glyph drawn upright, and once more
+    // for a slot to reuse when the glyph is not there; it starts with 120 slots and grows by
+    // 32 while more than a third of its look-ups miss, so it grows to hold a drawing's glyphs
+    // of each font and size, and while they are more than it holds, each drawing makes them
+    // all again. A slot searched costs about SEARCHWORK units.
+    static constexpr juce::int64 searchWork = 4;
+    static constexpr juce::int64 firstCachedGlyphs = 120, cachedGlyphsGrowth = 32;
+
     // The work of the drawings together, weighted pixels filled and edges laid out: their time
     // (about half a nanosecond for each).
     static constexpr juce::int64 maxWork = 1'400'000'000;
@@ -106,9 +120,12 @@ public:
     // costs.
     struct Cost
     {
-        juce::int64 tableBytes = 0, glyphBytes = 0, rows = 0, edges = 0, sortSteps = 0, paths = 0, states = 0, pixels = 0;
+        juce::int64 tableBytes = 0, glyphBytes = 0, rows = 0, edges = 0, sortSteps = 0, paths = 0, states = 0, pixels = 0, copiedBytes = 0, pages = 0, searches = 0;
 
-        juce::int64 work() const { return pixels + edgeWork * edges + sortWork * sortSteps + rowWork * rows + pathWork * paths + stateWork * states; }
+        juce::int64 work() const
+        {
+            return pixels + edgeWork * edges + sortWork * sortSteps + rowWork * rows + pathWork * paths + stateWork * states + copiedBytes / copiedBytesPerUnit + pageWork * pages + searchWork * searches;
+        }
     };
 
     static Cost measure (const juce::Drawable& drawable, const Drawing& drawing);

@@ -652,7 +652,8 @@ TEST (ThemeArt, ArtPassesOnlyWithinBoundsOfWhatDrawingItCosts)
         // small the shape it clips, and each shape filled through it is cut to it row by row;
         // one reaching far beyond the int range of the table's rows wraps round into them.
         { "a clip path round a shape", svgDocument ("<clipPath id=\"c\"><circle cx=\"50\" cy=\"50\" r=\"40\"/></clipPath><rect width=\"100\" height=\"100\" fill=\"red\" clip-path=\"url(#c)\"/>"), "" },
-        { "specks each clipped to a path crossing every row 1,000 times", svgDocument ("<clipPath id=\"c\"><path d=\"" + zigzag (1000, "50") + "\"/></clipPath><g clip-path=\"url(#c)\">" + repeated ("<circle cx=\"50\" cy=\"50\" r=\".01\" fill=\"red\"/>", 3) + "</g>"), "" },
+        // (each speck's table grows and is copied over the editor's height: 4.8-6.1 s drawn)
+        { "specks each clipped to a path crossing every row 1,000 times", svgDocument ("<clipPath id=\"c\"><path d=\"" + zigzag (1000, "50") + "\"/></clipPath><g clip-path=\"url(#c)\">" + repeated ("<circle cx=\"50\" cy=\"50\" r=\".01\" fill=\"red\"/>", 3) + "</g>"), "work" },
         { "thirty of them", svgDocument ("<clipPath id=\"c\"><path d=\"" + zigzag (1000, "50") + "\"/></clipPath><g clip-path=\"url(#c)\">" + repeated ("<circle cx=\"50\" cy=\"50\" r=\".01\" fill=\"red\"/>", 30) + "</g>"), "work" },
         { "a clip path reaching a million units round a speck",
           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\" viewBox=\"0 0 9 9\"><defs><clipPath id=\"c\"><circle r=\"1000000\"/></clipPath></defs>"
@@ -728,6 +729,36 @@ TEST (ThemeArt, TextPassesWithinBoundsOfItsOwn)
 TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
 {
     const auto crossings = [] (int lines) { return svgDocument ("<path d=\"M10 0" + repeated ("l.01 100 .01-100", lines / 2) + "\" fill=\"red\"/>"); };
+    const auto clippedText = [] (int letters, int squares) { return svgDocument ("<clipPath id=\"c\"><text x=\"0\" y=\"1\" font-size=\".05\">" + repeated ("H", letters) + "</text></clipPath><g clip-path=\"url(#c)\">" + repeated ("<rect width=\"50\" height=\"100\" fill=\"red\"/>", squares) + "</g>"); };
+    const auto sizedWords = [] (int count)
+    {
+        juce::String s;
+
+        for (int i = 0; i < count; ++i)
+            s << "<text x=\"" << i % 50 << "\" y=\"" << i * 7 % 100 << "\" font-size=\"" << juce::String (3 + 0.003 * i, 3) << "\">" << juce::String::charToString ((juce::juce_wchar) ('A' + i % 23)) << juce::String::charToString ((juce::juce_wchar) ('B' + i % 23)) << juce::String::charToString ((juce::juce_wchar) ('C' + i % 23)) << juce::String::charToString ((juce::juce_wchar) ('D' + i % 23)) << "</text>";
+
+        return svgDocument (s);
+    };
+    const auto stars = [] (int count)
+    {
+        juce::String s;
+
+        for (int n = 0; n < count; ++n)
+        {
+            juce::String d ("M");
+            const auto outer = 49.0 - 40.0 * n / count;
+
+            for (int i = 0; i < 400; ++i)
+            {
+                const auto angle = juce::MathConstants<double>::pi * i / 200 + n * 0.01, radius = i % 2 == 0 ? outer : outer / 5;
+                d << juce::String (50 + radius * std::cos (angle), 3) << " " << juce::String (50 + radius * std::sin (angle), 3) << (i == 0 ? " L" : " ");
+            }
+
+            s << "<path d=\"" << d << "Z\" fill=\"#0008\"/>";
+        }
+
+        return svgDocument (s);
+    };
     const auto clippedSquare = [] (int lines) { return svgDocument ("<clipPath id=\"c\"><path d=\"M50 0" + repeated ("l.01 100 .01-100", lines / 2) + "\"/></clipPath><path d=\"M10 10h80v80h-80z\" fill=\"red\" stroke=\"blue\" clip-path=\"url(#c)\"/>"); };
 
     // What, the document, the family and slot, why it is refused (empty: drawn).
@@ -742,8 +773,23 @@ TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
         { "the same as the logo", crossings (2000), ArtFamily::logo, 0, "" },
 
         // A shape's fill and stroke are each cut to its clip path's table, row by row.
-        { "a square filled and stroked through a clip path crossing every row 600 times, as a knob's back", clippedSquare (600), ArtFamily::knobs, knobBack, "" },
+        // (drawn in 77 knobs: 6.5-7.2 s)
+        { "a square filled and stroked through a clip path crossing every row 600 times, as a knob's back", clippedSquare (600), ArtFamily::knobs, knobBack, "work" },
         { "the same through one crossing every row 1,000 times", clippedSquare (1000), ArtFamily::knobs, knobBack, "work" },
+
+        // Cut to a clip path of many edges in a row, a shape's table is copied into a larger
+        // one each time a row runs out, and each drawable drawn inside copies the clip's table.
+        { "three squares through a clip path of a text of 10 letters, as a knob's back", clippedText (10, 3), ArtFamily::knobs, knobBack, "" },
+        { "the same through a text of 100 letters", clippedText (100, 3), ArtFamily::knobs, knobBack, "work" },
+
+        // A table of wide rows grows into new memory, a page for each row, each time it doubles.
+        { "two stars of 400 lines each, as a knob's back", stars (2), ArtFamily::knobs, knobBack, "" },
+        { "twelve of them", stars (12), ArtFamily::knobs, knobBack, "work" },
+
+        // The glyph cache is searched slot by slot for every glyph, and grows to hold every
+        // glyph of each size: texts at as many sizes cost their search in every knob.
+        { "100 words of four letters, each at its own size, as a knob's back", sizedWords (100), ArtFamily::knobs, knobBack, "" },
+        { "1,500 of them", sizedWords (1500), ArtFamily::knobs, knobBack, "work" },
     };
 
     for (const auto& [what, document, family, slot, why] : cases)
