@@ -503,7 +503,7 @@ private:
     }
 
     // The steps of sorting a row of n edges: n times the depth of the sort.
-    static int64 sortingSteps (int64 n) { return n > 1 ? n * (int64) std::ceil (std::log2 ((double) n)) : 0; }
+    static int64 sortingSteps (int64 n) { return n > 1 ? n * (64 - __builtin_clzll ((unsigned long long) (n - 1))) : 0; }
 
     // EdgeTable's first room per row: four times the square root of the numbers the path holds
     // (each element's type and coordinates), and at least 16.
