@@ -705,7 +705,7 @@ private:
                                         -20);
 
         TurnedPath turned;
-        std::vector<juce::Point<double>> points;
+        std::vector<double> bins (directions);
         double worst = 0, inOneRow = 0;
 
         for (juce::PathFlatteningIterator it (path, transform); it.next();)
@@ -718,8 +718,6 @@ private:
 
             worst += mostPerPixel * length + 2;
             inOneRow += std::min (256.0, mostPerPixel * length + 2);
-            points.push_back ({ it.x1, it.y1 });
-            points.push_back ({ it.x2, it.y2 });
 
             // A direction known to within a bin, or none: then counted at its worst.
             auto angle = std::atan2 (dy, dx);
@@ -727,13 +725,15 @@ private:
             turned.lines.fixedEdges += 2;
 
             if (2 * jitter < directionBin * length)
-                turned.lines.lengths.emplace_back (std::min (directions - 1, (int) (angle / directionBin)), length);
+                bins[(size_t) std::min (directions - 1, (int) (angle / directionBin))] += length;
             else
                 turned.lines.fixedEdges += mostPerPixel * length;
         }
 
-        std::sort (turned.lines.lengths.begin(), turned.lines.lengths.end());
-        turned.lines.add ({});
+        for (int bin = 0; bin < directions; ++bin)
+            if (bins[(size_t) bin] > 0)
+                turned.lines.lengths.emplace_back (bin, bins[(size_t) bin]);
+
         turned.most = (int64) std::min (inOneRow, 9.0e18);
 
         // Each row's edges are sorted: at most its edges times the depth of sorting the fullest,
@@ -756,6 +756,25 @@ private:
         }
 
         addTurnedLines (turned.lines, depth);
+
+        // The outline lies within the convex hull of the path's points and control points.
+        std::vector<juce::Point<double>> points;
+
+        using Type = juce::Path::Iterator::PathElementType;
+
+        for (juce::Path::Iterator it (path); it.next();)
+        {
+            const auto count = it.elementType == Type::closePath ? 0 : it.elementType == Type::cubicTo ? 3 : it.elementType == Type::quadraticTo ? 2 : 1;
+            const std::pair<float, float> all[] = { { it.x1, it.y1 }, { it.x2, it.y2 }, { it.x3, it.y3 } };
+
+            for (int i = 0; i < count; ++i)
+            {
+                auto [x, y] = all[i];
+                transform.transformPoint (x, y);
+                points.push_back ({ x, y });
+            }
+        }
+
         turned.pixels = turnedPixels (points, jitter);
         return turned;
     }
