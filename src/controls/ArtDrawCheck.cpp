@@ -326,12 +326,17 @@ public:
     {
         const auto& perPixel = turnedEdgesPerPixel();
         double mostWork = -1, edgesAtMost = 0, sortStepsAtMost = 0;
+        std::vector<int> used;
+
+        for (int b = 0; b < directions; ++b)
+            if (edgeLengths[(size_t) b] > 0 || sortLengths[(size_t) b] > 0)
+                used.push_back (b);
 
         for (int a = 0; a < directions; ++a)
         {
             double turnedEdges = 0, turnedSortSteps = 0;
 
-            for (int b = 0; b < directions; ++b)
+            for (auto b : used)
             {
                 const auto each = perPixel[(size_t) ((a + b) % directions)];
                 turnedEdges += edgeLengths[(size_t) b] * each;
