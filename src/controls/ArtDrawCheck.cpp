@@ -423,12 +423,17 @@ public:
 
         const auto& perPixel = turnedEdgesPerPixel();
         double mostWork = -1, edgesAtMost = 0, sortStepsAtMost = 0;
+        std::vector<int> used;
+
+        for (int b = 0; b < directions; ++b)
+            if (edgeLengths[(size_t) b] > 0 || sortLengths[(size_t) b] > 0)
+                used.push_back (b);
 
         for (int a = 0; a < directions; ++a)
         {
             double turnedEdges = 0, turnedSortSteps = 0;
 
-            for (int b = 0; b < directions; ++b)
+            for (auto b : used)
             {
                 const auto each = perPixel[(size_t) ((a + b) % directions)];
                 turnedEdges += edgeLengths[(size_t) b] * each;
@@ -650,7 +655,7 @@ private:
     }
 
     // The steps of sorting a row of n edges: n times the depth of the sort.
-    static int64 sortingSteps (int64 n) { return n > 1 ? n * (int64) std::ceil (std::log2 ((double) n)) : 0; }
+    static int64 sortingSteps (int64 n) { return n > 1 ? n * (64 - __builtin_clzll ((unsigned long long) (n - 1))) : 0; }
 
     // EdgeTable's first room per row: four times the square root of the numbers the path holds
     // (each element's type and coordinates), and at least 16.
@@ -852,7 +857,7 @@ private:
                                         -20);
 
         TurnedPath turned;
-        std::vector<juce::Point<double>> points;
+        std::vector<double> bins (directions);
         double worst = 0, inOneRow = 0;
 
         for (juce::PathFlatteningIterator it (path, transform); it.next();)
@@ -865,8 +870,6 @@ private:
 
             worst += mostPerPixel * length + 2;
             inOneRow += std::min (256.0, mostPerPixel * length + 2);
-            points.push_back ({ it.x1, it.y1 });
-            points.push_back ({ it.x2, it.y2 });
 
             // A direction known to within a bin, or none: then counted at its worst.
             auto angle = std::atan2 (dy, dx);
@@ -874,13 +877,15 @@ private:
             turned.lines.fixedEdges += 2;
 
             if (2 * jitter < directionBin * length)
-                turned.lines.lengths.emplace_back (std::min (directions - 1, (int) (angle / directionBin)), length);
+                bins[(size_t) std::min (directions - 1, (int) (angle / directionBin))] += length;
             else
                 turned.lines.fixedEdges += mostPerPixel * length;
         }
 
-        std::sort (turned.lines.lengths.begin(), turned.lines.lengths.end());
-        turned.lines.add ({});
+        for (int bin = 0; bin < directions; ++bin)
+            if (bins[(size_t) bin] > 0)
+                turned.lines.lengths.emplace_back (bin, bins[(size_t) bin]);
+
         turned.most = (int64) std::min (inOneRow, 9.0e18);
 
         // Each row's edges are sorted: at most its edges times the depth of sorting the fullest,
@@ -903,6 +908,25 @@ private:
         }
 
         addTurnedLines (turned.lines, depth);
+
+        // The outline lies within the convex hull of the path's points and control points.
+        std::vector<juce::Point<double>> points;
+
+        using Type = juce::Path::Iterator::PathElementType;
+
+        for (juce::Path::Iterator it (path); it.next();)
+        {
+            const auto count = it.elementType == Type::closePath ? 0 : it.elementType == Type::cubicTo ? 3 : it.elementType == Type::quadraticTo ? 2 : 1;
+            const std::pair<float, float> all[] = { { it.x1, it.y1 }, { it.x2, it.y2 }, { it.x3, it.y3 } };
+
+            for (int i = 0; i < count; ++i)
+            {
+                auto [x, y] = all[i];
+                transform.transformPoint (x, y);
+                points.push_back ({ x, y });
+            }
+        }
+
         turned.pixels = turnedPixels (points, jitter);
         return turned;
     }

@@ -76,7 +76,7 @@ public:
     // reaches each with the worst art it lets through) the drawings at the height of a 4K screen
     // take at most 0.6 s in all the controls that show the art (at the editor's default size
     // 0.25 s), their tables at most 96 MB at once, the glyph cache keeps 16 MB more, and loading
-    // such art takes at most 0.12 s (a turned knob's art, swept over angles).
+    // such art takes at most 0.18 s (a turned knob's art, swept over angles).
 
     // The memory of the tables alive at once while one drawing fills a path: the clip paths'
     // tables and the path's own, as it grows (the old table and the new while it is copied).
