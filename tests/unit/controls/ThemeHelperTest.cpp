@@ -60,7 +60,7 @@ TEST (ThemeHelper, PaletteLookupsGiveTransparentForMissingEntries)
     node.setProperty (ids::back, "75", nullptr);
     node.setProperty (ids::movable, "not a number", nullptr);
     node.removeProperty (ids::pointer, nullptr);
-    EXPECT_EQ (s.helper.getColourFor (node, ids::back).getARGB(), 0u); // the service
+    EXPECT_EQ (s.helper.getColourFor (node, ids::back).getARGB(), 0xff000000u); // outside the palette: index 0
     EXPECT_EQ (s.lookAndFeel->getPaletteColour (75).getARGB(), 0xff808080u); // the look-and-feel
     EXPECT_EQ (s.lookAndFeel->getPaletteColour (-1).getARGB(), 0u);
     EXPECT_EQ (s.helper.getColourFor (node, ids::movable).getARGB(), 0xff000000u); // index 0
