@@ -1,16 +1,20 @@
 // Theme art at the bounds of its checks. Parsing (art/...): for each feature the parser's check
-// lets through, the largest document built of it that is still accepted (by the check's bounds
-// or by the largest file read), parsed as theme art is (parseSvgText: size check, XML reader,
-// the check, the framework's SVG parser, the drawing check). Reported per case: the time of one
-// parse, the document's size, and the memory one parse adds at its peak (measured once, in a
-// child process that parses it once). A case whose document is refused is the worst input of
-// that feature: the time is that of the refusal.
+// lets through, the largest document built of it that is still accepted (by the check's bounds,
+// which grow with the document's size, or by the largest file read), parsed as theme art is
+// (parseSvgText: size check, XML reader, the check, the framework's SVG parser, the drawing
+// check over the editor). Reported per case: the time of one parse, the document's size, and the
+// memory one parse adds at its peak (measured once, in a child process that parses it once). A
+// case whose document is refused is the worst input of that feature: the time is that of the
+// refusal.
 // Drawing (draw/...): for each way art can fill the renderer's edge tables and pixels, the
-// largest document the drawing check lets through, drawn as the controls draw art: stretched
-// over the editor as the Background draws it, at its default size and at the height of a 4K
-// screen, or turned in a knob of those sizes. Reported: the time of one drawing, and the memory
-// one drawing adds at its peak, resident and reserved (a table the system could not give would
-// crash the renderer).
+// largest document the drawing check lets through where it is drawn (over the editor as the
+// Background, or as the art of a family whose controls show it many times: a knob's back or
+// turned pointer, a matrix field's back, a button), drawn as the controls draw art, in every
+// control that shows it at once: at the editor's default size and at the height of a 4K
+// screen. Reported: the time of all the drawings, and the memory one round of them adds at its
+// peak, resident and reserved (a table the system could not give would crash the renderer).
+// Loading (load/...): the same documents loaded as art of their place (parse and both checks:
+// for a turned knob's art, the sweep over angles).
 // Run by scripts/bench.sh, or alone: build/bench/bench/quarnel_art_bench.
 
 #include "BenchSupport.h"
@@ -64,7 +68,7 @@ bool passesCheck (const juce::String& text)
         return false;
 
     const auto xml = SafeXml::parse (text);
-    return xml != nullptr && SvgArtCheck::allows (*xml);
+    return xml != nullptr && SvgArtCheck::allows (*xml, (juce::int64) text.getNumBytesAsUTF8());
 }
 
 struct Case
@@ -383,6 +387,65 @@ const std::pair<const char*, Generator> valueGenerators[] = {
     { "tagNames", [] (int n) { return "<" + std::string (100000, 'b') + " id=\"b\"/>" + repeat ("<use xlink:href=\"#b\"/>", n); } },
 };
 
+// Texts in the typefaces of the system: each family in four styles, so that twelve of them
+// outrun the font cache of ten and each is made anew.
+std::string typefaceText (int i, const std::string& content)
+{
+    static const auto families = juce::Font::findAllTypefaceNames();
+    const auto family = families[i % families.size()].toStdString();
+    const auto style = i / families.size() % 4;
+    return "<text font-family=\"" + family + "\"" + (style % 2 == 1 ? " font-weight=\"bold\"" : "") + (style / 2 == 1 ? " font-style=\"italic\"" : "") + ">" + content + "</text>";
+}
+
+// n characters past ASCII (from the Cyrillic letters on), each new.
+std::string distinctCharacters (int first, int n)
+{
+    juce::String text;
+
+    for (int i = 0; i < n; ++i)
+        text += juce::String::charToString ((juce::juce_wchar) (0x400 + first + i));
+
+    return text.toStdString();
+}
+
+const std::pair<const char*, Generator> textGenerators[] = {
+    // Texts of two letters in twelve typefaces, over and over (each made anew).
+    { "textTypefaces", [] (int n)
+      {
+          std::string s;
+
+          for (int i = 0; i < n; ++i)
+              s += typefaceText (i, "Ab");
+
+          return s;
+      } },
+    // Texts of 16 characters past ASCII in twelve typefaces, over and over (each glyph loaded
+    // again in the typeface made anew).
+    { "textGlyphLoads", [] (int n)
+      {
+          std::string s;
+
+          for (int i = 0; i < n; ++i)
+              s += typefaceText (i, distinctCharacters (16 * (i % 64), 16));
+
+          return s;
+      } },
+    // Texts of 64 characters past ASCII in one typeface (each compared with all loaded).
+    { "textPastAscii", [] (int n) { return repeat ("<text>" + distinctCharacters (0, 64) + "</text>", n); } },
+    // Texts of 64 letters.
+    { "textCharacters", [] (int n) { return repeat ("<text>" + std::string (64, 'A') + "</text>", n); } },
+    // Nested spans, each inheriting the position list of the text above (n numbers).
+    { "textPositionLists", [] (int n)
+      {
+          std::string list;
+
+          for (int i = 0; i < n; ++i)
+              list += number (i % 90) + " ";
+
+          return "<text x=\"" + list + "\">" + repeat ("<tspan>A", 200) + repeat ("</tspan>", 200) + "</text>";
+      } },
+};
+
 //==============================================================================
 // Drawing.
 
@@ -398,55 +461,102 @@ const std::string frame = "<rect width=\"100\" height=\"100\" fill=\"none\"/>";
 struct DrawCase
 {
     const char* name;
-    bool turned; // knob art, drawn turned in a knob; else drawn over the editor
+    ArtFamily family; // where the art is drawn: as this family's slot, in all its controls
+    int slot;
     Generator generate;
-    float angle = juce::MathConstants<float>::halfPi; // how far the knob turns it
+    float angle = juce::MathConstants<float>::halfPi; // how far a knob turns it
 };
+
+// A stroked star of n points, each drawn in full.
+std::string star (int points)
+{
+    std::string d = "M";
+
+    for (int i = 0; i < 2 * points; ++i)
+    {
+        const auto angle = juce::MathConstants<double>::pi * i / points;
+        const auto radius = i % 2 == 0 ? 50.0 : 20.0;
+        d += std::to_string (50 + radius * std::sin (angle)) + " " + std::to_string (50 - radius * std::cos (angle)) + (i == 0 ? " L" : " ");
+    }
+
+    return path (d + "Z", "fill=\"red\" stroke=\"#000\" stroke-width=\"1.5\"");
+}
+
+// A text of n distinct characters from the printable ASCII ones and on past them, in the
+// default font, as tall as the view.
+std::string glyphs (int n)
+{
+    juce::String text;
+
+    for (int i = 0, c = '!'; i < n; ++c)
+        if (c != '<' && c != '&' && c != 0x7f && (c < 0x80 || c >= 0xa1))
+        {
+            text += juce::String::charToString ((juce::juce_wchar) c);
+            ++i;
+        }
+
+    return "<text x=\"0\" y=\"100\" font-size=\"100\">" + text.toStdString() + "</text>";
+}
 
 const DrawCase drawCases[] = {
     // One shape crossing every row: lines down and up the whole height.
-    { "crossings", false, [] (int n) { return frame + path (zigzag (n, "10"), "fill=\"red\""); } },
-    // Shapes of 510 such lines each.
-    { "crossingShapes", false, [] (int n)
+    { "crossings", ArtFamily::background, 0, [] (int n) { return frame + path (zigzag (n, "10"), "fill=\"red\""); } },
+    // Shapes of 2,000 such lines each.
+    { "crossingShapes", ArtFamily::background, 0, [] (int n)
       {
           std::string s = frame;
 
           for (int i = 0; i < n; ++i)
-              s += path (zigzag (510, number (i)), "fill=\"red\"");
+              s += path (zigzag (2000, number (i)), "fill=\"red\"");
 
           return s;
       } },
     // Pairs of lines running flat across the width along the same rows (up to 256 edges in a
     // row each).
-    { "flatRuns", false, [] (int n) { return frame + path ("M0 50" + repeat ("l100 .1-100-.1", n), "fill=\"red\""); } },
+    { "flatRuns", ArtFamily::background, 0, [] (int n) { return frame + path ("M0 50" + repeat ("l100 .1-100-.1", n), "fill=\"red\""); } },
     // A shape crossing every row n times through a clip path crossing it n times.
-    { "clipped", false, [] (int n) { return frame + "<clipPath id=\"c\">" + path (zigzag (n, "50"), "") + "</clipPath>" + path (zigzag (n, "10"), "fill=\"red\" clip-path=\"url(#c)\""); } },
+    { "clipped", ArtFamily::background, 0, [] (int n) { return frame + "<clipPath id=\"c\">" + path (zigzag (n, "50"), "") + "</clipPath>" + path (zigzag (n, "10"), "fill=\"red\" clip-path=\"url(#c)\""); } },
     // A stroke down and up the whole height, each turn rounded (the turns of one side fall into
     // the same rows).
-    { "roundJoins", false, [] (int n) { return frame + path ("M0 0" + repeat ("l.5 100 .5-100", n), "fill=\"none\" stroke=\"red\" stroke-width=\".3\" stroke-linejoin=\"round\""); } },
+    { "roundJoins", ArtFamily::background, 0, [] (int n) { return frame + path ("M0 0" + repeat ("l.5 100 .5-100", n), "fill=\"none\" stroke=\"red\" stroke-width=\".3\" stroke-linejoin=\"round\""); } },
     // Round-capped dashes along lines down and up the whole height.
-    { "dashes", false, [] (int n) { return frame + path (zigzag (n, "10"), "fill=\"none\" stroke=\"red\" stroke-width=\".2\" stroke-linecap=\"round\" stroke-dasharray=\"2 1\""); } },
+    { "dashes", ArtFamily::background, 0, [] (int n) { return frame + path (zigzag (n, "10"), "fill=\"none\" stroke=\"red\" stroke-width=\".2\" stroke-linecap=\"round\" stroke-dasharray=\"2 1\""); } },
     // Curves each crossing the middle rows three times.
-    { "curves", false, [] (int n) { return frame + path ("M10 0" + repeat ("c0 300 .01-200 .01 100c0-300 .01 200 .01-100", n), "fill=\"red\""); } },
+    { "curves", ArtFamily::background, 0, [] (int n) { return frame + path ("M10 0" + repeat ("c0 300 .01-200 .01 100c0-300 .01 200 .01-100", n), "fill=\"red\""); } },
     // Nearly whole arcs, each a circle crossing its rows twice and running flat at its top and
     // bottom.
-    { "arcs", false, [] (int n) { return frame + path ("M50 10" + repeat (" a40 40 0 1 1 .1 0", n), "fill=\"red\""); } },
-    // Knob art whose lines the knob turns to lie along the same rows, each rising about a row:
-    // lines down and up the whole height, back and forth across a band of the width.
-    { "turnedLines", true, [] (int n) { return frame + path ("M50 0" + repeat ("l.6 100-.6-100", n / 2) + (n % 2 == 1 ? "l.6 100" : ""), "fill=\"red\""); } },
+    { "arcs", ArtFamily::background, 0, [] (int n) { return frame + path ("M50 10" + repeat (" a40 40 0 1 1 .1 0", n), "fill=\"red\""); } },
     // Art as a drawing program exports it, filling the largest file.
-    { "exportedArt", false, styleAttributeArt },
+    { "exportedArt", ArtFamily::background, 0, styleAttributeArt },
     // Layers over the whole view, each of its pixels filled again: with an opaque colour, a
-    // half-transparent one, and a radial gradient (turned in a knob too).
-    { "opaqueLayers", false, [] (int n) { return repeat ("<rect width=\"100\" height=\"100\" fill=\"red\"/>", n); } },
-    { "blendedLayers", false, [] (int n) { return repeat ("<rect width=\"100\" height=\"100\" fill=\"red\" fill-opacity=\".5\"/>", n); } },
-    { "radialLayers", false, [] (int n) { return radialStops + repeat ("<rect width=\"100\" height=\"100\" fill=\"url(#r)\"/>", n); } },
-    { "turnedRadialLayers", true, [] (int n) { return radialStops + repeat ("<rect width=\"100\" height=\"100\" fill=\"url(#r)\"/>", n); } },
+    // half-transparent one, and a radial gradient.
+    { "opaqueLayers", ArtFamily::background, 0, [] (int n) { return repeat ("<rect width=\"100\" height=\"100\" fill=\"red\"/>", n); } },
+    { "blendedLayers", ArtFamily::background, 0, [] (int n) { return repeat ("<rect width=\"100\" height=\"100\" fill=\"red\" fill-opacity=\".5\"/>", n); } },
+    { "radialLayers", ArtFamily::background, 0, [] (int n) { return radialStops + repeat ("<rect width=\"100\" height=\"100\" fill=\"url(#r)\"/>", n); } },
     // A clip path of radius n round a speck: its table covers the whole drawing.
-    { "clipReach", false, [] (int n) { return "<clipPath id=\"c\"><circle r=\"" + number (n) + "\"/></clipPath><rect width=\".02\" height=\".02\" clip-path=\"url(#c)\"/>"; } },
+    { "clipReach", ArtFamily::background, 0, [] (int n) { return "<clipPath id=\"c\"><circle r=\"" + number (n) + "\"/></clipPath><rect width=\".02\" height=\".02\" clip-path=\"url(#c)\"/>"; } },
+    // Specks each clipped to a path crossing every row 500 times.
+    { "clippedSpecks", ArtFamily::background, 0, [] (int n) { return frame + "<clipPath id=\"c\">" + path (zigzag (500, "50"), "") + "</clipPath><g clip-path=\"url(#c)\">" + repeat ("<circle cx=\"50\" cy=\"50\" r=\".01\" fill=\"red\"/>", n) + "</g>"; } },
+    // Text: n distinct glyphs as tall as the view (each kept in the glyph cache).
+    { "glyphs", ArtFamily::background, 0, [] (int n) { return "<rect width=\"100\" height=\"100\" fill=\"none\"/>" + glyphs (n); } },
+    // The same art in the controls that show it many times: a shape crossing every row n times
+    // as a knob's back, the back of a matrix field, a button.
+    { "knobBackCrossings", ArtFamily::knobs, knobBack, [] (int n) { return frame + path (zigzag (n, "10"), "fill=\"red\""); } },
+    { "fieldCrossings", ArtFamily::digitalKnob, 0, [] (int n) { return frame + path (zigzag (n, "10"), "fill=\"red\""); } },
+    { "buttonCrossings", ArtFamily::buttons, buttonOff, [] (int n) { return frame + path (zigzag (n, "10"), "fill=\"red\""); } },
+    // Opaque layers over the whole view of a matrix field.
+    { "fieldLayers", ArtFamily::digitalKnob, 0, [] (int n) { return repeat ("<rect width=\"100\" height=\"100\" fill=\"red\"/>", n); } },
+    // Shapes each filled with a radial gradient, as a knob's back.
+    { "knobBackShapes", ArtFamily::knobs, knobBack, [] (int n) { return radialStops + repeat ("<circle cx=\"50\" cy=\"50\" r=\"40\" fill=\"url(#r)\"/>", n); } },
+    // Knob art whose lines the knob turns to lie along the same rows: lines down and up the
+    // whole height, across half a unit.
+    { "turnedLines", ArtFamily::knobs, knobPointer, [] (int n) { return frame + path ("M50 0" + repeat ("l.01 100 .01-100", n / 2) + (n % 2 == 1 ? "l.01 100" : ""), "fill=\"red\""); }, juce::MathConstants<float>::halfPi - 0.01f },
+    // Knob art of n stroked stars of 48 points, turned.
+    { "turnedStars", ArtFamily::knobs, knobPointer, [] (int n) { return frame + repeat (star (48), n); } },
+    { "turnedRadialLayers", ArtFamily::knobs, knobPointer, [] (int n) { return radialStops + repeat ("<rect width=\"100\" height=\"100\" fill=\"url(#r)\"/>", n); } },
     // Knob art of a speck and a line of no height n / 50,000 long run back and forth 30 times
     // beside it: drawn only when the knob turns it.
-    { "turnedFlatLine", true, [] (int n)
+    { "turnedFlatLine", ArtFamily::knobs, knobPointer, [] (int n)
       {
           const auto half = std::to_string (n / 100000.0), whole = std::to_string (n / 50000.0);
           return "<rect width=\".001\" height=\".001\"/>" + path ("M-" + half + " .00051" + repeat ("c0 0 0 0 " + whole + " 0c0 0 0 0-" + whole + " 0", 30), "");
@@ -457,35 +567,35 @@ const DrawCase drawCases[] = {
 // The editor's heights the drawings are made at: its default size and the height of a 4K screen.
 constexpr int editorHeights[] { 1080, 2160 };
 
-// What is drawn at an editor height: the Background over the whole editor, or a knob's art
-// in the largest knob there.
-juce::Rectangle<int> drawingArea (bool turned, int editorHeight)
+// Where the art of the case is drawn at an editor height: its family's largest control, scaled
+// from the editor at the height of a 4K screen.
+ArtDrawCheck::Drawing drawingAt (const DrawCase& drawCase, int editorHeight)
 {
-    const auto scale = editorHeight / 1080;
-    return turned ? juce::Rectangle<int> (81 * scale, 81 * scale) : juce::Rectangle<int> (1200 * scale, 1080 * scale);
+    auto drawing = ThemeArt::getDrawing (drawCase.family, drawCase.slot);
+    drawing.width = drawing.width * editorHeight / ArtDrawCheck::largestHeight;
+    drawing.height = drawing.height * editorHeight / ArtDrawCheck::largestHeight;
+    return drawing;
 }
 
-// As the controls draw art: the Background stretched over its area, or a knob's movable part
-// as the look-and-feel draws it (centred in its bounds less four pixels each side), here turned
-// by the angle given.
-void draw (const juce::Drawable& art, juce::Image& image, bool turned, float angle)
+// As the controls draw art: stretched over its area, or as the look-and-feel draws a knob's art
+// (centred in its bounds less four pixels each side), turned by the angle given.
+void draw (const juce::Drawable& art, juce::Image& image, ArtDrawCheck::Fit fit, float angle)
 {
     juce::Graphics g (image);
     const auto area = image.getBounds().toFloat();
 
-    if (turned)
-    {
-        const auto bounds = art.getDrawableBounds();
-        const auto turn = juce::AffineTransform::rotation (angle, bounds.getCentreX(), bounds.getCentreY());
-        art.draw (g, 1.0f, turn.followedBy (juce::RectanglePlacement (juce::RectanglePlacement::centred).getTransformToFit (bounds, area.reduced (4.0f))));
-    }
-    else
+    if (fit == ArtDrawCheck::Fit::stretched)
     {
         art.drawWithin (g, area, juce::RectanglePlacement::stretchToFit, 1.0f);
+        return;
     }
+
+    const auto bounds = art.getDrawableBounds();
+    const auto turn = fit == ArtDrawCheck::Fit::turned ? juce::AffineTransform::rotation (angle, bounds.getCentreX(), bounds.getCentreY()) : juce::AffineTransform();
+    art.draw (g, 1.0f, turn.followedBy (juce::RectanglePlacement (juce::RectanglePlacement::centred).getTransformToFit (bounds, area.reduced (4.0f))));
 }
 
-// The largest document of the case that passes as art of its kind.
+// The largest document of the case that passes as art of its place.
 const Case& drawCaseFor (const DrawCase& drawCase)
 {
     static std::map<std::string, Case> cases;
@@ -493,11 +603,8 @@ const Case& drawCaseFor (const DrawCase& drawCase)
 
     if (found == cases.end())
     {
-        const auto accepts = [&] (const juce::String& text)
-        {
-            const auto art = parseSvgText (text);
-            return art != nullptr && (! drawCase.turned || ArtDrawCheck::allowsTurning (*art));
-        };
+        const auto place = ThemeArt::getDrawing (drawCase.family, drawCase.slot);
+        const auto accepts = [&] (const juce::String& text) { return parseSvgText (text, place) != nullptr; };
 
         Case c;
         c.n = largestAccepted (accepts, drawCase.generate);
@@ -531,7 +638,7 @@ const juce::String& heaviestFactoryBackground()
 
             if (const auto art = parseSvgText (text))
             {
-                const auto edges = ArtDrawCheck::measure (*art, false).edges;
+                const auto edges = ArtDrawCheck::measure (*art, ArtDrawCheck::background).edges;
 
                 if (edges > mostEdges)
                 {
@@ -547,9 +654,12 @@ const juce::String& heaviestFactoryBackground()
     return text;
 }
 
-void drawing (benchmark::State& state, const juce::String& text, bool turned, int editorHeight, float angle = juce::MathConstants<float>::halfPi)
+// The art drawn in every control of its place that shows it (each into an image of the
+// control's size), as a repaint of the whole editor draws it.
+void drawing (benchmark::State& state, const juce::String& text, const DrawCase& drawCase, int editorHeight)
 {
-    const auto art = parseSvgText (text);
+    const auto place = ThemeArt::getDrawing (drawCase.family, drawCase.slot);
+    const auto art = parseSvgText (text, place);
 
     if (art == nullptr)
     {
@@ -557,24 +667,45 @@ void drawing (benchmark::State& state, const juce::String& text, bool turned, in
         return;
     }
 
-    const auto area = drawingArea (turned, editorHeight);
-    juce::Image image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+    const auto where = drawingAt (drawCase, editorHeight);
+    juce::Image image (juce::Image::ARGB, where.width, where.height, true);
 
     for (auto _ : state)
-        draw (*art, image, turned, angle);
+        for (int i = 0; i < where.controls; ++i)
+            draw (*art, image, where.fit, drawCase.angle);
 
     std::unique_ptr<juce::Image> canvas;
     const auto peaks = peaksOfOneRun ([&]
                                       {
                                           // The canvas exists, its pixels in memory, as a window's do.
-                                          canvas = std::make_unique<juce::Image> (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+                                          canvas = std::make_unique<juce::Image> (juce::Image::ARGB, where.width, where.height, true);
                                           canvas->clear (canvas->getBounds(), juce::Colours::black);
                                       },
-                                      [&] { draw (*art, *canvas, turned, angle); });
+                                      [&]
+                                      {
+                                          for (int i = 0; i < where.controls; ++i)
+                                              draw (*art, *canvas, where.fit, drawCase.angle);
+                                      });
 
     state.counters["kB"] = (double) text.getNumBytesAsUTF8() / 1024.0;
+    state.counters["controls"] = where.controls;
     state.counters["peak_MB"] = peaks.resident;
     state.counters["reserved_MB"] = peaks.reserved;
+}
+
+// The time of loading the case's largest document as art of its place (the parse and both
+// checks), and the memory that adds.
+void loading (benchmark::State& state, const DrawCase& drawCase)
+{
+    const auto& c = drawCaseFor (drawCase);
+    const auto place = ThemeArt::getDrawing (drawCase.family, drawCase.slot);
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (parseSvgText (c.text, place));
+
+    state.counters["kB"] = (double) c.text.getNumBytesAsUTF8() / 1024.0;
+    state.counters["n"] = c.n;
+    state.counters["peak_MB"] = peaksOfOneRun ([] {}, [&] { juce::ignoreUnused (parseSvgText (c.text, place)); }).resident;
 }
 } // namespace
 
@@ -584,6 +715,7 @@ int main (int argc, char** argv)
 
     std::vector<std::pair<const char*, Generator>> all (std::begin (generators), std::end (generators));
     all.insert (all.end(), std::begin (valueGenerators), std::end (valueGenerators));
+    all.insert (all.end(), std::begin (textGenerators), std::end (textGenerators));
 
     for (const auto& [name, generate] : all)
     {
@@ -594,12 +726,14 @@ int main (int argc, char** argv)
 
     for (const auto& drawCase : drawCases)
     {
+        benchmark::RegisterBenchmark (("load/" + std::string (drawCase.name)).c_str(), [&drawCase] (benchmark::State& state) { loading (state, drawCase); })->Unit (benchmark::kMillisecond);
+
         for (auto height : editorHeights)
         {
             benchmark::RegisterBenchmark (("draw/" + std::string (drawCase.name) + "/" + std::to_string (height)).c_str(), [&drawCase, height] (benchmark::State& state)
                                           {
                                               const auto& c = drawCaseFor (drawCase);
-                                              drawing (state, c.text, drawCase.turned, height, drawCase.angle);
+                                              drawing (state, c.text, drawCase, height);
                                               state.counters["n"] = c.n;
                                               state.counters["accepted"] = c.accepted ? 1 : 0;
                                           })
@@ -607,8 +741,10 @@ int main (int argc, char** argv)
         }
     }
 
+    static const DrawCase factoryBackground { "factoryBackground", ArtFamily::background, 0, {} };
+
     for (auto height : editorHeights)
-        benchmark::RegisterBenchmark (("draw/factoryBackground/" + std::to_string (height)).c_str(), [height] (benchmark::State& state) { drawing (state, heaviestFactoryBackground(), false, height); })->Unit (benchmark::kMillisecond);
+        benchmark::RegisterBenchmark (("draw/factoryBackground/" + std::to_string (height)).c_str(), [height] (benchmark::State& state) { drawing (state, heaviestFactoryBackground(), factoryBackground, height); })->Unit (benchmark::kMillisecond);
 
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,28 +1,58 @@
 #include "controls/ArtDrawCheck.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
+#include <tuple>
 #include <vector>
 
 namespace
 {
+using juce::int64;
+
+// The room a juce::EdgeTable gives each row when it is made from rectangles (its default).
+constexpr int64 defaultRoom = 32;
+
+// The memory of an edge table: a row for each pixel row and two more, each with room for the
+// edges given (two numbers each) and their count.
+int64 tableBytes (int64 rows, int64 room)
+{
+    return (int64) sizeof (int) * (rows + 2) * (2 * room + 1);
+}
+
+// The room an edge table ends with when its fullest row holds `edges`: its first guess,
+// doubled each time a row runs out.
+int64 grownRoom (int64 firstGuess, int64 edges)
+{
+    auto room = firstGuess;
+
+    while (room < edges)
+        room *= 2;
+
+    return room;
+}
+
 // A graphics context that draws nothing: it follows the transforms and clips the framework's
-// drawing code gives it, and counts each path filled or clipped to as the software renderer's
-// juce::EdgeTable lays it out, in the rows of the clip's bounds (the rows of that table).
+// drawing code gives it, and counts each path filled or clipped to, and each glyph drawn, as
+// the software renderer's juce::EdgeTable lays it out: a path in the rows of the clip's bounds
+// (the rows of that table), a glyph in the rows of its own bounds.
 class CountingContext final : public juce::LowLevelGraphicsContext
 {
 public:
-    CountingContext (juce::Rectangle<int> area, bool turningToUse)
-        : turning (turningToUse), drawing (area)
+    CountingContext (juce::Rectangle<int> area, bool turningToUse, int64 controlsToUse)
+        : turning (turningToUse), controls (controlsToUse), drawing (area)
     {
         state.clip = state.paintArea = area;
-        rows.resize ((size_t) area.getHeight() + 2);
+        rowChanges.resize ((size_t) area.getHeight() + 2);
         spans.resize ((size_t) area.getHeight() + 2, { emptySpan, emptySpan });
     }
 
-    // The most edges one row of one table made room for, all edges with a row for every row of
-    // each table, and the pixels filled, each weighted by what its paint costs.
-    juce::int64 mostInRow = 0, edges = 0, pixels = 0;
+    // The most bytes the tables held at once, the bytes of the upright glyphs' tables (each
+    // glyph of a font and size once, as the glyph cache keeps it), the rows of all tables, their
+    // edges, the paths and glyphs filled or clipped to, the states saved, and the pixels filled,
+    // each weighted by what its paint costs.
+    int64 tableBytes = 0, glyphBytes = 0, rows = 0, edges = 0, sortSteps = 0, paths = 0, states = 0, pixels = 0;
 
     bool isVectorDevice() const override { return false; }
 
@@ -42,13 +72,20 @@ public:
 
     // A clip path keeps the clip's bounds (a table clipped by another keeps its rows) and puts
     // its edges into every table filled through it: into its fullest row, and into the work of
-    // each fill, which is cut to the clip's table row by row. Only pixels within the clip
-    // path's bounds are filled (when they are bounds the table can hold).
+    // each fill, which is cut to the clip's table row by row. The clip's own table (a copy for
+    // this state, kept while it lasts) grows to hold the clip paths' edges. Only pixels within
+    // the clip path's bounds are filled (when they are bounds the table can hold).
     void clipToPath (const juce::Path& path, const juce::AffineTransform& t) override
     {
         const auto before = edges;
         state.clipEdges += count (path, t, false);
         state.clipWork += edges - before;
+
+        // A table cut to another grows to twice the edges it then holds, and at least to 256.
+        const auto room = state.clipEdges > defaultRoom ? std::max ((int64) 256, 2 * state.clipEdges) : defaultRoom;
+        state.clipBytes += ::tableBytes (state.clip.getHeight(), room);
+        holdTables (state.clipBytes);
+
         const auto bounds = path.getBoundsTransformed (t.followedBy (state.transform));
 
         if (juce::Rectangle<float> (-1.0e8f, -1.0e8f, 2.0e8f, 2.0e8f).contains (bounds))
@@ -75,7 +112,11 @@ public:
     }
     bool isClipEmpty() const override { return state.clip.isEmpty(); }
 
-    void saveState() override { saved.push_back (state); }
+    void saveState() override
+    {
+        ++states;
+        saved.push_back (state);
+    }
 
     void restoreState() override
     {
@@ -102,22 +143,106 @@ public:
 
     void setFont (const juce::Font& newFont) override { font = newFont; }
     const juce::Font& getFont() override { return font; }
-    void drawGlyph (int, const juce::AffineTransform&) override {}
+
+    // The renderer draws a glyph through a table of the glyph's outline at its size, in the
+    // rows of its own bounds. Upright, the table is made once for a glyph of a font and size
+    // and kept in the glyph cache, and copied for each drawing (then cut to the clip);
+    // turned or slanted, a table is made for each drawing.
+    void drawGlyph (int glyphNumber, const juce::AffineTransform& t) override
+    {
+        juce::Path outline;
+        const auto typeface = font.getTypefacePtr();
+
+        if (outOfBounds() || typeface == nullptr || ! typeface->getOutlineForGlyph (glyphNumber, outline) || outline.isEmpty())
+            return;
+
+        const auto fontHeight = font.getHeight();
+        const auto transform = juce::AffineTransform::scale (fontHeight * font.getHorizontalScale(), fontHeight).followedBy (t).followedBy (state.transform);
+        const auto bounds = outline.getBoundsTransformed (transform);
+        const bool upright = ! turning && state.transform.mat01 == 0.0f && state.transform.mat10 == 0.0f;
+
+        if (! juce::Rectangle<float> (-1.0e8f, -1.0e8f, 2.0e8f, 2.0e8f).contains (bounds))
+        {
+            tableBytes = std::numeric_limits<int64>::max();
+            return;
+        }
+
+        // Turned to any angle, the glyph's bounds are at most as tall as their diagonal.
+        const auto glyphRows = (int64) (turning ? std::ceil (std::hypot (bounds.getWidth(), bounds.getHeight())) + 1 : bounds.getSmallestIntegerContainer().getHeight());
+        const auto guess = firstGuess (outline);
+
+        if (::tableBytes (glyphRows, guess) > ArtDrawCheck::maxTableBytes)
+        {
+            tableBytes = std::numeric_limits<int64>::max();
+            return;
+        }
+
+        int64 inRow = 0, steps = 0;
+
+        if (turning)
+            inRow = steps = countTurning (outline, transform);
+        else
+            std::tie (inRow, steps) = countGlyphRows (outline, transform);
+
+        const auto room = grownRoom (guess, inRow);
+        const auto glyphTable = ::tableBytes (glyphRows, room);
+        bool isNew = ! upright;
+
+        // The cache keeps a glyph for each font height and horizontal scale it is drawn at.
+        if (upright)
+        {
+            const auto scale = state.transform.mat11 != 0.0f ? state.transform.mat00 / state.transform.mat11 : 0.0f;
+            isNew = cachedGlyphs.insert ({ typeface->getName(), typeface->getStyle(), fontHeight * state.transform.mat11, font.getHorizontalScale() * scale, glyphNumber }).second;
+        }
+
+        if (upright && isNew)
+            glyphBytes += glyphTable;
+
+        // The table made (unless the cache has it) and the copy filled, cut to the clip path's
+        // table (growing to hold the edges of both) and filled in the paint area.
+        ++paths;
+        rows += (isNew ? glyphRows : 0) + (upright ? glyphRows : 0);
+        edges += (isNew ? steps : 0) + state.clipWork;
+        auto filledTable = glyphTable;
+
+        if (state.clipEdges > 0 && inRow + state.clipEdges > room)
+            filledTable = ::tableBytes (glyphRows, std::max ((int64) 256, 2 * (inRow + state.clipEdges)));
+
+        holdTables (state.clipBytes + (upright ? glyphTable : 0) + filledTable + (room > guess ? ::tableBytes (glyphRows, room / 2) : 0));
+
+        if (turning)
+        {
+            pixels += pixelWeight() * turnedArea (bounds, turnedReach (bounds));
+        }
+        else
+        {
+            const auto inside = bounds.getSmallestIntegerContainer().getIntersection (state.paintArea);
+            pixels += pixelWeight() * (int64) inside.getWidth() * inside.getHeight();
+        }
+    }
+
+    // Once a drawing passes a bound, so do all the drawings together: counting stops there.
+    bool outOfBounds() const
+    {
+        return tableBytes > ArtDrawCheck::maxTableBytes || glyphBytes > ArtDrawCheck::maxGlyphBytes || controls * work() > ArtDrawCheck::maxWork;
+    }
 
 private:
     struct State
     {
         juce::AffineTransform transform;
         juce::Rectangle<int> clip, paintArea;
-        juce::int64 clipEdges = 0, clipWork = 0;
+        int64 clipEdges = 0, clipWork = 0, clipBytes = 0;
         juce::FillType fill;
     };
 
-    static constexpr juce::int64 emptySpan = std::numeric_limits<juce::int64>::max();
+    static constexpr int64 emptySpan = std::numeric_limits<int64>::max();
+
+    void holdTables (int64 bytes) { tableBytes = std::max (tableBytes, bytes); }
 
     // What filling a pixel with the current paint costs: a colour that covers it, one blended
     // with what is there, a gradient or an image worked out for every pixel.
-    juce::int64 pixelWeight() const
+    int64 pixelWeight() const
     {
         if (! state.fill.isColour())
             return ArtDrawCheck::shadedPixel;
@@ -126,41 +251,63 @@ private:
     }
 
     // A rectangle filled as the renderer fills it without a table: its pixels in the paint area.
-    void fillArea (juce::Rectangle<float> r, juce::int64 weight = 0)
+    void fillArea (juce::Rectangle<float> r, int64 weight = 0)
     {
         const auto area = toDevice (r).getIntersection (state.paintArea);
-        pixels += (weight > 0 ? weight : pixelWeight()) * (juce::int64) area.getWidth() * (juce::int64) area.getHeight();
+        pixels += (weight > 0 ? weight : pixelWeight()) * (int64) area.getWidth() * (int64) area.getHeight();
     }
 
     juce::Rectangle<int> toDevice (juce::Rectangle<float> r) const { return r.transformedBy (state.transform).getSmallestIntegerContainer(); }
 
     // The path's table, as the renderer makes it when the path reaches into the clip: a row for
-    // each of the clip's rows, with room in each for the path's edges in the fullest row and
-    // for those of the clip path it is filled through, and at least for the edges the table
-    // guesses from the path's size. A filled path is also cut to the clip path's table and
-    // fills the pixels between its outermost edges in each row, within the paint area. Returns
-    // the path's edges in its fullest row.
-    juce::int64 count (const juce::Path& path, const juce::AffineTransform& t, bool filled)
+    // each of the clip's rows, with room in each for the path's edges in the fullest row (and,
+    // cut to the clip path's table it is filled through, for those of both), grown from the
+    // edges the table guesses from the path's size, held beside the clip paths' tables. A
+    // filled path is also cut to the clip path's table and fills the pixels between its
+    // outermost edges in each row, within the paint area. Returns the path's edges in its
+    // fullest row.
+    int64 count (const juce::Path& path, const juce::AffineTransform& t, bool filled)
     {
         const auto transform = t.followedBy (state.transform);
         const auto bounds = turning ? turnedReach (path.getBoundsTransformed (transform)) : path.getBoundsTransformed (transform).getSmallestIntegerContainer();
 
         // The renderer fills a path only when its bounds reach into the clip, but clips to a
         // path whatever its bounds.
-        if (edges > ArtDrawCheck::maxEdges || work() > ArtDrawCheck::maxWork || (filled && ! bounds.intersects (state.clip)))
+        if (outOfBounds() || (filled && ! bounds.intersects (state.clip)))
             return 0;
 
-        edges += state.clip.getHeight() + (filled ? state.clipWork : 0);
+        const auto tableRows = (int64) state.clip.getHeight();
+        ++paths;
+        rows += tableRows;
+        edges += filled ? state.clipWork : 0;
         const auto inRow = turning ? countTurning (path, transform) : countRows (path, transform, filled);
-        mostInRow = std::max ({ mostInRow, inRow + state.clipEdges, firstGuess (path) });
+        const auto guess = firstGuess (path);
+        const auto room = grownRoom (guess, inRow);
+        auto table = ::tableBytes (tableRows, room);
+
+        // While a row runs out, the table is copied into one of twice the room.
+        if (room > guess)
+            table += ::tableBytes (tableRows, room / 2);
+
+        if (filled && state.clipEdges > 0 && inRow + state.clipEdges > room)
+            table = ::tableBytes (tableRows, room) + ::tableBytes (tableRows, std::max ((int64) 256, 2 * (inRow + state.clipEdges)));
+
+        holdTables (state.clipBytes + table);
 
         if (filled && turning)
-        {
-            const auto inside = bounds.getIntersection (state.paintArea);
-            pixels += pixelWeight() * (juce::int64) inside.getWidth() * inside.getHeight();
-        }
+            pixels += pixelWeight() * turnedArea (path.getBoundsTransformed (transform), bounds);
 
         return inRow;
+    }
+
+    // The pixels a shape of these bounds fills at most at any angle: those of its bounds turned
+    // (at most half the square of their width and height together), within where it may reach.
+    int64 turnedArea (juce::Rectangle<float> bounds, juce::Rectangle<int> reach) const
+    {
+        const auto inside = reach.getIntersection (state.paintArea);
+        const auto side = (double) bounds.getWidth() + bounds.getHeight();
+        const auto turned = std::isfinite (side) ? side * side / 2 : std::numeric_limits<double>::max();
+        return (int64) std::min ((double) inside.getWidth() * inside.getHeight(), std::ceil (turned));
     }
 
     // Where a path may reach as the knob turns it about the centre of the drawing: the square
@@ -180,27 +327,59 @@ private:
         return juce::Rectangle<double> (centre.x - radius, centre.y - radius, 2 * radius, 2 * radius).getIntersection (drawing.toDouble()).getSmallestIntegerContainer();
     }
 
-    juce::int64 work() const { return pixels + ArtDrawCheck::edgeWork * edges; }
+    int64 work() const { return ArtDrawCheck::Cost { 0, 0, rows, edges, sortSteps, paths, states, pixels }.work(); }
+
+    // The steps of sorting a row of n edges: n times the depth of the sort.
+    static int64 sortingSteps (int64 n) { return n > 1 ? n * (int64) std::ceil (std::log2 ((double) n)) : 0; }
 
     // EdgeTable's first room per row: four times the square root of the numbers the path holds
-    // (each element's type and coordinates).
-    static juce::int64 firstGuess (const juce::Path& path)
+    // (each element's type and coordinates), and at least 16.
+    static int64 firstGuess (const juce::Path& path)
     {
         using Type = juce::Path::Iterator::PathElementType;
-        juce::int64 numbers = 0;
+        int64 numbers = 0;
 
         for (juce::Path::Iterator it (path); it.next();)
             numbers += it.elementType == Type::closePath ? 1 : it.elementType == Type::cubicTo ? 7 : it.elementType == Type::quadraticTo ? 5 : 3;
 
-        return 4 * (juce::int64) std::sqrt ((double) numbers);
+        return std::max (defaultRoom / 2, 4 * (int64) std::sqrt ((double) numbers));
     }
 
-    // As EdgeTable's constructor steps along each line of the flattened path: in each of the
-    // 256 sub-rows of a pixel row it crosses, a step of up to 256 / (1 + the pixels it moves
-    // across per row) sub-rows, an edge for each step. A filled path's pixels in a row lie
+    // As EdgeTable's constructor steps along a line, from sub-row y1 to y2 (in 1/256 pixel,
+    // y1 < y2): in each of the 256 sub-rows of a pixel row it crosses, a step of up to
+    // 256 / (1 + the pixels it moves across per row) sub-rows, an edge for each step. Calls
+    // add (first row, last row, edges in each).
+    static int stepSize (double across) { return across < 255.0 ? 256 / (1 + (int) across) : 1; }
+
+    template <typename Add>
+    static void stepRows (const juce::PathFlatteningIterator& it, int y1, int y2, Add&& add)
+    {
+        stepRows (stepSize (std::abs ((double) ((it.x2 - it.x1) / (it.y2 - it.y1)))), y1, y2, add);
+    }
+
+    template <typename Add>
+    static void stepRows (int stepSize, int y1, int y2, Add&& add)
+    {
+        const auto steps = [stepSize] (int subRows) { return (int64) ((subRows + stepSize - 1) / stepSize); };
+        const auto first = y1 / 256, last = (y2 - 1) / 256;
+
+        if (first == last)
+        {
+            add (first, first, steps (y2 - y1));
+            return;
+        }
+
+        add (first, first, steps (256 * (first + 1) - y1));
+        add (last, last, steps (y2 - 256 * last));
+
+        if (last > first + 1)
+            add (first + 1, last - 1, steps (256));
+    }
+
+    // The path's edges in the rows of the clip, and a filled path's pixels: in each row those
     // between the leftmost and rightmost edge the row holds, each placed as the table places it
     // (clamped to the clip's columns).
-    juce::int64 countRows (const juce::Path& path, const juce::AffineTransform& transform, bool filled)
+    int64 countRows (const juce::Path& path, const juce::AffineTransform& transform, bool filled)
     {
         const auto clip = state.clip;
         const auto topLimit = 256 * clip.getY(), heightLimit = 256 * clip.getHeight();
@@ -208,7 +387,7 @@ private:
         int lowest = clip.getHeight(), highest = -1;
 
         // The leftmost and rightmost edge of each row, in 1/256 pixel.
-        const auto place = [&] (int row, juce::int64 x)
+        const auto place = [&] (int row, int64 x)
         {
             auto& span = spans[(size_t) row];
 
@@ -219,16 +398,16 @@ private:
         };
 
         // Edges added to the rows first to last (their sums kept as differences).
-        const auto add = [&] (int first, int last, juce::int64 amount)
+        const auto add = [&] (int first, int last, int64 amount)
         {
-            rows[(size_t) first] += amount;
-            rows[(size_t) last + 1] -= amount;
+            rowChanges[(size_t) first] += amount;
+            rowChanges[(size_t) last + 1] -= amount;
             lowest = std::min (lowest, first);
             highest = std::max (highest, last + 1);
             edges += amount * (last - first + 1);
         };
 
-        for (juce::PathFlatteningIterator it (path, transform); it.next() && edges <= ArtDrawCheck::maxEdges;)
+        for (juce::PathFlatteningIterator it (path, transform); it.next() && controls * work() <= ArtDrawCheck::maxWork;)
         {
             ++edges;
             auto y1 = juce::roundToInt (it.y1 * 256.0f) - topLimit;
@@ -252,7 +431,7 @@ private:
                 const auto xAt = [&] (int y)
                 {
                     const auto x = startX + multiplier * (y - startY);
-                    return std::isnan (x) ? (juce::int64) leftLimit : juce::jlimit ((juce::int64) leftLimit, (juce::int64) rightLimit - 1, (juce::int64) juce::jlimit (-1.0e15, 1.0e15, x));
+                    return std::isnan (x) ? (int64) leftLimit : juce::jlimit ((int64) leftLimit, (int64) rightLimit - 1, (int64) juce::jlimit (-1.0e15, 1.0e15, x));
                 };
 
                 for (auto row = y1 / 256; row <= (y2 - 1) / 256; ++row)
@@ -262,32 +441,18 @@ private:
                 }
             }
 
-            const auto across = std::abs ((double) ((it.x2 - it.x1) / (it.y2 - it.y1)));
-            const auto stepSize = across < 255.0 ? 256 / (1 + (int) across) : 1;
-            const auto steps = [stepSize] (int subRows) { return (juce::int64) ((subRows + stepSize - 1) / stepSize); };
-            const auto first = y1 / 256, last = (y2 - 1) / 256;
-
-            if (first == last)
-            {
-                add (first, first, steps (y2 - y1));
-                continue;
-            }
-
-            add (first, first, steps (256 * (first + 1) - y1));
-            add (last, last, steps (y2 - 256 * last));
-
-            if (last > first + 1)
-                add (first + 1, last - 1, steps (256));
+            stepRows (it, y1, y2, add);
         }
 
-        juce::int64 most = 0, inRow = 0, filledPixels = 0;
-        const auto paintLeft = (juce::int64) state.paintArea.getX() * 256, paintRight = (juce::int64) state.paintArea.getRight() * 256;
+        int64 most = 0, inRow = 0, filledPixels = 0;
+        const auto paintLeft = (int64) state.paintArea.getX() * 256, paintRight = (int64) state.paintArea.getRight() * 256;
 
         for (int row = lowest; row <= highest; ++row)
         {
-            inRow += rows[(size_t) row];
+            inRow += rowChanges[(size_t) row];
             most = std::max (most, inRow);
-            rows[(size_t) row] = 0;
+            sortSteps += sortingSteps (inRow);
+            rowChanges[(size_t) row] = 0;
 
             auto& span = spans[(size_t) row];
 
@@ -306,56 +471,217 @@ private:
         return most;
     }
 
-    // Turned to any angle, a line puts at most two edges and four for each pixel of its length
-    // into the rows it crosses: all of them are counted as one row's.
-    juce::int64 countTurning (const juce::Path& path, const juce::AffineTransform& transform)
+    // A glyph's edges in the fullest row of its own table, and in all rows (the table may be
+    // far taller than the clip: its rows are counted as ranges, not one by one).
+    static std::pair<int64, int64> countGlyphRows (const juce::Path& outline, const juce::AffineTransform& transform)
     {
-        juce::int64 all = 0;
+        std::vector<std::pair<int, int64>> changes;
+        int64 all = 0;
 
-        for (juce::PathFlatteningIterator it (path, transform); it.next() && all <= ArtDrawCheck::maxTurningEdges;)
-            all += 2 + (juce::int64) std::ceil (4.0f * juce::juce_hypot (it.x2 - it.x1, it.y2 - it.y1));
+        for (juce::PathFlatteningIterator it (outline, transform); it.next();)
+        {
+            auto y1 = juce::roundToInt (it.y1 * 256.0f), y2 = juce::roundToInt (it.y2 * 256.0f);
 
-        edges += all;
-        return all;
+            if (y1 > y2)
+                std::swap (y1, y2);
+
+            if (y1 < y2)
+                stepRows (it, y1, y2, [&] (int first, int last, int64 amount)
+                          {
+                              changes.emplace_back (first, amount);
+                              changes.emplace_back (last + 1, -amount);
+                              all += amount * (last - first + 1);
+                          });
+        }
+
+        std::sort (changes.begin(), changes.end());
+        int64 most = 0, inRow = 0;
+
+        for (const auto& change : changes)
+        {
+            inRow += change.second;
+            most = std::max (most, inRow);
+        }
+
+        return { most, all };
     }
 
+    // Turned to any angle, a line puts at most two edges and 2.13 for each pixel of its length
+    // into the rows it crosses (the most at 45 degrees: a step for every sub-row it rises in
+    // each pixel it runs across, and one more for each row), and at most 256 into one. Returns the edges that may fall into
+    // one row: each line's as if all fell into the same row; for a path of more edges, the most
+    // the rows hold, and in all, at any angle (see sweepTurned).
+    int64 countTurning (const juce::Path& path, const juce::AffineTransform& transform)
+    {
+        int64 all = 0, inOneRow = 0;
+
+        for (juce::PathFlatteningIterator it (path, transform); it.next();)
+        {
+            const auto lineEdges = 2 + (int64) std::ceil (2.13 * juce::juce_hypot (it.x2 - it.x1, it.y2 - it.y1));
+            all += lineEdges;
+            inOneRow += std::min ((int64) 256, lineEdges);
+        }
+
+        auto most = inOneRow;
+
+        if (all > minimumSwept)
+        {
+            const auto swept = sweepTurned (path, transform);
+            most = std::min (most, swept.first);
+            all = std::min (all, swept.second);
+        }
+
+        edges += all;
+        sortSteps += all * (most > 1 ? (int64) std::ceil (std::log2 ((double) most)) : 0);
+        return most;
+    }
+
+    // The most edges a row of the path's table holds at any angle the knob turns it to, and the
+    // most it holds in all: for each of a number of ranges of angle, the path turned about the
+    // centre of the drawing to the middle of the range, each line's sub-rows widened by as far
+    // as its ends move within the range and stepped at the least step the range gives its
+    // slope. The lines swept are counted: beyond `maxSweptLines` for the drawing, every line's
+    // edges stay counted as one row's.
+    std::pair<int64, int64> sweepTurned (const juce::Path& path, const juce::AffineTransform& transform)
+    {
+        constexpr auto unknown = std::numeric_limits<int64>::max();
+        struct Line
+        {
+            double x1, y1, x2, y2, widening;
+        };
+
+        std::vector<Line> lines;
+        const auto centre = drawing.toDouble().getCentre();
+
+        for (juce::PathFlatteningIterator it (path, transform); it.next();)
+        {
+            const Line line { it.x1 - centre.x, it.y1 - centre.y, it.x2 - centre.x, it.y2 - centre.y, 0.0 };
+
+            if (! std::isfinite (line.x1) || ! std::isfinite (line.y1) || ! std::isfinite (line.x2) || ! std::isfinite (line.y2))
+                return { unknown, unknown };
+
+            lines.push_back (line);
+            lines.back().widening = std::max (std::hypot (line.x1, line.y1), std::hypot (line.x2, line.y2));
+
+            if (sweptLines + (int64) lines.size() * leastTurnedAngles > maxSweptLines)
+                return { unknown, unknown };
+        }
+
+        // As many ranges as the lines left to sweep allow.
+        auto turnedAngles = mostTurnedAngles;
+
+        while (sweptLines + (int64) lines.size() * turnedAngles > maxSweptLines)
+            turnedAngles /= 2;
+
+        sweptLines += (int64) lines.size() * turnedAngles;
+        const auto halfRange = juce::MathConstants<double>::pi / turnedAngles, slope = std::tan (halfRange);
+
+        // As far as a line's ends move within a range of angle, and the rounding of its ends.
+        for (auto& line : lines)
+            line.widening = line.widening * halfRange + 1.0 / 256;
+        const auto heightLimit = 256 * drawing.getHeight();
+        int64 most = 0, mostInAll = 0;
+
+        for (int a = 0; a < turnedAngles; ++a)
+        {
+            const auto angle = (2 * a + 1) * halfRange;
+            const auto sine = std::sin (angle), cosine = std::cos (angle);
+            int lowest = drawing.getHeight(), highest = -1;
+            int64 inAll = 0;
+
+            for (const auto& line : lines)
+            {
+                const auto y1 = centre.y - drawing.getY() + line.x1 * sine + line.y1 * cosine;
+                const auto y2 = centre.y - drawing.getY() + line.x2 * sine + line.y2 * cosine;
+                const auto top = (int) juce::jlimit (0.0, (double) heightLimit, std::floor (256 * (std::min (y1, y2) - line.widening)));
+                const auto bottom = (int) juce::jlimit (0.0, (double) heightLimit, std::ceil (256 * (std::max (y1, y2) + line.widening)));
+
+                if (top >= bottom)
+                    continue;
+
+                // The line's least angle to a row within the range (the angle of dy / dx less
+                // the range's half): the most it moves across per row.
+                const auto dx = std::abs ((line.x2 - line.x1) * cosine - (line.y2 - line.y1) * sine), dy = std::abs (y2 - y1);
+                const auto across = dy > dx * slope ? (dx + dy * slope) / (dy - dx * slope) : 1.0e9;
+
+                stepRows (stepSize (across), top, bottom, [&] (int first, int last, int64 amount)
+                          {
+                              rowChanges[(size_t) first] += amount;
+                              rowChanges[(size_t) last + 1] -= amount;
+                              lowest = std::min (lowest, first);
+                              highest = std::max (highest, last + 1);
+                              inAll += amount * (last - first + 1);
+                          });
+            }
+
+            int64 inRow = 0;
+
+            for (int row = lowest; row <= highest; ++row)
+            {
+                inRow += rowChanges[(size_t) row];
+                most = std::max (most, inRow);
+                rowChanges[(size_t) row] = 0;
+            }
+
+            mostInAll = std::max (mostInAll, inAll);
+        }
+
+        return { most, mostInAll };
+    }
+
+    // The ranges of angle the turned drawing is swept in: from 1,024 (each as far as 0.3 pixels
+    // at the edge of the largest knob) down to 256 (1.1 pixels) for paths of many lines; the
+    // lines swept for a drawing, each counted once for every range (about 20 ns each); the
+    // edges of a path below which its edges are all counted as one row's without a sweep.
+    static constexpr int mostTurnedAngles = 1024, leastTurnedAngles = 256;
+    static constexpr int64 maxSweptLines = 16'000'000;
+    static constexpr int64 minimumSwept = 256;
+
     const bool turning;
+    const int64 controls;
     const juce::Rectangle<int> drawing;
     State state;
     std::vector<State> saved;
-    std::vector<juce::int64> rows;
-    std::vector<std::pair<juce::int64, juce::int64>> spans;
+    std::vector<int64> rowChanges;
+    std::vector<std::pair<int64, int64>> spans;
+    int64 sweptLines = 0;
+    std::set<std::tuple<juce::String, juce::String, float, float, int>> cachedGlyphs;
     juce::Font font;
 };
 } // namespace
 
-ArtDrawCheck::Cost ArtDrawCheck::measure (const juce::Drawable& drawable, bool turning)
+ArtDrawCheck::Cost ArtDrawCheck::measure (const juce::Drawable& drawable, const Drawing& drawing)
 {
-    const auto area = turning ? juce::Rectangle<int> (largestKnob, largestKnob) : juce::Rectangle<int> (largestWidth, largestHeight);
-    CountingContext context (area, turning);
+    const juce::Rectangle<int> area (drawing.width, drawing.height);
+    CountingContext context (area, drawing.fit == Fit::turned, std::max (1, drawing.controls));
 
     {
         juce::Graphics g (context);
 
         // As the look-and-feel draws a knob's art (centred in its bounds less four pixels each
-        // side), and as the Background draws its art over the editor.
-        if (turning)
-            drawable.draw (g, 1.0f, juce::RectanglePlacement (juce::RectanglePlacement::centred).getTransformToFit (drawable.getDrawableBounds(), area.toFloat().reduced (4.0f)));
-        else
+        // side), and as the other controls draw theirs.
+        if (drawing.fit == Fit::stretched)
             drawable.drawWithin (g, area.toFloat(), juce::RectanglePlacement::stretchToFit, 1.0f);
+        else
+            drawable.draw (g, 1.0f, juce::RectanglePlacement (juce::RectanglePlacement::centred).getTransformToFit (drawable.getDrawableBounds(), area.toFloat().reduced (4.0f)));
     }
 
-    return { context.mostInRow, context.edges, context.pixels };
+    return { context.tableBytes, context.glyphBytes, context.rows, context.edges, context.sortSteps, context.paths, context.states, context.pixels };
 }
 
-bool ArtDrawCheck::allows (const juce::Drawable& drawable)
+juce::String ArtDrawCheck::refusal (const juce::Drawable& drawable, const Drawing& drawing)
 {
-    const auto cost = measure (drawable, false);
-    return cost.mostInRow <= maxRowEdges && cost.edges <= maxEdges && cost.work() <= maxWork;
-}
+    const auto cost = measure (drawable, drawing);
+    const auto controls = (juce::int64) std::max (1, drawing.controls);
 
-bool ArtDrawCheck::allowsTurning (const juce::Drawable& drawable)
-{
-    const auto cost = measure (drawable, true);
-    return cost.mostInRow <= maxTurningEdges && cost.work() <= maxWork;
+    if (cost.tableBytes > maxTableBytes)
+        return "table memory";
+
+    if (cost.glyphBytes > maxGlyphBytes)
+        return "glyph memory";
+
+    if (controls * cost.work() > maxWork)
+        return "work";
+
+    return {};
 }

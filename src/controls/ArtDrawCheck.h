@@ -3,16 +3,20 @@
 #include <JuceHeader.h>
 
 /*  The check theme art passes after the framework's SVG parser made a drawable of it: what
-    drawing it will cost the renderer.
+    drawing it will cost the renderer, in every control that draws it.
 
     The software renderer fills each path (a shape's fill, its stroke, a clip path) through an
     edge table with a row for every pixel row of the area drawn into (drawables paint without
     clipping to their own bounds), each row with room for as many edges as the fullest row
-    holds. A line of the outline puts an edge into each row it crosses, and up to 256 into one
-    where it runs flat across it. So a single shape that crosses the same rows many times, or
-    runs back and forth along a few, costs memory in proportion to the height it is drawn at,
-    whatever the size of its file: art of a few kilobytes drawn over the whole editor took
-    gigabytes, or crashed when the table could not be had.
+    holds: it starts with room for four times the square root of the path's size and doubles
+    it whenever a row runs out, copying the table. A line of the outline puts an edge into each
+    row it crosses, and up to 256 into one where it runs flat across it. So a shape that crosses
+    the same rows many times, or runs back and forth along a few, asks for a table in
+    proportion to the height it is drawn at, whatever the size of its file: art of a few
+    kilobytes drawn over the whole editor asked for gigabytes, or crashed when the table could
+    not be had. A text's glyphs are filled through tables of their own, as tall as the glyph is
+    drawn however little of it shows; upright ones are kept in the framework's glyph cache for
+    later drawings, so what they hold stays after the drawing.
 
     Filling then costs time for every pixel between a row's edges, by paint: a colour that
     covers what is there is the cheapest, one blended with it about three times as dear, a
@@ -23,70 +27,89 @@
     to it row by row.
 
     The check draws the art through a graphics context that only counts: the framework's own
-    drawing code walks the drawable (transforms, strokes, clip paths), and every path is counted
-    row by row as the edge table lays it out, without the table, with the pixels it fills
-    weighted by its paint. Two drawings stand for every place the program draws art:
-
-    - stretched over largestWidth x largestHeight: the Background over the editor at the height
-      of a 4K screen. Every other control draws its art into a smaller area, stretched or
-      centred, which costs no more: fewer rows, each holding no more edges than the rows of this
-      drawing it spans;
-    - a knob's movable part and pointer, which the knob turns: in the largest knob at that size,
-      where any angle may lay a run of the outline along one row, so every edge of a shape is
-      counted as if it fell into one row, and every shape is drawn that some angle may swing into
-      the knob.
+    drawing code walks the drawable (transforms, strokes, clip paths, text layout), and every
+    path and glyph is counted row by row as the edge table lays it out, without the table, with
+    the pixels it fills weighted by its paint. The drawing stands for the place the art is
+    drawn in: the largest control that draws it, at the largest editor size, as that control
+    fits it (stretched over its area, or centred in it less a border of four pixels as a knob
+    draws its art), and what it costs is paid as many times as controls show it at once. Every
+    control draws it into an area no larger, which costs no more. A knob's movable part and
+    pointer are turned, to any angle: a shape's edges are counted as if all fell into one row
+    (at most 256 of a line: a row has 256 steps), or for a shape of more edges, as the rows hold
+    them at the worst of a thousand ranges of angle (each line widened by as far as it moves
+    within the range), and every shape is drawn that some angle may swing into the knob.
 */
 class ArtDrawCheck
 {
 public:
-    // The bounds, each above what art needs: the factory art (38 files) needs at most 260 edges
-    // in a row, 163,000 edges and 94 million of work, and the knobs' turned art 2,880 edges in
-    // one shape; art as drawing programs export it, filling the largest file and stretched over
-    // the editor from a strip of it, needs at most 60 edges in a row, 19 million edges and 1.33
-    // billion of work (0.67 s at the height of a 4K screen). The worst art within them
-    // (bench/ArtBench.cpp reaches each bound) draws over the editor at its default size
-    // (1200 x 1080) in at most 0.22 s, at the height of a 4K screen in at most 0.7 s, in at
-    // most 23 MB, and as a knob in 2 ms and 7 MB.
+    // Where art is drawn: the area of the largest control that draws it when the editor is as
+    // tall as a 4K screen, how it fits the art into that area, and how many controls show it at
+    // once (each repaints it whenever the editor is resized).
+    enum class Fit
+    {
+        stretched,
+        centred,
+        turned
+    };
 
-    // The editor at the height of a 4K screen (its aspect ratio kept), and its largest knob.
+    struct Drawing
+    {
+        int width = 0, height = 0;
+        Fit fit = Fit::stretched;
+        int controls = 1;
+    };
+
+    // The editor at the height of a 4K screen (its aspect ratio kept), stretched over by the
+    // Background; art that names no control is checked as drawn there.
     static constexpr int largestWidth = 2400, largestHeight = 2160;
-    static constexpr int largestKnob = 162;
+    static constexpr Drawing background { largestWidth, largestHeight, Fit::stretched, 1 };
 
-    // The most edges one row of a table may make room for in the stretched drawing (the table
-    // takes up to eight bytes for each, times two as it grows, in each of the 2,160 rows; a
-    // fuller row also takes longer to sort and grow), and in the turning knob.
-    static constexpr juce::int64 maxRowEdges = 512;
-    static constexpr juce::int64 maxTurningEdges = 32768;
+    // The bounds, each above what real art needs (measured with bench/art-corpus.sh on 5,550
+    // files of 16 packages of icon themes and clip art: tables of up to 60 MB over the editor,
+    // 99.9 % of them up to 38 MB; glyphs kept of up to 4.5 MB). At the bounds (bench/ArtBench.cpp
+    // reaches each with the worst art it lets through) the drawings at the height of a 4K screen
+    // take at most 0.6 s in all the controls that show the art (at the editor's default size
+    // 0.25 s), their tables at most 96 MB at once, the glyph cache keeps 16 MB more, and loading
+    // such art takes at most 0.12 s (a turned knob's art, swept over angles).
 
-    // The edges of all tables of the stretched drawing together, with one for each of their
-    // rows.
-    static constexpr juce::int64 maxEdges = 24'000'000;
+    // The memory of the tables alive at once while one drawing fills a path: the clip paths'
+    // tables and the path's own, as it grows (the old table and the new while it is copied).
+    // Over the editor a shape may cross each row about 3,000 times, in a knob about 50,000.
+    static constexpr juce::int64 maxTableBytes = 80 * 1024 * 1024;
+
+    // What the glyph cache keeps of a drawing's text: the table of each glyph drawn upright.
+    static constexpr juce::int64 maxGlyphBytes = 16 * 1024 * 1024;
 
     // What filling a pixel costs, by paint: a colour that covers it, one blended with what is
     // there (about three times as long), a gradient worked out for every pixel (up to fourteen
-    // times). An edge costs about as long as 25 covered pixels.
+    // times). An edge costs about as long as 25 covered pixels, and 8 more for each step of
+    // sorting its row, a row of a table 8, a path or glyph filled or clipped to (its table made,
+    // cut to the clip and let go) 2,000, a state saved and restored (each drawable drawn saves
+    // one) 600. Measured on 1,254 drawings of 222 real files in six places: 99 % of them take
+    // at most 0.92 times the time their work gives (at half a nanosecond a unit), the worst 1.7.
     static constexpr juce::int64 coveringPixel = 1, blendedPixel = 3, shadedPixel = 14;
-    static constexpr juce::int64 edgeWork = 25;
+    static constexpr juce::int64 edgeWork = 25, sortWork = 8, rowWork = 8, pathWork = 2000, stateWork = 600;
 
-    // The work of one drawing, weighted pixels filled and edges laid out: its time (about half a
-    // nanosecond for each).
+    // The work of the drawings together, weighted pixels filled and edges laid out: their time
+    // (about half a nanosecond for each).
     static constexpr juce::int64 maxWork = 1'400'000'000;
 
-    // What one of the drawings costs: the most edges one row of a table made room for, all
-    // edges with one for each row of each table, and the pixels filled, each weighted by what
-    // its paint costs.
+    // What one drawing costs: the most bytes its tables held at once, what the glyph cache
+    // keeps of it, the rows of all its tables and their edges, the paths and glyphs filled or
+    // clipped to, the states saved, and the pixels filled, each weighted by what its paint
+    // costs.
     struct Cost
     {
-        juce::int64 mostInRow = 0, edges = 0, pixels = 0;
+        juce::int64 tableBytes = 0, glyphBytes = 0, rows = 0, edges = 0, sortSteps = 0, paths = 0, states = 0, pixels = 0;
 
-        juce::int64 work() const { return pixels + edgeWork * edges; }
+        juce::int64 work() const { return pixels + edgeWork * edges + sortWork * sortSteps + rowWork * rows + pathWork * paths + stateWork * states; }
     };
 
-    static Cost measure (const juce::Drawable& drawable, bool turning);
+    static Cost measure (const juce::Drawable& drawable, const Drawing& drawing);
 
-    // True when the stretched drawing stays within the bounds.
-    static bool allows (const juce::Drawable& drawable);
+    // Empty when the drawings stay within the bounds; else the bound they pass ("table memory",
+    // "glyph memory", "work").
+    static juce::String refusal (const juce::Drawable& drawable, const Drawing& drawing);
 
-    // True when the turning knob does.
-    static bool allowsTurning (const juce::Drawable& drawable);
+    static bool allows (const juce::Drawable& drawable, const Drawing& drawing) { return refusal (drawable, drawing).isEmpty(); }
 };

@@ -1,7 +1,9 @@
 #include "controls/SvgArtCheck.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -689,18 +691,11 @@ private:
     }
 };
 
-bool holdsTextOrImage (const juce::XmlElement& parent)
+bool holdsImage (const juce::XmlElement& parent)
 {
     for (auto* e : parent.getChildIterator())
-    {
-        if (e->isTextElement())
-            continue;
-
-        const auto tag = e->getTagNameWithoutNamespace();
-
-        if (tag.equalsIgnoreCase ("text") || tag.equalsIgnoreCase ("tspan") || tag.equalsIgnoreCase ("image") || holdsTextOrImage (*e))
+        if (! e->isTextElement() && (e->getTagNameWithoutNamespace().equalsIgnoreCase ("image") || holdsImage (*e)))
             return true;
-    }
 
     return false;
 }
@@ -711,46 +706,61 @@ bool holdsTextOrImage (const juce::XmlElement& parent)
 class ArtWalk
 {
 public:
-    explicit ArtWalk (const juce::XmlElement& svg)
-        : root { &svg, nullptr } {}
+    ArtWalk (const juce::XmlElement& svg, juce::int64 documentBytes)
+        : root { &svg, nullptr }, workLimit (SvgArtCheck::maxWork + SvgArtCheck::maxWorkPerByte * std::max ((juce::int64) 0, documentBytes)) {}
 
-    bool allows()
+    // Null when the document passes; else the first bound it passes.
+    const char* refusal()
     {
-        if (holdsTextOrImage (*root.xml))
-            return false;
+        if (holdsImage (*root.xml))
+            return "image";
 
         State state;
         walkSvg (state, root);
-        return ! refused;
+        return refused ? reason : nullptr;
     }
 
 private:
     Node root;
+    const juce::int64 workLimit;
     bool refused = false;
+    const char* reason = nullptr;
     int depth = 0, useLinks = 0;
     juce::int64 work = 0, pathElements = 0, strokeSegments = 0, drawables = 0, paintValues = 0;
-    juce::int64 shapeStrokeSegments = 0;
+    juce::int64 shapeStrokeSegments = 0, texts = 0, textCharacters = 0;
+
+    // The typefaces the framework's font cache holds (the last ones used, most recent last),
+    // each with the characters whose glyphs it has loaded.
+    using LoadedGlyphs = std::set<juce::juce_wchar>;
+    std::vector<std::pair<juce::String, LoadedGlyphs>> typefaces;
 
     //==============================================================================
-    void refuse() noexcept { refused = true; }
+    // Refuses the document, naming the first bound it passes.
+    void refuse (const char* why) noexcept
+    {
+        if (! refused)
+            reason = why;
 
-    bool spend (juce::int64& total, juce::int64 amount, juce::int64 limit) noexcept
+        refused = true;
+    }
+
+    bool spend (juce::int64& total, juce::int64 amount, juce::int64 limit, const char* why) noexcept
     {
         total += amount;
 
         if (total > limit)
-            refused = true;
+            refuse (why);
 
         return ! refused;
     }
 
-    bool spendWork (juce::int64 amount) noexcept { return spend (work, amount, SvgArtCheck::maxWork); }
+    bool spendWork (juce::int64 amount) noexcept { return spend (work, amount, workLimit, "work"); }
 
     // A colour value in its form; refused otherwise.
     bool isColour (const juce::String& value)
     {
         if (! ValueScanner (value).isColour())
-            refuse();
+            refuse ("value form");
 
         return ! refused;
     }
@@ -759,7 +769,7 @@ private:
     bool isBoundedId (const juce::String& id)
     {
         if (id.length() > SvgArtCheck::maxIdLength)
-            refuse();
+            refuse ("value form");
 
         return ! refused;
     }
@@ -783,7 +793,7 @@ private:
     const juce::String& number (const juce::String& value)
     {
         if (value.length() > SvgArtCheck::maxNumberLength)
-            refuse();
+            refuse ("value form");
 
         return value;
     }
@@ -826,34 +836,45 @@ private:
 
     Scan scan (const juce::XmlElement& e, juce::StringRef name)
     {
-        auto found = keptScans.find (&e);
+        auto& kept = keptOf (e);
 
-        if (found == keptScans.end())
-        {
-            const auto count = e.getNumAttributes();
-
-            if (count <= keptScanAttributes)
-                return scanOf (e, count, name, [&] (int i) { return e.getAttributeName (i); });
-
-            found = keptScans.emplace (&e, KeptScans()).first;
-            auto& kept = found->second;
-
-            // The names are reachable only by index, each index walking the list from its start.
-            spendWork ((juce::int64) count * count / 2);
-
-            for (int i = 0; i < count; ++i)
-                kept.names.push_back (e.getAttributeName (i));
-        }
-
-        auto& kept = found->second;
+        if (kept.names.size() <= (size_t) keptScanAttributes)
+            return scanOf (e, name, kept.names);
 
         for (const auto& [keptName, keptScan] : kept.scans)
             if (keptName == name)
                 return keptScan;
 
-        const auto result = scanOf (e, (int) kept.names.size(), name, [&] (int i) { return kept.names[(size_t) i]; });
+        const auto result = scanOf (e, name, kept.names);
         kept.scans.emplace_back (juce::String (name.text), result);
         return result;
+    }
+
+    // The element's attribute names, read once (the names are reachable only by index, each
+    // index walking the list from its start: paid for on an element of many attributes).
+    struct KeptScans
+    {
+        std::vector<juce::String> names;
+        std::vector<std::pair<juce::String, Scan>> scans;
+    };
+
+    KeptScans& keptOf (const juce::XmlElement& e)
+    {
+        auto found = keptScans.find (&e);
+
+        if (found != keptScans.end())
+            return found->second;
+
+        auto& kept = keptScans[&e];
+        const auto count = e.getNumAttributes();
+
+        if (count > keptScanAttributes)
+            spendWork ((juce::int64) count * count / 2);
+
+        for (int i = 0; i < count; ++i)
+            kept.names.push_back (e.getAttributeName (i));
+
+        return kept;
     }
 
     // What one scan of all the element's attributes costs at most: each name passed and
@@ -866,8 +887,8 @@ private:
         {
             juce::int64 total = 0;
 
-            for (int i = 0; i < count; ++i)
-                total += attributeWork + std::min (20, e.getAttributeName (i).length());
+            for (const auto& attributeName : keptOf (e).names)
+                total += attributeWork + std::min (20, attributeName.length());
 
             return total;
         };
@@ -888,24 +909,16 @@ private:
 
     std::unordered_map<const juce::XmlElement*, juce::int64> keptNamesWork;
 
-    struct KeptScans
-    {
-        std::vector<juce::String> names;
-        std::vector<std::pair<juce::String, Scan>> scans;
-    };
-
     static constexpr int keptScanAttributes = 16;
     std::unordered_map<const juce::XmlElement*, KeptScans> keptScans;
 
-    template <typename NameAt>
-    static Scan scanOf (const juce::XmlElement& e, int count, juce::StringRef name, NameAt&& nameAt)
+    static Scan scanOf (const juce::XmlElement& e, juce::StringRef name, const std::vector<juce::String>& names)
     {
         Scan result;
 
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < (int) names.size(); ++i)
         {
-            const auto attributeName = nameAt (i);
-            auto a = attributeName.getCharPointer();
+            auto a = names[(size_t) i].getCharPointer();
             auto b = name.text;
             result.work += attributeWork;
 
@@ -965,6 +978,17 @@ private:
     // parser reads attributes of the element directly (a shape's coordinates, a link's
     // reference, a transform): paid as directScanWork scans of all its attributes.
     static constexpr juce::int64 childVisitWork = 96, styleChildWork = 24, attributeWork = 2, styleBlockWork = 64, childPassWork = 4, directScanWork = 4;
+    // Text: a number of a list of coordinates read, a typeface made (the font file opened and
+    // read: 230 us; for a family the system lacks, 4 us), a character measured (an ASCII one
+    // found in the typeface's table, any other compared with every glyph it has loaded, up to
+    // the 65,535 a font may hold: 50 us, and the fallback font looked up for a family the
+    // system lacks) and a glyph loaded from the font (its outline, and its kerning with each
+    // character of the font: 140 us in DejaVu Sans). The font cache keeps the ten typefaces
+    // used last.
+    // A byte of path data read (each number parsed): 40 ns.
+    static constexpr juce::int64 pathDataWork = 20;
+    static constexpr juce::int64 numberWork = 32, typefaceWork = 115'000, missingTypefaceWork = 2'000, characterWork = 4, glyphSearchWork = 25'000, fallbackWork = 500, glyphLoadWork = 70'000;
+    static constexpr size_t cachedTypefaces = 10;
 
     // One level deeper in the parser's recursion: into an element, or into the search for one.
     struct Level
@@ -973,7 +997,7 @@ private:
             : walk (w)
         {
             if (++walk.depth > SvgArtCheck::maxWalkDepth)
-                walk.refuse();
+                walk.refuse ("nesting");
         }
 
         ~Level() { --walk.depth; }
@@ -988,7 +1012,7 @@ private:
             : walk (w)
         {
             if (++walk.useLinks > SvgArtCheck::maxUseChainLength)
-                walk.refuse();
+                walk.refuse ("nesting");
         }
 
         ~Link() { --walk.useLinks; }
@@ -1011,34 +1035,73 @@ private:
     template <typename Operation>
     bool search (const juce::String& id, Operation&& operation)
     {
-        return searchBelow (root, id, operation);
+        if (tree.empty())
+            addToTree (*root.xml);
+
+        return searchBelow (root, 0, id, operation);
     }
 
     template <typename Operation>
-    bool searchBelow (const Node& parent, const juce::String& id, Operation& operation)
+    bool searchBelow (const Node& parent, int parentIndex, const juce::String& id, Operation& operation)
     {
         const Level level (*this);
 
-        for (auto* e : parent->getChildIterator())
+        for (auto i = tree[(size_t) parentIndex].firstChild; i >= 0; i = tree[(size_t) i].next)
         {
             if (refused || ! spendWork (searchStepWork))
                 return false;
 
-            const auto elementId = scan (*e, "id");
+            auto& entry = tree[(size_t) i];
 
-            if (! spendWork (elementId.work))
+            if (! entry.scanned)
+            {
+                entry.id = scan (*entry.xml, "id");
+                entry.scanned = true;
+            }
+
+            if (! spendWork (entry.id.work))
                 return false;
 
-            const auto child = parent.child (e);
+            const auto child = parent.child (entry.xml);
 
-            if (elementId.found && idsMatch (elementId.value, id) && ! e->hasTagName ("defs"))
+            if (entry.id.found && idsMatch (entry.id.value, id) && ! entry.xml->hasTagName ("defs"))
                 return operation (child);
 
-            if (searchBelow (child, id, operation))
+            if (searchBelow (child, i, id, operation))
                 return true;
         }
 
         return false;
+    }
+
+    // The document in the order the searches walk it, each element with its first child, the
+    // next of its parent's children, and (once a search has passed it) what looking for its id
+    // costs and finds.
+    struct TreeEntry
+    {
+        const juce::XmlElement* xml = nullptr;
+        int firstChild = -1, next = -1;
+        bool scanned = false;
+        Scan id;
+    };
+
+    std::vector<TreeEntry> tree;
+
+    int addToTree (const juce::XmlElement& e)
+    {
+        const auto index = (int) tree.size();
+        tree.emplace_back();
+        tree.back().xml = &e;
+        int last = -1;
+
+        for (auto* child : e.getChildIterator())
+        {
+            const auto childIndex = addToTree (*child);
+            (last < 0 ? tree[(size_t) index].firstChild : tree[(size_t) last].next) = childIndex;
+            last = childIndex;
+        }
+
+        return index;
     }
 
     //==============================================================================
@@ -1283,7 +1346,7 @@ private:
 
         if (t.getNumBytesAsUTF8() > (size_t) SvgArtCheck::maxTransformLength || ! ValueScanner (t).isTransformList())
         {
-            refuse();
+            refuse ("value form");
             return result;
         }
 
@@ -1329,14 +1392,14 @@ private:
         state.transform = readTransform (xml->getStringAttribute ("transform")).followedBy (state.transform);
 
         if (! isBounded (state.transform))
-            refuse();
+            refuse ("magnitude");
     }
 
     //==============================================================================
     // parseSVGElement: its own viewport, and the coordinate system its view box fits into it.
     void walkSvg (const State& outer, const Node& xml)
     {
-        if (! spend (drawables, 1, SvgArtCheck::maxDrawables))
+        if (! spend (drawables, 1, SvgArtCheck::maxDrawables, "drawables"))
             return;
 
         State inner (outer);
@@ -1369,7 +1432,7 @@ private:
 
                 if (! ValueScanner (placement).isPlacement())
                 {
-                    refuse();
+                    refuse ("value form");
                     return;
                 }
 
@@ -1392,7 +1455,7 @@ private:
 
         if (! isBounded ({ inner.width, inner.height }) || ! isBounded ({ inner.viewBoxW, inner.viewBoxH }) || ! isBounded (viewBoxXY) || ! isBounded (inner.transform))
         {
-            refuse();
+            refuse ("magnitude");
             return;
         }
 
@@ -1468,6 +1531,9 @@ private:
             return true;
         }
 
+        if (tag == "text")
+            return walkText (state, xml, true);
+
         if (tag == "switch")
         {
             if (auto* group = childByName (xml, "g"))
@@ -1481,9 +1547,11 @@ private:
 
         if (tag == "use")
         {
-            // parseUseOther: a text, then an image, at the end of the link (art holds none).
-            walkUseOfOther (state, xml, false);
-            walkUseOfOther (state, xml, false);
+            // parseUseOther: a text, else an image (art holds none), at the end of the link.
+            if (walkText (state, xml, false))
+                return true;
+
+            walkUseOfImage (state, xml, false);
         }
 
         if (tag == "style")
@@ -1508,7 +1576,7 @@ private:
             return;
         }
 
-        if (! spend (drawables, 1, SvgArtCheck::maxDrawables))
+        if (! spend (drawables, 1, SvgArtCheck::maxDrawables, "drawables"))
             return;
 
         const auto before = drawables;
@@ -1523,7 +1591,7 @@ private:
         for (auto* e : xml->getChildIterator())
         {
             if (! e->isTextElement())
-                refuse();
+                refuse ("style sheet");
 
             if (! spendWork (styleChildWork))
                 return;
@@ -1550,7 +1618,7 @@ private:
         if (refused || ! xml->hasTagNameIgnoringNamespace ("clipPath"))
             return false;
 
-        if (! spend (drawables, 1, SvgArtCheck::maxDrawables))
+        if (! spend (drawables, 1, SvgArtCheck::maxDrawables, "drawables"))
             return false;
 
         return walkChildren (state, xml, false) > 0;
@@ -1569,8 +1637,8 @@ private:
             PathDataScanner scanner (data);
 
             if (! scanner.followsGrammar())
-                refuse();
-            else if (spendWork (data.getNumBytesAsUTF8()) && spend (pathElements, scanner.getElementBound(), SvgArtCheck::maxPathElements))
+                refuse ("path data");
+            else if (spendWork (pathDataWork * (juce::int64) data.getNumBytesAsUTF8()) && spend (pathElements, scanner.getElementBound(), SvgArtCheck::maxPathElements, "path elements"))
                 path = juce::Drawable::parseSVGPath (data);
 
             style (state, xml, "fill-rule");
@@ -1583,7 +1651,7 @@ private:
             const auto x = length (xml, "x", state.viewBoxW), y = length (xml, "y", state.viewBoxH);
             const auto w = length (xml, "width", state.viewBoxW), h = length (xml, "height", state.viewBoxH);
 
-            if (spend (pathElements, 10, SvgArtCheck::maxPathElements))
+            if (spend (pathElements, 10, SvgArtCheck::maxPathElements, "path elements"))
             {
                 if (hasRX || hasRY)
                 {
@@ -1613,7 +1681,7 @@ private:
             const auto rx = length (xml, isCircle ? "r" : "rx", state.viewBoxW);
             const auto ry = isCircle ? rx : length (xml, "ry", state.viewBoxH);
 
-            if (spend (pathElements, 6, SvgArtCheck::maxPathElements))
+            if (spend (pathElements, 6, SvgArtCheck::maxPathElements, "path elements"))
                 path.addEllipse (cx - rx, cy - ry, rx * 2.0f, ry * 2.0f);
 
             return true;
@@ -1624,7 +1692,7 @@ private:
             const auto x1 = length (xml, "x1", state.viewBoxW), y1 = length (xml, "y1", state.viewBoxH);
             const auto x2 = length (xml, "x2", state.viewBoxW), y2 = length (xml, "y2", state.viewBoxH);
 
-            if (spend (pathElements, 2, SvgArtCheck::maxPathElements))
+            if (spend (pathElements, 2, SvgArtCheck::maxPathElements, "path elements"))
             {
                 path.startNewSubPath (x1, y1);
                 path.lineTo (x2, y2);
@@ -1659,7 +1727,7 @@ private:
 
         if (! points.containsOnly (pointCharacters))
         {
-            refuse();
+            refuse ("path data");
             return;
         }
 
@@ -1674,7 +1742,7 @@ private:
 
             while (nextCoords (state, p, point, true))
             {
-                if (! spend (pathElements, 1, SvgArtCheck::maxPathElements))
+                if (! spend (pathElements, 1, SvgArtCheck::maxPathElements, "path elements"))
                     return;
 
                 last = point;
@@ -1698,10 +1766,9 @@ private:
         return search (id, [&] (const Node& target) { return ! refused && pathOf (state, target, path); });
     }
 
-    // parseText and parseImage on a <use> and on what its link names, in search of a text or an
-    // image: through the elements named "use" (ignoring case) it links on, in their coordinate
-    // systems.
-    void walkUseOfOther (const State& state, const Node& xml, bool withTransform)
+    // parseImage on a <use> and on what its link names, in search of an image (art holds none):
+    // through the elements named "use" (ignoring case) it links on, in their coordinate systems.
+    void walkUseOfImage (const State& state, const Node& xml, bool withTransform)
     {
         if (refused)
             return;
@@ -1710,15 +1777,14 @@ private:
         {
             State inner (state);
             addTransform (inner, xml);
-            walkUseOfOther (inner, xml, false);
+            walkUseOfImage (inner, xml, false);
             return;
         }
 
         if (! xml->hasTagName ("use"))
             return;
 
-        number (attribute (xml, "x"));
-        number (attribute (xml, "y"));
+        translation (xml);
         const auto id = linkedId (*xml.xml);
 
         if (id.isEmpty() || ! isBoundedId (id))
@@ -1727,9 +1793,188 @@ private:
         const Link link (*this);
         search (id, [&] (const Node& target)
                 {
-                    walkUseOfOther (state, target, true);
+                    walkUseOfImage (state, target, true);
                     return false;
                 });
+    }
+
+    // useText, useImage: the link's x and y, numbers within their bounds.
+    void translation (const Node& xml)
+    {
+        for (auto* name : { "x", "y" })
+            if (! isBounded (safeFloat (number (attribute (xml, name)))))
+                refuse ("magnitude");
+    }
+
+    //==============================================================================
+    // parseText: a text or a tspan, each text in it drawn and each tspan in it walked again; or,
+    // for a <use>, the first element its link names that gives one (through further links).
+    // True when it gives a drawable.
+    bool walkText (const State& state, const Node& xml, bool withTransform)
+    {
+        const Level level (*this);
+
+        if (refused)
+            return false;
+
+        if (withTransform && xml->hasAttribute ("transform"))
+        {
+            State inner (state);
+            addTransform (inner, xml);
+            return walkText (inner, xml, false);
+        }
+
+        if (xml->hasTagName ("use"))
+        {
+            translation (xml);
+            const auto id = linkedId (*xml.xml);
+
+            if (id.isEmpty() || ! isBoundedId (id))
+                return false;
+
+            const Link link (*this);
+            return search (id, [&] (const Node& target) { return walkText (state, target, true); });
+        }
+
+        if (! xml->hasTagName ("text") && ! xml->hasTagNameIgnoringNamespace ("tspan"))
+            return false;
+
+        if (! spend (texts, 1, SvgArtCheck::maxTexts, "texts") || ! spend (drawables, 1, SvgArtCheck::maxDrawables, "drawables"))
+            return false;
+
+        // The position: the first of each list of coordinates (the element's, or the nearest
+        // one's above it).
+        for (auto [name, isX] : { std::pair { "x", true }, { "y", false }, { "dx", true }, { "dy", false } })
+            if (! isBounded (inheritedCoordinate (state, xml, name, isX)))
+                refuse ("magnitude");
+
+        const auto typeface = font (state, xml);
+        style (state, xml, "text-anchor");
+
+        for (auto* name : { "id", "display" })
+            spendWork (scan (*xml.xml, name).work);
+
+        for (auto* e : xml->getChildIterator())
+        {
+            if (refused || ! spendWork (childVisitWork))
+                break;
+
+            if (e->isTextElement())
+                textRun (state, xml, typeface, e->getText().trim());
+            else if (e->hasTagNameIgnoringNamespace ("tspan"))
+                walkText (state, xml.child (e), true);
+        }
+
+        return ! refused;
+    }
+
+    // getInheritedAttribute, getCoordList: the attribute of the element or of the nearest one
+    // above it that has it (each on the way scanned for it), read as a list of coordinates;
+    // the first one (0 for none).
+    float inheritedCoordinate (const State& state, const Node& xml, juce::StringRef name, bool isX)
+    {
+        for (auto* n = &xml; n != nullptr && ! refused; n = n->parent)
+        {
+            const auto found = scan (*n->xml, name);
+
+            if (! spendWork (found.work) || ! found.found)
+                continue;
+
+            spendWork (found.work + found.value.length());
+            float first = 0.0f, value = 0.0f;
+            int numbers = 0;
+
+            for (auto p = found.value.getCharPointer(); ! refused && nextCoord (state, p, value, true, isX); ++numbers)
+            {
+                if (numbers == 0)
+                    first = value;
+
+                spendWork (numberWork);
+            }
+
+            return first;
+        }
+
+        return 0.0f;
+    }
+
+    // getFont: the family, style, weight and size, then the typeface from the font cache
+    // (made anew when the cache holds none of that family and style: the font file opened and
+    // read when the system has the family, else a typeface without glyphs, whose text is
+    // measured and drawn in the fallback font, looked up again for every character). Returns
+    // the typeface's record, and whether its characters go to the fallback font.
+    std::pair<LoadedGlyphs*, bool> font (const State& state, const Node& xml)
+    {
+        const auto family = style (state, xml, "font-family").unquoted();
+
+        if (family.length() > SvgArtCheck::maxFontNameLength)
+        {
+            refuse ("value form");
+            return {};
+        }
+
+        const auto italic = style (state, xml, "font-style").containsIgnoreCase ("italic");
+        const auto bold = style (state, xml, "font-weight").containsIgnoreCase ("bold");
+        coord (style (state, xml, "font-size", "15"), 1.0f);
+
+        if (installedFamilies.isEmpty())
+            installedFamilies = juce::Font::findAllTypefaceNames();
+
+        // The framework's names of its default fonts stand for fonts the system has.
+        const auto installed = family.isEmpty() || family.startsWithChar ('<') || installedFamilies.contains (family);
+        auto* typeface = useTypeface (family + (italic ? "/italic" : "") + (bold ? "/bold" : ""), installed ? typefaceWork : missingTypefaceWork);
+
+        if (installed)
+            return { typeface, false };
+
+        return { useTypeface ({}, 0), true };
+    }
+
+    // The typeface of the key from the font cache: made anew, at the cost given, when the cache
+    // no longer holds it.
+    LoadedGlyphs* useTypeface (const juce::String& key, juce::int64 cost)
+    {
+        auto found = std::find_if (typefaces.begin(), typefaces.end(), [&] (const auto& t) { return t.first == key; });
+
+        if (found == typefaces.end())
+        {
+            spendWork (cost);
+            typefaces.emplace_back (key, LoadedGlyphs());
+
+            if (typefaces.size() > cachedTypefaces)
+                typefaces.erase (typefaces.begin());
+        }
+        else
+        {
+            std::rotate (found, found + 1, typefaces.end());
+        }
+
+        return &typefaces.back().second;
+    }
+
+    juce::StringArray installedFamilies;
+
+    // A text drawn (DrawableText): its colour and opacity, and its width measured, each of its
+    // characters looked up in the typeface (past ASCII, among all the glyphs it has loaded; for
+    // a family the system lacks, after the fallback font is looked up), each new one loaded
+    // from the font.
+    void textRun (const State& state, const Node& xml, std::pair<LoadedGlyphs*, bool> typeface, const juce::String& text)
+    {
+        if (! spend (drawables, 1, SvgArtCheck::maxDrawables, "drawables") || ! spend (textCharacters, text.length(), SvgArtCheck::maxTextCharacters, "text characters"))
+            return;
+
+        colour (state, xml, "fill");
+        number (style (state, xml, "fill-opacity", "1"));
+
+        for (auto p = text.getCharPointer(); ! p.isEmpty() && ! refused;)
+        {
+            const auto c = p.getAndAdvance();
+            auto* loaded = typeface.second ? useTypeface ({}, 0) : typeface.first;
+            spendWork ((c < 128 ? characterWork : glyphSearchWork) + (typeface.second ? fallbackWork : 0));
+
+            if (loaded != nullptr && loaded->insert (c).second)
+                spendWork (glyphLoadWork);
+        }
     }
 
     //==============================================================================
@@ -1748,14 +1993,14 @@ private:
             return;
         }
 
-        if (! spend (drawables, 1, SvgArtCheck::maxDrawables))
+        if (! spend (drawables, 1, SvgArtCheck::maxDrawables, "drawables"))
             return;
 
         path.applyTransform (state.transform);
 
         if (! hasBoundedPoints (path))
         {
-            refuse();
+            refuse ("magnitude");
             return;
         }
 
@@ -1776,7 +2021,7 @@ private:
 
             if (! isBounded (thickness))
             {
-                refuse();
+                refuse ("magnitude");
                 return;
             }
 
@@ -1790,7 +2035,7 @@ private:
         {
             const auto dashes = dashLengths (state, dashList);
 
-            if (! dashes.isEmpty() && spend (paintValues, dashes.size(), SvgArtCheck::maxPaintValues) && thickness > 0.0f)
+            if (! dashes.isEmpty() && spend (paintValues, dashes.size(), SvgArtCheck::maxPaintValues, "paint values") && thickness > 0.0f)
                 strokeDashes (path, dashes, roundJoints);
         }
     }
@@ -1838,7 +2083,7 @@ private:
 
         addStops (state, xml, stops);
 
-        if (refused || ! spend (paintValues, stops + 2, SvgArtCheck::maxPaintValues))
+        if (refused || ! spend (paintValues, stops + 2, SvgArtCheck::maxPaintValues, "paint values"))
             return;
 
         const bool radial = xml->hasTagNameIgnoringNamespace ("radialGradient");
@@ -1896,7 +2141,7 @@ private:
         }
 
         if (! isBounded (transform) || ! isBounded (point1) || ! isBounded (point2))
-            refuse();
+            refuse ("magnitude");
     }
 
     // addGradientStopsIn: each stop's colour and opacity, sorted in among the others.
@@ -1953,7 +2198,7 @@ private:
 
             if (! std::isfinite (dash))
             {
-                refuse();
+                refuse ("magnitude");
                 return {};
             }
 
@@ -1983,7 +2228,7 @@ private:
     // A segment of the shape's stroke, counted in all and for the shape.
     bool spendStrokeSegments (juce::int64 amount)
     {
-        return spend (shapeStrokeSegments, amount, SvgArtCheck::maxShapeStrokeSegments) && spend (strokeSegments, amount, SvgArtCheck::maxStrokeSegments);
+        return spend (shapeStrokeSegments, amount, SvgArtCheck::maxShapeStrokeSegments, "stroke segments") && spend (strokeSegments, amount, SvgArtCheck::maxStrokeSegments, "stroke segments");
     }
 
     // What the stroker makes of one segment of the outline: the segment, and at a round joint
@@ -2082,7 +2327,8 @@ private:
 };
 } // namespace
 
-bool SvgArtCheck::allows (const juce::XmlElement& svg)
+juce::String SvgArtCheck::refusal (const juce::XmlElement& svg, juce::int64 documentBytes)
 {
-    return ArtWalk (svg).allows();
+    const auto* why = ArtWalk (svg, documentBytes).refusal();
+    return why != nullptr ? juce::String (why) : juce::String();
 }

@@ -33,25 +33,29 @@
     - path data that follows the SVG path grammar (on other data the framework's path reader
       skips characters blindly, and can step past the end of the text).
 
-    Art with text or images anywhere is refused: the program draws no text from art, and the
-    framework's image readers take embedded images on trust. Elements and attributes the parser
-    does not read pass; they cost only the searches that walk past them, which are counted.
+    Text passes within bounds of its own: the texts the parser makes and their characters, each
+    measured while it parses (each glyph of a typeface loaded from its font the first time, each
+    typeface made anew when the font cache no longer holds it), the font's name within
+    maxFontNameLength; what drawing the glyphs costs is ArtDrawCheck's to bound. Art with images
+    anywhere is refused: the framework's image readers take embedded images on trust. Elements
+    and attributes the parser does not read pass; they cost only the searches that walk past
+    them, which are counted.
 */
 class SvgArtCheck
 {
 public:
-    // The bounds, each well above what art needs: the factory art (38 files) needs at most
-    // 5,475 bytes, 41,602 units of work, 3,067 path elements, 1,240 stroke segments (135 for one
-    // shape), 31 drawables and 5 paint values. A drawing program's export with style attributes
-    // that fills the largest file (894 outlines, every tenth filled with a gradient) needs 9.8
-    // million units of work, 5,364 path elements, 37,548 stroke segments, 896 drawables and 360
-    // paint values and parses in 44 ms; one with a style sheet of a hundred classes passes up
-    // to 645 outlines (73 kB), where its style lookups reach the work bound. At any one bound
-    // the parse and the check take at most about 75 ms and 17 MB together in the release build,
-    // and 2.8 s in the fuzz targets' sanitizer build (bench/ArtBench.cpp measures each).
+    // The bounds, each above what real art needs (5,550 files of 16 packages of icon themes and
+    // clip art, bench/art-corpus.sh): up to 311 units of work a byte for the large illustrations
+    // (99 % of all files need at most 108 a byte), 258,490 path elements, 76,084 stroke segments
+    // (14,773 for one shape), 7,920 paint values, 502 texts of 1,070 characters; one animation
+    // strip of 1.3 MB has more than 10,000 drawables. The factory art needs at most 41,602
+    // units. At the bounds (bench/ArtBench.cpp) a document loads in at most 0.85 s at 1.7 MB
+    // (an export of 5,952 outlines with style attributes), at most 0.18 s below 256 kB, and
+    // adds at most 20 MB, in the release build; the real illustrations of 1 to 2 MB load in
+    // 0.03 to 0.76 s.
 
     // The largest art file read, in bytes.
-    static constexpr juce::int64 maxFileSize = 256 * 1024;
+    static constexpr juce::int64 maxFileSize = 2 * 1024 * 1024;
 
     // Coordinates, widths and transform coefficients beyond this are refused, as was before a
     // whole drawable reaching beyond it (art is scaled to its control, and the renderer's clip
@@ -64,9 +68,11 @@ public:
     static constexpr int maxUseChainLength = 64;
 
     // Work, in units of about 2 ns of the parse and the check together (measured: 70 ns in
-    // the sanitizer build, whose fuzz runs take an input of seconds for a failure).
-    static constexpr juce::int64 maxWork = 32'000'000;
-    static constexpr juce::int64 maxPathElements = 250'000;
+    // the sanitizer build, whose fuzz runs take an input of seconds for a failure): a document
+    // may cost what its size suggests, maxWork and maxWorkPerByte for each of its bytes (37
+    // million units for a 64 kB input of the fuzz target, 0.69 billion for the largest file).
+    static constexpr juce::int64 maxWork = 16'000'000, maxWorkPerByte = 320;
+    static constexpr juce::int64 maxPathElements = 500'000;
     static constexpr juce::int64 maxStrokeSegments = 250'000;
     static constexpr juce::int64 maxDrawables = 10'000;
     static constexpr juce::int64 maxPaintValues = 50'000;
@@ -96,7 +102,19 @@ public:
     //   data, of a transform or of a colour): at most maxNumberLength characters.
     static constexpr int maxNumberLength = 64;
 
-    // True when the document (whose root is an <svg> element) may go to the framework's SVG
-    // parser.
-    static bool allows (const juce::XmlElement& svg);
+    // The texts (text and tspan elements) the parser makes, each time it makes them, and their
+    // characters (each paid for as work too: a typeface made 230 us, a glyph loaded 140 us, a
+    // character past ASCII looked up among up to 65,535 loaded glyphs 50 us, measured with
+    // DejaVu Sans); the longest font name.
+    static constexpr juce::int64 maxTexts = 2048;
+    static constexpr juce::int64 maxTextCharacters = 16384;
+    static constexpr int maxFontNameLength = 256;
+
+    // Empty when the document (whose root is an <svg> element) may go to the framework's SVG
+    // parser; else the first bound it passes ("work", "path elements", "stroke segments",
+    // "drawables", "paint values", "texts", "text characters", "magnitude", "nesting",
+    // "value form", "path data", "style sheet", "image").
+    static juce::String refusal (const juce::XmlElement& svg, juce::int64 documentBytes);
+
+    static bool allows (const juce::XmlElement& svg, juce::int64 documentBytes) { return refusal (svg, documentBytes).isEmpty(); }
 };

@@ -31,14 +31,14 @@ bool pathComesFirst (const juce::File& a, const juce::File& b)
     }
 }
 
-// The folders below the family folder that are art sets: each real folder once, by its identity
-// on the drive, where the walk first finds it, so links back into the tree, to a folder already
-// found or between folders outside it name no further art set and are never walked again
-// (a folder found beside a link to it keeps its own name).
-// Hidden folders are not art sets. The walk stops after maxFoldersWalked folders: only the
-// first ThemeArt::maxArtSets in path order are kept, so a link to the root of a drive or a
-// chain of thousands of nested folders costs no more than that.
-std::vector<juce::File> findArtFolders (const juce::File& familyFolder)
+} // namespace
+
+// Each real folder once, by its identity on the drive, where the walk first finds it, so links
+// back into the tree, to a folder already found or between folders outside it name no further
+// art set and are never walked again (a folder found beside a link to it keeps its own name).
+// The walk stops after maxFoldersWalked folders, however many children one folder has, so a
+// link to the root of a drive or a chain of thousands of nested folders costs no more than that.
+std::vector<juce::File> ThemeArt::findArtFolders (const juce::File& familyFolder)
 {
     using Identity = std::pair<dev_t, ino_t>;
     std::set<Identity> found;
@@ -73,19 +73,8 @@ std::vector<juce::File> findArtFolders (const juce::File& familyFolder)
     }
 
     std::sort (folders.begin(), folders.end(), pathComesFirst);
-
-    if (folders.size() > (size_t) ThemeArt::maxArtSets)
-        folders.resize ((size_t) ThemeArt::maxArtSets);
-
     return folders;
 }
-
-// The slots whose art a control turns as it draws it: a knob's movable part and pointer.
-bool isTurned (ArtFamily family, int slot)
-{
-    return family == ArtFamily::knobs && (slot == knobMovable || slot == knobPointer);
-}
-} // namespace
 
 static bool hasDrawableSize (juce::Rectangle<float> bounds)
 {
@@ -99,14 +88,16 @@ static bool hasDrawableSize (juce::Rectangle<float> bounds)
     return bounds.isEmpty() || (bounds.getWidth() >= smallest && bounds.getHeight() >= smallest);
 }
 
-std::unique_ptr<juce::Drawable> parseSvgText (const juce::String& text)
+std::unique_ptr<juce::Drawable> parseSvgText (const juce::String& text, const ArtDrawCheck::Drawing& drawing)
 {
-    if ((juce::int64) text.getNumBytesAsUTF8() > SvgArtCheck::maxFileSize)
+    const auto bytes = (juce::int64) text.getNumBytesAsUTF8();
+
+    if (bytes > SvgArtCheck::maxFileSize)
         return {};
 
     const auto xml = SafeXml::parse (text);
 
-    if (xml == nullptr || ! xml->hasTagNameIgnoringNamespace ("svg") || ! SvgArtCheck::allows (*xml))
+    if (xml == nullptr || ! xml->hasTagNameIgnoringNamespace ("svg") || ! SvgArtCheck::allows (*xml, bytes))
         return {};
 
     auto drawable = juce::Drawable::createFromSVG (*xml);
@@ -118,17 +109,17 @@ std::unique_ptr<juce::Drawable> parseSvgText (const juce::String& text)
 
     // Each shape is filled through an edge table as tall as the control, as wide in every row
     // as the row with the most edges: art whose shapes cross the same rows too often would take
-    // gigabytes drawn over the whole editor.
-    if (drawable != nullptr && ! ArtDrawCheck::allows (*drawable))
+    // gigabytes drawn over the whole editor, and art drawn in many controls costs in each.
+    if (drawable != nullptr && ! ArtDrawCheck::allows (*drawable, drawing))
         return {};
 
     return drawable;
 }
 
-std::unique_ptr<juce::Drawable> parseSvgFile (const juce::File& file)
+std::unique_ptr<juce::Drawable> parseSvgFile (const juce::File& file, const ArtDrawCheck::Drawing& drawing)
 {
     const auto text = OutsideFile::readText (file, SvgArtCheck::maxFileSize);
-    return text.has_value() ? parseSvgText (*text) : nullptr;
+    return text.has_value() ? parseSvgText (*text, drawing) : nullptr;
 }
 
 juce::File findChildIgnoringCase (const juce::File& folder, const juce::String& name)
@@ -145,9 +136,9 @@ juce::File findChildIgnoringCase (const juce::File& folder, const juce::String& 
     return exact;
 }
 
-void appendSvgDrawable (const juce::File& folder, std::unique_ptr<juce::Drawable>& slot, const juce::String& fileName)
+void appendSvgDrawable (const juce::File& folder, std::unique_ptr<juce::Drawable>& slot, const juce::String& fileName, const ArtDrawCheck::Drawing& drawing)
 {
-    slot = parseSvgFile (findChildIgnoringCase (folder, fileName));
+    slot = parseSvgFile (findChildIgnoringCase (folder, fileName), drawing);
 }
 
 const juce::Array<ArtFamily>& ThemeArt::getFamilies()
@@ -209,6 +200,41 @@ const juce::StringArray& ThemeArt::getFileNames (ArtFamily family)
     return single;
 }
 
+ArtDrawCheck::Drawing ThemeArt::getDrawing (ArtFamily family, int slot)
+{
+    using Fit = ArtDrawCheck::Fit;
+
+    // The largest control of each family when the editor is as tall as a 4K screen (2400 x
+    // 2160), and the most of them shown at once (measured over every panel and waveform view).
+    // A knob draws its art into its slider (four fifths of the knob), the label back over the
+    // knob's label.
+    switch (family)
+    {
+        case ArtFamily::knobs:
+            if (slot == knobMovable || slot == knobPointer)
+                return { 130, 130, Fit::turned, 77 };
+
+            if (slot == knobLabelBack)
+                return { 162, 38, Fit::stretched, 77 };
+
+            return { 130, 130, Fit::centred, 77 };
+        case ArtFamily::buttons:
+            return { 292, 54, Fit::stretched, 86 };
+        case ArtFamily::combos:
+            return { 362, 54, Fit::stretched, 12 };
+        case ArtFamily::background:
+            return ArtDrawCheck::background;
+        case ArtFamily::modLabels:
+            return { 230, 39, Fit::stretched, 26 };
+        case ArtFamily::digitalKnob:
+            return { 144, 39, Fit::stretched, 168 };
+        case ArtFamily::logo:
+            return { 624, 154, Fit::stretched, 1 };
+    }
+
+    return ArtDrawCheck::background;
+}
+
 ThemeArt::ThemeArt (ArtFamily familyToLoad)
     : family (familyToLoad) {}
 
@@ -224,7 +250,11 @@ void ThemeArt::load (const juce::File& svgFolder)
     if (! familyFolder.isDirectory())
         return;
 
-    const auto folders = findArtFolders (familyFolder);
+    // Only the first maxArtSets in path order are kept.
+    auto folders = findArtFolders (familyFolder);
+
+    if (folders.size() > (size_t) maxArtSets)
+        folders.resize ((size_t) maxArtSets);
 
     const auto& fileNames = getFileNames (family);
 
@@ -238,13 +268,7 @@ void ThemeArt::load (const juce::File& svgFolder)
         Record record ((size_t) fileNames.size());
 
         for (int slot = 0; slot < fileNames.size(); ++slot)
-        {
-            auto& art = record[(size_t) slot];
-            appendSvgDrawable (folder, art, fileNames[slot]);
-
-            if (art != nullptr && isTurned (family, slot) && ! ArtDrawCheck::allowsTurning (*art))
-                art.reset();
-        }
+            appendSvgDrawable (folder, record[(size_t) slot], fileNames[slot], getDrawing (family, slot));
 
         table.push_back (std::move (record));
     }

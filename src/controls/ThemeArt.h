@@ -2,6 +2,7 @@
 
 #include <JuceHeader.h>
 
+#include "controls/ArtDrawCheck.h"
 #include "controls/common/MenuIds.h"
 
 #include <atomic>
@@ -18,8 +19,8 @@
     go through the safe XML reader, then through SvgArtCheck, which lets a document reach the
     framework's SVG parser only when what the parser will spend on it stays bounded, then
     through ArtDrawCheck, which keeps the drawable only when what drawing it costs stays bounded
-    (a knob's movable part and pointer also as the knob turns them), and a file that fails
-    leaves an empty slot.
+    in every control that draws it (a knob's movable part and pointer as the knob turns them),
+    and a file that fails leaves an empty slot.
     File and folder names match without regard to case, found by listing the folder; the
     folder search takes each real folder once, however many links lead to it, skips hidden
     folders and keeps at most maxArtSets art sets. A missing family gives an empty table, and
@@ -62,19 +63,20 @@ enum LabelArtSlot
 
 // Parses the file as SVG when it is readable, no larger than SvgArtCheck::maxFileSize, passes
 // the safe XML reader, has the root element "svg", passes SvgArtCheck and gives a drawable of a
-// size that can be scaled to a control whose drawing ArtDrawCheck allows; else nothing.
-std::unique_ptr<juce::Drawable> parseSvgFile (const juce::File& file);
+// size that can be scaled to a control whose drawing ArtDrawCheck allows where it is drawn
+// (by default over the whole editor); else nothing.
+std::unique_ptr<juce::Drawable> parseSvgFile (const juce::File& file, const ArtDrawCheck::Drawing& drawing = ArtDrawCheck::background);
 
 // The same for a document already in memory (its size counted in UTF-8 bytes).
-std::unique_ptr<juce::Drawable> parseSvgText (const juce::String& text);
+std::unique_ptr<juce::Drawable> parseSvgText (const juce::String& text, const ArtDrawCheck::Drawing& drawing = ArtDrawCheck::background);
 
 // The child of `folder` whose name equals `name` ignoring case (the exact name preferred);
 // a non-existent child of that exact name when none matches.
 juce::File findChildIgnoringCase (const juce::File& folder, const juce::String& name);
 
 // Reads folder/fileName (matched ignoring case) into the slot, replacing what it held; the
-// slot becomes empty when the file is missing, unreadable or no usable SVG.
-void appendSvgDrawable (const juce::File& folder, std::unique_ptr<juce::Drawable>& slot, const juce::String& fileName);
+// slot becomes empty when the file is missing, unreadable or no usable SVG where it is drawn.
+void appendSvgDrawable (const juce::File& folder, std::unique_ptr<juce::Drawable>& slot, const juce::String& fileName, const ArtDrawCheck::Drawing& drawing = ArtDrawCheck::background);
 
 class ThemeArt
 {
@@ -97,6 +99,9 @@ public:
     // "BackCentered.svg", "Pointer.svg", "LabelBack.svg").
     static const juce::StringArray& getFileNames (ArtFamily family);
 
+    // Where the editor draws the art of a family's slot (see ArtDrawCheck::Drawing).
+    static ArtDrawCheck::Drawing getDrawing (ArtFamily family, int slot);
+
     explicit ThemeArt (ArtFamily family);
 
     // Replaces the tables with the art sets below svgFolder/<family folder>: every folder at any
@@ -104,6 +109,11 @@ public:
     // character in upper case (a prefix first). A name shared by two folders keeps the first
     // number.
     void load (const juce::File& svgFolder);
+
+    // The folders below the family folder that could be art sets, in path order: every folder
+    // at any depth but hidden ones, each real folder once however many links lead to it, at
+    // most maxFoldersWalked of them.
+    static std::vector<juce::File> findArtFolders (const juce::File& familyFolder);
 
     // Counts every load of any ThemeArt in the process: a load frees the drawables it held, so
     // whoever keys things by a drawable's address starts afresh when this moves.

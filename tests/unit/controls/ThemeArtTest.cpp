@@ -4,10 +4,23 @@
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
 
+#include "controls/ArtDrawCheck.h"
 #include "controls/SvgArtCheck.h"
 #include "controls/ThemeArt.h"
+#include "controls/button/ZQ_Button.h"
+#include "controls/combo/ZQ_ComboMain.h"
+#include "controls/digital/ZQ_SliderDigital.h"
+#include "controls/knob/ZQ_Slider.h"
+#include "controls/knob/ZQ_SliderMain.h"
+#include "controls/panels/ZQ_Background.h"
+#include "controls/panels/ZQ_Label.h"
+#include "controls/panels/ZQ_Logo.h"
+#include "processor/SafeXml.h"
 #include "unit/controls/ThemeFixtures.h"
+#include "unit/editor/EditorFixture.h"
 
+#include <map>
+#include <set>
 #include <unistd.h>
 
 using namespace themefixtures;
@@ -119,6 +132,27 @@ void expectDrawsAsTheFramework (const juce::Drawable& drawable, const juce::Stri
     ASSERT_NE (unchecked, nullptr) << what;
     EXPECT_EQ (drawable.getDrawableBounds(), unchecked->getDrawableBounds()) << what;
     EXPECT_EQ (firstDifference (render (drawable), render (*unchecked)), "") << what;
+}
+
+// Why the loader leaves the document out where it is drawn: the word of the parser's check,
+// else of the drawing check; empty when it is kept. Kept ones load and draw as the framework
+// draws them.
+void expectRefusal (const juce::String& text, const ArtDrawCheck::Drawing& drawing, const juce::String& expected, const juce::String& what)
+{
+    const auto xml = SafeXml::parse (text);
+    ASSERT_NE (xml, nullptr) << what;
+    auto why = SvgArtCheck::refusal (*xml, (juce::int64) text.getNumBytesAsUTF8());
+    const auto art = juce::Drawable::createFromSVG (*xml);
+
+    if (why.isEmpty())
+        why = art == nullptr ? "no drawable" : ArtDrawCheck::refusal (*art, drawing);
+
+    EXPECT_EQ (why, expected) << what;
+    const auto loaded = parseSvgText (text, drawing);
+    EXPECT_EQ (loaded != nullptr, expected.isEmpty()) << what;
+
+    if (loaded != nullptr)
+        expectDrawsAsTheFramework (*loaded, text, what);
 }
 
 // Writes a complete knob art set (five red squares) into svg/Knobs/<name>.
@@ -497,6 +531,9 @@ TEST (ThemeArt, ArtPassesOnlyWithinBoundsOfWhatTheParserSpends)
         // Coordinates: the parser strokes and flattens in the coordinates transforms and view
         // boxes give, before the drawable's size can be looked at.
         { "stroked curves", svgDocument ("<path d=\"" + curves + "\" fill=\"none\" stroke=\"red\" stroke-width=\"4\" stroke-linejoin=\"round\"/>"), true },
+        // A round joint is stroked as a point for every tenth of a radian it turns.
+        { "a stroke of 2,100 right angles with mitred joints", svgDocument ("<path d=\"M0 0 l" + repeated (".04 .04 -.04 .04 ", 1050) + "\" fill=\"none\" stroke=\"red\"/>"), true },
+        { "the same with round joints", svgDocument ("<path d=\"M0 0 l" + repeated (".04 .04 -.04 .04 ", 1050) + "\" fill=\"none\" stroke=\"red\" stroke-linejoin=\"round\"/>"), false },
         { "stroked curves at 1e30", svgDocument (repeated ("<path d=\"M0 0 C1e30 0 1e30 1e30 0 1e30 C-1e30 1e30 -1e30 0 0 0\" fill=\"none\" stroke=\"red\"/>", 20)), false },
         { "a line without area at 1e30", svgDocument ("<path d=\"M0 0 H1e30\"/>"), false },
         { "a stroke 1e30 wide", svgDocument ("<path d=\"M10 10 H90\" stroke=\"red\" stroke-width=\"1e30\"/>"), false },
@@ -512,7 +549,7 @@ TEST (ThemeArt, ArtPassesOnlyWithinBoundsOfWhatTheParserSpends)
         { "other shapes", svgDocument ("<ellipse cx=\"30\" cy=\"30\" rx=\"20\" ry=\"10\" fill=\"red\"/><line x1=\"10\" y1=\"90\" x2=\"90\" y2=\"60\" stroke=\"#00f\" stroke-width=\"2\"/>"
                                                   "<polyline points=\"10,50 30,70 50,50\" fill=\"none\" stroke=\"red\"/><polygon points=\"60 40 90 40 75 10\" fill=\"#0f0\"/>"), true },
         { "a switch and a link", svgDocument ("<switch><g>" + square + "</g></switch><a><circle cx=\"50\" cy=\"50\" r=\"10\" fill=\"#00f\"/></a>"), true },
-        { "text", svgDocument (square + "<text x=\"10\" y=\"50\" fill=\"#00f\">knob</text>"), false },
+        { "text, a tspan and a link to a text", svgDocument (square + "<text id=\"t\" x=\"10\" y=\"50\" fill=\"#00f\" font-size=\"20\">knob <tspan font-weight=\"bold\">set</tspan></text><use xlink:href=\"#t\" y=\"30\"/>"), true },
 
         // Values the parser reads whole: a colour function and each entry of a transform list
         // are split into tokens at a cost of their separators squared, an id is compared with
@@ -532,6 +569,8 @@ TEST (ThemeArt, ArtPassesOnlyWithinBoundsOfWhatTheParserSpends)
                                                               "<g transform=\"matrix(1,0,0,1,5,5) translate(5)\"><rect width=\"20\" height=\"20\" fill=\"url(#g)\" transform=\"scale(0.5, 0.5),rotate(45)\"/></g>"
                                                               "<rect x=\"40\" y=\"40\" width=\"20\" height=\"20\" fill=\"red\" transform=\" skewX(10)\tskewY(-5) translate(1e1,-2.5E-1) \"/>"
                                                               + repeated (square.replace ("/>", " transform=\"" + repeated ("rotate(1) ", SvgArtCheck::maxTransformFunctions) + "\"/>"), 2)), true },
+        { "the longest transform list on a group, reached by 40 links", svgDocument ("<g id=\"t\" transform=\"" + repeated ("matrix(1.000000,0.000000,0.000000,1.000000,0.000000,0.000000) ", SvgArtCheck::maxTransformFunctions) + "\"/>" + repeated ("<use xlink:href=\"#t\"/>", 40) + square), true },
+        { "the same reached by 400 links (each entry copies the rest of the list)", svgDocument ("<g id=\"t\" transform=\"" + repeated ("matrix(1.000000,0.000000,0.000000,1.000000,0.000000,0.000000) ", SvgArtCheck::maxTransformFunctions) + "\"/>" + repeated ("<use xlink:href=\"#t\"/>", 400) + square), false },
         { "a transform of thousands of separators", svgDocument ("<g transform=\"scale(" + repeated (" ", 4000) + repeated ("1 ", 2000) + ")\">" + square + "</g>"), false },
         { "a group with such a transform that uses reach", svgDocument ("<g id=\"t\" transform=\"scale(" + repeated (" ", 4000) + repeated ("1 ", 2000) + ")\"/>" + repeated ("<use xlink:href=\"#t\"/>", 10) + square), false },
         { "a transform list one entry longer than its bound", svgDocument (square.replace ("/>", " transform=\"" + repeated ("rotate(1) ", SvgArtCheck::maxTransformFunctions + 1) + "\"/>")), false },
@@ -561,8 +600,8 @@ TEST (ThemeArt, ArtPassesOnlyWithinBoundsOfWhatTheParserSpends)
         { "a clip path of thousands of texts clipping hundreds of groups", svgDocument ("<clipPath id=\"c\">" + repeated ("<![CDATA[x]]>", 4000) + "</clipPath><g clip-path=\"url(#c)\">" + repeated ("<g><g/></g>", 200) + "</g>"), false },
         { "a clip path of thousands of unknown elements clipping hundreds of groups", svgDocument ("<clipPath id=\"c\">" + repeated ("<q/>", 4000) + "</clipPath><g clip-path=\"url(#c)\">" + repeated ("<g/>", 150) + "</g>"), false },
         { "a clip path's style sheet of thousands of empty sections clipping hundreds of groups", svgDocument ("<clipPath id=\"c\"><style>" + repeated ("<![CDATA[]]>", 8000) + "</style></clipPath><g clip-path=\"url(#c)\">" + repeated ("<g><g/></g>", 200) + "</g>"), false },
-        { "shapes below groups of hundreds of attributes named nearly as styles", svgDocument (nested ("<g" + attributesNamed ("stroke-linejoi", 256) + ">", repeated ("<circle r=\"1\" stroke=\"red\"/>", 40), "</g>", 30)), false },
-        { "a clip path of links of hundreds of attributes clipping a hundred groups", svgDocument ("<clipPath id=\"c\">" + repeated ("<use" + attributesNamed ("xlink:hrefx", 200) + "/>", 40) + "</clipPath><g clip-path=\"url(#c)\">" + repeated ("<g/>", 100) + "</g>"), false },
+        { "shapes below groups of hundreds of attributes named nearly as styles", svgDocument (nested ("<g" + attributesNamed ("stroke-linejoi", 256) + ">", repeated ("<circle r=\"1\" stroke=\"red\"/>", 160), "</g>", 30)), false },
+        { "a clip path of links of hundreds of attributes clipping hundreds of groups", svgDocument ("<clipPath id=\"c\">" + repeated ("<use" + attributesNamed ("xlink:hrefx", 200) + "/>", 40) + "</clipPath><g clip-path=\"url(#c)\">" + repeated ("<g/>", 400) + "</g>"), false },
         { "shapes of a class of thousands of tiny blocks", svgDocument ("<style>" + repeated (".a,{}", 10000) + "</style>" + repeated ("<circle r=\"1\" class=\"a\"/>", 6)), false },
     };
 
@@ -577,10 +616,11 @@ TEST (ThemeArt, ArtPassesOnlyWithinBoundsOfWhatTheParserSpends)
 }
 
 // What drawing art costs the renderer is bounded as well, for the largest drawing the program
-// makes of it (over the editor at the height of a 4K screen): the edges of each shape's table
-// in a row and in all, and the pixels filled, weighted by their paint. The refused rows took
-// seconds to minutes and up to gigabytes drawn into the editor (each returns here at once);
-// the rows beside them, of the same features within their bounds, are drawn.
+// makes of it (here over the editor at the height of a 4K screen): the memory of the edge
+// tables alive at once, and the work of the rows, edges and pixels filled, each pixel weighted
+// by its paint. The refused rows took seconds to minutes and up to gigabytes drawn into the
+// editor (each returns here at once); the rows beside them, of the same features within their
+// bounds, are drawn.
 TEST (ThemeArt, ArtPassesOnlyWithinBoundsOfWhatDrawingItCosts)
 {
     // A zigzag of lines down and up the whole height, each an edge in every row it is drawn in.
@@ -591,68 +631,177 @@ TEST (ThemeArt, ArtPassesOnlyWithinBoundsOfWhatDrawingItCosts)
     const juce::String radial ("<defs><radialGradient id=\"r\" cx=\".5\" cy=\".5\" r=\".5\"><stop offset=\"0\" stop-color=\"#f00\"/><stop offset=\"1\" stop-color=\"#00f\"/></radialGradient></defs>");
     const juce::String linear ("<defs><linearGradient id=\"l\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\"><stop offset=\"0\" stop-color=\"#f00\"/><stop offset=\"1\" stop-color=\"#00f\"/></linearGradient></defs>");
 
-    // What, the document, whether it is drawn.
-    const std::tuple<const char*, juce::String, bool> cases[] = {
-        // Edges in one row of a shape's edge table: every row of the editor's height holds as
-        // many as the fullest.
-        { "a shape crossing every row 512 times", svgDocument ("<path d=\"" + zigzag (512, "10") + "\" fill=\"red\"/>"), true },
-        { "a shape crossing every row 513 times", svgDocument ("<path d=\"" + zigzag (513, "10") + "\" fill=\"red\"/>"), false },
-        { "four lines running flat across the width along the same rows (256 edges in a row each)", svgDocument ("<path d=\"M0 50" + repeated ("l100 .1-100-.1", 2) + "\" fill=\"red\"/>"), false },
-        { "a shape crossing every row 256 times through a clip path crossing it 258 times", svgDocument ("<clipPath id=\"c\"><path d=\"" + zigzag (258, "50") + "\"/></clipPath><path d=\"" + zigzag (256, "10") + "\" fill=\"red\" clip-path=\"url(#c)\"/>"), false },
+    // A shape of many tiny curves (a large path, so its table starts with room for 1,856 edges
+    // in a row) crossing every row `lines` times.
+    const auto largePath = [&] (int lines) { return svgDocument ("<path d=\"" + zigzag (lines, "10") + repeated ("c0 0 0 0 0 0", 30000) + "\" fill=\"red\"/>"); };
+
+    // What, the document, why it is refused (empty: drawn).
+    const std::tuple<const char*, juce::String, const char*> cases[] = {
+        // The memory of a shape's table: every row of the editor's height has room for as many
+        // edges as the fullest, grown by doubling from the table's first guess.
+        { "a shape crossing every row 3,040 times", svgDocument ("<path d=\"" + zigzag (3040, "10") + "\" fill=\"red\"/>"), "" },
+        { "a shape crossing every row 3,050 times", svgDocument ("<path d=\"" + zigzag (3050, "10") + "\" fill=\"red\"/>"), "table memory" },
+        { "four lines running flat across the width along the same rows (256 edges in a row each)", svgDocument ("<path d=\"M0 50" + repeated ("l100 .1-100-.1", 2) + "\" fill=\"red\"/>"), "" },
+        { "forty of them", svgDocument ("<path d=\"M0 50" + repeated ("l100 .1-100-.1", 20) + "\" fill=\"red\"/>"), "table memory" },
+        { "a large shape crossing every row 1,856 times", largePath (1856), "" },
+        { "a large shape crossing every row 1,900 times (its table grows from a first guess of 1,856)", largePath (1900), "table memory" },
+        { "a shape crossing every row 600 times through a clip path crossing it 600 times", svgDocument ("<clipPath id=\"c\"><path d=\"" + zigzag (600, "50") + "\"/></clipPath><path d=\"" + zigzag (600, "10") + "\" fill=\"red\" clip-path=\"url(#c)\"/>"), "" },
+        { "the same 1,500 times each", svgDocument ("<clipPath id=\"c\"><path d=\"" + zigzag (1500, "50") + "\"/></clipPath><path d=\"" + zigzag (1500, "10") + "\" fill=\"red\" clip-path=\"url(#c)\"/>"), "table memory" },
 
         // Clip paths: the renderer lays out a clip path's table over the whole drawing, however
-        // small the shape it clips, and one reaching far beyond the int range of the table's
-        // rows wraps round into them.
-        { "a clip path round a shape", svgDocument ("<clipPath id=\"c\"><circle cx=\"50\" cy=\"50\" r=\"40\"/></clipPath><rect width=\"100\" height=\"100\" fill=\"red\" clip-path=\"url(#c)\"/>"), true },
+        // small the shape it clips, and each shape filled through it is cut to it row by row;
+        // one reaching far beyond the int range of the table's rows wraps round into them.
+        { "a clip path round a shape", svgDocument ("<clipPath id=\"c\"><circle cx=\"50\" cy=\"50\" r=\"40\"/></clipPath><rect width=\"100\" height=\"100\" fill=\"red\" clip-path=\"url(#c)\"/>"), "" },
+        { "specks each clipped to a path crossing every row 1,000 times", svgDocument ("<clipPath id=\"c\"><path d=\"" + zigzag (1000, "50") + "\"/></clipPath><g clip-path=\"url(#c)\">" + repeated ("<circle cx=\"50\" cy=\"50\" r=\".01\" fill=\"red\"/>", 3) + "</g>"), "" },
+        { "thirty of them", svgDocument ("<clipPath id=\"c\"><path d=\"" + zigzag (1000, "50") + "\"/></clipPath><g clip-path=\"url(#c)\">" + repeated ("<circle cx=\"50\" cy=\"50\" r=\".01\" fill=\"red\"/>", 30) + "</g>"), "work" },
         { "a clip path reaching a million units round a speck",
           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\" viewBox=\"0 0 9 9\"><defs><clipPath id=\"c\"><circle r=\"1000000\"/></clipPath></defs>"
           "<rect width=\".002\" height=\".002\" clip-path=\"url(#c)\"/></svg>",
-          false },
+          "table memory" },
 
         // Pixels filled over and over, each costing what its paint does.
-        { "200 opaque layers over the whole view", svgDocument (layers (200, "fill=\"red\"")), true },
-        { "350 opaque layers over the whole view", svgDocument (layers (350, "fill=\"red\"")), false },
-        { "350 uses of an opaque layer over the whole view", svgDocument ("<rect id=\"a\" width=\"100\" height=\"100\" fill=\"red\"/>" + repeated ("<use xlink:href=\"#a\"/>", 350)), false },
-        { "80 half-transparent layers over the whole view", svgDocument (layers (80, "fill=\"red\" fill-opacity=\".5\"")), true },
-        { "120 half-transparent layers over the whole view", svgDocument (layers (120, "fill=\"red\" fill-opacity=\".5\"")), false },
-        { "16 layers of a radial gradient over the whole view", svgDocument (radial + layers (16, "fill=\"url(#r)\"")), true },
-        { "30 layers of a radial gradient over the whole view", svgDocument (radial + layers (30, "fill=\"url(#r)\"")), false },
-        { "30 layers of a linear gradient over the whole view", svgDocument (linear + layers (30, "fill=\"url(#l)\"")), false },
+        { "200 opaque layers over the whole view", svgDocument (layers (200, "fill=\"red\"")), "" },
+        { "350 opaque layers over the whole view", svgDocument (layers (350, "fill=\"red\"")), "work" },
+        { "350 uses of an opaque layer over the whole view", svgDocument ("<rect id=\"a\" width=\"100\" height=\"100\" fill=\"red\"/>" + repeated ("<use xlink:href=\"#a\"/>", 350)), "work" },
+        { "80 half-transparent layers over the whole view", svgDocument (layers (80, "fill=\"red\" fill-opacity=\".5\"")), "" },
+        { "120 half-transparent layers over the whole view", svgDocument (layers (120, "fill=\"red\" fill-opacity=\".5\"")), "work" },
+        { "16 layers of a radial gradient over the whole view", svgDocument (radial + layers (16, "fill=\"url(#r)\"")), "" },
+        { "30 layers of a radial gradient over the whole view", svgDocument (radial + layers (30, "fill=\"url(#r)\"")), "work" },
+        { "30 layers of a linear gradient over the whole view", svgDocument (linear + layers (30, "fill=\"url(#l)\"")), "work" },
     };
 
-    for (const auto& [what, text, drawn] : cases)
-    {
-        const auto drawable = loadArtFile (text);
-        EXPECT_EQ (drawable != nullptr, drawn) << what;
+    for (const auto& [what, text, why] : cases)
+        expectRefusal (text, ArtDrawCheck::background, why, what);
+}
 
-        if (drawable != nullptr)
-            expectDrawsAsTheFramework (*drawable, text, what);
+// Text draws as the framework draws it, within bounds of its own: the texts and their
+// characters the parser makes (each measured as it parses, each typeface made anew when the font
+// cache no longer holds it), the font's name, and the glyphs' tables (as tall as each glyph is
+// drawn, and kept in the glyph cache).
+TEST (ThemeArt, TextPassesWithinBoundsOfItsOwn)
+{
+    const auto text = [] (const juce::String& attributes, const juce::String& content) { return "<text x=\"10\" y=\"50\" " + attributes + ">" + content + "</text>"; };
+    const auto letters = [] (int count) { juce::String s; for (int i = 0; i < count; ++i) s += juce::String::charToString ((juce::juce_wchar) ('A' + i % 26)); return s; };
+
+    // Twelve typefaces of the fonts the system has (each family in four styles), so that the
+    // font cache of ten makes each anew.
+    juce::String typefaces;
+    const auto families = juce::Font::findAllTypefaceNames();
+
+    for (int i = 0; i < 12 && ! families.isEmpty(); ++i)
+        typefaces << text ("font-family=\"" + families[i % families.size()] + "\"" + (i / families.size() % 2 == 1 ? " font-weight=\"bold\"" : "") + (i / families.size() / 2 % 2 == 1 ? " font-style=\"italic\"" : ""), "Ab");
+
+    juce::String printable;
+
+    for (char c = '!'; c <= '~'; ++c)
+        if (c != '<' && c != '&')
+            printable += c;
+
+    // Upright glyphs as tall as the editor (a 1-unit view stretched over it).
+    const auto tallGlyphs = [&] (const juce::String& content) { return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 1 1\"><rect width=\"1\" height=\"1\" fill=\"none\"/>" + text ("font-size=\"1\"", content).replace ("x=\"10\" y=\"50\"", "x=\"0\" y=\"1\"") + "</svg>"; };
+
+    // What, the document, why it is refused (empty: drawn).
+    const std::tuple<const char*, juce::String, const char*> cases[] = {
+        { "a label in a font of the system, a nested span, a link to the text", svgDocument (text ("id=\"t\" font-family=\"" + families[0] + "\" font-size=\"14\" fill=\"#00f\"", "Knob <tspan font-weight=\"bold\" fill=\"red\">A</tspan>") + "<use xlink:href=\"#t\" y=\"30\"/>"), "" },
+        { "a note in a font the system lacks, turned", svgDocument (text ("font-family=\"No Such Font\" transform=\"rotate(30 50 50)\"", "Made with love, drawn in the fallback font")), "" },
+        { "texts of the most characters", svgDocument (repeated (text ({}, letters (64)), (int) SvgArtCheck::maxTextCharacters / 64)), "" },
+        { "one more character", svgDocument (repeated (text ({}, letters (64)), (int) SvgArtCheck::maxTextCharacters / 64) + text ({}, "A")), "text characters" },
+        { "the most texts", svgDocument (repeated (text ({}, {}), (int) SvgArtCheck::maxTexts)), "" },
+        { "one more text", svgDocument (repeated (text ({}, {}), (int) SvgArtCheck::maxTexts + 1)), "texts" },
+        { "a span through links, made again at each", svgDocument ("<text id=\"t\">" + letters (200) + "</text>" + repeated ("<use xlink:href=\"#t\"/>", 100)), "text characters" },
+        { "a font name of the longest", svgDocument (text ("font-family=\"" + repeated ("F", SvgArtCheck::maxFontNameLength) + "\"", "A")), "" },
+        { "a longer one", svgDocument (text ("font-family=\"" + repeated ("F", SvgArtCheck::maxFontNameLength + 1) + "\"", "A")), "value form" },
+        { "a text's position at a great coordinate", svgDocument (text ({}, "A").replace ("x=\"10\"", "x=\"9e5\"")), "" },
+        { "beyond it", svgDocument (text ({}, "A").replace ("x=\"10\"", "x=\"2e6\"")), "magnitude" },
+        { "letters in twelve typefaces over and over (each made anew)", svgDocument (repeated (typefaces, 40)), "work" },
+        { "the alphabet as tall as the editor", tallGlyphs (letters (26)), "" },
+        { "all printable ASCII characters as tall", tallGlyphs (printable), "glyph memory" },
+    };
+
+    for (const auto& [what, document, why] : cases)
+        expectRefusal (document, ArtDrawCheck::background, why, what);
+}
+
+// Art is drawn once in each control that shows it, in the control's area, at every repaint of
+// the editor: its cost is paid in each. Art drawn within bounds over the editor can cost too
+// much in the 77 knobs or the 168 matrix fields shown at once.
+TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
+{
+    const auto crossings = [] (int lines) { return svgDocument ("<path d=\"M10 0" + repeated ("l.01 100 .01-100", lines / 2) + "\" fill=\"red\"/>"); };
+    const auto clippedSquare = [] (int lines) { return svgDocument ("<clipPath id=\"c\"><path d=\"M50 0" + repeated ("l.01 100 .01-100", lines / 2) + "\"/></clipPath><path d=\"M10 10h80v80h-80z\" fill=\"red\" stroke=\"blue\" clip-path=\"url(#c)\"/>"); };
+
+    // What, the document, the family and slot, why it is refused (empty: drawn).
+    const std::tuple<const char*, juce::String, ArtFamily, int, const char*> cases[] = {
+        { "a shape crossing every row 600 times, over the editor", crossings (600), ArtFamily::background, 0, "" },
+        { "the same as a knob's back", crossings (600), ArtFamily::knobs, knobBack, "" },
+        { "a shape crossing every row 2,000 times, over the editor", crossings (2000), ArtFamily::background, 0, "" },
+        { "the same as a knob's back", crossings (2000), ArtFamily::knobs, knobBack, "work" },
+        { "the same as the back of a matrix field", crossings (2000), ArtFamily::digitalKnob, 0, "work" },
+        { "the same as a button", crossings (2000), ArtFamily::buttons, buttonOff, "" },
+        { "a shape crossing every row 3,000 times as a button", crossings (3000), ArtFamily::buttons, buttonOff, "work" },
+        { "the same as the logo", crossings (2000), ArtFamily::logo, 0, "" },
+
+        // A shape's fill and stroke are each cut to its clip path's table, row by row.
+        { "a square filled and stroked through a clip path crossing every row 600 times, as a knob's back", clippedSquare (600), ArtFamily::knobs, knobBack, "" },
+        { "the same through one crossing every row 1,000 times", clippedSquare (1000), ArtFamily::knobs, knobBack, "work" },
+    };
+
+    for (const auto& [what, document, family, slot, why] : cases)
+    {
+        expectRefusal (document, ThemeArt::getDrawing (family, slot), why, what);
+
+        ScratchFolder scratch;
+        writeFile (scratch / ("SVG/" + ThemeArt::getFolderName (family) + "/Set/" + ThemeArt::getFileNames (family)[slot]), document);
+        ThemeArt art (family);
+        art.load (scratch / "SVG");
+        EXPECT_EQ (art.getDrawable (0, slot) != nullptr, juce::String (why).isEmpty()) << what;
     }
 }
 
-// A knob turns its movable part and pointer, and at some angle a run of a shape's outline lies
-// along one row: their art passes only when all of a shape's edges would fit in one row of the
-// largest knob, whatever the angle. The back, drawn upright, keeps the same art.
-TEST (ThemeArt, TurnedKnobArtPassesOnlyWhenAShapesEdgesFitInOneRow)
+// A knob turns its movable part and pointer, and at some angle a run of a shape's outline may
+// lie along one row of the knob: their art passes only when the rows hold few enough edges at
+// any angle for the table's memory and all the edges for the work. The back, drawn upright,
+// keeps the same art.
+TEST (ThemeArt, TurnedKnobArtPassesWithinBoundsAtAnyAngle)
 {
-    // Lines down and up the whole height of the largest knob (154 pixels inside its border):
-    // 618 edges each at most.
+    // Lines down and up the whole height, across half a unit: turned flat, all of them lie
+    // along the same row or two.
     const auto lines = [] (int count) { return svgDocument ("<path d=\"M50 0" + repeated ("l.01 100 .01-100", count / 2) + "\" fill=\"red\"/>"); };
 
-    // What, the document, whether the knob keeps it as its movable part and pointer.
-    const std::tuple<const char*, juce::String, bool> cases[] = {
-        { "52 lines", lines (52), true },
-        { "54 lines", lines (54), false },
+    // A star of n points, stroked: its edges counted as if all fell into one row pass the bound,
+    // but at no angle do more than a few of them fall into one.
+    const auto star = [] (int points)
+    {
+        juce::String d ("M");
+
+        for (int i = 0; i < 2 * points; ++i)
+        {
+            const auto angle = juce::MathConstants<double>::pi * i / points;
+            const auto radius = i % 2 == 0 ? 50.0 : 20.0;
+            d << juce::String (50 + radius * std::sin (angle), 3) << " " << juce::String (50 - radius * std::cos (angle), 3) << (i == 0 ? " L" : " ");
+        }
+
+        return svgDocument ("<path d=\"" + d + "Z\" fill=\"red\" stroke=\"#000\" stroke-width=\"1.5\"/>");
+    };
+
+    // What, the document, why the knob leaves it out (empty: kept).
+    const std::tuple<const char*, juce::String, const char*> cases[] = {
+        { "200 lines", lines (200), "" },
+        { "250 lines", lines (250), "table memory" },
+        { "a stroked star of 48 points", star (48), "" },
+        { "a stroked star of 96 points", star (96), "" },
         // A speck sets the art's size, so the line is scaled up a hundred thousand times: upright
         // it has no height and is not drawn, turned it crosses the rows in billions of steps.
         { "a line of no height running back and forth beside a speck",
           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\" viewBox=\"0 0 9 9\"><rect width=\".001\" height=\".001\"/><path d=\"M-1000000 .00051"
               + repeated ("c0 0 0 0 2000000 0c0 0 0 0-2000000 0", 30) + "\"/></svg>",
-          false },
+          "table memory" },
     };
 
-    for (const auto& [what, text, turnedKept] : cases)
+    for (const auto& [what, text, why] : cases)
     {
+        expectRefusal (text, ThemeArt::getDrawing (ArtFamily::knobs, knobPointer), why, what);
+
         ScratchFolder scratch;
         const auto set = scratch / "SVG/Knobs/Standard";
 
@@ -662,8 +811,8 @@ TEST (ThemeArt, TurnedKnobArtPassesOnlyWhenAShapesEdgesFitInOneRow)
         ThemeArt knobs (ArtFamily::knobs);
         knobs.load (scratch / "SVG");
 
-        EXPECT_EQ (knobs.getDrawable (0, knobMovable) != nullptr, turnedKept) << what;
-        EXPECT_EQ (knobs.getDrawable (0, knobPointer) != nullptr, turnedKept) << what;
+        EXPECT_EQ (knobs.getDrawable (0, knobMovable) != nullptr, juce::String (why).isEmpty()) << what;
+        EXPECT_EQ (knobs.getDrawable (0, knobPointer) != nullptr, juce::String (why).isEmpty()) << what;
         EXPECT_NE (knobs.getDrawable (0, knobBack), nullptr) << what;
     }
 }
@@ -738,6 +887,20 @@ TEST (ThemeArt, FolderSearchTakesEachRealFolderOnceAndAtMostAMenusWorth)
         ASSERT_EQ (knobs.getNumArtSets(), ThemeArt::maxArtSets);
         EXPECT_EQ (knobs.getArtSetName (0), "AChain");
         EXPECT_EQ (knobs.getArtSetName (1), "a");
+        EXPECT_EQ (ThemeArt::findArtFolders (knobsFolder).size(), (size_t) ThemeArt::maxFoldersWalked);
+    }
+
+    {
+        // One folder of thousands: the walk stops among its children.
+        ScratchFolder scratch;
+        const auto knobsFolder = scratch / "SVG/Knobs";
+
+        for (int i = 0; i < 3000; ++i)
+            ASSERT_TRUE (knobsFolder.getChildFile ("Wide").getChildFile (juce::String (i).paddedLeft ('0', 4)).createDirectory());
+
+        const auto folders = ThemeArt::findArtFolders (knobsFolder);
+        ASSERT_EQ (folders.size(), (size_t) ThemeArt::maxFoldersWalked);
+        EXPECT_EQ (folders.back().getFileName(), "1022");
     }
 }
 
@@ -754,4 +917,106 @@ TEST (ThemeArt, ReloadingReplacesTheTables)
 
     EXPECT_EQ (artSetNames (knobs, " "), "B");
     EXPECT_EQ (knobs.getNameMap().count ("A"), 0u);
+}
+
+// The drawing check pays for art where the editor draws it: each family's art as large as its
+// largest control and as often as controls of the family show at once. The editor drawn at the
+// height of a 4K screen in every panel and waveform view shows no more and no larger ones.
+class ThemeArtInTheEditor : public EditorFixture
+{
+};
+
+TEST_F (ThemeArtInTheEditor, NoFamilysControlsAreMoreOrLargerThanItsDrawingCounts)
+{
+    struct Shown
+    {
+        int count = 0, width = 0, height = 0;
+    };
+
+    // The components that draw a family's slot: the knob's slider (its art) and label back,
+    // the combo box's back, and the other controls themselves.
+    const auto placeOf = [] (juce::Component& c) -> std::pair<ArtFamily, int>
+    {
+        auto* parent = c.getParentComponent();
+
+        if (dynamic_cast<ZQ_SliderMain*> (&c) != nullptr)
+            return { ArtFamily::knobs, knobPointer };
+
+        if (auto* knob = dynamic_cast<ZQ_Slider*> (parent); knob != nullptr && &knob->getLabelBack() == &c)
+            return { ArtFamily::knobs, knobLabelBack };
+
+        if (dynamic_cast<ZQ_ComboMain*> (parent) != nullptr && dynamic_cast<simpleDrawableContainer*> (&c) != nullptr)
+            return { ArtFamily::combos, 0 };
+
+        if (dynamic_cast<ZQ_Button*> (&c) != nullptr)
+            return { ArtFamily::buttons, buttonOff };
+
+        if (dynamic_cast<ZQ_SliderDigital*> (&c) != nullptr)
+            return { ArtFamily::digitalKnob, 0 };
+
+        if (dynamic_cast<ZQ_Label*> (&c) != nullptr)
+            return { ArtFamily::modLabels, labelBack };
+
+        if (dynamic_cast<ZQ_Background*> (&c) != nullptr)
+            return { ArtFamily::background, 0 };
+
+        if (dynamic_cast<ZQ_Logo*> (&c) != nullptr)
+            return { ArtFamily::logo, 0 };
+
+        return { ArtFamily::knobs, -1 };
+    };
+
+    openEditor();
+    editor->setSize (ArtDrawCheck::largestWidth, ArtDrawCheck::largestHeight);
+    auto custom = processor->getCustomData();
+    int views = 0;
+    std::set<ArtFamily> seen;
+
+    for (int panel = 1; panel <= 6; ++panel)
+    {
+        for (int wavePanel = 0; wavePanel <= 4; ++wavePanel)
+        {
+            for (int link = 0; link <= 1; ++link)
+            {
+                custom.setProperty (ids::CURRENT_PANEL, panel, nullptr);
+                custom.setProperty (ids::WAVE_PANEL, wavePanel, nullptr);
+                custom.setProperty (ids::ENVELOPE_LINK, link, nullptr);
+                pump (20);
+                ++views;
+
+                std::map<std::pair<ArtFamily, int>, Shown> shown;
+                std::function<void (juce::Component&, bool)> walk = [&] (juce::Component& c, bool visible)
+                {
+                    visible = visible && c.isVisible();
+
+                    if (const auto place = placeOf (c); visible && place.second >= 0)
+                    {
+                        auto& s = shown[place];
+                        ++s.count;
+                        s.width = std::max (s.width, c.getWidth());
+                        s.height = std::max (s.height, c.getHeight());
+                    }
+
+                    for (auto* child : c.getChildren())
+                        walk (*child, visible);
+                };
+
+                for (auto* child : editor->getChildren())
+                    walk (*child, true);
+
+                for (const auto& [place, s] : shown)
+                {
+                    seen.insert (place.first);
+                    const auto drawing = ThemeArt::getDrawing (place.first, place.second);
+                    const auto where = ThemeArt::getFolderName (place.first) + "/" + ThemeArt::getFileNames (place.first)[place.second] + " in panel " + juce::String (panel) + ", view " + juce::String (wavePanel) + "/" + juce::String (link);
+                    EXPECT_LE (s.count, drawing.controls) << where;
+                    EXPECT_LE (s.width, drawing.width) << where;
+                    EXPECT_LE (s.height, drawing.height) << where;
+                }
+            }
+        }
+    }
+
+    EXPECT_EQ (views, 60);
+    EXPECT_EQ (seen.size(), 7u);
 }
