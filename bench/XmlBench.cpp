@@ -2,7 +2,9 @@
 // framework's parser lets them (processor/SafeXml.h), each through the load a user reaches:
 // a start with it as Settings.xml (and a later save merging with what another instance wrote
 // there), a preset, a theme file, the default theme, a host's state, a WAV whose iXML and axml
-// chunks each hold half of it (a little less: the two together are bounded), theme art. Each shape is the document of 1 MB or 10 MB (attribute
+// chunks each hold half of it (a little less: the two together are bounded), theme art, the
+// standalone program's framework settings file (its audio setup). Each shape is the document
+// of 1 MB or 10 MB (attribute
 // values also 2 MB, theme art also the largest file it reads) with the most of its feature the
 // check lets through, text filling the rest (deepText: the text at the bottom of elements
 // nested as deep as the check lets them, the shape that costs the WAV reader most as it takes
@@ -25,6 +27,7 @@
 #include "controls/ThemeTree.h"
 #include "engine/oscillators/sample/SampleOscillatorHelpers.h"
 #include "processor/SafeXml.h"
+#include "wrappers/StandaloneSettings.h"
 #include "wrappers/UserFolders.h"
 
 #include <benchmark/benchmark.h>
@@ -60,6 +63,9 @@ const Reader readers[] = {
     // Half the document in the iXML chunk, half in the axml chunk.
     { "sampleXml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BWFXML>", "</BWFXML>" },
     { "themeArt", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\">", "</svg>" },
+    // The standalone program's framework settings file, the shape in its audio setup: looked at
+    // (StandaloneSettings), then read by the framework, which parses the audio setup again.
+    { "standaloneSettings", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE name=\"audioSetup\"><DEVICESETUP>", "</DEVICESETUP></VALUE></PROPERTIES>" },
 };
 
 std::string hex (int i)
@@ -208,6 +214,15 @@ bool accepts (const Reader& reader, const std::string& document)
             && SafeXml::mayBeParsed (text, allowance) && SafeXml::mayBeParsed (text, allowance);
     }
 
+    if (std::strcmp (reader.name, "standaloneSettings") == 0)
+    {
+        const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("quarnel-bench-settings");
+        file.replaceWithData (document.data(), document.size());
+        const auto taken = StandaloneSettings::mayBeRead (file);
+        file.deleteFile();
+        return taken;
+    }
+
     return SafeXml::mayBeParsed (text, std::strcmp (reader.name, "themeArt") == 0 ? SafeXml::Use::readOnly : SafeXml::Use::writtenBack);
 }
 
@@ -311,7 +326,7 @@ void runCase (benchmark::State& state, const Reader& reader, const Shape& shape,
     const juce::String name (reader.name);
     const auto document = worstDocument (reader, shape, name == "sampleXml" ? (bytes - 256) / 2 : bytes);
     const auto folder = dataFolder();
-    const auto file = folder.getChildFile ("bench-input").getChildFile (name == "preset" ? "in.quarnel" : name == "sampleXml" ? "in.wav" : name == "themeArt" ? "in.svg" : "in.qnTheme");
+    const auto file = folder.getChildFile ("bench-input").getChildFile (name == "preset" ? "in.quarnel" : name == "sampleXml" ? "in.wav" : name == "themeArt" ? "in.svg" : name == "standaloneSettings" ? "Quarnel.settings" : "in.qnTheme");
 
     writeBytes (file, name == "sampleXml" ? wavWithXml (document, document) : document);
 
@@ -387,6 +402,14 @@ void runCase (benchmark::State& state, const Reader& reader, const Shape& shape,
         else if (name == "themeArt")
         {
             benchmark::DoNotOptimize (parseSvgFile (file));
+        }
+        else if (name == "standaloneSettings")
+        {
+            if (StandaloneSettings::keepAsideIfUnreadable (file))
+            {
+                juce::PropertiesFile properties (file, {});
+                benchmark::DoNotOptimize (properties.getXmlValue ("audioSetup"));
+            }
         }
 
         state.SetIterationTime ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0);
