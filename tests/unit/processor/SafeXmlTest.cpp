@@ -601,19 +601,21 @@ TEST (SafeXml, fuzzFindingsAreRefused)
 
 TEST (SafeXml, theFactoryDocumentsPass)
 {
-    // Every preset, theme and art file the program installs, and the carried default theme.
+    // Every preset, theme and art file the program installs, and the carried default theme;
+    // presets, themes and settings as documents written back.
     ScopedTestHome home;
     QuarnelAudioProcessor p;
     int count = 0;
 
     for (const auto& file : p.getDataFolder().findChildFiles (juce::File::findFiles, true, "*.quarnel;*.qnTheme;*.svg;*.xml"))
     {
-        EXPECT_TRUE (SafeXml::mayBeParsed (file.loadFileAsString())) << file.getFullPathName();
+        const auto use = file.hasFileExtension ("svg") ? SafeXml::Use::readOnly : SafeXml::Use::writtenBack;
+        EXPECT_TRUE (SafeXml::mayBeParsed (file.loadFileAsString(), use)) << file.getFullPathName();
         ++count;
     }
 
     EXPECT_GT (count, 40);
-    EXPECT_NE (SafeXml::parse (FactoryContent::carriedDefaultTheme()), nullptr);
+    EXPECT_NE (SafeXml::parse (FactoryContent::carriedDefaultTheme(), SafeXml::Use::writtenBack), nullptr);
 }
 
 //==============================================================================
