@@ -93,7 +93,13 @@ TEST (StandaloneSettings, whatTheFrameworkMayRead)
         {
             juce::MemoryBlock kept;
             aside.loadFileAsData (kept);
-            EXPECT_EQ (kept, c.bytes);
+            EXPECT_EQ (kept.getSize(), c.bytes.getSize());
+
+            // (Two empty blocks compare through a null pointer.)
+            if (! c.bytes.isEmpty())
+            {
+                EXPECT_EQ (kept, c.bytes);
+            }
             aside.deleteFile();
         }
     }
