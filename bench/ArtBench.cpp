@@ -553,6 +553,19 @@ const DrawCase drawCases[] = {
     { "turnedLines", ArtFamily::knobs, knobPointer, [] (int n) { return frame + path ("M50 0" + repeat ("l.01 100 .01-100", n / 2) + (n % 2 == 1 ? "l.01 100" : ""), "fill=\"red\""); }, juce::MathConstants<float>::halfPi - 0.01f },
     // Knob art of n stroked stars of 48 points, turned.
     { "turnedStars", ArtFamily::knobs, knobPointer, [] (int n) { return frame + repeat (star (48), n); } },
+    // Knob art of n lines all at the slope where the table steps them one sub-row at a time
+    // (1 / 128.6: two edges for each pixel of their length, the most of any angle), in columns of
+    // zigzags down the height: drawn upright, as the check's worst for each line.
+    { "turnedSlopes", ArtFamily::knobs, knobPointer, [] (int n)
+      {
+          std::string s = frame;
+
+          for (int c = 0; c < (n + 1023) / 1024; ++c)
+              s += path ("M" + number (c % 8 * 12) + " 0" + repeat ("l12.5 .0972-12.5 .0972", std::min (512, (n - 1024 * c + 1) / 2)), "fill=\"red\"");
+
+          return s;
+      },
+      0.0f },
     { "turnedRadialLayers", ArtFamily::knobs, knobPointer, [] (int n) { return radialStops + repeat ("<rect width=\"100\" height=\"100\" fill=\"url(#r)\"/>", n); } },
     // Knob art of a speck and a line of no height n / 50,000 long run back and forth 30 times
     // beside it: drawn only when the knob turns it.

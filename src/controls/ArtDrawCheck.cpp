@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <memory>
+#include <numeric>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -32,6 +35,100 @@ int64 grownRoom (int64 firstGuess, int64 edges)
 
     return room;
 }
+
+// Turned to an angle psi to the rows (0 < psi <= pi / 2), a line is stepped along by the table
+// 256 / (1 + floor (cot psi)) sub-rows at a time (at least one), a row's steps starting afresh:
+// a whole row of it holds this many edges. In all, a line puts at most this many times its
+// height into the rows, and two more (a step begun in each row it ends in, and the rounding of
+// its ends to a sub-row: the step s rounds up at most (s - 1) / s in each end row, and a
+// sub-row more costs at most 1 / s + 1 / 256).
+int64 rowEdges (int64 k)
+{
+    const auto step = juce::jlimit ((int64) 1, (int64) 256, 256 / (1 + k));
+    return (256 + step - 1) / step;
+}
+
+// The most edges a line puts into the rows for each pixel of its length, at any angle to the
+// rows from `from` to `to` (0 <= from <= to <= pi / 2): |sin psi| times a whole row's edges, the
+// most at the steepest angle of each step size (floor (cot psi) = k from atan (1 / (k + 1)) to
+// atan (1 / k), 0 above pi / 4, a step of one sub-row from 255 on). At most 2.0, where a step
+// of one sub-row starts; 1.07 on average over angles.
+double edgesPerPixel (double from, double to)
+{
+    const auto quarter = juce::MathConstants<double>::halfPi;
+    const auto first = to >= quarter ? 0 : (int64) std::min (255.0, std::floor (1.0 / std::tan (to)));
+    const auto last = from <= 0.0 ? 255 : (int64) std::min (255.0, std::floor (1.0 / std::tan (from)));
+    double most = 0;
+
+    for (auto k = first; k <= last; ++k)
+        most = std::max (most, (double) rowEdges (k) * std::sin (std::min (to, k == 0 ? quarter : std::atan (1.0 / (double) k))));
+
+    return most;
+}
+
+// The same for lines of any direction from `from` to `to` (radians, less than a quarter turn
+// apart): a direction's angle to the rows, folded into each quarter turn.
+double edgesPerPixelOfDirections (double from, double to)
+{
+    const auto quarter = juce::MathConstants<double>::halfPi;
+    double most = 0;
+
+    for (auto q = std::floor (from / quarter); q * quarter < to; ++q)
+    {
+        const auto a = std::max (from, q * quarter) - q * quarter, b = std::min (to, (q + 1) * quarter) - q * quarter;
+        most = std::max (most, std::fmod (std::abs (q), 2.0) == 1.0 ? edgesPerPixel (quarter - b, quarter - a) : edgesPerPixel (a, b));
+    }
+
+    return most;
+}
+
+// Turned art's lines are counted by direction, in bins of half a turn, and the drawing is swept
+// over its angles in steps of a bin: a line of bin b at a step a lies in bins a + b to a + b + 1,
+// counted with a bin more on each side for the rounding of its direction. Returns the most edges
+// for each pixel of length of the lines of a bin, turned to each step from the first.
+constexpr int directions = 1024;
+constexpr double directionBin = juce::MathConstants<double>::pi / directions;
+
+const std::vector<double>& turnedEdgesPerPixel()
+{
+    static const auto table = []
+    {
+        std::vector<double> t (directions);
+
+        for (int i = 0; i < directions; ++i)
+            t[(size_t) i] = edgesPerPixelOfDirections ((i - 1) * directionBin, (i + 3) * directionBin);
+
+        return t;
+    }();
+
+    return table;
+}
+
+// Turned art's lines: the lengths of the lines in each direction bin (in bin order), and the
+// edges the lines put into the rows whatever their direction.
+struct TurnedLines
+{
+    std::vector<std::pair<int, double>> lengths;
+    double fixedEdges = 0;
+
+    void add (const TurnedLines& other)
+    {
+        std::vector<std::pair<int, double>> both;
+        both.reserve (lengths.size() + other.lengths.size());
+        std::merge (lengths.begin(), lengths.end(), other.lengths.begin(), other.lengths.end(), std::back_inserter (both));
+        lengths.clear();
+
+        for (const auto& [bin, length] : both)
+        {
+            if (! lengths.empty() && lengths.back().first == bin)
+                lengths.back().second += length;
+            else
+                lengths.emplace_back (bin, length);
+        }
+
+        fixedEdges += other.fixedEdges;
+    }
+};
 
 // A graphics context that draws nothing: it follows the transforms and clips the framework's
 // drawing code gives it, and counts each path filled or clipped to, and each glyph drawn, as
@@ -89,7 +186,7 @@ public:
         const auto bounds = path.getBoundsTransformed (t.followedBy (state.transform));
 
         if (juce::Rectangle<float> (-1.0e8f, -1.0e8f, 2.0e8f, 2.0e8f).contains (bounds))
-            state.paintArea = state.paintArea.getIntersection (bounds.getSmallestIntegerContainer());
+            state.paintArea = state.paintArea.getIntersection (turning ? turnedReach (bounds) : bounds.getSmallestIntegerContainer());
     }
 
     void clipToImageAlpha (const juce::Image& image, const juce::AffineTransform& t) override
@@ -180,7 +277,7 @@ public:
         int64 inRow = 0, steps = 0;
 
         if (turning)
-            inRow = steps = countTurning (outline, transform);
+            inRow = countTurning (outline, transform).most;
         else
             std::tie (inRow, steps) = countGlyphRows (outline, transform);
 
@@ -202,7 +299,8 @@ public:
         // table (growing to hold the edges of both) and filled in the paint area.
         ++paths;
         rows += (isNew ? glyphRows : 0) + (upright ? glyphRows : 0);
-        edges += (isNew ? steps : 0) + state.clipWork;
+        edges += isNew ? steps : 0;
+        payClip();
         auto filledTable = glyphTable;
 
         if (state.clipEdges > 0 && inRow + state.clipEdges > room)
@@ -221,6 +319,43 @@ public:
         }
     }
 
+    // The edges and sorting steps of turned art at the angle where their work is the most: the
+    // lines of each direction bin at each step of angle, their edges for each pixel of length
+    // the most any angle within the step gives them.
+    void finishTurning()
+    {
+        const auto& perPixel = turnedEdgesPerPixel();
+        double mostWork = -1, edgesAtMost = 0, sortStepsAtMost = 0;
+        std::vector<int> used;
+
+        for (int b = 0; b < directions; ++b)
+            if (edgeLengths[(size_t) b] > 0 || sortLengths[(size_t) b] > 0)
+                used.push_back (b);
+
+        for (int a = 0; a < directions; ++a)
+        {
+            double turnedEdges = 0, turnedSortSteps = 0;
+
+            for (auto b : used)
+            {
+                const auto each = perPixel[(size_t) ((a + b) % directions)];
+                turnedEdges += edgeLengths[(size_t) b] * each;
+                turnedSortSteps += sortLengths[(size_t) b] * each;
+            }
+
+            const auto turnedWork = ArtDrawCheck::edgeWork * turnedEdges + ArtDrawCheck::sortWork * turnedSortSteps;
+
+            if (turnedWork > mostWork)
+                std::tie (mostWork, edgesAtMost, sortStepsAtMost) = std::make_tuple (turnedWork, turnedEdges, turnedSortSteps);
+        }
+
+        edges += (int64) std::min (std::ceil (fixedEdges + edgesAtMost), 1.0e17);
+        sortSteps += (int64) std::min (std::ceil (fixedSortSteps + sortStepsAtMost), 1.0e17);
+        std::fill (edgeLengths.begin(), edgeLengths.end(), 0.0);
+        std::fill (sortLengths.begin(), sortLengths.end(), 0.0);
+        fixedEdges = fixedSortSteps = totalEdgeLength = totalSortLength = 0;
+    }
+
     // Once a drawing passes a bound, so do all the drawings together: counting stops there.
     bool outOfBounds() const
     {
@@ -233,8 +368,19 @@ private:
         juce::AffineTransform transform;
         juce::Rectangle<int> clip, paintArea;
         int64 clipEdges = 0, clipWork = 0, clipBytes = 0;
+        std::shared_ptr<const TurnedLines> clipLines;
         juce::FillType fill;
     };
+
+    // A fill is cut to the clip paths' tables row by row: it pays their edges (turned, their
+    // lines at the angle where the drawing costs the most).
+    void payClip()
+    {
+        edges += state.clipWork;
+
+        if (state.clipLines != nullptr)
+            addTurnedLines (*state.clipLines, 0.0);
+    }
 
     static constexpr int64 emptySpan = std::numeric_limits<int64>::max();
 
@@ -279,8 +425,37 @@ private:
         const auto tableRows = (int64) state.clip.getHeight();
         ++paths;
         rows += tableRows;
-        edges += filled ? state.clipWork : 0;
-        const auto inRow = turning ? countTurning (path, transform) : countRows (path, transform, filled);
+        if (filled)
+            payClip();
+
+        int64 inRow = 0;
+
+        if (turning)
+        {
+            const auto turned = countTurning (path, transform);
+            inRow = turned.most;
+
+            if (! filled)
+            {
+                auto lines = std::make_shared<TurnedLines> (turned.lines);
+
+                if (state.clipLines != nullptr)
+                    lines->add (*state.clipLines);
+
+                state.clipLines = std::move (lines);
+            }
+
+            if (filled)
+            {
+                const auto inside = bounds.getIntersection (state.paintArea);
+                pixels += pixelWeight() * std::min ((int64) inside.getWidth() * inside.getHeight(), turned.pixels);
+            }
+        }
+        else
+        {
+            inRow = countRows (path, transform, filled);
+        }
+
         const auto guess = firstGuess (path);
         const auto room = grownRoom (guess, inRow);
         auto table = ::tableBytes (tableRows, room);
@@ -293,10 +468,6 @@ private:
             table = ::tableBytes (tableRows, room) + ::tableBytes (tableRows, std::max ((int64) 256, 2 * (inRow + state.clipEdges)));
 
         holdTables (state.clipBytes + table);
-
-        if (filled && turning)
-            pixels += pixelWeight() * turnedArea (path.getBoundsTransformed (transform), bounds);
-
         return inRow;
     }
 
@@ -327,10 +498,17 @@ private:
         return juce::Rectangle<double> (centre.x - radius, centre.y - radius, 2 * radius, 2 * radius).getIntersection (drawing.toDouble()).getSmallestIntegerContainer();
     }
 
-    int64 work() const { return ArtDrawCheck::Cost { 0, 0, rows, edges, sortSteps, paths, states, pixels }.work(); }
+    // Turned, each line's edges are added up for the worst angle when the drawing is done (see
+    // finishTurning); until then the average over angles, which the worst is no less than.
+    int64 work() const
+    {
+        const auto turnedEdges = (int64) std::min (fixedEdges + averagePerPixel * totalEdgeLength, 1.0e17);
+        const auto turnedSortSteps = (int64) std::min (fixedSortSteps + averagePerPixel * totalSortLength, 1.0e17);
+        return ArtDrawCheck::Cost { 0, 0, rows, edges + turnedEdges, sortSteps + turnedSortSteps, paths, states, pixels }.work();
+    }
 
     // The steps of sorting a row of n edges: n times the depth of the sort.
-    static int64 sortingSteps (int64 n) { return n > 1 ? n * (int64) std::ceil (std::log2 ((double) n)) : 0; }
+    static int64 sortingSteps (int64 n) { return n > 1 ? n * (64 - __builtin_clzll ((unsigned long long) (n - 1))) : 0; }
 
     // EdgeTable's first room per row: four times the square root of the numbers the path holds
     // (each element's type and coordinates), and at least 16.
@@ -506,42 +684,187 @@ private:
         return { most, all };
     }
 
-    // Turned to any angle, a line puts at most two edges and 2.13 for each pixel of its length
-    // into the rows it crosses (the most at 45 degrees: a step for every sub-row it rises in
-    // each pixel it runs across, and one more for each row), and at most 256 into one. Returns the edges that may fall into
-    // one row: each line's as if all fell into the same row; for a path of more edges, the most
-    // the rows hold, and in all, at any angle (see sweepTurned).
-    int64 countTurning (const juce::Path& path, const juce::AffineTransform& transform)
+    // What a path turned to any angle puts into its table: the most edges a row holds (as if
+    // each line's fell into the same row, or for a path of many, swept over ranges of angle),
+    // and each line by its length and direction for the sweep over the drawing's angles (see
+    // edgesPerPixel); the edges all its lines may put into the rows at their worst angles
+    // (for a clip path, which every fill through it pays), and the pixels it fills at most.
+    //
+    // The renderer turns the path in float coordinates: each point may move by up to `jitter`
+    // pixels from where it lies upright (a few steps of a float's precision in the largest
+    // numbers the transform multiplies and adds), so each line may be that much longer, and a
+    // short line's direction is not known to within a range: it is counted at its worst.
+    struct TurnedPath
     {
-        int64 all = 0, inOneRow = 0;
+        int64 most = 0, pixels = 0;
+        TurnedLines lines;
+    };
+
+    TurnedPath countTurning (const juce::Path& path, const juce::AffineTransform& transform)
+    {
+        constexpr auto unknown = std::numeric_limits<int64>::max();
+        const auto local = path.getBounds();
+        const auto largest = (double) std::max ({ std::abs (local.getX()), std::abs (local.getY()), std::abs (local.getRight()), std::abs (local.getBottom()) });
+        const auto jitter = std::ldexp ((std::abs (transform.mat00) + std::abs (transform.mat01) + std::abs (transform.mat10) + std::abs (transform.mat11)) * largest
+                                            + std::abs (transform.mat02) + std::abs (transform.mat12) + drawing.getWidth() + drawing.getHeight(),
+                                        -20);
+
+        TurnedPath turned;
+        std::vector<double> bins (directions);
+        double worst = 0, inOneRow = 0;
 
         for (juce::PathFlatteningIterator it (path, transform); it.next();)
         {
-            const auto lineEdges = 2 + (int64) std::ceil (2.13 * juce::juce_hypot (it.x2 - it.x1, it.y2 - it.y1));
-            all += lineEdges;
-            inOneRow += std::min ((int64) 256, lineEdges);
+            const auto dx = (double) it.x2 - it.x1, dy = (double) it.y2 - it.y1;
+            const auto length = std::hypot (dx, dy) + 2 * jitter;
+
+            if (! std::isfinite (length))
+                return { unknown, unknown, {} };
+
+            worst += mostPerPixel * length + 2;
+            inOneRow += std::min (256.0, mostPerPixel * length + 2);
+
+            // A direction known to within a bin, or none: then counted at its worst.
+            auto angle = std::atan2 (dy, dx);
+            angle += angle < 0 ? juce::MathConstants<double>::pi : 0.0;
+            turned.lines.fixedEdges += 2;
+
+            if (2 * jitter < directionBin * length)
+                bins[(size_t) std::min (directions - 1, (int) (angle / directionBin))] += length;
+            else
+                turned.lines.fixedEdges += mostPerPixel * length;
         }
 
-        auto most = inOneRow;
+        for (int bin = 0; bin < directions; ++bin)
+            if (bins[(size_t) bin] > 0)
+                turned.lines.lengths.emplace_back (bin, bins[(size_t) bin]);
 
-        if (all > minimumSwept)
+        turned.most = (int64) std::min (inOneRow, 9.0e18);
+
+        // Each row's edges are sorted: at most its edges times the depth of sorting the fullest,
+        // or for a path swept over angles, the most sorting steps its rows take at any angle
+        // (whichever is less at the path's worst).
+        const auto depthOf = [] (int64 most) { return most > 1 ? std::ceil (std::log2 ((double) most)) : 0.0; };
+        auto depth = depthOf (turned.most);
+
+        if (worst > minimumSwept)
         {
             const auto swept = sweepTurned (path, transform);
-            most = std::min (most, swept.first);
-            all = std::min (all, swept.second);
+            turned.most = std::min (turned.most, swept.first);
+            depth = depthOf (turned.most);
+
+            if ((double) swept.second < worst * depth)
+            {
+                depth = 0;
+                fixedSortSteps += (double) swept.second;
+            }
         }
 
-        edges += all;
-        sortSteps += all * (most > 1 ? (int64) std::ceil (std::log2 ((double) most)) : 0);
-        return most;
+        addTurnedLines (turned.lines, depth);
+
+        // The outline lies within the convex hull of the path's points and control points.
+        std::vector<juce::Point<double>> points;
+
+        using Type = juce::Path::Iterator::PathElementType;
+
+        for (juce::Path::Iterator it (path); it.next();)
+        {
+            const auto count = it.elementType == Type::closePath ? 0 : it.elementType == Type::cubicTo ? 3 : it.elementType == Type::quadraticTo ? 2 : 1;
+            const std::pair<float, float> all[] = { { it.x1, it.y1 }, { it.x2, it.y2 }, { it.x3, it.y3 } };
+
+            for (int i = 0; i < count; ++i)
+            {
+                auto [x, y] = all[i];
+                transform.transformPoint (x, y);
+                points.push_back ({ x, y });
+            }
+        }
+
+        turned.pixels = turnedPixels (points, jitter);
+        return turned;
+    }
+
+    // Adds the lines to the drawing's: their edges, and as many times the depth of sorting their
+    // rows.
+    void addTurnedLines (const TurnedLines& lines, double depth)
+    {
+        for (const auto& [bin, length] : lines.lengths)
+        {
+            edgeLengths[(size_t) bin] += length;
+            sortLengths[(size_t) bin] += length * depth;
+            totalEdgeLength += length;
+            totalSortLength += length * depth;
+        }
+
+        fixedEdges += lines.fixedEdges;
+        fixedSortSteps += lines.fixedEdges * depth;
+    }
+
+    // The pixels a filled path's rows span at any angle, at most: turned, its convex hull keeps
+    // its area A and its diameter D. A row spans the hull's width within the row and up to two
+    // pixels more (the edges' pixels); over the rows, the hull's width varies by at most twice
+    // its width in all, and the two rows it ends in may span its width each: at most
+    // A + 4 D + 2 (D + 2) pixels.
+    static int64 turnedPixels (std::vector<juce::Point<double>>& points, double jitter)
+    {
+        if (points.empty())
+            return 0;
+
+        // The convex hull (Andrew's monotone chain).
+        std::sort (points.begin(), points.end(), [] (auto a, auto b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+        std::vector<juce::Point<double>> hull (2 * points.size());
+        size_t k = 0;
+        const auto cross = [] (auto o, auto a, auto b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
+
+        for (size_t i = 0; i < points.size(); ++i)
+        {
+            while (k >= 2 && cross (hull[k - 2], hull[k - 1], points[i]) <= 0)
+                --k;
+
+            hull[k++] = points[i];
+        }
+
+        for (size_t i = points.size() - 1, lower = k + 1; i > 0; --i)
+        {
+            while (k >= lower && cross (hull[k - 2], hull[k - 1], points[i - 1]) <= 0)
+                --k;
+
+            hull[k++] = points[i - 1];
+        }
+
+        hull.resize (std::max ((size_t) 1, k - 1));
+
+        double area = 0, left = hull[0].x, right = left, top = hull[0].y, bottom = top;
+
+        for (size_t i = 0; i < hull.size(); ++i)
+        {
+            const auto& a = hull[i];
+            const auto& b = hull[(i + 1) % hull.size()];
+            area += a.x * b.y - b.x * a.y;
+            left = std::min (left, a.x);
+            right = std::max (right, a.x);
+            top = std::min (top, a.y);
+            bottom = std::max (bottom, a.y);
+        }
+
+        // The diameter, at most twice the farthest point from the middle of the hull's bounds.
+        const juce::Point<double> middle ((left + right) / 2, (top + bottom) / 2);
+        double radius = 0;
+
+        for (const auto& p : hull)
+            radius = std::max (radius, p.getDistanceFrom (middle));
+
+        const auto diameter = 2 * (radius + jitter);
+        const auto pixels = std::abs (area) / 2 + 2 * juce::MathConstants<double>::pi * jitter * (radius + jitter) + 6 * diameter + 4;
+        return std::isfinite (pixels) ? (int64) std::min (std::ceil (pixels), 9.0e18) : std::numeric_limits<int64>::max();
     }
 
     // The most edges a row of the path's table holds at any angle the knob turns it to, and the
-    // most it holds in all: for each of a number of ranges of angle, the path turned about the
-    // centre of the drawing to the middle of the range, each line's sub-rows widened by as far
-    // as its ends move within the range and stepped at the least step the range gives its
-    // slope. The lines swept are counted: beyond `maxSweptLines` for the drawing, every line's
-    // edges stay counted as one row's.
+    // most steps sorting its rows takes: for each of a number of ranges of angle, the path
+    // turned about the centre of the drawing to the middle of the range, each line's sub-rows
+    // widened by as far as its ends move within the range and stepped at the least step the
+    // range gives its slope. The lines swept are counted: beyond `maxSweptLines` for the
+    // drawing, every line's edges stay counted as one row's.
     std::pair<int64, int64> sweepTurned (const juce::Path& path, const juce::AffineTransform& transform)
     {
         constexpr auto unknown = std::numeric_limits<int64>::max();
@@ -580,14 +903,13 @@ private:
         for (auto& line : lines)
             line.widening = line.widening * halfRange + 1.0 / 256;
         const auto heightLimit = 256 * drawing.getHeight();
-        int64 most = 0, mostInAll = 0;
+        int64 most = 0, mostSortSteps = 0;
 
         for (int a = 0; a < turnedAngles; ++a)
         {
             const auto angle = (2 * a + 1) * halfRange;
             const auto sine = std::sin (angle), cosine = std::cos (angle);
             int lowest = drawing.getHeight(), highest = -1;
-            int64 inAll = 0;
 
             for (const auto& line : lines)
             {
@@ -610,23 +932,23 @@ private:
                               rowChanges[(size_t) last + 1] -= amount;
                               lowest = std::min (lowest, first);
                               highest = std::max (highest, last + 1);
-                              inAll += amount * (last - first + 1);
                           });
             }
 
-            int64 inRow = 0;
+            int64 inRow = 0, rangeSortSteps = 0;
 
             for (int row = lowest; row <= highest; ++row)
             {
                 inRow += rowChanges[(size_t) row];
                 most = std::max (most, inRow);
+                rangeSortSteps += sortingSteps (inRow);
                 rowChanges[(size_t) row] = 0;
             }
 
-            mostInAll = std::max (mostInAll, inAll);
+            mostSortSteps = std::max (mostSortSteps, rangeSortSteps);
         }
 
-        return { most, mostInAll };
+        return { most, mostSortSteps };
     }
 
     // The ranges of angle the turned drawing is swept in: from 1,024 (each as far as 0.3 pixels
@@ -637,6 +959,11 @@ private:
     static constexpr int64 maxSweptLines = 16'000'000;
     static constexpr int64 minimumSwept = 256;
 
+    // The most edges any line puts into the rows for each pixel of its length, and the average
+    // over steps of angle.
+    const double mostPerPixel = *std::max_element (turnedEdgesPerPixel().begin(), turnedEdgesPerPixel().end());
+    const double averagePerPixel = std::accumulate (turnedEdgesPerPixel().begin(), turnedEdgesPerPixel().end(), 0.0) / directions;
+
     const bool turning;
     const int64 controls;
     const juce::Rectangle<int> drawing;
@@ -645,6 +972,13 @@ private:
     std::vector<int64> rowChanges;
     std::vector<std::pair<int64, int64>> spans;
     int64 sweptLines = 0;
+
+    // Turned art: each line's length in its direction bin, and times the depth of sorting its
+    // path's rows; what every line adds whatever its direction (the rows it ends in, the rounding
+    // of its ends, a line whose direction is not known); their sums; a path's edges at their
+    // worst angles.
+    std::vector<double> edgeLengths = std::vector<double> (directions), sortLengths = std::vector<double> (directions);
+    double fixedEdges = 0, fixedSortSteps = 0, totalEdgeLength = 0, totalSortLength = 0;
     std::set<std::tuple<juce::String, juce::String, float, float, int>> cachedGlyphs;
     juce::Font font;
 };
@@ -666,6 +1000,7 @@ ArtDrawCheck::Cost ArtDrawCheck::measure (const juce::Drawable& drawable, const 
             drawable.draw (g, 1.0f, juce::RectanglePlacement (juce::RectanglePlacement::centred).getTransformToFit (drawable.getDrawableBounds(), area.toFloat().reduced (4.0f)));
     }
 
+    context.finishTurning();
     return { context.tableBytes, context.glyphBytes, context.rows, context.edges, context.sortSteps, context.paths, context.states, context.pixels };
 }
 

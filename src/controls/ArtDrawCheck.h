@@ -34,10 +34,16 @@
     fits it (stretched over its area, or centred in it less a border of four pixels as a knob
     draws its art), and what it costs is paid as many times as controls show it at once. Every
     control draws it into an area no larger, which costs no more. A knob's movable part and
-    pointer are turned, to any angle: a shape's edges are counted as if all fell into one row
-    (at most 256 of a line: a row has 256 steps), or for a shape of more edges, as the rows hold
-    them at the worst of a thousand ranges of angle (each line widened by as far as it moves
-    within the range), and every shape is drawn that some angle may swing into the knob.
+    pointer are turned, to any angle: a shape's fullest row is counted as if all its edges fell
+    into one row (at most 256 of a line: a row has 256 steps), or for a shape of more edges, as
+    the rows hold them at the worst of a thousand ranges of angle (each line widened by as far
+    as it moves within the range), and every shape is drawn that some angle may swing into the
+    knob. The edges of all the art's lines are counted together at the angle where they cost the
+    most: a line puts into the rows its height times the edges the table steps through a whole
+    row at its slope, and two more, so the lines are summed by direction and swept over the
+    angles of the whole drawing; a shape's rows are sorted at most as its fullest row, or as its
+    rows at their worst range of angle; a filled shape fills at most its convex hull's area and
+    a border along its outline.
 */
 class ArtDrawCheck
 {
@@ -70,7 +76,7 @@ public:
     // reaches each with the worst art it lets through) the drawings at the height of a 4K screen
     // take at most 0.6 s in all the controls that show the art (at the editor's default size
     // 0.25 s), their tables at most 96 MB at once, the glyph cache keeps 16 MB more, and loading
-    // such art takes at most 0.12 s (a turned knob's art, swept over angles).
+    // such art takes at most 0.18 s (a turned knob's art, swept over angles).
 
     // The memory of the tables alive at once while one drawing fills a path: the clip paths'
     // tables and the path's own, as it grows (the old table and the new while it is copied).

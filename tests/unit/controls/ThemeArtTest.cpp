@@ -784,8 +784,23 @@ TEST (ThemeArt, TurnedKnobArtPassesWithinBoundsAtAnyAngle)
         return svgDocument ("<path d=\"" + d + "Z\" fill=\"red\" stroke=\"#000\" stroke-width=\"1.5\"/>");
     };
 
+    // Columns of zigzags of lines at the slope where the table steps them one sub-row at a time
+    // (1 / 128.6: two edges for each pixel of their length, as many as any angle gives): drawn
+    // upright, each line puts in as many edges as the check counts for it at its worst.
+    const auto slopes = [] (int count)
+    {
+        juce::String s ("<rect width=\"100\" height=\"100\" fill=\"none\"/>");
+
+        for (int c = 0; c < count / 1024; ++c)
+            s << "<path d=\"M" << c % 8 * 12 << " 0" << repeated ("l12.5 .0972-12.5 .0972", 512) << "\" fill=\"red\"/>";
+
+        return svgDocument (s);
+    };
+
     // What, the document, why the knob leaves it out (empty: kept).
     const std::tuple<const char*, juce::String, const char*> cases[] = {
+        { "4,096 lines at the slope of the most edges", slopes (4096), "" },
+        { "6,144 lines at the slope of the most edges", slopes (6144), "work" },
         { "200 lines", lines (200), "" },
         { "250 lines", lines (250), "table memory" },
         { "a stroked star of 48 points", star (48), "" },
