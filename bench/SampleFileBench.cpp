@@ -5,8 +5,11 @@
 // Each file is a second of mono audio with the feature at its bound (texts filling the file to
 // 1 MB or 10 MB), loaded into WAVE A as a chosen file is loaded (its metadata read). Reported per
 // case: the wall time of the load, the peak resident memory it added (run each case in a process
-// of its own: --benchmark_filter) and the memory it kept allocated. The
+// of its own: --benchmark_filter) and the memory it kept allocated. The steps/ cases hold the
+// most records the framework's readers step through one at a time (a few system calls each):
+// tiny chunks, items of an information list, empty AIFF chunks. The
 // "over" cases are past the bound, as files made to cost were before it: refused at once.
+// With QUARNEL_BENCH_FRESH_HEAP set, the allocator is held as in a fresh process (XmlBench.cpp).
 // Run: scripts/build.sh bench quarnel_sample_bench && build/bench/bench/quarnel_sample_bench
 
 #include "BenchSupport.h"
@@ -16,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <malloc.h>
 #include <string>
@@ -23,6 +27,7 @@
 namespace
 {
 using SampleOscillatorHelpers::maxCuePoints;
+using SampleOscillatorHelpers::maxSteps;
 using SampleOscillatorHelpers::maxCueTexts;
 using SampleOscillatorHelpers::maxSampleLoops;
 
@@ -38,6 +43,21 @@ void le16 (std::string& s, juce::uint32 v)
 {
     s += (char) (v & 0xff);
     s += (char) ((v >> 8) & 0xff);
+}
+
+void be32 (std::string& s, juce::uint32 v)
+{
+    for (int i = 3; i >= 0; --i)
+        s += (char) ((v >> (8 * i)) & 0xff);
+}
+
+std::string repeated (const std::string& unit, size_t times)
+{
+    std::string s;
+    s.reserve (unit.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        s += unit;
+    return s;
 }
 
 std::string chunk (const char* id, const std::string& body)
@@ -97,6 +117,23 @@ std::string cueTexts (int count, size_t textBytes)
     return chunk ("LIST", body);
 }
 
+// `count` chunks of an unknown kind, each of one byte and its pad byte: the reader steps
+// through them one at a time.
+std::string tinyChunks (size_t count)
+{
+    return repeated (chunk ("zzzz", "a"), count);
+}
+
+// An information list of `count` items of a type the reader keeps no text of: it steps 8 bytes
+// at a time.
+std::string infoItems (size_t count)
+{
+    std::string items;
+    le32 (items, 0x5a5a5a5a);
+    le32 (items, 1);
+    return chunk ("LIST", "INFO" + repeated (items, count));
+}
+
 std::string wavFile (const std::string& metadata)
 {
     std::string body = "WAVE";
@@ -119,6 +156,37 @@ std::string wavFile (const std::string& metadata)
     return file + body;
 }
 
+// An AIFF file of a second of mono audio, its common and sound chunks after `count` empty chunks
+// of an unknown kind, which the reader steps through one at a time.
+std::string aiffFile (size_t count)
+{
+    std::string empty = "APPL";
+    be32 (empty, 0);
+
+    std::string common = "COMM";
+    be32 (common, 18);
+    common += std::string ("\0\1", 2);
+    be32 (common, frames);
+    common += std::string ("\0\x10", 2);
+    common += std::string ("\x40\x0e\xac\x44\0\0\0\0\0\0", 10);
+
+    std::string sound = "SSND";
+    be32 (sound, 8 + 2 * frames);
+    be32 (sound, 0);
+    be32 (sound, 0);
+    for (int i = 0; i < frames; ++i)
+    {
+        const auto v = (juce::uint32) (i * 37 % 8000);
+        sound += (char) ((v >> 8) & 0xff);
+        sound += (char) (v & 0xff);
+    }
+
+    const auto body = "AIFF" + repeated (empty, count) + common + sound;
+    std::string file = "FORM";
+    be32 (file, (juce::uint32) body.size());
+    return file + body;
+}
+
 // The texts' length that fills the file to about `bytes` with `count` texts.
 size_t textBytesFor (int count, size_t bytes)
 {
@@ -132,10 +200,17 @@ std::int64_t allocatedBytes()
     return (std::int64_t) (info.uordblks + info.hblkhd);
 }
 
-void runCase (benchmark::State& state, const std::string& bytes)
+void runCase (benchmark::State& state, const std::string& bytes, const char* name = "in.wav")
 {
+    // The allocator as in a process that has not yet freed a large block (see XmlBench.cpp).
+    if (std::getenv ("QUARNEL_BENCH_FRESH_HEAP") != nullptr)
+    {
+        mallopt (M_MMAP_THRESHOLD, 128 * 1024);
+        mallopt (M_TRIM_THRESHOLD, 128 * 1024);
+    }
+
     benchsupport::initialise();
-    const auto file = UserFolders::getDocumentsFolder().getChildFile ("bench-input").getChildFile ("in.wav");
+    const auto file = UserFolders::getDocumentsFolder().getChildFile ("bench-input").getChildFile (name);
     file.getParentDirectory().createDirectory();
     file.replaceWithData (bytes.data(), bytes.size());
 
@@ -167,9 +242,9 @@ void runCase (benchmark::State& state, const std::string& bytes)
     state.counters["fileMB"] = (double) bytes.size() / (1024.0 * 1024.0);
 }
 
-void add (const std::string& name, std::function<std::string()> make)
+void add (const std::string& name, std::function<std::string()> make, const char* fileName = "in.wav")
 {
-    benchmark::RegisterBenchmark (name.c_str(), [make] (benchmark::State& state) { runCase (state, make()); })
+    benchmark::RegisterBenchmark (name.c_str(), [make, fileName] (benchmark::State& state) { runCase (state, make(), fileName); })
         ->UseManualTime()
         ->Iterations (1)
         ->Unit (benchmark::kMillisecond);
@@ -189,9 +264,18 @@ const bool registered = []
              { return wavFile (cueChunk (maxCuePoints) + samplerChunk (maxSampleLoops) + cueTexts (maxCueTexts, textBytesFor (maxCueTexts, megabytes * mb))); });
     }
 
+    // Records the reader steps through one at a time, up to the bound on them all (the format,
+    // data and list chunks among them).
+    add ("steps/chunks", [] { return wavFile (tinyChunks ((size_t) maxSteps - 2)); });
+    add ("steps/infoItems", [] { return wavFile (infoItems ((size_t) maxSteps - 3)); });
+    add ("steps/aiffChunks", [] { return aiffFile ((size_t) maxSteps - 2); }, "in.aif");
+
     // Past the bounds.
     add ("over/cuePoints:300000", [] { return wavFile (cueChunk (300000)); });
     add ("over/cueTexts:300000", [] { return wavFile (cueTexts (300000, 8)); });
+    add ("over/chunks/MB:10", [] { return wavFile (tinyChunks (10 * mb / 10)); });
+    add ("over/infoItems/MB:10", [] { return wavFile (infoItems (10 * mb / 8)); });
+    add ("over/aiffChunks/MB:10", [] { return aiffFile (10 * mb / 8); }, "in.aif");
     return true;
 }();
 } // namespace

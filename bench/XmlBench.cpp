@@ -2,9 +2,14 @@
 // framework's parser lets them (processor/SafeXml.h), each through the load a user reaches:
 // a start with it as Settings.xml (and a later save merging with what another instance wrote
 // there), a preset, a theme file, the default theme, a host's state, a WAV whose iXML and axml
-// chunks each hold half of it, theme art. Each shape is the document of 1 MB or 10 MB (attribute
+// chunks each hold half of it (a little less: the two together are bounded), theme art, the
+// standalone program's framework settings file (its audio setup). Each shape is the document
+// of 1 MB or 10 MB (attribute
 // values also 2 MB, theme art also the largest file it reads) with the most of its feature the
-// check lets through, text filling the rest. Reported per case: the wall time of the load and
+// check lets through, text filling the rest (deepText: the text at the bottom of elements
+// nested as deep as the check lets them, the shape that costs the WAV reader most as it takes
+// sub-texts; valueEscaped: characters the writer gives as references in a value, the shape
+// that costs most once a document is written back and read again). Reported per case: the wall time of the load and
 // the peak resident memory it added. With QUARNEL_BENCH_FRESH_HEAP set, the allocator is held
 // as it is in a process that has not yet freed a large block (a start, a host loading a
 // project, the first sample), where building a long value by appends costs most.
@@ -20,7 +25,9 @@
 #include "controls/SvgArtCheck.h"
 #include "controls/ThemeArt.h"
 #include "controls/ThemeTree.h"
+#include "engine/oscillators/sample/SampleOscillatorHelpers.h"
 #include "processor/SafeXml.h"
+#include "wrappers/StandaloneSettings.h"
 #include "wrappers/UserFolders.h"
 
 #include <benchmark/benchmark.h>
@@ -56,6 +63,9 @@ const Reader readers[] = {
     // Half the document in the iXML chunk, half in the axml chunk.
     { "sampleXml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BWFXML>", "</BWFXML>" },
     { "themeArt", "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\">", "</svg>" },
+    // The standalone program's framework settings file, the shape in its audio setup: looked at
+    // (StandaloneSettings), then read by the framework, which parses the audio setup again.
+    { "standaloneSettings", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES><VALUE name=\"audioSetup\"><DEVICESETUP>", "</DEVICESETUP></VALUE></PROPERTIES>" },
 };
 
 std::string hex (int i)
@@ -128,6 +138,11 @@ std::map<std::string, Shape> makeShapes()
     };
 
     shapes["hugeText"] = [] (size_t n, size_t) { return "<t>" + std::string (n, 'x') + "</t>"; };
+
+    // The document's text at the bottom of n levels of elements of two children each: a reader
+    // taking the sub-text of the outermost copies the text once a level.
+    shapes["deepText"] = [] (size_t n, size_t bytes)
+    { return repeated ("<a><b/>", n) + "<t>" + std::string (bytes > 12 * n + 64 ? bytes - 12 * n - 64 : 0, 'x') + "</t>" + repeated ("</a>", n); };
     shapes["textReferences"] = [] (size_t n, size_t) { return "<t>" + repeated ("&#233;", n) + "</t>"; };
 
     // Attribute values the parser builds by appending each text run and each reference to the
@@ -146,6 +161,11 @@ std::map<std::string, Shape> makeShapes()
     { return "<e a=\"" + plainStart (bytes, 10 * n) + repeated ("&#x10FFFF;", n) + "\"/>"; };
 
     shapes["valueReferencesOnly"] = [] (size_t n, size_t) { return "<e a=\"" + repeated ("&#x10FFFF;", n) + "\"/>"; };
+
+    // Characters the framework's writer gives as references (line ends): in a document written
+    // back, each one becomes an append when it is read again.
+    shapes["valueEscaped"] = [plainStart] (size_t n, size_t bytes)
+    { return "<e a=\"" + plainStart (bytes, 2 * n) + repeated ("x\n", n) + "\"/>"; };
 
     shapes["valueSplit"] = [] (size_t n, size_t)
     {
@@ -181,13 +201,29 @@ std::map<std::string, Shape> makeShapes()
     return shapes;
 }
 
-// Whether the check lets the reader's document through: a WAV holds it in both its XML chunks.
+// Whether the check lets the reader's document through: a WAV holds it in both its XML chunks,
+// whose sub-texts its reader takes; theme art is only read, every other document is written back.
 bool accepts (const Reader& reader, const std::string& document)
 {
     const auto text = juce::String::fromUTF8 (document.data(), (int) document.size());
-    SafeXml::ValueAllowance allowance;
-    return SafeXml::mayBeParsed (text, allowance)
-        && (std::strcmp (reader.name, "sampleXml") != 0 || SafeXml::mayBeParsed (text, allowance));
+
+    if (std::strcmp (reader.name, "sampleXml") == 0)
+    {
+        SafeXml::Allowance allowance;
+        return (std::int64_t) document.size() * 2 <= SampleOscillatorHelpers::maxXmlTextBytes
+            && SafeXml::mayBeParsed (text, allowance) && SafeXml::mayBeParsed (text, allowance);
+    }
+
+    if (std::strcmp (reader.name, "standaloneSettings") == 0)
+    {
+        const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("quarnel-bench-settings");
+        file.replaceWithData (document.data(), document.size());
+        const auto taken = StandaloneSettings::mayBeRead (file);
+        file.deleteFile();
+        return taken;
+    }
+
+    return SafeXml::mayBeParsed (text, std::strcmp (reader.name, "themeArt") == 0 ? SafeXml::Use::readOnly : SafeXml::Use::writtenBack);
 }
 
 // The reader's document of about `bytes` with the most units of the shape the check lets
@@ -288,9 +324,9 @@ void runCase (benchmark::State& state, const Reader& reader, const Shape& shape,
 
     benchsupport::initialise();
     const juce::String name (reader.name);
-    const auto document = worstDocument (reader, shape, name == "sampleXml" ? bytes / 2 : bytes);
+    const auto document = worstDocument (reader, shape, name == "sampleXml" ? (bytes - 256) / 2 : bytes);
     const auto folder = dataFolder();
-    const auto file = folder.getChildFile ("bench-input").getChildFile (name == "preset" ? "in.quarnel" : name == "sampleXml" ? "in.wav" : name == "themeArt" ? "in.svg" : "in.qnTheme");
+    const auto file = folder.getChildFile ("bench-input").getChildFile (name == "preset" ? "in.quarnel" : name == "sampleXml" ? "in.wav" : name == "themeArt" ? "in.svg" : name == "standaloneSettings" ? "Quarnel.settings" : "in.qnTheme");
 
     writeBytes (file, name == "sampleXml" ? wavWithXml (document, document) : document);
 
@@ -366,6 +402,14 @@ void runCase (benchmark::State& state, const Reader& reader, const Shape& shape,
         else if (name == "themeArt")
         {
             benchmark::DoNotOptimize (parseSvgFile (file));
+        }
+        else if (name == "standaloneSettings")
+        {
+            if (StandaloneSettings::keepAsideIfUnreadable (file))
+            {
+                juce::PropertiesFile properties (file, {});
+                benchmark::DoNotOptimize (properties.getXmlValue ("audioSetup"));
+            }
         }
 
         state.SetIterationTime ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0);
@@ -454,7 +498,7 @@ const bool registered = []
             // Attribute values at 2 MB too, and theme art at the largest size it reads.
             std::vector<size_t> sizes { 1 << 20, 10 << 20 };
 
-            if (name.rfind ("value", 0) == 0)
+            if (name.rfind ("value", 0) == 0 || name == "deepText")
                 sizes.insert (sizes.begin() + 1, 2 << 20);
 
             // A little under the largest, for the text added around the shape.

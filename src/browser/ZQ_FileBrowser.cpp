@@ -3,6 +3,7 @@
 #include "browser/files/TypedFileName.h"
 #include "controls/ThemeHelper.h"
 #include "processor/Identifiers.h"
+#include "processor/StoredNumber.h"
 #include "wrappers/FreedesktopTrash.h"
 
 namespace
@@ -12,7 +13,7 @@ constexpr int firstShortcutEntry = 48, lastShortcutEntry = 51, firstFileListEntr
 
 void countUp (juce::ValueTree tree, const juce::Identifier& counter)
 {
-    tree.setProperty (counter, (int) tree.getProperty (counter) + 1, nullptr);
+    tree.setProperty (counter, StoredNumber::nextCount (tree.getProperty (counter)), nullptr);
 }
 
 // A stored path names a file only when it is absolute (it may come from another system).

@@ -47,7 +47,12 @@ juce::Colour ThemeHelper::getPaletteColour (int index) const
 
 juce::Colour ThemeHelper::getColourFor (const juce::ValueTree& node, const juce::Identifier& key) const
 {
-    return getPaletteColour ((int) node[key]);
+    return getPaletteColour (getPaletteIndex (node, key));
+}
+
+int ThemeHelper::getPaletteIndex (const juce::ValueTree& node, const juce::Identifier& key) const
+{
+    return ThemeTree::getPaletteIndex (palette, node, key);
 }
 
 juce::Colour ThemeHelper::lighten (juce::Colour colour)
@@ -105,7 +110,7 @@ std::shared_ptr<const juce::Drawable> ThemeHelper::getThemedArt (ArtFamily famil
         return {};
 
     const auto artSet = resolveArtSet (family, node);
-    return getRecolouredArt (lookAndFeel->getArt (family).getDrawable (artSet, slot), (int) node[key], lightenColour);
+    return getRecolouredArt (lookAndFeel->getArt (family).getDrawable (artSet, slot), getPaletteIndex (node, key), lightenColour);
 }
 
 void ThemeHelper::addColourMenuItems (juce::PopupMenu& menu, int firstId, int currentId)
@@ -173,7 +178,7 @@ void ThemeHelper::copyToAllUnlocked (const juce::Identifier& section, const juce
     const auto values = source.createCopy();
 
     for (auto child : getSection (section))
-        if (! (bool) child[ids::Lock])
+        if (! ThemeTree::isLocked (child))
             setEveryProperty (values, child);
 
     ThemeTree::countUp (messageCarrier, ids::REFRESH_THEME);

@@ -44,6 +44,9 @@ public:
     juce::Colour getPaletteColour (int index) const;
     juce::Colour getColourFor (const juce::ValueTree& node, const juce::Identifier& key) const;
 
+    // The palette entry a node's colour role names (ThemeTree::getPaletteIndex).
+    int getPaletteIndex (const juce::ValueTree& node, const juce::Identifier& key) const;
+
     // Each of red, green and blue moved 2/7 of the way to 255 (single precision, truncated);
     // alpha kept.
     static juce::Colour lighten (juce::Colour colour);

@@ -3,7 +3,11 @@
 #include "processor/FactoryContent.h"
 #include "processor/Identifiers.h"
 #include "processor/SafeXml.h"
+#include "processor/StoredNumber.h"
 #include "wrappers/UserFolders.h"
+
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -140,6 +144,19 @@ juce::Colour ThemeTree::getPaletteColour (const juce::ValueTree& palette, int in
     return parseColour (palette.getChild (index)[ids::COLOUR].toString());
 }
 
+int ThemeTree::getPaletteIndex (const juce::ValueTree& palette, const juce::ValueTree& node, const juce::Identifier& role)
+{
+    return StoredNumber::toInt (node[role], 0, juce::jmax (0, palette.getNumChildren() - 1), 0);
+}
+
+bool ThemeTree::isLocked (const juce::ValueTree& node)
+{
+    const auto& lock = node[ids::Lock];
+    const auto text = lock.toString().trim();
+    const auto number = StoredNumber::toDouble (lock, std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max(), 0.0);
+    return std::trunc (number) != 0.0 || text.equalsIgnoreCase ("true") || text.equalsIgnoreCase ("yes");
+}
+
 juce::File ThemeTree::getDefaultThemesFolder()
 {
     return UserFolders::getDocumentsFolder().getChildFile ("Fernhollow").getChildFile ("Quarnel").getChildFile ("Themes");
@@ -162,10 +179,10 @@ juce::ValueTree ThemeTree::setUp (juce::ValueTree& settings, const juce::File& d
     if (getPalette (theme).getNumChildren() > 0)
         return theme;
 
-    auto document = usableTheme (SafeXml::parse (defaultThemeFile));
+    auto document = usableTheme (SafeXml::parse (defaultThemeFile, SafeXml::Use::writtenBack));
 
     if (document == nullptr)
-        document = usableTheme (SafeXml::parse (FactoryContent::carriedDefaultTheme()));
+        document = usableTheme (SafeXml::parse (FactoryContent::carriedDefaultTheme(), SafeXml::Use::writtenBack));
 
     if (document != nullptr)
     {
@@ -178,5 +195,5 @@ juce::ValueTree ThemeTree::setUp (juce::ValueTree& settings, const juce::File& d
 
 void ThemeTree::countUp (juce::ValueTree& tree, const juce::Identifier& counter)
 {
-    tree.setProperty (counter, (int) tree[counter] + 1, nullptr);
+    tree.setProperty (counter, StoredNumber::nextCount (tree[counter]), nullptr);
 }

@@ -53,6 +53,15 @@ public:
     // COLOUR of the palette entry, or `fallback` when the index names no entry.
     static juce::Colour getPaletteColour (const juce::ValueTree& palette, int index, juce::Colour fallback);
 
+    // The palette entry a node's colour role names, as a theme file stored it: an entry of the
+    // palette, or 0 for a role that is missing, no number, or outside the palette.
+    static int getPaletteIndex (const juce::ValueTree& palette, const juce::ValueTree& node, const juce::Identifier& role);
+
+    // Whether a node is locked: its "Lock" a number whose whole part is not 0, or "true" or
+    // "yes", as the framework reads a text as a bool (without its int reading, which overflows
+    // on a stored "-2147483648").
+    static bool isLocked (const juce::ValueTree& node);
+
     // The themes folder: Documents/Fernhollow/Quarnel/Themes.
     static juce::File getDefaultThemesFolder();
 

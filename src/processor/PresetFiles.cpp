@@ -7,7 +7,6 @@
 #include "processor/SafeXml.h"
 #include "processor/StoredNumber.h"
 
-#include <limits>
 #include <unordered_map>
 
 void copyMatchingProperties (const juce::ValueTree& source, juce::ValueTree target)
@@ -23,11 +22,9 @@ void copyMatchingProperties (const juce::ValueTree& source, juce::ValueTree targ
 
 namespace
 {
-// A count at the top of the int range, or one that is no number, counts on from 0.
 void countUp (juce::ValueTree tree, const juce::Identifier& counter)
 {
-    const int count = StoredNumber::toInt (tree.getProperty (counter), std::numeric_limits<int>::min(), std::numeric_limits<int>::max() - 1, 0);
-    tree.setProperty (counter, count + 1, nullptr);
+    tree.setProperty (counter, StoredNumber::nextCount (tree.getProperty (counter)), nullptr);
 }
 
 // Identifiers are pooled: two are equal exactly when their text is the same object.
@@ -88,7 +85,7 @@ bool QuarnelAudioProcessor::loadPresetFile (const juce::File& file)
     if (file == juce::File() || ! file.existsAsFile())
         return false;
 
-    std::shared_ptr<juce::XmlElement> document (SafeXml::parse (file));
+    std::shared_ptr<juce::XmlElement> document (SafeXml::parse (file, SafeXml::Use::writtenBack));
 
     if (document == nullptr || document->getTagName() != parameters->state.getType().toString())
         return false;
@@ -128,7 +125,7 @@ void QuarnelAudioProcessor::loadThemeFile (const juce::File& file)
     if (file != juce::File() && file.existsAsFile())
     {
         auto running = settings.getChildWithName (ids::THEME);
-        const auto document = SafeXml::parse (file);
+        const auto document = SafeXml::parse (file, SafeXml::Use::writtenBack);
 
         if (running.isValid() && document != nullptr && document->getTagName() == ids::THEME.toString())
         {

@@ -50,6 +50,22 @@ bool isCharacter (juce::uint32 c) noexcept
     return c >= 1 && c <= 0x10ffff && (c < 0xd800 || c > 0xdfff);
 }
 
+// The characters the framework's writer puts into an attribute value as they are: every other
+// one (a quote, '&', '<', '>', a line end, a tab, a control character, a character past ASCII)
+// it writes as a reference.
+bool writtenAsItIs (char c) noexcept
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+           || (c != 0 && std::strchr (" .,;:-()_+=?!$#@[]/|*%~{}'\\", c) != nullptr);
+}
+
+// The bytes of the UTF-8 character that starts with this byte (the text is well-formed).
+int characterBytes (char c) noexcept
+{
+    const auto b = (unsigned char) c;
+    return b < 0x80 ? 1 : b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4;
+}
+
 // The names of a parsed document go into the framework's global name pool, a sorted array, each
 // new one moving all the names after it; names no longer used leave it only when it is collected,
 // which the framework does at most every 30 seconds. Collected before each document, the pool
@@ -96,8 +112,8 @@ public:
         const std::string* text = nullptr;
     };
 
-    Scanner (const char* text, bool takeDocumentType, ValueAllowance& valueAllowance) noexcept
-        : begin (text), p (text), documentTypeTaken (takeDocumentType), values (valueAllowance) {}
+    Scanner (const char* text, bool takeDocumentType, Use use, Allowance& spending) noexcept
+        : begin (text), p (text), documentTypeTaken (takeDocumentType), writtenBack (use == Use::writtenBack), allowance (spending) {}
 
     // Where the document type declaration stands in the text (an empty range when there is
     // none), and the references to its entities, in the order they come.
@@ -151,6 +167,7 @@ private:
     const char* const begin;
     const char* p;
     const bool documentTypeTaken;
+    const bool writtenBack;
     std::pair<size_t, size_t> documentType;
     std::map<std::string_view, Entity> entities;
     std::vector<Substitution> substitutions;
@@ -158,8 +175,9 @@ private:
     int depth = 0; // elements open around the one being read
     int nodes = 0;
     juce::int64 indentation = 0;
-    ValueAllowance& values;
+    Allowance& allowance;
     std::unordered_set<std::string_view> names;
+    juce::int64 textBytes = 0; // of the content read so far
 
     void skipSpace() noexcept
     {
@@ -485,15 +503,15 @@ private:
         {
             if (bytes > 0)
             {
-                values.appendBytes -= 2 * length;
+                allowance.appendBytes -= 2 * length;
 
                 if (length >= longValueBytes)
-                    values.longAppendBytes -= 2 * length;
+                    allowance.longAppendBytes -= 2 * length;
 
                 length += bytes;
             }
 
-            return values.appendBytes >= 0 && values.longAppendBytes >= 0;
+            return allowance.appendBytes >= 0 && allowance.longAppendBytes >= 0;
         };
 
         for (;;)
@@ -519,10 +537,26 @@ private:
                 continue;
             }
 
+            // A run of text; in a document written back, each character the writer gives as a
+            // reference is counted as the append it becomes when the document is read again.
             const auto* run = p;
 
             while (*p != quote && *p != '&' && *p != 0)
+            {
+                if (writtenBack && ! writtenAsItIs (*p))
+                {
+                    const auto bytes = characterBytes (*p);
+
+                    if (! append (p - run) || ! append (bytes))
+                        return false;
+
+                    p += bytes;
+                    run = p;
+                    continue;
+                }
+
                 ++p;
+            }
 
             if (! append (p - run))
                 return false;
@@ -557,11 +591,20 @@ private:
                 if (empty)
                     return true;
 
-                if (++depth > maxNestingDepth || ! content (tag))
+                const auto textBefore = textBytes;
+                int children = 0;
+
+                if (++depth > maxNestingDepth || ! content (tag, children))
                     return false;
 
                 --depth;
-                return true;
+
+                // The text of an element of two or more children is copied when its sub-text is
+                // taken, and again at each such element around it.
+                if (children >= 2)
+                    allowance.subTextBytes -= textBytes - textBefore;
+
+                return allowance.subTextBytes >= 0;
             }
 
             std::string_view attribute;
@@ -584,12 +627,14 @@ private:
 
     // After the start tag's '>': text, references, comments, CDATA sections and elements, up to
     // the end tag that names this element. The parser makes a node of each text between them
-    // that is not white space alone, and of each CDATA section.
-    bool content (std::string_view tag)
+    // that is not white space alone, and of each CDATA section: `children` counts them and the
+    // elements. The bytes of text, references and CDATA sections, white space among them, are
+    // added to textBytes.
+    bool content (std::string_view tag, int& children)
     {
         bool inText = false;
 
-        for (int children = 0;;)
+        for (int elements = 0;;)
         {
             const auto c = *p;
 
@@ -604,12 +649,14 @@ private:
                     return false;
 
                 inText = true;
+                textBytes += bytes;
                 continue;
             }
 
             if (c != '<')
             {
                 inText = inText || ! isSpace (c);
+                ++textBytes;
                 ++p;
                 continue;
             }
@@ -622,15 +669,25 @@ private:
                 continue;
             }
 
-            if (inText && ! countNode())
-                return false;
+            if (inText)
+            {
+                ++children;
+
+                if (! countNode())
+                    return false;
+            }
 
             inText = false;
 
             if (startsWith (p, "<![CDATA["))
             {
+                const auto* start = p;
+
                 if (! skipPast (9, "]]>") || ! countNode())
                     return false;
+
+                ++children;
+                textBytes += p - start;
             }
             else if (p[1] == '/')
             {
@@ -650,7 +707,9 @@ private:
             }
             else if (isNameChar (p[1]))
             {
-                if (++children > maxChildrenPerElement || ! element())
+                ++children;
+
+                if (++elements > maxChildrenPerElement || ! element())
                     return false;
             }
             else
@@ -662,13 +721,10 @@ private:
 };
 } // namespace
 
-bool mayBeParsed (const juce::String& text)
+namespace
 {
-    ValueAllowance allowance;
-    return mayBeParsed (text, allowance);
-}
-
-bool mayBeParsed (const juce::String& text, ValueAllowance& allowance)
+// The text let through as it is, its spending taken from the allowance.
+bool scanned (const juce::String& text, Use use, Allowance& allowance)
 {
     // The framework's parser steps over a malformed UTF-8 sequence byte-count first and can run
     // past the terminating zero: only well-formed text is parsed.
@@ -677,14 +733,34 @@ bool mayBeParsed (const juce::String& text, ValueAllowance& allowance)
     if (! juce::CharPointer_UTF8::isValidString (raw, (int) std::strlen (raw)))
         return false;
 
-    if (! Scanner (raw, false, allowance).mayBeParsed())
+    if (! Scanner (raw, false, use, allowance).mayBeParsed())
         return false;
 
     collectNamePool();
     return true;
 }
 
-std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
+// An allowance whose sub-texts are not taken.
+Allowance ofTheParser()
+{
+    Allowance allowance;
+    allowance.subTextBytes = std::numeric_limits<juce::int64>::max();
+    return allowance;
+}
+} // namespace
+
+bool mayBeParsed (const juce::String& text, Use use)
+{
+    auto allowance = ofTheParser();
+    return scanned (text, use, allowance);
+}
+
+bool mayBeParsed (const juce::String& text, Allowance& allowance)
+{
+    return scanned (text, Use::readOnly, allowance);
+}
+
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text, Use use)
 {
     const auto* raw = text.toRawUTF8();
     const auto length = std::strlen (raw);
@@ -692,8 +768,8 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
     if (! juce::CharPointer_UTF8::isValidString (raw, (int) length))
         return {};
 
-    ValueAllowance allowance;
-    Scanner scanner (raw, true, allowance);
+    auto allowance = ofTheParser();
+    Scanner scanner (raw, true, use, allowance);
 
     if (! scanner.mayBeParsed())
         return {};
@@ -721,13 +797,13 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text)
     plain.append (raw + from, length - from);
     const auto plainText = juce::String::fromUTF8 (plain.data(), (int) plain.size());
 
-    if (! mayBeParsed (plainText))
+    if (! mayBeParsed (plainText, use))
         return {};
 
     return juce::parseXML (plainText);
 }
 
-std::unique_ptr<juce::XmlElement> parse (const juce::File& file)
+std::unique_ptr<juce::XmlElement> parse (const juce::File& file, Use use)
 {
     // At most what a string holds: a pipe, a device or a file that says it is empty but is not
     // gives no text, and so no document.
@@ -736,7 +812,7 @@ std::unique_ptr<juce::XmlElement> parse (const juce::File& file)
     if (! text.has_value())
         return {};
 
-    return parse (*text);
+    return parse (*text, use);
 }
 
 std::unique_ptr<juce::XmlElement> parseBinary (const void* data, int sizeInBytes)
@@ -751,6 +827,6 @@ std::unique_ptr<juce::XmlElement> parseBinary (const void* data, int sizeInBytes
     if (stringLength <= 0)
         return {};
 
-    return parse (juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, stringLength)));
+    return parse (juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, stringLength)), Use::writtenBack);
 }
 } // namespace SafeXml

@@ -95,12 +95,36 @@ constexpr juce::int64 maxValueAppendBytes = (juce::int64) 1 << 29;
 constexpr juce::int64 longValueBytes = 1 << 14;
 constexpr juce::int64 maxLongValueAppendBytes = 1 << 24;
 
-// What the parser may still spend building attribute values, as counted above: the texts
-// checked with one allowance count together (a WAV file's two XML texts).
-struct ValueAllowance
+// The framework's getAllSubText() gives an element's text: that of its one child, or, for an
+// element of two or more children (elements, CDATA sections and texts not white space alone),
+// the texts of its whole subtree copied together, each such element around them copying them
+// again. The bytes of text in the subtree of each element of two or more children, added up: a
+// bound for a text whose sub-texts are taken (a WAV file's, whose reader takes them), none
+// otherwise. Real iXML and axml texts hold a few kilobytes, nested a few levels: tens of
+// kilobytes. At the bound the copies cost a few milliseconds in the release build, also in a
+// process that has not yet freed a large block.
+constexpr juce::int64 maxSubTextBytes = 1 << 22;
+
+// What the parser, and the reader taking sub-texts after it, may still spend, as counted above:
+// the texts checked with one allowance count together (a WAV file's two XML texts).
+struct Allowance
 {
     juce::int64 appendBytes = maxValueAppendBytes;
     juce::int64 longAppendBytes = maxLongValueAppendBytes;
+    juce::int64 subTextBytes = maxSubTextBytes;
+};
+
+// What becomes of a document once read: only read (theme art, a WAV file's texts), or kept and
+// written back by the framework's writer (settings, presets, themes, host states). The writer
+// gives every character of an attribute value but letters, digits, space and a few signs as a
+// reference ('&', quotes, '<', '>', line ends, tabs, control characters, characters past ASCII),
+// and the parser appends each reference on its own: in a document written back, each such
+// character is counted as the append it becomes, so that the document written back is taken
+// again.
+enum class Use
+{
+    readOnly,
+    writtenBack
 };
 
 // References to the entities of a document type declaration in parse(), each written out in
@@ -111,20 +135,22 @@ constexpr int maxEntityReferences = 1 << 17;
 // True when the text may go to the framework's parser as it is (see above): for a text the
 // framework parses itself, so one with any document type declaration is refused. Like parse(),
 // it collects the framework's name pool for the parse that follows (see maxDistinctNames).
-bool mayBeParsed (const juce::String& text);
+bool mayBeParsed (const juce::String& text, Use use = Use::readOnly);
 
-// The same, taking what the parser spends on attribute values from the allowance.
-bool mayBeParsed (const juce::String& text, ValueAllowance& allowance);
+// The same for a text only read whose sub-texts are taken, what the parser and the reader spend
+// taken from the allowance.
+bool mayBeParsed (const juce::String& text, Allowance& allowance);
 
 // The document element, or null when the text does not parse or is refused; a document type
 // declaration as above is taken out first and its entities written out.
-std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text, Use use = Use::readOnly);
 
 // The file's text (UTF-8, or UTF-16 with a byte-order mark) parsed as above, read only when the
 // file is a regular one (see OutsideFile): a pipe or a device gives null.
-std::unique_ptr<juce::XmlElement> parse (const juce::File& file);
+std::unique_ptr<juce::XmlElement> parse (const juce::File& file, Use use = Use::readOnly);
 
 // The framework's binary state block (a magic word, the text's length, the text), read as
-// juce::AudioProcessor::getXmlFromBinary reads it, then parsed as above.
+// juce::AudioProcessor::getXmlFromBinary reads it, then parsed as above as a document written
+// back (the host keeps the state the processor writes).
 std::unique_ptr<juce::XmlElement> parseBinary (const void* data, int sizeInBytes);
 } // namespace SafeXml

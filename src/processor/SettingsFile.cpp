@@ -504,7 +504,7 @@ bool SettingsFile::readUnderLock (juce::ValueTree& tree)
     if (OutsideFile::isSpecial (file))
         return false;
 
-    if (const auto xml = SafeXml::parse (file))
+    if (const auto xml = SafeXml::parse (file, SafeXml::Use::writtenBack))
     {
         tree = juce::ValueTree::fromXml (*xml);
 

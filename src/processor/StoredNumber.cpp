@@ -38,6 +38,11 @@ int StoredNumber::toInt (const juce::var& value, int minimum, int maximum, int f
     return number >= (double) minimum && number <= (double) maximum ? (int) number : fallback;
 }
 
+int StoredNumber::nextCount (const juce::var& count) noexcept
+{
+    return toInt (count, std::numeric_limits<int>::min(), std::numeric_limits<int>::max() - 1, 0) + 1;
+}
+
 double StoredNumber::toDouble (const juce::var& value, double minimum, double maximum, double fallback) noexcept
 {
     const auto number = numberIn (value);

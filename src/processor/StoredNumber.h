@@ -18,4 +18,9 @@ struct StoredNumber
 
     // The value as a double from minimum to maximum, or fallback.
     static double toDouble (const juce::var& value, double minimum, double maximum, double fallback) noexcept;
+
+    // The count after a stored one, for every counter the program counts up: one more, or 1
+    // where the count is at the top of the int range or no number (counting on from 0), so that
+    // counting never overflows. A new count always differs from the stored one.
+    static int nextCount (const juce::var& count) noexcept;
 };

@@ -158,7 +158,7 @@ ZQ_WaveDisplay::ZQ_WaveDisplay (std::shared_ptr<juce::AudioProcessorValueTreeSta
     customData.addListener (this);
     options.addListener (this);
 
-    receiveData.setProperty (updateWavescanId, (int) receiveData[updateWavescanId] + 1, nullptr);
+    receiveData.setProperty (updateWavescanId, StoredNumber::nextCount (receiveData[updateWavescanId]), nullptr);
     voiceCount = QuarnelAudioProcessor::voiceCountFor (customData[juce::Identifier (ids::POLY_TOTAL)]);
 }
 
@@ -840,7 +840,7 @@ juce::PopupMenu ZQ_WaveDisplay::buildPopupMenu()
     for (const auto& c : colourMenus())
     {
         juce::PopupMenu sub;
-        theme->addColourMenuItems (sub, c.firstId, c.firstId + 1 + (int) themeNode[c.role]);
+        theme->addColourMenuItems (sub, c.firstId, c.firstId + 1 + theme->getPaletteIndex (themeNode, c.role));
         colours.push_back (sub);
     }
 

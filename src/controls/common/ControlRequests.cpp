@@ -1,14 +1,16 @@
 #include "controls/common/ControlRequests.h"
 
+#include "controls/ThemeTree.h"
 #include "controls/common/MenuIds.h"
 #include "processor/Identifiers.h"
+#include "processor/StoredNumber.h"
 
 namespace requests
 {
 void countUp (juce::ValueTree tree, const juce::Identifier& counter)
 {
     if (tree.isValid())
-        tree.setProperty (counter, (int) tree.getProperty (counter) + 1, nullptr);
+        tree.setProperty (counter, StoredNumber::nextCount (tree.getProperty (counter)), nullptr);
 }
 
 void setTextIfDifferent (juce::ValueTree tree, const juce::Identifier& property, const juce::String& text)
@@ -70,6 +72,6 @@ void setMessage (juce::ValueTree messageCarrier, const juce::String& message)
 
 void toggleLock (juce::ValueTree node)
 {
-    node.setProperty (ids::Lock, (bool) node.getProperty (ids::Lock) ? 0 : 1, nullptr);
+    node.setProperty (ids::Lock, ThemeTree::isLocked (node) ? 0 : 1, nullptr);
 }
 } // namespace requests

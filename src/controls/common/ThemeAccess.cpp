@@ -32,7 +32,7 @@ juce::PopupMenu controlTypeMenu (ThemeHelper& theme, ArtFamily family, const juc
 juce::PopupMenu colourMenu (ThemeHelper& theme, int firstId, const juce::ValueTree& node, const juce::Identifier& role)
 {
     juce::PopupMenu menu;
-    theme.addColourMenuItems (menu, firstId, firstId + 1 + (int) node[role]);
+    theme.addColourMenuItems (menu, firstId, firstId + 1 + theme.getPaletteIndex (node, role));
     return menu;
 }
 
@@ -70,7 +70,7 @@ void addThemeItems (juce::PopupMenu& menu, ThemeHelper& theme, const ControlLook
     if (order == ClipboardOrder::copyFirst)
         menu.addItem (menuids::copyToAllUnlocked, worded ("Copy to All Unlocked", "s"));
 
-    const bool locked = look.node[ids::Lock];
+    const bool locked = ThemeTree::isLocked (look.node);
     const juce::String lock = locked ? "Unlock" : "Lock";
     menu.addItem (menuids::toggleLock, word.isEmpty() ? lock : lock + " This " + word, true, locked);
     menu.addItem (menuids::unlockAll, "Unlock All");

@@ -6,6 +6,7 @@
 #include "controls/common/ThemeAccess.h"
 #include "controls/panels/PanelArt.h"
 #include "processor/Identifiers.h"
+#include "processor/StoredNumber.h"
 
 ZQ_Background::ZQ_Background (juce::ValueTree receiveDataTree, std::shared_ptr<ThemeHelper> themeService, const juce::String& backgroundName, juce::ValueTree settingsTree)
     : receiveData (receiveDataTree)
@@ -95,7 +96,7 @@ void ZQ_Background::handleMenuResult (int result)
 void ZQ_Background::countUp (const juce::Identifier& counter)
 {
     // Written back as a floating-point number; every write is a change, so every one notifies.
-    receiveData.setProperty (counter, (double) ((int) receiveData[counter] + 1), nullptr);
+    receiveData.setProperty (counter, (double) StoredNumber::nextCount (receiveData[counter]), nullptr);
 }
 
 void ZQ_Background::mouseUp (const juce::MouseEvent& event)

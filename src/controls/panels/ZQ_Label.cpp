@@ -6,6 +6,7 @@
 #include "controls/common/MenuIds.h"
 #include "controls/common/ThemeAccess.h"
 #include "processor/Identifiers.h"
+#include "processor/StoredNumber.h"
 
 namespace
 {
@@ -101,12 +102,12 @@ void ZQ_Label::mouseDoubleClick (const juce::MouseEvent&)
     if (column >= 0)
     {
         messageCarrier.setProperty (ids::RESET_MATRIX_COL_ID, column, nullptr);
-        messageCarrier.setProperty (ids::RESET_MATRIX_COL_TRIG, (int) messageCarrier[ids::RESET_MATRIX_COL_TRIG] + 1, nullptr);
+        messageCarrier.setProperty (ids::RESET_MATRIX_COL_TRIG, StoredNumber::nextCount (messageCarrier[ids::RESET_MATRIX_COL_TRIG]), nullptr);
     }
     else if (row >= 0)
     {
         messageCarrier.setProperty (ids::RESET_MATRIX_ROW_ID, row, nullptr);
-        messageCarrier.setProperty (ids::RESET_MATRIX_ROW_TRIG, (int) messageCarrier[ids::RESET_MATRIX_ROW_TRIG] + 1, nullptr);
+        messageCarrier.setProperty (ids::RESET_MATRIX_ROW_TRIG, StoredNumber::nextCount (messageCarrier[ids::RESET_MATRIX_ROW_TRIG]), nullptr);
     }
 }
 
@@ -144,7 +145,7 @@ juce::PopupMenu ZQ_Label::buildPopupMenu()
     menu.addItem (menuids::copyLook, "Copy Label");
     menu.addItem (menuids::pasteLook, "Paste Label");
     menu.addItem (menuids::copyToAllUnlocked, "Copy to All Unlocked Labels");
-    const bool locked = (bool) node[ids::Lock];
+    const bool locked = ThemeTree::isLocked (node);
     menu.addItem (menuids::toggleLock, locked ? "Unlock This Combo" : "Lock This Combo", true, locked);
     menu.addItem (menuids::unlockAll, "Unlock All");
     return menu;

@@ -2,6 +2,7 @@
 
 #include "engine/voice/GlobalVoice.h"
 #include "processor/Identifiers.h"
+#include "processor/StoredNumber.h"
 
 namespace
 {
@@ -179,7 +180,7 @@ void ZQ_Synthesizer::writeLearntBindings()
         if (entry.isValid())
             entry.setProperty (ids::CTRL_ID, targetText (event.target), nullptr);
 
-        options.setProperty (ids::SAVE_SETTINGS, (int) options.getProperty (ids::SAVE_SETTINGS) + 1, nullptr);
+        options.setProperty (ids::SAVE_SETTINGS, StoredNumber::nextCount (options.getProperty (ids::SAVE_SETTINGS)), nullptr);
         options.setProperty (midiLearnEnableId, 0, nullptr);
     }
 }
@@ -191,7 +192,7 @@ void ZQ_Synthesizer::clearAllMidiLearn()
     for (auto entry : midiLearnTable)
         entry.setProperty (ids::CTRL_ID, "-1", nullptr);
 
-    options.setProperty (ids::SAVE_SETTINGS, (int) options.getProperty (ids::SAVE_SETTINGS) + 1, nullptr);
+    options.setProperty (ids::SAVE_SETTINGS, StoredNumber::nextCount (options.getProperty (ids::SAVE_SETTINGS)), nullptr);
 }
 
 void ZQ_Synthesizer::clearMidiLearnFor (juce::String parameterID)

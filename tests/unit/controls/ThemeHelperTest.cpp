@@ -7,6 +7,7 @@
 #include "controls/ThemeHelper.h"
 #include "controls/ThemeTree.h"
 #include "controls/ZQ_LookAndFeel.h"
+#include "controls/common/ThemeAccess.h"
 #include "unit/controls/ThemeFixtures.h"
 
 using namespace themefixtures;
@@ -60,11 +61,50 @@ TEST (ThemeHelper, PaletteLookupsGiveTransparentForMissingEntries)
     node.setProperty (ids::back, "75", nullptr);
     node.setProperty (ids::movable, "not a number", nullptr);
     node.removeProperty (ids::pointer, nullptr);
-    EXPECT_EQ (s.helper.getColourFor (node, ids::back).getARGB(), 0u); // the service
+    EXPECT_EQ (s.helper.getColourFor (node, ids::back).getARGB(), 0xff000000u); // outside the palette: index 0
     EXPECT_EQ (s.lookAndFeel->getPaletteColour (75).getARGB(), 0xff808080u); // the look-and-feel
     EXPECT_EQ (s.lookAndFeel->getPaletteColour (-1).getARGB(), 0u);
     EXPECT_EQ (s.helper.getColourFor (node, ids::movable).getARGB(), 0xff000000u); // index 0
     EXPECT_EQ (s.helper.getColourFor (node, ids::pointer).getARGB(), 0xff000000u); // index 0
+}
+
+// A theme file's numbers as it stored them: a colour role names an entry of the palette, or
+// entry 0 where it is missing, no number or outside the palette (the colour menu then ticks
+// entry 0); a lock is a number whose whole part is not 0, or "true". No stored text is read as
+// an int it does not fit.
+TEST (ThemeHelper, StoredRolesAndLocksOutOfRange)
+{
+    Service s (30);
+    auto node = ThemeTree::getControlNode (s.theme, ids::KNOB, "K");
+
+    struct Case
+    {
+        const char* stored;
+        int index;
+        bool locked;
+    };
+
+    const Case cases[] = {
+        { "3", 3, true }, { "29", 29, true }, { "0", 0, false }, { "30", 0, true }, { "-1", 0, true }, { "100000", 0, true },
+        { "2147483647", 0, true }, { "-2147483648", 0, true }, { "-2147483649", 0, true }, { "1e10", 0, true }, { "0.5", 0, false },
+        { "nan", 0, false }, { "inf", 0, false }, { "abc", 0, false }, { "true", 0, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        node.setProperty (ids::back, c.stored, nullptr);
+        node.setProperty (ids::Lock, c.stored, nullptr);
+        EXPECT_EQ (s.helper.getColourFor (node, ids::back).getARGB(), 0xff000000u + (juce::uint32) c.index);
+        EXPECT_EQ (ThemeTree::isLocked (node), c.locked);
+
+        int ticked = -1;
+        const auto menu = themeaccess::colourMenu (s.helper, 200, node, ids::back);
+        for (juce::PopupMenu::MenuItemIterator item (menu); item.next();)
+            if (item.getItem().isTicked)
+                ticked = item.getItem().itemID;
+        EXPECT_EQ (ticked, c.index < ThemeHelper::numMenuColours ? 201 + c.index : -1);
+    }
 }
 
 TEST (ThemeHelper, LighteningMovesEachChannelTwoSeventhsToWhiteInSinglePrecision)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <thread>
 
 namespace
@@ -402,15 +403,23 @@ juce::MemoryBlock stateWithEveryNumber (QuarnelAudioProcessor& p, const juce::St
 // Numbers no control writes, restored from a state as a host or a preset hands them over: each
 // reads as its reader's value for a missing one. A preset is saved, a block with a note plays,
 // and the window opens with the effects panel and the first wave panel shown and their buttons
-// lit, and draws.
+// lit, and draws. The delay's Clear button then counts its stored count up (on from 0 where one
+// more would not fit an int or the count is no number).
 TEST (EditorView, StoredNumbersOutOfRangeReadAsMissingOnes)
 {
-    for (const auto* stored : { "2147483647", "-2147483648", "-2147483649", "1e10", "nan", "inf", "-1", "100000", "abc" })
+    const std::pair<const char*, int> storedAndCleared[] = {
+        { "2147483647", 1 }, { "-2147483648", std::numeric_limits<int>::min() + 1 }, { "-2147483649", 1 }, { "1e10", 1 }, { "nan", 1 },
+        { "inf", 1 }, { "-1", 0 }, { "100000", 100001 }, { "abc", 1 },
+    };
+
+    for (const auto& [stored, cleared] : storedAndCleared)
     {
         SCOPED_TRACE (stored);
         ScopedTestHome home;
         QuarnelAudioProcessor processor;
 
+        // The delay cleared once: a restored state's count then replaces the running one.
+        processor.getCustomData().setProperty (ids::DEL_CLEAR, 1, nullptr);
         const auto state = stateWithEveryNumber (processor, stored);
         processor.setStateInformation (state.getData(), (int) state.getSize());
         ASSERT_EQ (processor.getCustomData()[ids::WAVE_PANEL].toString(), juce::String (stored));
@@ -443,6 +452,10 @@ TEST (EditorView, StoredNumbersOutOfRangeReadAsMissingOnes)
 
         const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
         EXPECT_EQ (image.getWidth(), editor->getWidth());
+
+        ASSERT_EQ (processor.getCustomData()[ids::DEL_CLEAR].toString(), juce::String (stored));
+        editor->delayControls.clear->onClick();
+        EXPECT_EQ (processor.getCustomData()[ids::DEL_CLEAR].toString(), juce::String (cleared));
 
         editor.reset();
         pump();

@@ -12,6 +12,7 @@
 
 #include "controls/ThemeArt.h"
 #include "controls/ThemeTree.h"
+#include "engine/oscillators/sample/SampleOscillatorHelpers.h"
 #include "processor/FactoryContent.h"
 #include "processor/Identifiers.h"
 #include "processor/QuarnelAudioProcessor.h"
@@ -600,19 +601,21 @@ TEST (SafeXml, fuzzFindingsAreRefused)
 
 TEST (SafeXml, theFactoryDocumentsPass)
 {
-    // Every preset, theme and art file the program installs, and the carried default theme.
+    // Every preset, theme and art file the program installs, and the carried default theme;
+    // presets, themes and settings as documents written back.
     ScopedTestHome home;
     QuarnelAudioProcessor p;
     int count = 0;
 
     for (const auto& file : p.getDataFolder().findChildFiles (juce::File::findFiles, true, "*.quarnel;*.qnTheme;*.svg;*.xml"))
     {
-        EXPECT_TRUE (SafeXml::mayBeParsed (file.loadFileAsString())) << file.getFullPathName();
+        const auto use = file.hasFileExtension ("svg") ? SafeXml::Use::readOnly : SafeXml::Use::writtenBack;
+        EXPECT_TRUE (SafeXml::mayBeParsed (file.loadFileAsString(), use)) << file.getFullPathName();
         ++count;
     }
 
     EXPECT_GT (count, 40);
-    EXPECT_NE (SafeXml::parse (FactoryContent::carriedDefaultTheme()), nullptr);
+    EXPECT_NE (SafeXml::parse (FactoryContent::carriedDefaultTheme(), SafeXml::Use::writtenBack), nullptr);
 }
 
 //==============================================================================
@@ -797,5 +800,80 @@ TEST_F (SafeXmlSampleReader, iXmlAndAxml)
     {
         const auto text = bytes (declaration + "<BWFXML" + asAttributes (shape.values (half + extra)) + "><NOTE>take 4</NOTE></BWFXML>");
         expectLoads (extra == 0 ? "values in both texts within the bound together" : "one byte more in each", { { "iXML", text }, { "axml", text } }, extra == 0);
+    }
+}
+
+// The WAV reader takes the sub-text of a few elements: an element of two or more children copies
+// the texts of its subtree, and each such element around it copies them again. Text under
+// `levels` elements of two children each costs the levels times its bytes; the two texts of a
+// file count together. And the two texts hold 1 MB together at most.
+TEST_F (SafeXmlSampleReader, subTextsAndSizeOfBothTexts)
+{
+    const auto bytes = [] (const juce::String& s) { return juce::MemoryBlock (s.toRawUTF8(), s.getNumBytesAsUTF8()); };
+    const auto deep = [&] (int levels, juce::int64 text)
+    { return bytes ("<BWFXML>" + repeated ("<a><b/>", levels) + repeated ("x", (int) text) + repeated ("</a>", levels) + "</BWFXML>"); };
+
+    constexpr int levels = 64;
+    const auto atBound = SafeXml::maxSubTextBytes / levels;
+
+    expectLoads ("text under 64 levels of two children, copies at the bound", { { "iXML", deep (levels, atBound) } }, true);
+    expectLoads ("one byte more", { { "iXML", deep (levels, atBound + 1) } }, false);
+    expectLoads ("half the bound in each text", { { "iXML", deep (levels, atBound / 2) }, { "axml", deep (levels, atBound / 2) } }, true);
+    expectLoads ("a byte more in each, past the bound together", { { "iXML", deep (levels, atBound / 2 + 1) }, { "axml", deep (levels, atBound / 2 + 1) } }, false);
+    // As the breaker's file nested 253 levels deep, in small: 20 kB of text.
+    expectLoads ("text under 253 levels", { { "iXML", deep (253, 20000) } }, false);
+    expectLoads ("one child a level copies nothing", { { "iXML", bytes ("<BWFXML>" + repeated ("<a>", 250) + repeated ("x", 200000) + repeated ("</a>", 250) + "</BWFXML>") } }, true);
+
+    const auto filled = [&] (juce::int64 size)
+    {
+        const juce::String open ("<BWFXML><NOTE>"), close ("</NOTE></BWFXML>");
+        return bytes (open + repeated ("x", (int) size - open.length() - close.length()) + close);
+    };
+
+    const auto half = SampleOscillatorHelpers::maxXmlTextBytes / 2;
+    expectLoads ("two texts of 1 MB together", { { "iXML", filled (half) }, { "axml", filled (half) } }, true);
+    expectLoads ("a byte more", { { "iXML", filled (half) }, { "axml", filled (half + 1) } }, false);
+}
+
+// Settings the check takes are taken again once the program has written them back: the writer
+// gives line ends, tabs, quotes and characters past ASCII in a value as references, each of
+// which the parser appends on its own. A start reads the file and writes it back, a second
+// start reads what it wrote.
+TEST (SafeXml, settingsWrittenBackAreTakenAgain)
+{
+    const auto settings = [] (const juce::String& value)
+    { return declaration + "<DATA VERSION_NUMBER=\"0.6\" GLOBAL_WIDTH=\"1234\" NOTE=\"" + value + "\"><MIDI_LEARN/></DATA>"; };
+
+    struct Row
+    {
+        const char* what;
+        juce::String value;
+        bool taken;
+    };
+
+    const Row rows[] = {
+        { "a plain value", "a note", true },
+        { "1,000 line ends", repeated ("\n", 1000), true },
+        { "a path of 2,000 characters past ASCII", repeated (juce::String::fromUTF8 ("\xc3\xa9"), 2000), true },
+        // Written back as 20,000 references, which the parser would append one by one.
+        { "20,000 line ends", repeated ("\n", 20000), false },
+        { "20 kB of text, then 1,000 tabs", repeated ("x", 20000) + repeated ("\t", 1000), false },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        ScopedTestHome home;
+        const auto file = home.dataFolder().getChildFile ("Settings.xml");
+        const auto damaged = home.dataFolder().getChildFile ("Settings.damaged.xml");
+        ASSERT_TRUE (home.dataFolder().createDirectory());
+        ASSERT_TRUE (writeText (file, settings (row.value)));
+
+        for (int start = 0; start < 2; ++start)
+        {
+            QuarnelAudioProcessor p;
+            EXPECT_EQ (p.getSettings()["NOTE"].toString() == row.value, row.taken) << "start " << start;
+            EXPECT_EQ (damaged.exists(), ! row.taken) << "start " << start;
+        }
     }
 }

@@ -68,3 +68,27 @@ TEST (StoredNumber, aValueOutsideItsRangeOrNoNumberReadsAsTheFallback)
     for (const juce::var& outside : { juce::var ("1.5"), juce::var (-0.1), juce::var ("nan"), juce::var (nan), juce::var ("x") })
         EXPECT_EQ (StoredNumber::toDouble (outside, 0.0, 1.0, -1.0), -1.0) << outside.toString();
 }
+
+// Every counter counts up from what is stored, a preset's or a host state's text among them:
+// one more, or on from 0 where one more would not fit an int or the count is no number.
+TEST (StoredNumber, countsNeverOverflow)
+{
+    const std::pair<juce::var, int> cases[] = {
+        { 5, 6 },
+        { "41", 42 },
+        { -1, 0 },
+        { "2147483646", std::numeric_limits<int>::max() },
+        { "2147483647", 1 },
+        { std::numeric_limits<int>::max(), 1 },
+        { "-2147483648", std::numeric_limits<int>::min() + 1 },
+        { "-2147483649", 1 },
+        { "1e10", 1 },
+        { "nan", 1 },
+        { "inf", 1 },
+        { "abc", 1 },
+        { juce::var(), 1 },
+    };
+
+    for (const auto& [stored, next] : cases)
+        EXPECT_EQ (StoredNumber::nextCount (stored), next) << stored.toString();
+}

@@ -229,10 +229,13 @@ namespace
     // end of the file every read gives nothing and the position stays: a list that reaches past
     // the file never ends. The records of all the file's lists are counted in cueTexts: the
     // reader numbers them on from list to list and keeps two to eight metadata texts of each.
-    bool cueTextsFit (juce::InputStream& in, std::int64_t size, std::int64_t listEnd, ReadAgainAllowance& allowance, int& cueTexts)
+    bool cueTextsFit (juce::InputStream& in, std::int64_t size, std::int64_t listEnd, ReadAgainAllowance& allowance, int& cueTexts, int& steps)
     {
         while (in.getPosition() < listEnd)
         {
+            if (++steps > maxSteps)
+                return false;
+
             const auto start = in.getPosition();
             const auto type = (std::uint32_t) in.readInt();
             const auto length = (std::uint32_t) in.readInt();
@@ -280,6 +283,60 @@ namespace
         return true;
     }
 
+    // An information list's item types the reader keeps a text of (the names of
+    // juce::WavAudioFormat's riffInfo keys), four characters each.
+    constexpr char infoTypes[] = "IARL IART IBSU ICNM CMNT ICMT COMM ICMS ICOP ICDS ICNT ICRP ICRD IDIT ICAS IDIM DIRC "
+                                 "IDST IDPI IEDT IAS8 CODE TCDO IENG IAS5 IAS1 IAS4 GENR IKEY LANG TLEN ILGT LOCA ILIU "
+                                 "ILGU IMED IMBI IMBU IMIT IMIU IMUS IAS9 PRT2 TORG PRT1 IPRO IPRD IPDS ISDT RATE AGES "
+                                 "IRTD IRIP ISGN IAS2 IAS7 ISHP IAS6 ISFT DISP ISRC ISRF ISTR STAR TCOD STAT ISBJ TAPE "
+                                 "ITCH IAS3 ISMP INAM IPRT TRCK TURL VMAJ VMIN TVER IWMU IWRI YEAR";
+
+    // As the reader compares an item's type with those: each byte taken in upper case.
+    bool isInfoType (std::uint32_t type) noexcept
+    {
+        char name[4];
+
+        for (int i = 0; i < 4; ++i)
+        {
+            const auto c = (char) ((type >> (8 * i)) & 0xff);
+            name[i] = c >= 'a' && c <= 'z' ? (char) (c - 'a' + 'A') : c;
+        }
+
+        for (size_t i = 0; i + 4 <= sizeof (infoTypes); i += 5)
+            if (std::memcmp (infoTypes + i, name, 4) == 0)
+                return true;
+
+        return false;
+    }
+
+    // The items of a "LIST" chunk of type "INFO", stepped through as the reader steps: a type and
+    // a length (up to the list's end; one of no length or less ends it), and the text of a type it
+    // keeps; past an item of another type it goes on just after its length.
+    bool infoItemsFit (juce::InputStream& in, std::int64_t size, std::int64_t listEnd, int& steps)
+    {
+        while (in.getPosition() < listEnd)
+        {
+            if (++steps > maxSteps)
+                return false;
+
+            const auto type = (std::uint32_t) in.readInt();
+            auto length = listEnd - in.getPosition();
+
+            if (length > 0)
+            {
+                length = std::min<std::int64_t> (length, in.readInt());
+
+                if (length <= 0)
+                    return true;
+
+                if (isInfoType (type))
+                    readPast (in, size, length);
+            }
+        }
+
+        return true;
+    }
+
     // The chunks of a WAV (or RF64) file, walked as the framework's WavAudioFormatReader walks
     // them, with the same stream calls: the same stops (an unknown chunk of length 0, the end of
     // the RIFF length or of the file) and the same steps (to each chunk's end, whatever its kind
@@ -292,9 +349,9 @@ namespace
         std::int64_t rf64DataLength = 0;
         const auto firstChunkType = (std::uint32_t) in.readInt();
         const bool rf64 = firstChunkType == fourCC ("RF64");
-        int cueTexts = 0, xmlChunkTypes = 0;
-        std::int64_t cuePoints = 0, sampleLoops = 0;
-        SafeXml::ValueAllowance xmlValues;
+        int cueTexts = 0, xmlChunkTypes = 0, steps = 0;
+        std::int64_t cuePoints = 0, sampleLoops = 0, xmlBytes = 0;
+        SafeXml::Allowance xmlAllowance;
 
         if (rf64)
             in.skipNextBytes (4);
@@ -323,6 +380,9 @@ namespace
 
         while ((std::uint64_t) in.getPosition() < end && ! in.isExhausted())
         {
+            if (++steps > maxSteps)
+                return false;
+
             const auto type = (std::uint32_t) in.readInt();
             const auto length = (std::uint32_t) in.readInt();
             const auto bodyStart = in.getPosition();
@@ -365,24 +425,34 @@ namespace
                 // get through (see SafeXml) is refused as a document would be. The reader parses
                 // every such chunk and takes its few texts from each, a later one over an earlier
                 // one; writers put one of each kind in a file. Every document adds its names to
-                // the framework's global name pool, so a second of a kind is not taken. What the
-                // parser spends on attribute values is counted over both texts.
+                // the framework's global name pool, so a second of a kind is not taken. The
+                // texts' bytes, what the parser spends on attribute values and what the reader
+                // spends taking sub-texts are counted over both texts.
                 const auto kind = type == fourCC ("iXML") ? 1 : 2;
 
                 if ((xmlChunkTypes & kind) != 0)
                     return false;
 
                 xmlChunkTypes |= kind;
+                xmlBytes += endOfRead (bodyStart, size, length) - bodyStart;
+
+                if (xmlBytes > maxXmlTextBytes)
+                    return false;
+
                 juce::MemoryBlock text;
                 in.readIntoMemoryBlock (text, (ssize_t) length);
 
-                if (! SafeXml::mayBeParsed (text.toString(), xmlValues))
+                if (! SafeXml::mayBeParsed (text.toString(), xmlAllowance))
                     return false;
             }
             else if (type == fourCC ("LIST"))
             {
-                // Information texts ("INFO") are read within the list, 8 bytes or more a step.
-                if ((std::uint32_t) in.readInt() == fourCC ("adtl") && ! cueTextsFit (in, size, chunkEnd, allowance, cueTexts))
+                const auto listType = (std::uint32_t) in.readInt();
+
+                if (listType == fourCC ("adtl") && ! cueTextsFit (in, size, chunkEnd, allowance, cueTexts, steps))
+                    return false;
+
+                if ((listType == fourCC ("INFO") || listType == fourCC ("info")) && ! infoItemsFit (in, size, chunkEnd, steps))
                     return false;
             }
             else if (type == fourCC ("acid") || type == fourCC ("Trkn"))
@@ -546,10 +616,13 @@ namespace
             return true;
 
         bool hasVersion = false, hasSound = false, hasCommon = false;
-        int markers = 0, comments = 0;
+        int markers = 0, comments = 0, steps = 0;
 
         while (in.getPosition() < end)
         {
+            if (++steps > maxSteps)
+                return false;
+
             const auto type = (std::uint32_t) in.readInt();
             const auto chunkLength = (std::uint32_t) in.readIntBigEndian();
             const auto bodyStart = in.getPosition();

@@ -59,7 +59,10 @@ MetadataLoop readMetadataLoop (const juce::StringPairArray& metadata, double len
 // - marker and comment records of an AIFF file that the chunk cannot hold, or whose texts make
 //   the reader read the file more than twice over, and loop categories it would step past;
 // - an XML text ("axml", "iXML") the framework's parser cannot end, overflows the stack on or
-//   reads past the end of (one that is not well-formed UTF-8 among them);
+//   reads past the end of (one that is not well-formed UTF-8 among them); XML texts of more than
+//   maxXmlTextBytes together, or whose sub-texts would cost the reader more than
+//   SafeXml::maxSubTextBytes to take;
+// - more chunks, information list items and cue list records in all than maxSteps;
 // - more cue points or sample loops in all than maxCuePoints and maxSampleLoops, more cue
 //   labels, notes and regions in all than maxCueTexts; a second "iXML" or "axml" chunk;
 // - more markers in all than maxCuePoints, more comments in all than maxAiffComments in an AIFF
@@ -87,6 +90,18 @@ constexpr int maxCueTexts = 3 * maxCuePoints;
 // kept in every saved state). Its comments are cue notes, each kept as three metadata texts:
 // a note for each cue point, as a WAV file's cue texts are reckoned.
 constexpr int maxAiffComments = maxCuePoints;
+
+// The records the framework's readers step through one at a time, each step a few system calls
+// (they read through a stream that is not buffered): a WAV file's chunks, the items of its
+// information lists and the records of its cue lists, and an AIFF file's chunks, in all. Real
+// files have tens, or a few more than their cue texts (up to maxCueTexts). At the bound, a walk
+// takes about 0.045 s in the release build; a load walks the file three times.
+constexpr int maxSteps = maxCueTexts + 1024;
+
+// A WAV file's XML texts ("iXML", "axml"), together: the reader parses each whole, and the
+// program uses none of their text. Real ones hold a few kilobytes (tens with an XMP packet).
+// A text of 1 MB takes the reader about 0.02 s to parse in the release build.
+constexpr std::int64_t maxXmlTextBytes = 1 << 20;
 
 // False when the framework's WAV or AIFF reader cannot step through the reader's frames: it
 // reads whole frames through a buffer of 5,760 bytes, so a frame under a byte (an AIFF header

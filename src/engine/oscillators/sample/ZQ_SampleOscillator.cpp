@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 
 using namespace SampleOscillatorHelpers;
 
@@ -379,9 +378,7 @@ void ZQ_SampleOscillator::loadAdjacentSample (bool next)
 
 void ZQ_SampleOscillator::sendWaveRefresh()
 {
-    // A count at the top of the int range, or one that is no number, counts on from 0.
-    const int count = StoredNumber::toInt (customData.getProperty (ids::WAVE_REFRESH), std::numeric_limits<int>::min(), std::numeric_limits<int>::max() - 1, 0);
-    customData.setProperty (ids::WAVE_REFRESH, count + 1, nullptr);
+    customData.setProperty (ids::WAVE_REFRESH, StoredNumber::nextCount (customData.getProperty (ids::WAVE_REFRESH)), nullptr);
 }
 
 //==============================================================================

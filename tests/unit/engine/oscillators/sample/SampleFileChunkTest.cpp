@@ -856,3 +856,82 @@ TEST_F (SampleFileWalk, theWalkStopsWhereTheReaderStops)
           formFile ({ bigChunk ("FVER", littleEndian ({ 0 })), bigChunk ("basc", juce::MemoryBlock (84, true)), lyingMarkers }), 0, ".aif" },
     });
 }
+
+// The readers step through a file's chunks, the items of its information lists and the records
+// of its cue lists one at a time, a few system calls each: all of them together are taken up to
+// maxSteps. An information list is walked as the reader walks it: past an item of a type it keeps
+// no text of, it goes on just after the item's length; an item of no length ends the list.
+TEST_F (SampleFileWalk, recordsTheReadersStepThroughUpToTheirBound)
+{
+    using SampleOscillatorHelpers::maxSteps;
+
+    const auto tiny = [] (int count)
+    {
+        std::vector<juce::MemoryBlock> chunks;
+        for (int i = 0; i < count; ++i)
+            chunks.push_back (chunk ("zzzz", juce::MemoryBlock ("a", 2)));
+        return chunks;
+    };
+
+    // Items of a type the reader keeps no text of: 8 bytes a step.
+    const auto info = [] (int count, const juce::MemoryBlock& before = {})
+    {
+        juce::MemoryOutputStream items;
+        items << textBytes ("INFO") << before;
+        for (int i = 0; i < count; ++i)
+            items << textBytes ("ZZZZ") << littleEndian ({ 1 });
+        return chunk ("LIST", items.getMemoryBlock());
+    };
+
+    const auto cueRecords = [] (int count)
+    {
+        std::vector<juce::MemoryBlock> records;
+        for (int i = 0; i < count; ++i)
+            records.push_back (chunk ("zzzz", juce::MemoryBlock ("a", 2)));
+        return cueList (records);
+    };
+
+    const auto emptyAiffChunks = [] (int count)
+    {
+        std::vector<juce::MemoryBlock> chunks;
+        for (int i = 0; i < count; ++i)
+            chunks.push_back (bigChunk ("APPL"));
+        return chunks;
+    };
+
+    const auto aiffBefore = [] (const std::vector<juce::MemoryBlock>& chunks)
+    {
+        // The empty chunks before the common and sound chunks, where the reader cannot stop.
+        const auto file = formFile ({});
+        juce::MemoryOutputStream out;
+        out.write ("FORM", 4);
+        writeBig (out, (juce::uint32) (file.getSize() - 8 + joined (chunks).getSize()));
+        out.write ("AIFF", 4);
+        out << joined (chunks);
+        out.write (static_cast<const char*> (file.getData()) + 12, file.getSize() - 12);
+        return out.getMemoryBlock();
+    };
+
+    // An item the reader keeps (a name), then one of no length, after which it reads nothing
+    // more of the list.
+    const auto nameThenNothing = joined ({ textBytes ("INAM"), littleEndian ({ 8 }), textBytes ("a sample"), textBytes ("ZZZZ"), littleEndian ({ 0 }) });
+
+    // The format and data chunks are steps too, and so is each list chunk.
+    expectLoads ({
+        { "chunks at the bound", wavWith (tiny (maxSteps - 2)), 100 },
+        { "a chunk more", wavWith (tiny (maxSteps - 1)), 0 },
+        { "information items at the bound", wavWith ({ info (maxSteps - 3) }), 100 },
+        { "an item more", wavWith ({ info (maxSteps - 2) }), 0 },
+        { "a kept item, then one of no length: the rest is not read", wavWith ({ info (maxSteps, nameThenNothing) }), 100 },
+        { "cue list records of other kinds at the bound", wavWith ({ cueRecords (maxSteps - 3) }), 100 },
+        { "a record more", wavWith ({ cueRecords (maxSteps - 2) }), 0 },
+        { "steps of every kind at the bound together", wavWith ({ info (1000), cueRecords (1000), joined (tiny (maxSteps - 2004)) }), 100 },
+        { "a step more", wavWith ({ info (1000), cueRecords (1000), joined (tiny (maxSteps - 2003)) }), 0 },
+        { "empty AIFF chunks before the common chunk at the bound", aiffBefore (emptyAiffChunks (maxSteps - 2)), 100, ".aif" },
+        { "an empty chunk more", aiffBefore (emptyAiffChunks (maxSteps - 1)), 0, ".aif" },
+    });
+
+    // The kept item's text reaches the metadata as the reader read it.
+    osc->loadSample (write ("Named.wav", wavWith ({ info (3, nameThenNothing) })), true);
+    EXPECT_EQ (osc->getMetadata().getValue (juce::WavAudioFormat::riffInfoTitle, {}), "a sample");
+}
