@@ -42,11 +42,18 @@ int64 touchedBytes (int64 rows, int64 room)
     return tableBytes (rows, room);
 }
 
-// The pages a new block for the table touches: a block this large often comes from memory the
-// process has just given back, so each page is a fault; rows a page or more apart touch a page
-// each however few edges they hold.
+// The pages a new block for the table touches when the allocator takes it fresh from the
+// system, each a fault: glibc maps a block of 128 kB or more anew (until blocks as large were
+// let go), and gives the top of its heap back whenever a block of 64 kB or more let go leaves
+// more free there than twice the largest block it let go: a path's table doubling from a first
+// guess below 128 kB does, so at some size of the control each of its blocks is taken afresh
+// at every drawing. A smaller block is taken from memory the allocator keeps. Rows a page or
+// more apart touch a page each however few edges they hold.
 int64 touchedPages (int64 rows, int64 room)
 {
+    if (tableBytes (rows, room) < 64 * 1024)
+        return 0;
+
     const auto stride = (int64) sizeof (int) * (2 * room + 1);
     return stride >= 4096 ? (rows + 2) * (stride / 4096 + 1) : (tableBytes (rows, room) + 4095) / 4096;
 }
@@ -1037,10 +1044,11 @@ private:
                 return { unknown, unknown };
         }
 
-        // As many ranges as the lines left to sweep allow.
+        // As many ranges as a quarter of the lines left to sweep allow (at least the fewest), so
+        // that the paths after it are swept too.
         auto turnedAngles = mostTurnedAngles;
 
-        while (sweptLines + (int64) lines.size() * turnedAngles > maxSweptLines)
+        while (turnedAngles > leastTurnedAngles && 4 * (int64) lines.size() * turnedAngles > maxSweptLines - sweptLines)
             turnedAngles /= 2;
 
         sweptLines += (int64) lines.size() * turnedAngles;

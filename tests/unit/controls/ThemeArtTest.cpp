@@ -768,7 +768,10 @@ TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
         { "a shape crossing every row 2,000 times, over the editor", crossings (2000), ArtFamily::background, 0, "" },
         { "the same as a knob's back", crossings (2000), ArtFamily::knobs, knobBack, "work" },
         { "the same as the back of a matrix field", crossings (2000), ArtFamily::digitalKnob, 0, "work" },
-        { "the same as a button", crossings (2000), ArtFamily::buttons, buttonOff, "" },
+        // Its table doubles from a first guess in blocks the allocator may take afresh at every
+        // drawing: 86 buttons at 260 x 48 take 0.82-0.98 s, at 146 x 27 0.57 s.
+        { "the same as a button", crossings (2000), ArtFamily::buttons, buttonOff, "work" },
+        { "a shape crossing every row 1,000 times as a button", crossings (1000), ArtFamily::buttons, buttonOff, "" },
         { "a shape crossing every row 3,000 times as a button", crossings (3000), ArtFamily::buttons, buttonOff, "work" },
         { "the same as the logo", crossings (2000), ArtFamily::logo, 0, "" },
 
@@ -807,7 +810,7 @@ TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
 // A knob turns its movable part and pointer, and at some angle a run of a shape's outline may
 // lie along one row of the knob: their art passes only when the rows hold few enough edges at
 // any angle for the table's memory and all the edges for the work. The back, drawn upright,
-// keeps the same art.
+// keeps the same art within its own bounds.
 TEST (ThemeArt, TurnedKnobArtPassesWithinBoundsAtAnyAngle)
 {
     // Lines down and up the whole height, across half a unit: turned flat, all of them lie
@@ -843,23 +846,25 @@ TEST (ThemeArt, TurnedKnobArtPassesWithinBoundsAtAnyAngle)
         return svgDocument (s);
     };
 
-    // What, the document, why the knob leaves it out (empty: kept).
-    const std::tuple<const char*, juce::String, const char*> cases[] = {
-        { "4,096 lines at the slope of the most edges", slopes (4096), "" },
-        { "6,144 lines at the slope of the most edges", slopes (6144), "work" },
-        { "200 lines", lines (200), "" },
-        { "250 lines", lines (250), "table memory" },
-        { "a stroked star of 48 points", star (48), "" },
-        { "a stroked star of 96 points", star (96), "" },
+    // What, the document, why the knob leaves it out (empty: kept), whether the back keeps it.
+    // Upright, the 6,144 lines' tables double in blocks the allocator may take afresh at every
+    // drawing: 77 knobs at 72 x 72 take 0.81-0.86 s.
+    const std::tuple<const char*, juce::String, const char*, bool> cases[] = {
+        { "4,096 lines at the slope of the most edges", slopes (4096), "", true },
+        { "6,144 lines at the slope of the most edges", slopes (6144), "work", false },
+        { "200 lines", lines (200), "", true },
+        { "250 lines", lines (250), "table memory", true },
+        { "a stroked star of 48 points", star (48), "", true },
+        { "a stroked star of 96 points", star (96), "", true },
         // A speck sets the art's size, so the line is scaled up a hundred thousand times: upright
         // it has no height and is not drawn, turned it crosses the rows in billions of steps.
         { "a line of no height running back and forth beside a speck",
           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\" viewBox=\"0 0 9 9\"><rect width=\".001\" height=\".001\"/><path d=\"M-1000000 .00051"
               + repeated ("c0 0 0 0 2000000 0c0 0 0 0-2000000 0", 30) + "\"/></svg>",
-          "table memory" },
+          "table memory", true },
     };
 
-    for (const auto& [what, text, why] : cases)
+    for (const auto& [what, text, why, backKept] : cases)
     {
         expectRefusal (text, ThemeArt::getDrawing (ArtFamily::knobs, knobPointer), why, what);
 
@@ -874,7 +879,7 @@ TEST (ThemeArt, TurnedKnobArtPassesWithinBoundsAtAnyAngle)
 
         EXPECT_EQ (knobs.getDrawable (0, knobMovable) != nullptr, juce::String (why).isEmpty()) << what;
         EXPECT_EQ (knobs.getDrawable (0, knobPointer) != nullptr, juce::String (why).isEmpty()) << what;
-        EXPECT_NE (knobs.getDrawable (0, knobBack), nullptr) << what;
+        EXPECT_EQ (knobs.getDrawable (0, knobBack) != nullptr, backKept) << what;
     }
 }
 
