@@ -36,10 +36,11 @@ int64 grownRoom (int64 firstGuess, int64 edges)
     return room;
 }
 
-// The memory a table grown or copied touches: all of it (the rows' edges copied into it).
-int64 touchedBytes (int64 rows, int64 room)
+// The memory a table grown or copied touches: each row's count and the edges it holds (at most
+// `held` in all), copied into it.
+int64 touchedBytes (int64 rows, int64 room, int64 held)
 {
-    return tableBytes (rows, room);
+    return std::min (tableBytes (rows, room), (int64) sizeof (int) * rows + 2 * (int64) sizeof (int) * std::min (held, (int64) 1 << 50));
 }
 
 // The pages a new block for the table touches when the allocator takes it fresh from the
@@ -48,26 +49,28 @@ int64 touchedBytes (int64 rows, int64 room)
 // more free there than twice the largest block it let go: a path's table doubling from a first
 // guess below 128 kB does, so at some size of the control each of its blocks is taken afresh
 // at every drawing. A smaller block is taken from memory the allocator keeps. Rows a page or
-// more apart touch a page each however few edges they hold.
-int64 touchedPages (int64 rows, int64 room)
+// more apart touch a page each however few edges they hold, or two where their edges run over
+// the end of one.
+int64 touchedPages (int64 rows, int64 room, int64 held)
 {
     if (tableBytes (rows, room) < 64 * 1024)
         return 0;
 
     const auto stride = (int64) sizeof (int) * (2 * room + 1);
-    return stride >= 4096 ? (rows + 2) * (stride / 4096 + 1) : (tableBytes (rows, room) + 4095) / 4096;
+    return stride >= 4096 ? std::min ((rows + 2) * (stride / 4096 + 1), 2 * rows + (touchedBytes (rows, room, held) + 4095) / 4096)
+                          : (tableBytes (rows, room) + 4095) / 4096;
 }
 
-// What a path's table touches as it grows from its first guess: a copy of the whole, with
-// twice the room, each time a row runs out, up to `room`.
+// What a path's table touches as it grows from its first guess: a copy of its edges (at most
+// `held`) into one of twice the room, each time a row runs out, up to `room`.
 struct Touched
 {
     int64 bytes = 0, pages = 0;
 
-    void add (int64 rows, int64 room)
+    void add (int64 rows, int64 room, int64 held = std::numeric_limits<int64>::max())
     {
-        bytes += touchedBytes (rows, room);
-        pages += touchedPages (rows, room);
+        bytes += touchedBytes (rows, room, held);
+        pages += touchedPages (rows, room, held);
     }
 
     Touched& operator+= (const Touched& other)
@@ -78,12 +81,12 @@ struct Touched
     }
 };
 
-Touched grownTouched (int64 rows, int64 firstGuess, int64 room)
+Touched grownTouched (int64 rows, int64 firstGuess, int64 room, int64 held)
 {
     Touched touched;
 
     for (auto r = 2 * firstGuess; r <= room; r *= 2)
-        touched.add (rows, r);
+        touched.add (rows, r, held);
 
     return touched;
 }
@@ -381,18 +384,17 @@ public:
                 remade.rows += glyphRows;
                 remade.edges += steps;
                 remade.paths += 1;
-                const auto grown = grownTouched (glyphRows, guess, room);
+                const auto grown = grownTouched (glyphRows, guess, room, steps);
                 remade.copiedBytes += grown.bytes;
                 remade.pages += grown.pages;
             }
         }
 
         if (isNew)
-            touch (grownTouched (glyphRows, guess, room));
+            touch (grownTouched (glyphRows, guess, room, turning ? std::numeric_limits<int64>::max() : steps));
 
         if (upright)
-            copiedBytes += touchedBytes (glyphRows, room);
-
+            copiedBytes += touchedBytes (glyphRows, room, steps);
 
         if (state.clipEdges > 0)
             touch (cutTouched (glyphRows, room, inRow + state.clipEdges));
@@ -515,8 +517,8 @@ private:
 
     void holdTables (int64 bytes) { tableBytes = std::max (tableBytes, bytes); }
 
-    // Turned, a table's room is the most any angle may ask for, far above what one angle's table
-    // grows to: its growth is bounded by the table memory alone.
+    // Turned, a table's room is the most any range of angle may ask for, far above what one
+    // angle's table grows to: its growth is bounded by the table memory alone.
     void touch (const Touched& touched)
     {
         if (! turning)
@@ -578,12 +580,13 @@ private:
         if (filled)
             payClip();
 
-        int64 inRow = 0;
+        int64 inRow = 0, held = 0;
 
         if (turning)
         {
             const auto turned = countTurning (path, transform);
             inRow = turned.most;
+            held = turned.all;
 
             if (! filled)
             {
@@ -603,13 +606,15 @@ private:
         }
         else
         {
+            const auto before = edges;
             inRow = countRows (path, transform, filled);
+            held = edges - before;
         }
 
         const auto guess = firstGuess (path);
         const auto room = grownRoom (guess, inRow);
         auto table = ::tableBytes (tableRows, room);
-        touch (grownTouched (tableRows, guess, room));
+        touch (grownTouched (tableRows, guess, room, held));
 
         if (filled && state.clipEdges > 0)
             touch (cutTouched (tableRows, room, inRow + state.clipEdges));
@@ -850,7 +855,7 @@ private:
     // short line's direction is not known to within a range: it is counted at its worst.
     struct TurnedPath
     {
-        int64 most = 0, pixels = 0;
+        int64 most = 0, pixels = 0, all = 0;
         TurnedLines lines;
     };
 
@@ -873,7 +878,7 @@ private:
             const auto length = std::hypot (dx, dy) + 2 * jitter;
 
             if (! std::isfinite (length))
-                return { unknown, unknown, {} };
+                return { unknown, unknown, unknown, {} };
 
             worst += mostPerPixel * length + 2;
             inOneRow += std::min (256.0, mostPerPixel * length + 2);
@@ -894,6 +899,7 @@ private:
                 turned.lines.lengths.emplace_back (bin, bins[(size_t) bin]);
 
         turned.most = (int64) std::min (inOneRow, 9.0e18);
+        turned.all = (int64) std::min (worst, 9.0e18);
 
         // Each row's edges are sorted: at most its edges times the depth of sorting the fullest,
         // or for a path swept over angles, the most sorting steps its rows take at any angle
