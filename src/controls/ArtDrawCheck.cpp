@@ -45,15 +45,17 @@ int64 touchedBytes (int64 rows, int64 room, int64 held)
 
 // The pages a new block for the table touches when the allocator takes it fresh from the
 // system, each a fault: glibc maps a block of 128 kB or more anew (until blocks as large were
-// let go), and gives the top of its heap back whenever a block of 64 kB or more let go leaves
-// more free there than twice the largest block it let go: a path's table doubling from a first
-// guess below 128 kB does, so at some size of the control each of its blocks is taken afresh
-// at every drawing. A smaller block is taken from memory the allocator keeps. Rows a page or
-// more apart touch a page each however few edges they hold, or two where their edges run over
-// the end of one.
+// let go), and gives the top of its heap back, less the 128 kB it keeps there, whenever what a
+// block let go leaves free there is more than twice the largest block it let go: a path's
+// table doubling from a first block below 128 kB does, so at some size of the control each of
+// its blocks is taken afresh at every drawing. A smaller block is taken from memory the
+// allocator keeps. Rows a page or more apart touch a page each however few edges they hold, or
+// two where their edges run over the end of one.
+constexpr int64 freshBlockBytes = 128 * 1024;
+
 int64 touchedPages (int64 rows, int64 room, int64 held)
 {
-    if (tableBytes (rows, room) < 64 * 1024)
+    if (tableBytes (rows, room) < freshBlockBytes)
         return 0;
 
     const auto stride = (int64) sizeof (int) * (2 * room + 1);
@@ -67,10 +69,14 @@ struct Touched
 {
     int64 bytes = 0, pages = 0;
 
-    void add (int64 rows, int64 room, int64 held = std::numeric_limits<int64>::max())
+    // A block is taken afresh when it is one of a growing table's (`fresh`), or larger than
+    // glibc ever keeps (32 MB: it maps each such block anew).
+    void add (int64 rows, int64 room, int64 held, bool fresh)
     {
         bytes += touchedBytes (rows, room, held);
-        pages += touchedPages (rows, room, held);
+
+        if (fresh || tableBytes (rows, room) > 32 * 1024 * 1024)
+            pages += touchedPages (rows, room, held);
     }
 
     Touched& operator+= (const Touched& other)
@@ -81,27 +87,32 @@ struct Touched
     }
 };
 
+// Its blocks are taken afresh only when its first is below what the allocator keeps at the
+// smallest size the control reaches (half the largest).
 Touched grownTouched (int64 rows, int64 firstGuess, int64 room, int64 held)
 {
     Touched touched;
+    const auto fresh = tableBytes (rows / 2, firstGuess) < 2 * freshBlockBytes;
 
     for (auto r = 2 * firstGuess; r <= room; r *= 2)
-        touched.add (rows, r, held);
+        touched.add (rows, r, held, fresh);
 
     return touched;
 }
 
 // What a table of `room` touches as it is cut to a clip path's table and a row runs out of
-// room for the `needed` edges of both: each time, a copy of the whole with room for twice the
-// edges the row then holds, and at least 256.
-Touched cutTouched (int64 rows, int64 room, int64 needed)
+// room for the `needed` edges of both: each time, a copy of its edges and the clip's (at most
+// `held`) into one with room for twice the edges the row then holds, and at least 256; its
+// blocks taken afresh as a path's that grows.
+Touched cutTouched (int64 rows, int64 room, int64 needed, int64 held)
 {
     Touched touched;
+    const auto fresh = tableBytes (rows / 2, room) < 2 * freshBlockBytes;
 
     while (room < needed)
     {
         room = std::max ((int64) 256, 2 * room);
-        touched.add (rows, room);
+        touched.add (rows, room, held, fresh);
     }
 
     return touched;
@@ -256,7 +267,7 @@ public:
 
         // A table cut to another grows to twice the edges it then holds, and at least to 256.
         const auto room = state.clipEdges > defaultRoom ? std::max ((int64) 256, 2 * state.clipEdges) : defaultRoom;
-        touch (cutTouched (state.clip.getHeight(), previousRoom, state.clipEdges));
+        touch (cutTouched (state.clip.getHeight(), previousRoom, state.clipEdges, state.clipWork));
         state.clipBytes += ::tableBytes (state.clip.getHeight(), room);
         holdTables (state.clipBytes);
 
@@ -397,7 +408,7 @@ public:
             copiedBytes += touchedBytes (glyphRows, room, steps);
 
         if (state.clipEdges > 0)
-            touch (cutTouched (glyphRows, room, inRow + state.clipEdges));
+            touch (cutTouched (glyphRows, room, inRow + state.clipEdges, turning ? std::numeric_limits<int64>::max() : steps + state.clipWork));
 
         // The table made (unless the cache has it) and the copy filled, cut to the clip path's
         // table (growing to hold the edges of both) and filled in the paint area.
@@ -528,12 +539,14 @@ private:
         }
     }
 
+    // A clip path's table copied: its rows and the edges its paths put in. A block of the same
+    // size each time, which the allocator keeps once it was let go (up to 32 MB).
     void copyClip()
     {
         if (state.clipEdges > 0)
         {
             Touched touched;
-            touched.add (state.clip.getHeight(), state.clipEdges > defaultRoom ? std::max ((int64) 256, 2 * state.clipEdges) : defaultRoom);
+            touched.add (state.clip.getHeight(), state.clipEdges > defaultRoom ? std::max ((int64) 256, 2 * state.clipEdges) : defaultRoom, state.clipWork, false);
             touch (touched);
         }
     }
@@ -617,7 +630,7 @@ private:
         touch (grownTouched (tableRows, guess, room, held));
 
         if (filled && state.clipEdges > 0)
-            touch (cutTouched (tableRows, room, inRow + state.clipEdges));
+            touch (cutTouched (tableRows, room, inRow + state.clipEdges, held + state.clipWork));
 
         // While a row runs out, the table is copied into one of twice the room.
         if (room > guess)

@@ -33,7 +33,9 @@
     drawn in: the largest control that draws it, at the largest editor size, as that control
     fits it (stretched over its area, or centred in it less a border of four pixels as a knob
     draws its art), and what it costs is paid as many times as controls show it at once. Every
-    control draws it into an area no larger, which costs no more. A knob's movable part and
+    control draws it into an area no larger, which costs no more, but for the tables the
+    allocator may take afresh at a smaller size: the pages of every table grown into a block
+    that may be taken so are charged at every size. A knob's movable part and
     pointer are turned, to any angle: a shape's fullest row is counted as if all its edges fell
     into one row (at most 256 of a line: a row has 256 steps), or for a shape of more edges, as
     the rows hold them at the worst of a thousand ranges of angle (each line widened by as far
@@ -96,10 +98,17 @@ public:
     static constexpr juce::int64 coveringPixel = 1, blendedPixel = 3, shadedPixel = 14;
     static constexpr juce::int64 edgeWork = 25, sortWork = 8, rowWork = 8, pathWork = 2000, stateWork = 600;
 
-    // A table made, grown or copied costs the memory it touches: every row's count and the
-    // edges it holds, and at least the start of a fresh page for each row of a wide table (a
-    // table grown while a shape is cut to a clip path of many edges was most of the time of
-    // such art). Measured: about a unit for every COPIEDBYTES bytes.
+    // A table grown or copied costs the memory it touches: every row's count and the edges it
+    // holds, a unit a byte; and where the allocator takes its block afresh from the system, a
+    // fault for each page it touches (a page or two a row when rows are a page apart). glibc
+    // maps a block of 128 kB or more anew until as large a block was let go, and gives the top
+    // of its heap back when a block of 64 kB or more let go leaves more there than twice the
+    // largest it let go: a table doubling from a first guess below that takes every block
+    // afresh at every drawing, at one size of the control or another, so each block of 64 kB
+    // or more is charged its pages. A fault costs 12-15 us here; tables grown while a shape is
+    // cut to a clip path of many edges, or doubling into fresh pages, were most of the time of
+    // such art: a shape crossing a button's rows 2,000 times, 0.85 s by its work in 86 buttons,
+    // takes 0.82-0.98 s at 260 x 48 (0.15 s at 292 x 54, where the heap keeps its blocks).
     static constexpr juce::int64 copiedBytesPerUnit = 1, pageWork = 10000;
 
     // The glyph cache is searched slot by slot for every glyph drawn upright, and once more
