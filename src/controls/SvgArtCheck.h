@@ -133,7 +133,7 @@ public:
         juce::StringArray cachedTypefaces;
     };
 
-    static constexpr juce::int64 readWorkPerByte = 8, maxThemeWork = 2'500'000'000;
+    static constexpr juce::int64 readWorkPerByte = 16, maxThemeWork = 2'000'000'000;
 
     // Empty when the document (whose root is an <svg> element) may go to the framework's SVG
     // parser; else the first bound it passes ("work", "path elements", "stroke segments",

@@ -101,7 +101,7 @@ public:
 
     // The entries the listings of one family's folders may hold together (listing a folder
     // costs about 9 us an entry).
-    static constexpr int maxFolderEntries = 16384;
+    static constexpr int maxFolderEntries = 4096;
     static const juce::Array<ArtFamily>& getFamilies();
 
     // "Knobs", "Buttons", "Combos", "Background", "ModLabels", "DigitalKnob", "Logo".
