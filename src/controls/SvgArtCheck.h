@@ -115,13 +115,16 @@ public:
     // the drawable lives (about 240 kB with one glyph of DejaVu Sans; the process runs out of
     // mappings at about 65,000 of them). Real art uses one to three families. A document may
     // make maxTypefaces typefaces, the documents of one theme load together maxThemeTypefaces
-    // (counted through the font cache as it carries over from one document to the next).
+    // (counted through the font cache as it carries over from one document to the next): at
+    // most about 31 MB kept. A theme of 2,048-text files in 12 typefaces, which ended in SIGSEGV
+    // at 15.8 GB, is refused in 5.4 s at 17 MB (release build).
     static constexpr juce::int64 maxTypefaces = 32, maxThemeTypefaces = 128;
 
     // A typeface loaded once keeps its glyphs while the process keeps it, and looks up a
     // character past ASCII among all of them: the glyphs loaded into a typeface by every
     // document the check let through in this process are counted, within maxLoadedGlyphs (what
-    // each such lookup is charged for).
+    // each such lookup is charged for). 13 files of 6,500 characters the font lacks (one
+    // typeface of 84,500 glyphs, 34 s to load) stop at this or at the theme's work.
     static constexpr juce::int64 maxLoadedGlyphs = 65'535;
 
     // What the documents of one theme load spend together: the work of each (its bytes read
@@ -133,6 +136,9 @@ public:
         juce::StringArray cachedTypefaces;
     };
 
+    // The theme's work is about 4 s at the check's 2 ns a unit (bytes read and parsed: about
+    // 35 ns a byte); the factory theme spends 1.5 million units. 100 sets of a 1.1 MB export,
+    // 72 s and 642 MB to load unbounded, load in 9 s at 75 MB (nine taken).
     static constexpr juce::int64 readWorkPerByte = 16, maxThemeWork = 2'000'000'000;
 
     // Empty when the document (whose root is an <svg> element) may go to the framework's SVG

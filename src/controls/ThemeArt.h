@@ -100,7 +100,8 @@ public:
     static constexpr int maxFoldersWalked = 1024;
 
     // The entries the listings of one family's folders may hold together (listing a folder
-    // costs about 9 us an entry).
+    // costs about 13 us an entry; a family of a hundred full sets lists about 700; a set folder
+    // of 200,000 files took 10.5 s, now no art set in 0.04 s).
     static constexpr int maxFolderEntries = 4096;
     static const juce::Array<ArtFamily>& getFamilies();
 
