@@ -1963,19 +1963,19 @@ private:
         // The framework's names of its default fonts stand for fonts the system has.
         const auto installed = family.isEmpty() || family.startsWithChar ('<') || installedFamilies.contains (family);
         const auto key = family + (italic ? "/italic" : "") + (bold ? "/bold" : "");
-        useTypeface (key, installed ? typefaceWork : missingTypefaceWork);
+        useTypeface (key, installed ? typefaceWork : missingTypefaceWork, installed);
 
         if (installed)
             return { key, false };
 
-        useTypeface ({}, 0);
+        useTypeface ({}, 0, true);
         return { {}, true };
     }
 
     // The typeface of the key from the font cache: made anew, at the cost given, when the cache
-    // no longer holds it (and kept by the drawables that use it, counted within the bounds on
-    // typefaces).
-    void useTypeface (const juce::String& key, juce::int64 cost)
+    // no longer holds it (and kept by the drawables that use it: one made from a font file is
+    // counted within the bounds on typefaces; one for a family the system lacks holds no face).
+    void useTypeface (const juce::String& key, juce::int64 cost, bool fromFontFile)
     {
         auto found = std::find (typefaces.begin(), typefaces.end(), key);
 
@@ -1987,6 +1987,9 @@ private:
 
             if (typefaces.size() > cachedTypefaces)
                 typefaces.erase (typefaces.begin());
+
+            if (! fromFontFile)
+                return;
 
             ++typefacesMade;
 
@@ -2039,7 +2042,7 @@ private:
         {
             const auto c = p.getAndAdvance();
             if (typeface.second)
-                useTypeface ({}, 0);
+                useTypeface ({}, 0, true);
 
             spendWork ((c < 128 ? characterWork : glyphSearchWork) + (typeface.second ? fallbackWork : 0));
 

@@ -760,6 +760,19 @@ TEST (ThemeArt, TypefacesAreBoundedInADocumentAndOverATheme)
     }
 
     {
+        // A font sample sheet: families the system lacks make typefaces without a face, drawn
+        // in the fallback font.
+        SvgArtCheck::ThemeSpend theme;
+        juce::String texts;
+
+        for (int i = 0; i < 2 * SvgArtCheck::maxTypefaces; ++i)
+            texts << "<text x=\"10\" y=\"50\" font-family=\"No Such Font " << i << "\">Ab</text>";
+
+        EXPECT_EQ (themeRefusal (svgDocument (texts), theme), "");
+        EXPECT_EQ (theme.typefaces, 1) << "the fallback font's";
+    }
+
+    {
         // Twelve typefaces in turn: each made anew in every document, until the theme has made
         // its most.
         SvgArtCheck::ThemeSpend theme;
