@@ -130,4 +130,13 @@ void resetPeak()
 {
     std::ofstream ("/proc/self/clear_refs") << "5";
 }
+std::string repeated (const std::string& unit, size_t times)
+{
+    std::string s;
+    s.reserve (unit.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        s += unit;
+    return s;
+}
+
 } // namespace benchsupport

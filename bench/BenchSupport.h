@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace benchsupport
 {
@@ -59,4 +60,7 @@ std::int64_t residentBytes();
 // The peak resident set size since the last resetPeak, in bytes (the kernel's high-water mark).
 std::int64_t peakBytes();
 void resetPeak();
+
+// `unit` written `times` times over (the documents and files the benchmarks build).
+std::string repeated (const std::string& unit, size_t times);
 } // namespace benchsupport

@@ -26,6 +26,8 @@
 
 namespace
 {
+using benchsupport::repeated;
+
 using SampleOscillatorHelpers::maxCuePoints;
 using SampleOscillatorHelpers::maxSteps;
 using SampleOscillatorHelpers::maxCueTexts;
@@ -49,15 +51,6 @@ void be32 (std::string& s, juce::uint32 v)
 {
     for (int i = 3; i >= 0; --i)
         s += (char) ((v >> (8 * i)) & 0xff);
-}
-
-std::string repeated (const std::string& unit, size_t times)
-{
-    std::string s;
-    s.reserve (unit.size() * times);
-    for (size_t i = 0; i < times; ++i)
-        s += unit;
-    return s;
 }
 
 std::string chunk (const char* id, const std::string& body)

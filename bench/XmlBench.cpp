@@ -44,6 +44,8 @@
 
 namespace
 {
+using benchsupport::repeated;
+
 // The document's root and the element the shapes put their content in.
 struct Reader
 {
@@ -73,15 +75,6 @@ std::string hex (int i)
     char b[16];
     std::snprintf (b, sizeof (b), "%x", i);
     return b;
-}
-
-std::string repeated (const std::string& unit, size_t times)
-{
-    std::string s;
-    s.reserve (unit.size() * times);
-    for (size_t i = 0; i < times; ++i)
-        s += unit;
-    return s;
 }
 
 // A shape: its content with `count` units, for a document of about `bytes`.

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -691,6 +693,23 @@ private:
     }
 };
 
+// The glyphs each typeface has loaded for the documents let through in this process (a typeface
+// the font cache let go may still be kept by drawables, and one made anew for the same font
+// starts empty: the count never falls short of what a typeface holds), by typeface.
+using LoadedGlyphs = std::set<juce::juce_wchar>;
+
+struct KeptGlyphs
+{
+    std::mutex lock;
+    std::map<juce::String, LoadedGlyphs> byTypeface;
+};
+
+KeptGlyphs& keptGlyphs()
+{
+    static KeptGlyphs kept;
+    return kept;
+}
+
 bool holdsImage (const juce::XmlElement& parent)
 {
     for (auto* e : parent.getChildIterator())
@@ -706,8 +725,24 @@ bool holdsImage (const juce::XmlElement& parent)
 class ArtWalk
 {
 public:
-    ArtWalk (const juce::XmlElement& svg, juce::int64 documentBytes)
-        : root { &svg, nullptr }, workLimit (SvgArtCheck::maxWork + SvgArtCheck::maxWorkPerByte * std::max ((juce::int64) 0, documentBytes)) {}
+    ArtWalk (const juce::XmlElement& svg, juce::int64 documentBytes, const SvgArtCheck::ThemeSpend* themeSpend)
+        : root { &svg, nullptr },
+          theme (themeSpend),
+          documentLimit (SvgArtCheck::maxWork + SvgArtCheck::maxWorkPerByte * std::max ((juce::int64) 0, documentBytes)),
+          workLimit (theme != nullptr ? std::min (documentLimit, std::max ((juce::int64) 0, SvgArtCheck::maxThemeWork - theme->work)) : documentLimit)
+    {
+        // The font cache as the theme's documents before left it (their glyphs charged again).
+        if (theme != nullptr)
+            for (const auto& key : theme->cachedTypefaces)
+                typefaces.push_back (key);
+    }
+
+    juce::int64 getWork() const noexcept { return work; }
+    juce::int64 getTypefacesMade() const noexcept { return typefacesMade; }
+    const std::vector<juce::String>& getCachedTypefaces() const noexcept { return typefaces; }
+
+    // The glyphs the document loads that its typefaces did not hold yet, by typeface.
+    const std::map<juce::String, LoadedGlyphs>& getNewGlyphs() const noexcept { return newGlyphs; }
 
     // Null when the document passes; else the first bound it passes.
     const char* refusal()
@@ -722,7 +757,8 @@ public:
 
 private:
     Node root;
-    const juce::int64 workLimit;
+    const SvgArtCheck::ThemeSpend* theme;
+    const juce::int64 documentLimit, workLimit;
     bool refused = false;
     const char* reason = nullptr;
     int depth = 0, useLinks = 0;
@@ -730,9 +766,10 @@ private:
     juce::int64 shapeStrokeSegments = 0, texts = 0, textCharacters = 0;
 
     // The typefaces the framework's font cache holds (the last ones used, most recent last),
-    // each with the characters whose glyphs it has loaded.
-    using LoadedGlyphs = std::set<juce::juce_wchar>;
-    std::vector<std::pair<juce::String, LoadedGlyphs>> typefaces;
+    // and the characters whose glyphs each typeface made in this document has loaded.
+    std::vector<juce::String> typefaces;
+    std::map<juce::String, LoadedGlyphs> glyphs, newGlyphs;
+    juce::int64 typefacesMade = 0;
 
     //==============================================================================
     // Refuses the document, naming the first bound it passes.
@@ -754,7 +791,7 @@ private:
         return ! refused;
     }
 
-    bool spendWork (juce::int64 amount) noexcept { return spend (work, amount, workLimit, "work"); }
+    bool spendWork (juce::int64 amount) noexcept { return spend (work, amount, workLimit, workLimit < documentLimit ? "theme work" : "work"); }
 
     // A colour value in its form; refused otherwise.
     bool isColour (const juce::String& value)
@@ -1851,6 +1888,9 @@ private:
         const auto typeface = font (state, xml);
         style (state, xml, "text-anchor");
 
+        if (refused)
+            return false;
+
         for (auto* name : { "id", "display" })
             spendWork (scan (*xml.xml, name).work);
 
@@ -1903,7 +1943,7 @@ private:
     // read when the system has the family, else a typeface without glyphs, whose text is
     // measured and drawn in the fallback font, looked up again for every character). Returns
     // the typeface's record, and whether its characters go to the fallback font.
-    std::pair<LoadedGlyphs*, bool> font (const State& state, const Node& xml)
+    std::pair<juce::String, bool> font (const State& state, const Node& xml)
     {
         const auto family = style (state, xml, "font-family").unquoted();
 
@@ -1922,34 +1962,66 @@ private:
 
         // The framework's names of its default fonts stand for fonts the system has.
         const auto installed = family.isEmpty() || family.startsWithChar ('<') || installedFamilies.contains (family);
-        auto* typeface = useTypeface (family + (italic ? "/italic" : "") + (bold ? "/bold" : ""), installed ? typefaceWork : missingTypefaceWork);
+        const auto key = family + (italic ? "/italic" : "") + (bold ? "/bold" : "");
+        useTypeface (key, installed ? typefaceWork : missingTypefaceWork, installed);
 
         if (installed)
-            return { typeface, false };
+            return { key, false };
 
-        return { useTypeface ({}, 0), true };
+        useTypeface ({}, 0, true);
+        return { {}, true };
     }
 
     // The typeface of the key from the font cache: made anew, at the cost given, when the cache
-    // no longer holds it.
-    LoadedGlyphs* useTypeface (const juce::String& key, juce::int64 cost)
+    // no longer holds it (and kept by the drawables that use it: one made from a font file is
+    // counted within the bounds on typefaces; one for a family the system lacks holds no face).
+    void useTypeface (const juce::String& key, juce::int64 cost, bool fromFontFile)
     {
-        auto found = std::find_if (typefaces.begin(), typefaces.end(), [&] (const auto& t) { return t.first == key; });
+        auto found = std::find (typefaces.begin(), typefaces.end(), key);
 
         if (found == typefaces.end())
         {
             spendWork (cost);
-            typefaces.emplace_back (key, LoadedGlyphs());
+            glyphs[key].clear();
+            typefaces.push_back (key);
 
             if (typefaces.size() > cachedTypefaces)
                 typefaces.erase (typefaces.begin());
+
+            if (! fromFontFile)
+                return;
+
+            ++typefacesMade;
+
+            if (typefacesMade > SvgArtCheck::maxTypefaces || (theme != nullptr && theme->typefaces + typefacesMade > SvgArtCheck::maxThemeTypefaces))
+                refuse ("typefaces");
         }
         else
         {
             std::rotate (found, found + 1, typefaces.end());
         }
+    }
 
-        return &typefaces.back().second;
+    // A glyph the typeface loads: within maxLoadedGlyphs with those it kept for the documents
+    // let through before.
+    void loadGlyph (const juce::String& key, juce::juce_wchar c)
+    {
+        const auto& kept = keptGlyphs().byTypeface;
+        const auto found = kept.find (key);
+        size_t keptCount = 0;
+
+        if (found != kept.end())
+        {
+            if (found->second.count (c) != 0)
+                return;
+
+            keptCount = found->second.size();
+        }
+
+        auto& added = newGlyphs[key];
+
+        if (added.insert (c).second && (juce::int64) (keptCount + added.size()) > SvgArtCheck::maxLoadedGlyphs)
+            refuse ("glyphs");
     }
 
     juce::StringArray installedFamilies;
@@ -1958,7 +2030,7 @@ private:
     // characters looked up in the typeface (past ASCII, among all the glyphs it has loaded; for
     // a family the system lacks, after the fallback font is looked up), each new one loaded
     // from the font.
-    void textRun (const State& state, const Node& xml, std::pair<LoadedGlyphs*, bool> typeface, const juce::String& text)
+    void textRun (const State& state, const Node& xml, const std::pair<juce::String, bool>& typeface, const juce::String& text)
     {
         if (! spend (drawables, 1, SvgArtCheck::maxDrawables, "drawables") || ! spend (textCharacters, text.length(), SvgArtCheck::maxTextCharacters, "text characters"))
             return;
@@ -1969,11 +2041,16 @@ private:
         for (auto p = text.getCharPointer(); ! p.isEmpty() && ! refused;)
         {
             const auto c = p.getAndAdvance();
-            auto* loaded = typeface.second ? useTypeface ({}, 0) : typeface.first;
+            if (typeface.second)
+                useTypeface ({}, 0, true);
+
             spendWork ((c < 128 ? characterWork : glyphSearchWork) + (typeface.second ? fallbackWork : 0));
 
-            if (loaded != nullptr && loaded->insert (c).second)
+            if (glyphs[typeface.first].insert (c).second)
+            {
                 spendWork (glyphLoadWork);
+                loadGlyph (typeface.first, c);
+            }
         }
     }
 
@@ -2327,8 +2404,32 @@ private:
 };
 } // namespace
 
-juce::String SvgArtCheck::refusal (const juce::XmlElement& svg, juce::int64 documentBytes)
+juce::String SvgArtCheck::refusal (const juce::XmlElement& svg, juce::int64 documentBytes, ThemeSpend* theme)
 {
-    const auto* why = ArtWalk (svg, documentBytes).refusal();
-    return why != nullptr ? juce::String (why) : juce::String();
+    auto& kept = keptGlyphs();
+    const std::lock_guard<std::mutex> hold (kept.lock);
+
+    ArtWalk walk (svg, documentBytes, theme);
+    const auto* why = walk.refusal();
+
+    if (theme != nullptr)
+        theme->work += walk.getWork();
+
+    if (why != nullptr)
+        return why;
+
+    // The parser makes what the walk counted: the typefaces and the glyphs they load stay.
+    for (const auto& [key, added] : walk.getNewGlyphs())
+        kept.byTypeface[key].insert (added.begin(), added.end());
+
+    if (theme != nullptr)
+    {
+        theme->typefaces += walk.getTypefacesMade();
+        theme->cachedTypefaces.clear();
+
+        for (const auto& key : walk.getCachedTypefaces())
+            theme->cachedTypefaces.add (key);
+    }
+
+    return {};
 }

@@ -110,11 +110,45 @@ public:
     static constexpr juce::int64 maxTextCharacters = 16384;
     static constexpr int maxFontNameLength = 256;
 
+    // Typefaces. Each text keeps its font, and a typeface made anew for it keeps its FreeType
+    // face, a mapping of the font file and every glyph loaded with its kerning for as long as
+    // the drawable lives (about 240 kB with one glyph of DejaVu Sans; the process runs out of
+    // mappings at about 65,000 of them). Real art uses one to three families. A document may
+    // make maxTypefaces typefaces, the documents of one theme load together maxThemeTypefaces
+    // (counted through the font cache as it carries over from one document to the next): at
+    // most about 31 MB kept. A theme of 2,048-text files in 12 typefaces, which ended in SIGSEGV
+    // at 15.8 GB, is refused in 5.4 s at 17 MB (release build).
+    static constexpr juce::int64 maxTypefaces = 32, maxThemeTypefaces = 128;
+
+    // A typeface loaded once keeps its glyphs while the process keeps it, and looks up a
+    // character past ASCII among all of them: the glyphs loaded into a typeface by every
+    // document the check let through in this process are counted, within maxLoadedGlyphs (what
+    // each such lookup is charged for). 13 files of 6,500 characters the font lacks (one
+    // typeface of 84,500 glyphs, 34 s to load) stop at this or at the theme's work.
+    static constexpr juce::int64 maxLoadedGlyphs = 65'535;
+
+    // What the documents of one theme load spend together: the work of each (its bytes read
+    // and parsed as XML counted at readWorkPerByte), within maxThemeWork, and the typefaces
+    // made, with the font cache's typefaces (the last used last) as the documents leave it.
+    struct ThemeSpend
+    {
+        juce::int64 work = 0, typefaces = 0;
+        juce::StringArray cachedTypefaces;
+    };
+
+    // The theme's work is about 4 s at the check's 2 ns a unit (bytes read and parsed: about
+    // 35 ns a byte); the factory theme spends 1.5 million units. 100 sets of a 1.1 MB export,
+    // 72 s and 642 MB to load unbounded, load in 9 s at 75 MB (nine taken).
+    static constexpr juce::int64 readWorkPerByte = 16, maxThemeWork = 2'000'000'000;
+
     // Empty when the document (whose root is an <svg> element) may go to the framework's SVG
     // parser; else the first bound it passes ("work", "path elements", "stroke segments",
-    // "drawables", "paint values", "texts", "text characters", "magnitude", "nesting",
-    // "value form", "path data", "style sheet", "image").
-    static juce::String refusal (const juce::XmlElement& svg, juce::int64 documentBytes);
+    // "drawables", "paint values", "texts", "text characters", "typefaces", "glyphs",
+    // "magnitude", "nesting", "value form", "path data", "style sheet", "image", "theme work").
+    // With a theme, the document's work and typefaces are added to what the theme has spent
+    // (its work also when it is refused), and a document that would take the theme past a
+    // bound of its own is refused.
+    static juce::String refusal (const juce::XmlElement& svg, juce::int64 documentBytes, ThemeSpend* theme = nullptr);
 
-    static bool allows (const juce::XmlElement& svg, juce::int64 documentBytes) { return refusal (svg, documentBytes).isEmpty(); }
+    static bool allows (const juce::XmlElement& svg, juce::int64 documentBytes, ThemeSpend* theme = nullptr) { return refusal (svg, documentBytes, theme).isEmpty(); }
 };

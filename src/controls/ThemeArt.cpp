@@ -33,16 +33,41 @@ bool pathComesFirst (const juce::File& a, const juce::File& b)
 
 } // namespace
 
+// Lists the files and folders of a folder, hidden ones left out, into `entries`: each entry
+// listed, hidden or not, is taken from `entriesLeft`, and a folder whose listing would take more
+// than is left gives false (and nothing).
+static bool listFolder (const juce::File& folder, int& entriesLeft, juce::Array<juce::File>& entries)
+{
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+    {
+        if (--entriesLeft < 0)
+        {
+            entriesLeft = 0;
+            entries.clear();
+            return false;
+        }
+
+        if (! entry.isHidden())
+            entries.add (entry.getFile());
+    }
+
+    return true;
+}
+
 // Each real folder once, by its identity on the drive, where the walk first finds it, so links
 // back into the tree, to a folder already found or between folders outside it name no further
 // art set and are never walked again (a folder found beside a link to it keeps its own name).
 // The walk stops after maxFoldersWalked folders, however many children one folder has, so a
-// link to the root of a drive or a chain of thousands of nested folders costs no more than that.
-std::vector<juce::File> ThemeArt::findArtFolders (const juce::File& familyFolder)
+// link to the root of a drive or a chain of thousands of nested folders costs no more than that;
+// its listings stop after maxFolderEntries entries, however many files the folders hold.
+std::vector<ThemeArt::ArtFolder> ThemeArt::listArtFolders (const juce::File& familyFolder)
 {
     using Identity = std::pair<dev_t, ino_t>;
     std::set<Identity> found;
-    std::vector<juce::File> folders, toEnter { familyFolder };
+    std::vector<ArtFolder> folders;
+    std::vector<bool> listed, entered;
+    std::vector<size_t> toEnter;
+    int entriesLeft = maxFolderEntries;
 
     const auto isNew = [&found] (const juce::File& folder)
     {
@@ -52,27 +77,68 @@ std::vector<juce::File> ThemeArt::findArtFolders (const juce::File& familyFolder
     };
 
     isNew (familyFolder);
+    folders.push_back ({ familyFolder, {} });
+    listed.push_back (false);
+    entered.push_back (false);
+    toEnter.push_back (0);
 
-    while (! toEnter.empty() && folders.size() < (size_t) ThemeArt::maxFoldersWalked)
+    while (! toEnter.empty() && folders.size() <= (size_t) ThemeArt::maxFoldersWalked)
     {
-        const auto folder = toEnter.back();
+        const auto index = toEnter.back();
         toEnter.pop_back();
 
+        juce::Array<juce::File> entries;
+        entered[index] = true;
+        listed[index] = listFolder (folders[index].folder, entriesLeft, entries);
+
         // Real folders before links to them, so a folder keeps its own name.
-        auto children = folder.findChildFiles (juce::File::findDirectories | juce::File::ignoreHiddenFiles, false, "*", juce::File::FollowSymlinks::yes);
+        std::vector<juce::File> children;
+
+        for (const auto& entry : entries)
+            if (entry.isDirectory())
+                children.push_back (entry);
+
+        folders[index].entries = std::move (entries);
         std::sort (children.begin(), children.end(), pathComesFirst);
         std::stable_partition (children.begin(), children.end(), [] (const juce::File& child) { return ! child.isSymbolicLink(); });
-        std::vector<juce::File> newChildren;
+        const auto firstNew = folders.size();
 
         for (const auto& child : children)
-            if (folders.size() + newChildren.size() < (size_t) ThemeArt::maxFoldersWalked && isNew (child))
-                newChildren.push_back (child);
+        {
+            if (folders.size() <= (size_t) ThemeArt::maxFoldersWalked && isNew (child))
+            {
+                folders.push_back ({ child, {} });
+                listed.push_back (false);
+                entered.push_back (false);
+            }
+        }
 
-        folders.insert (folders.end(), newChildren.begin(), newChildren.end());
-        toEnter.insert (toEnter.end(), newChildren.rbegin(), newChildren.rend());
+        for (auto i = folders.size(); i > firstNew; --i)
+            toEnter.push_back (i - 1);
     }
 
-    std::sort (folders.begin(), folders.end(), pathComesFirst);
+    // The folders found but not entered are listed for their files.
+    for (size_t i = 1; i < folders.size(); ++i)
+        if (! entered[i])
+            listed[i] = listFolder (folders[i].folder, entriesLeft, folders[i].entries);
+
+    std::vector<ArtFolder> artFolders;
+
+    for (size_t i = 1; i < folders.size(); ++i)
+        if (listed[i])
+            artFolders.push_back (std::move (folders[i]));
+
+    std::sort (artFolders.begin(), artFolders.end(), [] (const ArtFolder& a, const ArtFolder& b) { return pathComesFirst (a.folder, b.folder); });
+    return artFolders;
+}
+
+std::vector<juce::File> ThemeArt::findArtFolders (const juce::File& familyFolder)
+{
+    std::vector<juce::File> folders;
+
+    for (const auto& found : listArtFolders (familyFolder))
+        folders.push_back (found.folder);
+
     return folders;
 }
 
@@ -88,16 +154,27 @@ static bool hasDrawableSize (juce::Rectangle<float> bounds)
     return bounds.isEmpty() || (bounds.getWidth() >= smallest && bounds.getHeight() >= smallest);
 }
 
-std::unique_ptr<juce::Drawable> parseSvgText (const juce::String& text, const ArtDrawCheck::Drawing& drawing)
+// Whether the theme has work left for a file of that many bytes (read and parsed as XML), which
+// it then spends.
+static bool spendRead (SvgArtCheck::ThemeSpend* theme, juce::int64 bytes)
+{
+    if (theme == nullptr)
+        return true;
+
+    theme->work += SvgArtCheck::readWorkPerByte * bytes;
+    return theme->work <= SvgArtCheck::maxThemeWork;
+}
+
+std::unique_ptr<juce::Drawable> parseSvgText (const juce::String& text, const ArtDrawCheck::Drawing& drawing, SvgArtCheck::ThemeSpend* theme)
 {
     const auto bytes = (juce::int64) text.getNumBytesAsUTF8();
 
-    if (bytes > SvgArtCheck::maxFileSize)
+    if (bytes > SvgArtCheck::maxFileSize || ! spendRead (theme, bytes))
         return {};
 
     const auto xml = SafeXml::parse (text);
 
-    if (xml == nullptr || ! xml->hasTagNameIgnoringNamespace ("svg") || ! SvgArtCheck::allows (*xml, bytes))
+    if (xml == nullptr || ! xml->hasTagNameIgnoringNamespace ("svg") || ! SvgArtCheck::allows (*xml, bytes, theme))
         return {};
 
     auto drawable = juce::Drawable::createFromSVG (*xml);
@@ -116,10 +193,14 @@ std::unique_ptr<juce::Drawable> parseSvgText (const juce::String& text, const Ar
     return drawable;
 }
 
-std::unique_ptr<juce::Drawable> parseSvgFile (const juce::File& file, const ArtDrawCheck::Drawing& drawing)
+std::unique_ptr<juce::Drawable> parseSvgFile (const juce::File& file, const ArtDrawCheck::Drawing& drawing, SvgArtCheck::ThemeSpend* theme)
 {
+    // A theme that has spent its work reads no more.
+    if (theme != nullptr && theme->work >= SvgArtCheck::maxThemeWork)
+        return {};
+
     const auto text = OutsideFile::readText (file, SvgArtCheck::maxFileSize);
-    return text.has_value() ? parseSvgText (*text, drawing) : nullptr;
+    return text.has_value() ? parseSvgText (*text, drawing, theme) : nullptr;
 }
 
 juce::File findChildIgnoringCase (const juce::File& folder, const juce::String& name)
@@ -129,9 +210,16 @@ juce::File findChildIgnoringCase (const juce::File& folder, const juce::String& 
     if (exact.exists() || ! folder.isDirectory())
         return exact;
 
+    int listed = 0;
+
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+    {
         if (entry.getFile().getFileName().equalsIgnoreCase (name))
             return entry.getFile();
+
+        if (++listed >= ThemeArt::maxFolderEntries)
+            break;
+    }
 
     return exact;
 }
@@ -240,6 +328,27 @@ ThemeArt::ThemeArt (ArtFamily familyToLoad)
 
 void ThemeArt::load (const juce::File& svgFolder)
 {
+    SvgArtCheck::ThemeSpend theme;
+    load (svgFolder, theme);
+}
+
+// The entry of the listing whose name equals `name` ignoring case (the exact name preferred),
+// as findChildIgnoringCase finds it.
+static juce::File findListed (const ThemeArt::ArtFolder& listed, const juce::String& name)
+{
+    for (const auto& entry : listed.entries)
+        if (entry.getFileName() == name)
+            return entry;
+
+    for (const auto& entry : listed.entries)
+        if (entry.getFileName().equalsIgnoreCase (name))
+            return entry;
+
+    return listed.folder.getChildFile (name);
+}
+
+void ThemeArt::load (const juce::File& svgFolder, SvgArtCheck::ThemeSpend& theme)
+{
     ++loadCount;
     table.clear();
     nameMap.clear();
@@ -251,24 +360,24 @@ void ThemeArt::load (const juce::File& svgFolder)
         return;
 
     // Only the first maxArtSets in path order are kept.
-    auto folders = findArtFolders (familyFolder);
+    auto folders = listArtFolders (familyFolder);
 
     if (folders.size() > (size_t) maxArtSets)
         folders.resize ((size_t) maxArtSets);
 
     const auto& fileNames = getFileNames (family);
 
-    for (const auto& folder : folders)
+    for (const auto& listed : folders)
     {
         const auto number = (int) table.size();
-        const auto name = folder.getFileName();
+        const auto name = listed.folder.getFileName();
         nameMap.emplace (name, number);
         numberMap.emplace (number, name);
 
         Record record ((size_t) fileNames.size());
 
         for (int slot = 0; slot < fileNames.size(); ++slot)
-            appendSvgDrawable (folder, record[(size_t) slot], fileNames[slot], getDrawing (family, slot));
+            record[(size_t) slot] = parseSvgFile (findListed (listed, fileNames[slot]), getDrawing (family, slot), &theme);
 
         table.push_back (std::move (record));
     }

@@ -3,6 +3,7 @@
 #include <JuceHeader.h>
 
 #include "controls/ArtDrawCheck.h"
+#include "controls/SvgArtCheck.h"
 #include "controls/common/MenuIds.h"
 
 #include <atomic>
@@ -20,10 +21,15 @@
     framework's SVG parser only when what the parser will spend on it stays bounded, then
     through ArtDrawCheck, which keeps the drawable only when what drawing it costs stays bounded
     in every control that draws it (a knob's movable part and pointer as the knob turns them),
-    and a file that fails leaves an empty slot.
+    and a file that fails leaves an empty slot. A theme's files are bounded together too: what
+    the documents of one load spend (their bytes, their work and the typefaces their texts
+    keep, SvgArtCheck::ThemeSpend), so a file that would take the theme past that leaves its
+    slot empty as well.
     File and folder names match without regard to case, found by listing the folder; the
     folder search takes each real folder once, however many links lead to it, skips hidden
-    folders and keeps at most maxArtSets art sets. A missing family gives an empty table, and
+    folders and keeps at most maxArtSets art sets. Each folder is listed once, and the
+    listings of a family stop after maxFolderEntries entries in all (hidden ones counted): a
+    folder whose listing would pass it is no art set, and nothing below it is looked at. A missing family gives an empty table, and
     every lookup out of range gives no drawable instead of indexing past the end.
 */
 
@@ -65,10 +71,12 @@ enum LabelArtSlot
 // the safe XML reader, has the root element "svg", passes SvgArtCheck and gives a drawable of a
 // size that can be scaled to a control whose drawing ArtDrawCheck allows where it is drawn
 // (by default over the whole editor); else nothing.
-std::unique_ptr<juce::Drawable> parseSvgFile (const juce::File& file, const ArtDrawCheck::Drawing& drawing = ArtDrawCheck::background);
+// With a theme, the file is one of its load: what it spends is added to the theme's, and it gives
+// nothing when the theme has spent its bounds (SvgArtCheck::ThemeSpend).
+std::unique_ptr<juce::Drawable> parseSvgFile (const juce::File& file, const ArtDrawCheck::Drawing& drawing = ArtDrawCheck::background, SvgArtCheck::ThemeSpend* theme = nullptr);
 
 // The same for a document already in memory (its size counted in UTF-8 bytes).
-std::unique_ptr<juce::Drawable> parseSvgText (const juce::String& text, const ArtDrawCheck::Drawing& drawing = ArtDrawCheck::background);
+std::unique_ptr<juce::Drawable> parseSvgText (const juce::String& text, const ArtDrawCheck::Drawing& drawing = ArtDrawCheck::background, SvgArtCheck::ThemeSpend* theme = nullptr);
 
 // The child of `folder` whose name equals `name` ignoring case (the exact name preferred);
 // a non-existent child of that exact name when none matches.
@@ -90,6 +98,11 @@ public:
     // maxFoldersWalked folders to find them.
     static constexpr int maxArtSets = menuids::lastControlType - menuids::firstControlType + 1;
     static constexpr int maxFoldersWalked = 1024;
+
+    // The entries the listings of one family's folders may hold together (listing a folder
+    // costs about 13 us an entry; a family of a hundred full sets lists about 700; a set folder
+    // of 200,000 files took 10.5 s, now no art set in 0.04 s).
+    static constexpr int maxFolderEntries = 4096;
     static const juce::Array<ArtFamily>& getFamilies();
 
     // "Knobs", "Buttons", "Combos", "Background", "ModLabels", "DigitalKnob", "Logo".
@@ -110,10 +123,22 @@ public:
     // number.
     void load (const juce::File& svgFolder);
 
+    // The same as one family of a theme load: what its files spend is added to the theme's.
+    void load (const juce::File& svgFolder, SvgArtCheck::ThemeSpend& theme);
+
     // The folders below the family folder that could be art sets, in path order: every folder
     // at any depth but hidden ones, each real folder once however many links lead to it, at
-    // most maxFoldersWalked of them.
+    // most maxFoldersWalked of them, within maxFolderEntries entries listed.
     static std::vector<juce::File> findArtFolders (const juce::File& familyFolder);
+
+    // A folder found by the walk, with the files and folders it holds (hidden ones left out).
+    struct ArtFolder
+    {
+        juce::File folder;
+        juce::Array<juce::File> entries;
+    };
+
+    static std::vector<ArtFolder> listArtFolders (const juce::File& familyFolder);
 
     // Counts every load of any ThemeArt in the process: a load frees the drawables it held, so
     // whoever keys things by a drawable's address starts afresh when this moves.

@@ -44,8 +44,11 @@ void ZQ_LookAndFeel::loadThemeArt()
     const auto setFolder = findChildIgnoringCase (themesFolder, themeSetName);
     const auto svgFolder = findChildIgnoringCase (setFolder, "SVG");
 
+    // The families load as one theme, within its bounds together.
+    SvgArtCheck::ThemeSpend spent;
+
     for (auto& family : art)
-        family->load (svgFolder);
+        family->load (svgFolder, spent);
 }
 
 juce::Colour ZQ_LookAndFeel::getPaletteColour (int index) const

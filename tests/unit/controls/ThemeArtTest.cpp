@@ -714,13 +714,169 @@ TEST (ThemeArt, TextPassesWithinBoundsOfItsOwn)
         { "a longer one", svgDocument (text ("font-family=\"" + repeated ("F", SvgArtCheck::maxFontNameLength + 1) + "\"", "A")), "value form" },
         { "a text's position at a great coordinate", svgDocument (text ({}, "A").replace ("x=\"10\"", "x=\"9e5\"")), "" },
         { "beyond it", svgDocument (text ({}, "A").replace ("x=\"10\"", "x=\"2e6\"")), "magnitude" },
-        { "letters in twelve typefaces over and over (each made anew)", svgDocument (repeated (typefaces, 40)), "work" },
+        { "letters in twelve typefaces over and over (each made anew)", svgDocument (repeated (typefaces, 40)), "typefaces" },
         { "the alphabet as tall as the editor", tallGlyphs (letters (26)), "" },
         { "all printable ASCII characters as tall", tallGlyphs (printable), "glyph memory" },
     };
 
     for (const auto& [what, document, why] : cases)
         expectRefusal (document, ArtDrawCheck::background, why, what);
+}
+
+// Typefaces of the fonts the system has (each family in four styles), text elements of "Ab" in
+// the first `count` of them in turn, `rounds` times.
+juce::String textsInTypefaces (int count, int rounds)
+{
+    const auto families = juce::Font::findAllTypefaceNames();
+    juce::String texts;
+
+    for (int i = 0; i < count; ++i)
+        texts << "<text x=\"10\" y=\"50\" font-family=\"" << families[i % families.size()] << "\"" << (i / families.size() % 2 == 1 ? " font-weight=\"bold\"" : "")
+              << (i / families.size() / 2 % 2 == 1 ? " font-style=\"italic\"" : "") << ">Ab</text>";
+
+    return svgDocument (repeated (texts, rounds));
+}
+
+// Why the check refuses the document as one of the theme's; empty when it passes.
+juce::String themeRefusal (const juce::String& text, SvgArtCheck::ThemeSpend& theme, juce::int64 documentBytes = -1)
+{
+    const auto xml = SafeXml::parse (text);
+    return xml == nullptr ? "no XML" : SvgArtCheck::refusal (*xml, documentBytes < 0 ? (juce::int64) text.getNumBytesAsUTF8() : documentBytes, &theme);
+}
+
+// Each typeface a text makes is kept with its drawable (its face and a mapping of its font file):
+// a document makes at most maxTypefaces of them, a theme's documents at most maxThemeTypefaces
+// together, counted through the font cache as it carries over from one document to the next.
+TEST (ThemeArt, TypefacesAreBoundedInADocumentAndOverATheme)
+{
+    ASSERT_GE (juce::Font::findAllTypefaceNames().size() * 4, (int) SvgArtCheck::maxTypefaces + 1);
+
+    {
+        SvgArtCheck::ThemeSpend theme;
+        EXPECT_EQ (themeRefusal (textsInTypefaces ((int) SvgArtCheck::maxTypefaces, 2), theme), "typefaces") << "used twice (the cache keeps ten)";
+        EXPECT_EQ (themeRefusal (textsInTypefaces ((int) SvgArtCheck::maxTypefaces, 1), theme), "") << "the most a document makes";
+        EXPECT_EQ (theme.typefaces, SvgArtCheck::maxTypefaces);
+        EXPECT_EQ (themeRefusal (textsInTypefaces ((int) SvgArtCheck::maxTypefaces + 1, 1), theme), "typefaces") << "one more";
+        EXPECT_EQ (theme.typefaces, SvgArtCheck::maxTypefaces) << "a refused document keeps none";
+    }
+
+    {
+        // A font sample sheet: families the system lacks make typefaces without a face, drawn
+        // in the fallback font.
+        SvgArtCheck::ThemeSpend theme;
+        juce::String texts;
+
+        for (int i = 0; i < 2 * SvgArtCheck::maxTypefaces; ++i)
+            texts << "<text x=\"10\" y=\"50\" font-family=\"No Such Font " << i << "\">Ab</text>";
+
+        EXPECT_EQ (themeRefusal (svgDocument (texts), theme), "");
+        EXPECT_EQ (theme.typefaces, 1) << "the fallback font's";
+    }
+
+    {
+        // Twelve typefaces in turn: each made anew in every document, until the theme has made
+        // its most.
+        SvgArtCheck::ThemeSpend theme;
+        const auto document = textsInTypefaces (12, 1);
+        int taken = 0;
+
+        while (taken < 100 && themeRefusal (document, theme).isEmpty())
+            ++taken;
+
+        EXPECT_EQ (taken, (int) SvgArtCheck::maxThemeTypefaces / 12);
+        EXPECT_EQ (themeRefusal (document, theme), "typefaces");
+    }
+
+    {
+        // Real art: a few families in every file of a large theme, made once.
+        SvgArtCheck::ThemeSpend theme;
+        const auto document = textsInTypefaces (3, 4);
+
+        for (int i = 0; i < 500; ++i)
+            ASSERT_EQ (themeRefusal (document, theme), "") << i;
+
+        EXPECT_EQ (theme.typefaces, 3);
+    }
+}
+
+// A typeface keeps the glyphs it loaded for as long as the process keeps it, and looks up each
+// character past ASCII among all of them: the glyphs loaded for the documents let through add
+// up, within maxLoadedGlyphs, whichever theme or load they came with.
+TEST (ThemeArt, GlyphsATypefaceLoadsAddUpOverDocuments)
+{
+    // A typeface of its own (no other test draws its characters), characters no font has.
+    const auto families = juce::Font::findAllTypefaceNames();
+    ASSERT_FALSE (families.isEmpty());
+    constexpr int perDocument = 6000;
+
+    const auto document = [&] (int first)
+    {
+        juce::String characters;
+
+        for (int i = first; i < first + perDocument; ++i)
+            characters += juce::String::charToString ((juce::juce_wchar) (0x20000 + i));
+
+        return svgDocument ("<text x=\"10\" y=\"50\" font-family=\"" + families[families.size() - 1] + "\" font-weight=\"bold\" font-style=\"italic\">" + characters + "</text>");
+    };
+
+    constexpr int fitting = (int) SvgArtCheck::maxLoadedGlyphs / perDocument;
+
+    for (int i = 0; i < fitting; ++i)
+    {
+        SvgArtCheck::ThemeSpend theme;
+        ASSERT_EQ (themeRefusal (document (i * perDocument), theme, SvgArtCheck::maxFileSize), "") << i;
+        ASSERT_EQ (themeRefusal (document (i * perDocument), theme, SvgArtCheck::maxFileSize), "") << "the same characters again: " << i;
+    }
+
+    SvgArtCheck::ThemeSpend theme;
+    EXPECT_EQ (themeRefusal (document (fitting * perDocument), theme, SvgArtCheck::maxFileSize), "glyphs");
+    EXPECT_EQ (themeRefusal (document (0), theme, SvgArtCheck::maxFileSize), "") << "the glyphs loaded already";
+}
+
+// What a theme's files spend together: their bytes read and their work, within maxThemeWork.
+// Past it a file is refused (its slot empty) and no further file is read.
+TEST (ThemeArt, AThemesFilesAreBoundedTogether)
+{
+    {
+        SvgArtCheck::ThemeSpend theme;
+        EXPECT_EQ (themeRefusal (redSquare, theme), "");
+        EXPECT_GT (theme.work, 0);
+
+        theme.work = SvgArtCheck::maxThemeWork - 100;
+        EXPECT_EQ (themeRefusal (redSquare, theme), "theme work") << "past what the theme has left";
+        EXPECT_GE (theme.work, SvgArtCheck::maxThemeWork) << "its work spent";
+    }
+
+    {
+        SvgArtCheck::ThemeSpend theme;
+        theme.work = SvgArtCheck::maxThemeWork - SvgArtCheck::readWorkPerByte * (juce::int64) redSquare.getNumBytesAsUTF8() + 1;
+        EXPECT_EQ (parseSvgText (redSquare, ArtDrawCheck::background, &theme), nullptr) << "its bytes read pass it";
+        EXPECT_EQ (theme.work, SvgArtCheck::maxThemeWork + 1) << "not parsed";
+    }
+
+    {
+        // Three knob sets of five files: the theme has work left for the first set and a part
+        // of the second.
+        ScratchFolder scratch;
+
+        for (auto* name : { "A", "B", "C" })
+            writeKnobSet (scratch / "SVG", name);
+
+        SvgArtCheck::ThemeSpend measured;
+        ThemeArt knobs (ArtFamily::knobs);
+        knobs.load (scratch / "SVG", measured);
+        const auto perFile = measured.work / 15;
+        ASSERT_EQ (measured.work, perFile * 15);
+
+        SvgArtCheck::ThemeSpend theme;
+        theme.work = SvgArtCheck::maxThemeWork - perFile * 7;
+        knobs.load (scratch / "SVG", theme);
+        ASSERT_EQ (knobs.getNumArtSets(), 3);
+
+        for (int set = 0; set < 3; ++set)
+            for (int slot = 0; slot < 5; ++slot)
+                EXPECT_EQ (knobs.getDrawable (set, slot) != nullptr, set * 5 + slot < 7) << set << " " << slot;
+    }
 }
 
 // Art is drawn once in each control that shows it, in the control's area, at every repaint of
@@ -968,6 +1124,31 @@ TEST (ThemeArt, FolderSearchTakesEachRealFolderOnceAndAtMostAMenusWorth)
         ASSERT_EQ (folders.size(), (size_t) ThemeArt::maxFoldersWalked);
         EXPECT_EQ (folders.back().getFileName(), "1022");
     }
+}
+
+// Listing a folder costs by its entries: a family's listings stop after maxFolderEntries entries
+// together (hidden ones counted), and a folder whose listing would pass that is no art set.
+TEST (ThemeArt, FolderListingsAreBoundedByTheirEntries)
+{
+    ScratchFolder scratch;
+    writeKnobSet (scratch / "SVG", "Full");
+    writeKnobSet (scratch / "SVG", "Alpha");
+    const auto full = scratch / "SVG/Knobs/Full";
+
+    // The family folder's two sets and their five files each: the rest of the entries.
+    const auto others = ThemeArt::maxFolderEntries - 2 - 2 * 5;
+
+    for (int i = 0; i < others; ++i)
+        ASSERT_TRUE (full.getChildFile ((i % 2 == 0 ? "." : "") + juce::String (i)).create());
+
+    ThemeArt knobs (ArtFamily::knobs);
+    knobs.load (scratch / "SVG");
+    EXPECT_EQ (artSetNames (knobs, " "), "Alpha Full");
+    EXPECT_NE (knobs.getDrawable (1, knobBack), nullptr);
+
+    ASSERT_TRUE (full.getChildFile (".more").create());
+    knobs.load (scratch / "SVG");
+    EXPECT_EQ (artSetNames (knobs, " "), "Alpha") << "one hidden entry more (listed after the first set)";
 }
 
 TEST (ThemeArt, ReloadingReplacesTheTables)

@@ -68,8 +68,10 @@ TEST (VoiceTicker, ticksWhileAClientHasWorkThenSleeps)
     rig.ticker.wake();
     ASSERT_TRUE (rig.settles());
     ASSERT_EQ (rig.client.times.size(), 5u);
-    for (size_t i = 1; i < rig.client.times.size(); ++i)
-        EXPECT_GE (rig.client.times[i] - rig.client.times[i - 1], 0.5) << i; // one tick per timer period
+    // One tick per timer period, not all the work in one go. A timer delivered late is called
+    // again at once to catch up, so two ticks may come close together; the next then waits its
+    // period again, so five ticks span at least two periods of a millisecond or more.
+    EXPECT_GE (rig.client.times.back() - rig.client.times.front(), 1.0);
 
     // Asleep, nothing ticks.
     rig.client.times.clear();
