@@ -1127,8 +1127,9 @@ private:
 
     // The ranges of angle the turned drawing is swept in: from 1,024 (each as far as 0.3 pixels
     // at the edge of the largest knob) down to 256 (1.1 pixels) for paths of many lines; the
-    // lines swept for a drawing, each counted once for every range (about 20 ns each); the
-    // edges of a path below which its edges are all counted as one row's without a sweep.
+    // lines swept for a drawing, each counted once for every range (about 20 ns each: 40 ms;
+    // each path takes at most a quarter of what is left, so that later paths are swept too);
+    // the edges of a path below which its edges are all counted as one row's without a sweep.
     static constexpr int mostTurnedAngles = 1024, leastTurnedAngles = 256;
     static constexpr int64 maxSweptLines = 2'000'000;
     static constexpr int64 minimumSwept = 256;
