@@ -44,13 +44,12 @@ int64 touchedBytes (int64 rows, int64 room, int64 held)
 }
 
 // The pages a new block for the table touches when the allocator takes it fresh from the
-// system, each a fault: glibc maps a block of 128 kB or more anew (until blocks as large were
-// let go), and gives the top of its heap back, less the 128 kB it keeps there, whenever what a
-// block let go leaves free there is more than twice the largest block it let go: a path's
-// table doubling from a first block below 128 kB does, so at some size of the control each of
-// its blocks is taken afresh at every drawing. A smaller block is taken from memory the
-// allocator keeps. Rows a page or more apart touch a page each however few edges they hold, or
-// two where their edges run over the end of one.
+// system, each a fault: glibc maps a block of 128 kB or more anew until as large a block was
+// let go (from then on it keeps such blocks), and gives the top of its heap back, less the
+// 128 kB it keeps there, whenever what a block let go leaves free there is more than twice the
+// largest block it let go. A smaller block is taken from memory the allocator keeps. Rows a
+// page or more apart touch a page each however few edges they hold, or two where their edges
+// run over the end of one.
 constexpr int64 freshBlockBytes = 128 * 1024;
 
 int64 touchedPages (int64 rows, int64 room, int64 held)
@@ -64,55 +63,48 @@ int64 touchedPages (int64 rows, int64 room, int64 held)
 }
 
 // What a path's table touches as it grows from its first guess: a copy of its edges (at most
-// `held`) into one of twice the room, each time a row runs out, up to `room`.
+// `held`) into one of twice the room, each time a row runs out, up to `room`. A block larger
+// than glibc ever keeps (32 MB: it maps each such block anew) is taken afresh every time; the
+// others only when the heap was given back under them (see CountingContext::finishTables): the
+// pages of the growing table's blocks, the bytes of all its blocks (`extent`, the first one
+// too), and the largest of them.
 struct Touched
 {
-    int64 bytes = 0, pages = 0;
+    int64 bytes = 0, pages = 0, grownPages = 0, extent = 0, largest = 0;
 
-    // A block is taken afresh when it is one of a growing table's (`fresh`), or larger than
-    // glibc ever keeps (32 MB: it maps each such block anew).
-    void add (int64 rows, int64 room, int64 held, bool fresh)
+    explicit Touched (int64 firstBlock = 0) : extent (firstBlock), largest (firstBlock) {}
+
+    void add (int64 rows, int64 room, int64 held)
     {
+        const auto block = tableBytes (rows, room);
         bytes += touchedBytes (rows, room, held);
-
-        if (fresh || tableBytes (rows, room) > 32 * 1024 * 1024)
-            pages += touchedPages (rows, room, held);
-    }
-
-    Touched& operator+= (const Touched& other)
-    {
-        bytes += other.bytes;
-        pages += other.pages;
-        return *this;
+        extent += block;
+        largest = std::max (largest, block);
+        (block > 32 * 1024 * 1024 ? pages : grownPages) += touchedPages (rows, room, held);
     }
 };
 
-// Its blocks are taken afresh only when its first is below what the allocator keeps at the
-// smallest size the control reaches (half the largest).
 Touched grownTouched (int64 rows, int64 firstGuess, int64 room, int64 held)
 {
-    Touched touched;
-    const auto fresh = tableBytes (rows / 2, firstGuess) < 2 * freshBlockBytes;
+    Touched touched (tableBytes (rows, firstGuess));
 
     for (auto r = 2 * firstGuess; r <= room; r *= 2)
-        touched.add (rows, r, held, fresh);
+        touched.add (rows, r, held);
 
     return touched;
 }
 
 // What a table of `room` touches as it is cut to a clip path's table and a row runs out of
 // room for the `needed` edges of both: each time, a copy of its edges and the clip's (at most
-// `held`) into one with room for twice the edges the row then holds, and at least 256; its
-// blocks taken afresh as a path's that grows.
+// `held`) into one with room for twice the edges the row then holds, and at least 256.
 Touched cutTouched (int64 rows, int64 room, int64 needed, int64 held)
 {
-    Touched touched;
-    const auto fresh = tableBytes (rows / 2, room) < 2 * freshBlockBytes;
+    Touched touched (tableBytes (rows, room));
 
     while (room < needed)
     {
         room = std::max ((int64) 256, 2 * room);
-        touched.add (rows, room, held, fresh);
+        touched.add (rows, room, held);
     }
 
     return touched;
@@ -398,6 +390,8 @@ public:
                 const auto grown = grownTouched (glyphRows, guess, room, steps);
                 remade.copiedBytes += grown.bytes;
                 remade.pages += grown.pages;
+                remadeGrowths.push_back ({ grown.extent + state.clipBytes, grown.grownPages });
+                largestBlock = std::max (largestBlock, grown.largest);
             }
         }
 
@@ -495,7 +489,24 @@ public:
             paths += remade.paths;
             copiedBytes += remade.copiedBytes;
             pages += remade.pages;
+            growths.insert (growths.end(), remadeGrowths.begin(), remadeGrowths.end());
         }
+    }
+
+    // A growing table's blocks are let go at the top of the heap, with the tables held below
+    // them: when they leave more free there than twice the largest block the drawing lets go
+    // (so far as glibc lets it go: blocks as large were taken and let go before), less the
+    // 128 kB it keeps, the heap is given back and its blocks are faulted in afresh at every
+    // drawing. At smaller sizes of the control the blocks shrink but those 128 kB do not: so
+    // they are, at half the size (the smallest a control reaches) or above, when twice the
+    // largest block less what the table's blocks and those held take is below 256 kB.
+    void finishTables()
+    {
+        for (const auto& [extent, grownPages] : growths)
+            if (2 * largestBlock - extent < 2 * freshBlockBytes)
+                pages += grownPages;
+
+        growths.clear();
     }
 
     // Once a drawing passes a bound, so do all the drawings together: counting stops there.
@@ -536,6 +547,10 @@ private:
         {
             copiedBytes += touched.bytes;
             pages += touched.pages;
+            largestBlock = std::max (largestBlock, touched.largest);
+
+            if (touched.grownPages > 0)
+                growths.push_back ({ touched.extent + state.clipBytes, touched.grownPages });
         }
     }
 
@@ -546,7 +561,8 @@ private:
         if (state.clipEdges > 0)
         {
             Touched touched;
-            touched.add (state.clip.getHeight(), state.clipEdges > defaultRoom ? std::max ((int64) 256, 2 * state.clipEdges) : defaultRoom, state.clipWork, false);
+            touched.add (state.clip.getHeight(), state.clipEdges > defaultRoom ? std::max ((int64) 256, 2 * state.clipEdges) : defaultRoom, state.clipWork);
+            touched.grownPages = 0;
             touch (touched);
         }
     }
@@ -1157,6 +1173,11 @@ private:
     std::set<std::tuple<juce::String, juce::String, float, float, int>> cachedGlyphs;
     int64 uprightGlyphs = 0;
     ArtDrawCheck::Cost remade;
+
+    // Growing tables: the bytes of their blocks and of the tables held below them, and their
+    // pages; the largest block of the drawing.
+    std::vector<std::pair<int64, int64>> growths, remadeGrowths;
+    int64 largestBlock = 0;
     juce::Font font;
 };
 } // namespace
@@ -1178,6 +1199,7 @@ ArtDrawCheck::Cost ArtDrawCheck::measure (const juce::Drawable& drawable, const 
     }
 
     context.finishTurning();
+    context.finishTables();
     return { context.tableBytes, context.glyphBytes, context.rows, context.edges, context.sortSteps, context.paths, context.states, context.pixels, context.copiedBytes, context.pages, context.searches };
 }
 

@@ -99,17 +99,19 @@ public:
     static constexpr juce::int64 edgeWork = 25, sortWork = 8, rowWork = 8, pathWork = 2000, stateWork = 600;
 
     // A table grown or copied costs the memory it touches: every row's count and the edges it
-    // holds, a unit a byte; and where the allocator takes its block afresh from the system, a
-    // fault for each page it touches (a page or two a row when rows are a page apart). glibc
-    // maps a block of 128 kB or more anew until as large a block was let go, and gives the top
-    // of its heap back when a block of 64 kB or more let go leaves more there than twice the
-    // largest it let go: a table doubling from a first guess below that takes every block
-    // afresh at every drawing, at one size of the control or another, so each block of 64 kB
-    // or more is charged its pages. A fault costs 12-15 us here; tables grown while a shape is
-    // cut to a clip path of many edges, or doubling into fresh pages, were most of the time of
-    // such art: a shape crossing a button's rows 2,000 times, 0.85 s by its work in 86 buttons,
-    // takes 0.82-0.98 s at 260 x 48 (0.15 s at 292 x 54, where the heap keeps its blocks).
-    static constexpr juce::int64 copiedBytesPerUnit = 1, pageWork = 10000;
+    // holds, a unit for four bytes (a table's rows copied into a block the heap keeps take
+    // 0.02-0.04 ns a byte up to a few MB, 0.12 ns at 17 MB); and where the allocator takes its
+    // block afresh from the system, a fault for each page it touches (a page or two a row when
+    // rows are a page apart). glibc maps a block of 128 kB or more anew until as large a block
+    // was let go, and gives the top of its heap back when a block of 64 kB or more let go
+    // leaves more there than twice the largest it let go: a table doubling from a first guess
+    // well below the drawing's largest block takes its blocks afresh at every drawing, at one
+    // size of the control or another, and is charged their pages. A fault costs 12-17 us here;
+    // tables grown while a shape is cut to a clip path of many edges, or doubling into fresh
+    // pages, were most of the time of such art: a shape crossing a button's rows 2,000 times,
+    // 0.85 s by its work in 86 buttons, takes 0.74-0.98 s at 260 x 48 (405 faults a drawing;
+    // 0.15 s at 292 x 54, where the heap keeps its blocks).
+    static constexpr juce::int64 copiedBytesPerUnit = 4, pageWork = 14000;
 
     // The glyph cache is searched slot by slot for every glyph drawn upright, and once more
     // for a slot to reuse when the glyph is not there; it starts with 120 slots and grows by

@@ -922,6 +922,9 @@ TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
         { "a shape crossing every row 600 times, over the editor", crossings (600), ArtFamily::background, 0, "" },
         { "the same as a knob's back", crossings (600), ArtFamily::knobs, knobBack, "" },
         { "a shape crossing every row 2,000 times, over the editor", crossings (2000), ArtFamily::background, 0, "" },
+        // Each one's table ends in a block of 35 MB, which glibc maps afresh at every drawing:
+        // 0.80 s, 29,000 pages faulted.
+        { "three shapes crossing every row 1,800 times, over the editor", svgDocument (repeated ("<path d=\"M10 0" + repeated ("l.01 100 .01-100", 900) + "\" fill=\"red\"/>", 3)), ArtFamily::background, 0, "work" },
         { "the same as a knob's back", crossings (2000), ArtFamily::knobs, knobBack, "work" },
         { "the same as the back of a matrix field", crossings (2000), ArtFamily::digitalKnob, 0, "work" },
         // Its table doubles from a first guess in blocks the allocator may take afresh at every
@@ -948,6 +951,8 @@ TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
         // The glyph cache is searched slot by slot for every glyph, and grows to hold every
         // glyph of each size: texts at as many sizes cost their search in every knob.
         { "100 words of four letters, each at its own size, as a knob's back", sizedWords (100), ArtFamily::knobs, knobBack, "" },
+        // (drawn in 77 knobs, 0.79-0.91 s: each drawing makes all 2,400 glyphs again)
+        { "600 of them", sizedWords (600), ArtFamily::knobs, knobBack, "work" },
         { "1,500 of them", sizedWords (1500), ArtFamily::knobs, knobBack, "work" },
     };
 
