@@ -104,10 +104,11 @@ public:
     // block afresh from the system, a fault for each page it touches (a page or two a row when
     // rows are a page apart). glibc maps a block of 128 kB or more anew until as large a block
     // was let go, and gives the top of its heap back when a block of 64 kB or more let go
-    // leaves more there than twice the largest it let go: a table doubling from a first guess
-    // well below the drawing's largest block takes its blocks afresh at every drawing, at one
-    // size of the control or another, and is charged their pages. A fault costs 12-17 us here;
-    // tables grown while a shape is cut to a clip path of many edges, or doubling into fresh
+    // leaves more there than twice the largest it let go: a growing table whose blocks, with
+    // the tables held below them, come near twice the drawing's largest block takes them
+    // afresh at every drawing, at one size of the control or another, and is charged their
+    // pages. A fault costs 10-15 us here, a page charged 7 us: the pages counted run from 0.7
+    // to 2 times those faulted. Tables grown while a shape is cut to a clip path of many edges, or doubling into fresh
     // pages, were most of the time of such art: a shape crossing a button's rows 2,000 times,
     // 0.85 s by its work in 86 buttons, takes 0.74-0.98 s at 260 x 48 (405 faults a drawing;
     // 0.15 s at 292 x 54, where the heap keeps its blocks).
