@@ -539,19 +539,17 @@ private:
 
     void holdTables (int64 bytes) { tableBytes = std::max (tableBytes, bytes); }
 
-    // Turned, a table's room is the most any range of angle may ask for, far above what one
-    // angle's table grows to: its growth is bounded by the table memory alone.
+    // Turned, a table grows as it does at the angle where its fullest row holds the most: 77
+    // knobs at their worst angle take 1.4 s for ten stars of 400 lines at 97 x 97 (0.3 s at
+    // 130 x 130), their tables doubling into fresh pages at every drawing.
     void touch (const Touched& touched)
     {
-        if (! turning)
-        {
-            copiedBytes += touched.bytes;
-            pages += touched.pages;
-            largestBlock = std::max (largestBlock, touched.largest);
+        copiedBytes += touched.bytes;
+        pages += touched.pages;
+        largestBlock = std::max (largestBlock, touched.largest);
 
-            if (touched.grownPages > 0)
-                growths.push_back ({ touched.extent + state.clipBytes, touched.grownPages });
-        }
+        if (touched.grownPages > 0)
+            growths.push_back ({ touched.extent + state.clipBytes, touched.grownPages });
     }
 
     // A clip path's table copied: its rows and the edges its paths put in. A block of the same

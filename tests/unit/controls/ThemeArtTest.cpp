@@ -879,6 +879,29 @@ TEST (ThemeArt, AThemesFilesAreBoundedTogether)
     }
 }
 
+// Stars of 400 lines, one inside the other: their tables have wide rows (a row through the points
+// crosses many of them), each as wide, and grow into new memory a page for each row.
+juce::String stars (int count)
+{
+    juce::String s;
+
+    for (int n = 0; n < count; ++n)
+    {
+        juce::String d ("M");
+        const auto outer = 49.0 - 40.0 * n / count;
+
+        for (int i = 0; i < 400; ++i)
+        {
+            const auto angle = juce::MathConstants<double>::pi * i / 200 + n * 0.01, radius = i % 2 == 0 ? outer : outer / 5;
+            d << juce::String (50 + radius * std::cos (angle), 3) << " " << juce::String (50 + radius * std::sin (angle), 3) << (i == 0 ? " L" : " ");
+        }
+
+        s << "<path d=\"" << d << "Z\" fill=\"#0008\"/>";
+    }
+
+    return svgDocument (s);
+}
+
 // Art is drawn once in each control that shows it, in the control's area, at every repaint of
 // the editor: its cost is paid in each. Art drawn within bounds over the editor can cost too
 // much in the 77 knobs or the 168 matrix fields shown at once.
@@ -892,26 +915,6 @@ TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
 
         for (int i = 0; i < count; ++i)
             s << "<text x=\"" << i % 50 << "\" y=\"" << i * 7 % 100 << "\" font-size=\"" << juce::String (3 + 0.003 * i, 3) << "\">" << juce::String::charToString ((juce::juce_wchar) ('A' + i % 23)) << juce::String::charToString ((juce::juce_wchar) ('B' + i % 23)) << juce::String::charToString ((juce::juce_wchar) ('C' + i % 23)) << juce::String::charToString ((juce::juce_wchar) ('D' + i % 23)) << "</text>";
-
-        return svgDocument (s);
-    };
-    const auto stars = [] (int count)
-    {
-        juce::String s;
-
-        for (int n = 0; n < count; ++n)
-        {
-            juce::String d ("M");
-            const auto outer = 49.0 - 40.0 * n / count;
-
-            for (int i = 0; i < 400; ++i)
-            {
-                const auto angle = juce::MathConstants<double>::pi * i / 200 + n * 0.01, radius = i % 2 == 0 ? outer : outer / 5;
-                d << juce::String (50 + radius * std::cos (angle), 3) << " " << juce::String (50 + radius * std::sin (angle), 3) << (i == 0 ? " L" : " ");
-            }
-
-            s << "<path d=\"" << d << "Z\" fill=\"#0008\"/>";
-        }
 
         return svgDocument (s);
     };
@@ -1009,12 +1012,18 @@ TEST (ThemeArt, TurnedKnobArtPassesWithinBoundsAtAnyAngle)
 
     // What, the document, why the knob leaves it out (empty: kept), whether the back keeps it.
     // Upright, the 6,144 lines' tables double in blocks the allocator may take afresh at every
-    // drawing: 77 knobs at 72 x 72 take 0.81-0.86 s.
+    // drawing: 77 knobs at 72 x 72 take 0.81-0.86 s. Turned, a table grows at every drawing
+    // into the fresh pages of its fullest row's angle: 77 knobs each at the worst angle take
+    // 0.77-1.13 s for the 4,096 lines at 65 x 65, 0.99 s for 100 lines turned flat at
+    // 130 x 130, 1.31 s for 200, 1.38 s for ten stars at 97 x 97, 0.26 s for one.
     const std::tuple<const char*, juce::String, const char*, bool> cases[] = {
-        { "4,096 lines at the slope of the most edges", slopes (4096), "", true },
+        { "4,096 lines at the slope of the most edges", slopes (4096), "work", true },
         { "6,144 lines at the slope of the most edges", slopes (6144), "work", false },
-        { "200 lines", lines (200), "", true },
+        { "100 lines", lines (100), "work", true },
+        { "200 lines", lines (200), "work", true },
         { "250 lines", lines (250), "table memory", true },
+        { "a star of 400 lines", stars (1), "", true },
+        { "twelve of them", stars (12), "work", false },
         { "a stroked star of 48 points", star (48), "", true },
         { "a stroked star of 96 points", star (96), "", true },
         // A speck sets the art's size, so the line is scaled up a hundred thousand times: upright
