@@ -36,6 +36,80 @@ int64 grownRoom (int64 firstGuess, int64 edges)
     return room;
 }
 
+// The memory a table grown or copied touches: each row's count and the edges it holds (at most
+// `held` in all), copied into it.
+int64 touchedBytes (int64 rows, int64 room, int64 held)
+{
+    return std::min (tableBytes (rows, room), (int64) sizeof (int) * rows + 2 * (int64) sizeof (int) * std::min (held, (int64) 1 << 50));
+}
+
+// The pages a new block for the table touches when the allocator takes it fresh from the
+// system, each a fault: glibc maps a block of 128 kB or more anew until as large a block was
+// let go (from then on it keeps such blocks), and gives the top of its heap back, less the
+// 128 kB it keeps there, whenever what a block let go leaves free there is more than twice the
+// largest block it let go. A smaller block is taken from memory the allocator keeps. Rows a
+// page or more apart touch a page each however few edges they hold, or two where their edges
+// run over the end of one.
+constexpr int64 freshBlockBytes = 128 * 1024;
+
+int64 touchedPages (int64 rows, int64 room, int64 held)
+{
+    if (tableBytes (rows, room) < freshBlockBytes)
+        return 0;
+
+    const auto stride = (int64) sizeof (int) * (2 * room + 1);
+    return stride >= 4096 ? std::min ((rows + 2) * (stride / 4096 + 1), 2 * rows + (touchedBytes (rows, room, held) + 4095) / 4096)
+                          : (tableBytes (rows, room) + 4095) / 4096;
+}
+
+// What a path's table touches as it grows from its first guess: a copy of its edges (at most
+// `held`) into one of twice the room, each time a row runs out, up to `room`. A block larger
+// than glibc ever keeps (32 MB: it maps each such block anew) is taken afresh every time; the
+// others only when the heap was given back under them (see CountingContext::finishTables): the
+// pages of the growing table's blocks, the bytes of all its blocks (`extent`, the first one
+// too), and the largest of them.
+struct Touched
+{
+    int64 bytes = 0, pages = 0, grownPages = 0, extent = 0, largest = 0;
+
+    explicit Touched (int64 firstBlock = 0) : extent (firstBlock), largest (firstBlock) {}
+
+    void add (int64 rows, int64 room, int64 held)
+    {
+        const auto block = tableBytes (rows, room);
+        bytes += touchedBytes (rows, room, held);
+        extent += block;
+        largest = std::max (largest, block);
+        (block > 32 * 1024 * 1024 ? pages : grownPages) += touchedPages (rows, room, held);
+    }
+};
+
+Touched grownTouched (int64 rows, int64 firstGuess, int64 room, int64 held)
+{
+    Touched touched (tableBytes (rows, firstGuess));
+
+    for (auto r = 2 * firstGuess; r <= room; r *= 2)
+        touched.add (rows, r, held);
+
+    return touched;
+}
+
+// What a table of `room` touches as it is cut to a clip path's table and a row runs out of
+// room for the `needed` edges of both: each time, a copy of its edges and the clip's (at most
+// `held`) into one with room for twice the edges the row then holds, and at least 256.
+Touched cutTouched (int64 rows, int64 room, int64 needed, int64 held)
+{
+    Touched touched (tableBytes (rows, room));
+
+    while (room < needed)
+    {
+        room = std::max ((int64) 256, 2 * room);
+        touched.add (rows, room, held);
+    }
+
+    return touched;
+}
+
 // Turned to an angle psi to the rows (0 < psi <= pi / 2), a line is stepped along by the table
 // 256 / (1 + floor (cot psi)) sub-rows at a time (at least one), a row's steps starting afresh:
 // a whole row of it holds this many edges. In all, a line puts at most this many times its
@@ -149,7 +223,7 @@ public:
     // glyph of a font and size once, as the glyph cache keeps it), the rows of all tables, their
     // edges, the paths and glyphs filled or clipped to, the states saved, and the pixels filled,
     // each weighted by what its paint costs.
-    int64 tableBytes = 0, glyphBytes = 0, rows = 0, edges = 0, sortSteps = 0, paths = 0, states = 0, pixels = 0;
+    int64 tableBytes = 0, glyphBytes = 0, rows = 0, edges = 0, sortSteps = 0, paths = 0, states = 0, pixels = 0, copiedBytes = 0, pages = 0, searches = 0;
 
     bool isVectorDevice() const override { return false; }
 
@@ -157,8 +231,11 @@ public:
     void addTransform (const juce::AffineTransform& t) override { state.transform = t.followedBy (state.transform); }
     float getPhysicalPixelScaleFactor() override { return std::sqrt (std::abs (state.transform.getDeterminant())); }
 
+    // A clip of a path's table shared with a saved state is copied before it is cut (the
+    // renderer's clip is copied on change): every drawable drawn cuts it to its bounds.
     bool clipToRectangle (const juce::Rectangle<int>& r) override
     {
+        copyClip();
         state.clip = state.clip.getIntersection (toDevice (r.toFloat()));
         state.paintArea = state.paintArea.getIntersection (state.clip);
         return ! state.clip.isEmpty();
@@ -175,11 +252,14 @@ public:
     void clipToPath (const juce::Path& path, const juce::AffineTransform& t) override
     {
         const auto before = edges;
+        const auto previousRoom = state.clipEdges > defaultRoom ? std::max ((int64) 256, 2 * state.clipEdges) : defaultRoom;
+        copyClip();
         state.clipEdges += count (path, t, false);
         state.clipWork += edges - before;
 
         // A table cut to another grows to twice the edges it then holds, and at least to 256.
         const auto room = state.clipEdges > defaultRoom ? std::max ((int64) 256, 2 * state.clipEdges) : defaultRoom;
+        touch (cutTouched (state.clip.getHeight(), previousRoom, state.clipEdges, state.clipWork));
         state.clipBytes += ::tableBytes (state.clip.getHeight(), room);
         holdTables (state.clipBytes);
 
@@ -191,6 +271,7 @@ public:
 
     void clipToImageAlpha (const juce::Image& image, const juce::AffineTransform& t) override
     {
+        copyClip();
         state.clip = state.clip.getIntersection (toDevice (image.getBounds().toFloat().transformedBy (t)));
         state.paintArea = state.paintArea.getIntersection (state.clip);
     }
@@ -295,6 +376,34 @@ public:
         if (upright && isNew)
             glyphBytes += glyphTable;
 
+        // Upright, the cache is searched for it; when it is there, what making it again costs,
+        // paid when the drawing's glyphs are more than the cache holds.
+        if (upright)
+        {
+            ++uprightGlyphs;
+
+            if (! isNew)
+            {
+                remade.rows += glyphRows;
+                remade.edges += steps;
+                remade.paths += 1;
+                const auto grown = grownTouched (glyphRows, guess, room, steps);
+                remade.copiedBytes += grown.bytes;
+                remade.pages += grown.pages;
+                remadeGrowths.push_back ({ grown.extent + state.clipBytes, grown.grownPages });
+                largestBlock = std::max (largestBlock, grown.largest);
+            }
+        }
+
+        if (isNew)
+            touch (grownTouched (glyphRows, guess, room, turning ? std::numeric_limits<int64>::max() : steps));
+
+        if (upright)
+            copiedBytes += touchedBytes (glyphRows, room, steps);
+
+        if (state.clipEdges > 0)
+            touch (cutTouched (glyphRows, room, inRow + state.clipEdges, turning ? std::numeric_limits<int64>::max() : steps + state.clipWork));
+
         // The table made (unless the cache has it) and the copy filled, cut to the clip path's
         // table (growing to hold the edges of both) and filled in the paint area.
         ++paths;
@@ -324,6 +433,8 @@ public:
     // the most any angle within the step gives them.
     void finishTurning()
     {
+        finishGlyphs();
+
         const auto& perPixel = turnedEdgesPerPixel();
         double mostWork = -1, edgesAtMost = 0, sortStepsAtMost = 0;
         std::vector<int> used;
@@ -356,6 +467,48 @@ public:
         fixedEdges = fixedSortSteps = totalEdgeLength = totalSortLength = 0;
     }
 
+    // The glyph cache's search for each glyph drawn upright: it grows to hold the drawing's
+    // glyphs of each font and size (beside the slots it starts with), and is searched through
+    // for each glyph drawn, and again for each glyph it lacks. While the drawing's glyphs are
+    // more than the slots it starts with, each drawing misses every glyph and makes it again.
+    void finishGlyphs()
+    {
+        const auto distinct = (int64) cachedGlyphs.size();
+
+        if (uprightGlyphs == 0)
+            return;
+
+        const auto slots = ArtDrawCheck::firstCachedGlyphs + distinct + ArtDrawCheck::cachedGlyphsGrowth;
+        const auto remakes = distinct > ArtDrawCheck::firstCachedGlyphs;
+        searches += slots * (uprightGlyphs + (remakes ? uprightGlyphs : distinct));
+
+        if (remakes)
+        {
+            rows += remade.rows;
+            edges += remade.edges;
+            paths += remade.paths;
+            copiedBytes += remade.copiedBytes;
+            pages += remade.pages;
+            growths.insert (growths.end(), remadeGrowths.begin(), remadeGrowths.end());
+        }
+    }
+
+    // A growing table's blocks are let go at the top of the heap, with the tables held below
+    // them: when they leave more free there than twice the largest block the drawing lets go
+    // (so far as glibc lets it go: blocks as large were taken and let go before), less the
+    // 128 kB it keeps, the heap is given back and its blocks are faulted in afresh at every
+    // drawing. At smaller sizes of the control the blocks shrink but those 128 kB do not: so
+    // they are, at half the size (the smallest a control reaches) or above, when twice the
+    // largest block less what the table's blocks and those held take is below 256 kB.
+    void finishTables()
+    {
+        for (const auto& [extent, grownPages] : growths)
+            if (2 * largestBlock - extent < 2 * freshBlockBytes)
+                pages += grownPages;
+
+        growths.clear();
+    }
+
     // Once a drawing passes a bound, so do all the drawings together: counting stops there.
     bool outOfBounds() const
     {
@@ -385,6 +538,32 @@ private:
     static constexpr int64 emptySpan = std::numeric_limits<int64>::max();
 
     void holdTables (int64 bytes) { tableBytes = std::max (tableBytes, bytes); }
+
+    // Turned, a table grows as it does at the angle where its fullest row holds the most: 77
+    // knobs at their worst angle take 1.4 s for ten stars of 400 lines at 97 x 97 (0.3 s at
+    // 130 x 130), their tables doubling into fresh pages at every drawing.
+    void touch (const Touched& touched)
+    {
+        copiedBytes += touched.bytes;
+        pages += touched.pages;
+        largestBlock = std::max (largestBlock, touched.largest);
+
+        if (touched.grownPages > 0)
+            growths.push_back ({ touched.extent + state.clipBytes, touched.grownPages });
+    }
+
+    // A clip path's table copied: its rows and the edges its paths put in. A block of the same
+    // size each time, which the allocator keeps once it was let go (up to 32 MB).
+    void copyClip()
+    {
+        if (state.clipEdges > 0)
+        {
+            Touched touched;
+            touched.add (state.clip.getHeight(), state.clipEdges > defaultRoom ? std::max ((int64) 256, 2 * state.clipEdges) : defaultRoom, state.clipWork);
+            touched.grownPages = 0;
+            touch (touched);
+        }
+    }
 
     // What filling a pixel with the current paint costs: a colour that covers it, one blended
     // with what is there, a gradient or an image worked out for every pixel.
@@ -428,12 +607,13 @@ private:
         if (filled)
             payClip();
 
-        int64 inRow = 0;
+        int64 inRow = 0, held = 0;
 
         if (turning)
         {
             const auto turned = countTurning (path, transform);
             inRow = turned.most;
+            held = turned.all;
 
             if (! filled)
             {
@@ -453,12 +633,18 @@ private:
         }
         else
         {
+            const auto before = edges;
             inRow = countRows (path, transform, filled);
+            held = edges - before;
         }
 
         const auto guess = firstGuess (path);
         const auto room = grownRoom (guess, inRow);
         auto table = ::tableBytes (tableRows, room);
+        touch (grownTouched (tableRows, guess, room, held));
+
+        if (filled && state.clipEdges > 0)
+            touch (cutTouched (tableRows, room, inRow + state.clipEdges, held + state.clipWork));
 
         // While a row runs out, the table is copied into one of twice the room.
         if (room > guess)
@@ -504,7 +690,7 @@ private:
     {
         const auto turnedEdges = (int64) std::min (fixedEdges + averagePerPixel * totalEdgeLength, 1.0e17);
         const auto turnedSortSteps = (int64) std::min (fixedSortSteps + averagePerPixel * totalSortLength, 1.0e17);
-        return ArtDrawCheck::Cost { 0, 0, rows, edges + turnedEdges, sortSteps + turnedSortSteps, paths, states, pixels }.work();
+        return ArtDrawCheck::Cost { 0, 0, rows, edges + turnedEdges, sortSteps + turnedSortSteps, paths, states, pixels, copiedBytes, pages, searches }.work();
     }
 
     // The steps of sorting a row of n edges: n times the depth of the sort.
@@ -696,7 +882,7 @@ private:
     // short line's direction is not known to within a range: it is counted at its worst.
     struct TurnedPath
     {
-        int64 most = 0, pixels = 0;
+        int64 most = 0, pixels = 0, all = 0;
         TurnedLines lines;
     };
 
@@ -719,7 +905,7 @@ private:
             const auto length = std::hypot (dx, dy) + 2 * jitter;
 
             if (! std::isfinite (length))
-                return { unknown, unknown, {} };
+                return { unknown, unknown, unknown, {} };
 
             worst += mostPerPixel * length + 2;
             inOneRow += std::min (256.0, mostPerPixel * length + 2);
@@ -740,6 +926,7 @@ private:
                 turned.lines.lengths.emplace_back (bin, bins[(size_t) bin]);
 
         turned.most = (int64) std::min (inOneRow, 9.0e18);
+        turned.all = (int64) std::min (worst, 9.0e18);
 
         // Each row's edges are sorted: at most its edges times the depth of sorting the fullest,
         // or for a path swept over angles, the most sorting steps its rows take at any angle
@@ -890,10 +1077,11 @@ private:
                 return { unknown, unknown };
         }
 
-        // As many ranges as the lines left to sweep allow.
+        // As many ranges as a quarter of the lines left to sweep allow (at least the fewest), so
+        // that the paths after it are swept too.
         auto turnedAngles = mostTurnedAngles;
 
-        while (sweptLines + (int64) lines.size() * turnedAngles > maxSweptLines)
+        while (turnedAngles > leastTurnedAngles && 4 * (int64) lines.size() * turnedAngles > maxSweptLines - sweptLines)
             turnedAngles /= 2;
 
         sweptLines += (int64) lines.size() * turnedAngles;
@@ -953,10 +1141,11 @@ private:
 
     // The ranges of angle the turned drawing is swept in: from 1,024 (each as far as 0.3 pixels
     // at the edge of the largest knob) down to 256 (1.1 pixels) for paths of many lines; the
-    // lines swept for a drawing, each counted once for every range (about 20 ns each); the
-    // edges of a path below which its edges are all counted as one row's without a sweep.
+    // lines swept for a drawing, each counted once for every range (about 20 ns each: 40 ms;
+    // each path takes at most a quarter of what is left, so that later paths are swept too);
+    // the edges of a path below which its edges are all counted as one row's without a sweep.
     static constexpr int mostTurnedAngles = 1024, leastTurnedAngles = 256;
-    static constexpr int64 maxSweptLines = 16'000'000;
+    static constexpr int64 maxSweptLines = 2'000'000;
     static constexpr int64 minimumSwept = 256;
 
     // The most edges any line puts into the rows for each pixel of its length, and the average
@@ -980,6 +1169,13 @@ private:
     std::vector<double> edgeLengths = std::vector<double> (directions), sortLengths = std::vector<double> (directions);
     double fixedEdges = 0, fixedSortSteps = 0, totalEdgeLength = 0, totalSortLength = 0;
     std::set<std::tuple<juce::String, juce::String, float, float, int>> cachedGlyphs;
+    int64 uprightGlyphs = 0;
+    ArtDrawCheck::Cost remade;
+
+    // Growing tables: the bytes of their blocks and of the tables held below them, and their
+    // pages; the largest block of the drawing.
+    std::vector<std::pair<int64, int64>> growths, remadeGrowths;
+    int64 largestBlock = 0;
     juce::Font font;
 };
 } // namespace
@@ -1001,7 +1197,8 @@ ArtDrawCheck::Cost ArtDrawCheck::measure (const juce::Drawable& drawable, const 
     }
 
     context.finishTurning();
-    return { context.tableBytes, context.glyphBytes, context.rows, context.edges, context.sortSteps, context.paths, context.states, context.pixels };
+    context.finishTables();
+    return { context.tableBytes, context.glyphBytes, context.rows, context.edges, context.sortSteps, context.paths, context.states, context.pixels, context.copiedBytes, context.pages, context.searches };
 }
 
 juce::String ArtDrawCheck::refusal (const juce::Drawable& drawable, const Drawing& drawing)

@@ -33,7 +33,9 @@
     drawn in: the largest control that draws it, at the largest editor size, as that control
     fits it (stretched over its area, or centred in it less a border of four pixels as a knob
     draws its art), and what it costs is paid as many times as controls show it at once. Every
-    control draws it into an area no larger, which costs no more. A knob's movable part and
+    control draws it into an area no larger, which costs no more, but for the tables the
+    allocator may take afresh at a smaller size: the pages of every table grown into a block
+    that may be taken so are charged at every size. A knob's movable part and
     pointer are turned, to any angle: a shape's fullest row is counted as if all its edges fell
     into one row (at most 256 of a line: a row has 256 steps), or for a shape of more edges, as
     the rows hold them at the worst of a thousand ranges of angle (each line widened by as far
@@ -96,6 +98,30 @@ public:
     static constexpr juce::int64 coveringPixel = 1, blendedPixel = 3, shadedPixel = 14;
     static constexpr juce::int64 edgeWork = 25, sortWork = 8, rowWork = 8, pathWork = 2000, stateWork = 600;
 
+    // A table grown or copied costs the memory it touches: every row's count and the edges it
+    // holds, a unit for four bytes (a table's rows copied into a block the heap keeps take
+    // 0.02-0.04 ns a byte up to a few MB, 0.12 ns at 17 MB); and where the allocator takes its
+    // block afresh from the system, a fault for each page it touches (a page or two a row when
+    // rows are a page apart). glibc maps a block of 128 kB or more anew until as large a block
+    // was let go, and gives the top of its heap back when a block of 64 kB or more let go
+    // leaves more there than twice the largest it let go: a growing table whose blocks, with
+    // the tables held below them, come near twice the drawing's largest block takes them
+    // afresh at every drawing, at one size of the control or another, and is charged their
+    // pages. A fault costs 10-15 us here, a page charged 7 us: the pages counted run from 0.7
+    // to 2 times those faulted. Tables grown while a shape is cut to a clip path of many edges, or doubling into fresh
+    // pages, were most of the time of such art: a shape crossing a button's rows 2,000 times,
+    // 0.85 s by its work in 86 buttons, takes 0.74-0.98 s at 260 x 48 (405 faults a drawing;
+    // 0.15 s at 292 x 54, where the heap keeps its blocks).
+    static constexpr juce::int64 copiedBytesPerUnit = 4, pageWork = 14000;
+
+    // The glyph cache is searched slot by slot for every glyph drawn upright, and once more
+    // for a slot to reuse when the glyph is not there; it starts with 120 slots and grows by
+    // 32 while more than a third of its look-ups miss, so it grows to hold a drawing's glyphs
+    // of each font and size, and while they are more than it holds, each drawing makes them
+    // all again. A slot searched costs about SEARCHWORK units.
+    static constexpr juce::int64 searchWork = 4;
+    static constexpr juce::int64 firstCachedGlyphs = 120, cachedGlyphsGrowth = 32;
+
     // The work of the drawings together, weighted pixels filled and edges laid out: their time
     // (about half a nanosecond for each).
     static constexpr juce::int64 maxWork = 1'400'000'000;
@@ -106,9 +132,12 @@ public:
     // costs.
     struct Cost
     {
-        juce::int64 tableBytes = 0, glyphBytes = 0, rows = 0, edges = 0, sortSteps = 0, paths = 0, states = 0, pixels = 0;
+        juce::int64 tableBytes = 0, glyphBytes = 0, rows = 0, edges = 0, sortSteps = 0, paths = 0, states = 0, pixels = 0, copiedBytes = 0, pages = 0, searches = 0;
 
-        juce::int64 work() const { return pixels + edgeWork * edges + sortWork * sortSteps + rowWork * rows + pathWork * paths + stateWork * states; }
+        juce::int64 work() const
+        {
+            return pixels + edgeWork * edges + sortWork * sortSteps + rowWork * rows + pathWork * paths + stateWork * states + copiedBytes / copiedBytesPerUnit + pageWork * pages + searchWork * searches;
+        }
     };
 
     static Cost measure (const juce::Drawable& drawable, const Drawing& drawing);

@@ -652,7 +652,8 @@ TEST (ThemeArt, ArtPassesOnlyWithinBoundsOfWhatDrawingItCosts)
         // small the shape it clips, and each shape filled through it is cut to it row by row;
         // one reaching far beyond the int range of the table's rows wraps round into them.
         { "a clip path round a shape", svgDocument ("<clipPath id=\"c\"><circle cx=\"50\" cy=\"50\" r=\"40\"/></clipPath><rect width=\"100\" height=\"100\" fill=\"red\" clip-path=\"url(#c)\"/>"), "" },
-        { "specks each clipped to a path crossing every row 1,000 times", svgDocument ("<clipPath id=\"c\"><path d=\"" + zigzag (1000, "50") + "\"/></clipPath><g clip-path=\"url(#c)\">" + repeated ("<circle cx=\"50\" cy=\"50\" r=\".01\" fill=\"red\"/>", 3) + "</g>"), "" },
+        // (each speck's table grows and is copied over the editor's height: 4.8-6.1 s drawn)
+        { "specks each clipped to a path crossing every row 1,000 times", svgDocument ("<clipPath id=\"c\"><path d=\"" + zigzag (1000, "50") + "\"/></clipPath><g clip-path=\"url(#c)\">" + repeated ("<circle cx=\"50\" cy=\"50\" r=\".01\" fill=\"red\"/>", 3) + "</g>"), "work" },
         { "thirty of them", svgDocument ("<clipPath id=\"c\"><path d=\"" + zigzag (1000, "50") + "\"/></clipPath><g clip-path=\"url(#c)\">" + repeated ("<circle cx=\"50\" cy=\"50\" r=\".01\" fill=\"red\"/>", 30) + "</g>"), "work" },
         { "a clip path reaching a million units round a speck",
           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\" viewBox=\"0 0 9 9\"><defs><clipPath id=\"c\"><circle r=\"1000000\"/></clipPath></defs>"
@@ -878,12 +879,45 @@ TEST (ThemeArt, AThemesFilesAreBoundedTogether)
     }
 }
 
+// Stars of 400 lines, one inside the other: their tables have wide rows (a row through the points
+// crosses many of them), each as wide, and grow into new memory a page for each row.
+juce::String stars (int count)
+{
+    juce::String s;
+
+    for (int n = 0; n < count; ++n)
+    {
+        juce::String d ("M");
+        const auto outer = 49.0 - 40.0 * n / count;
+
+        for (int i = 0; i < 400; ++i)
+        {
+            const auto angle = juce::MathConstants<double>::pi * i / 200 + n * 0.01, radius = i % 2 == 0 ? outer : outer / 5;
+            d << juce::String (50 + radius * std::cos (angle), 3) << " " << juce::String (50 + radius * std::sin (angle), 3) << (i == 0 ? " L" : " ");
+        }
+
+        s << "<path d=\"" << d << "Z\" fill=\"#0008\"/>";
+    }
+
+    return svgDocument (s);
+}
+
 // Art is drawn once in each control that shows it, in the control's area, at every repaint of
 // the editor: its cost is paid in each. Art drawn within bounds over the editor can cost too
 // much in the 77 knobs or the 168 matrix fields shown at once.
 TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
 {
     const auto crossings = [] (int lines) { return svgDocument ("<path d=\"M10 0" + repeated ("l.01 100 .01-100", lines / 2) + "\" fill=\"red\"/>"); };
+    const auto clippedText = [] (int letters, int squares) { return svgDocument ("<clipPath id=\"c\"><text x=\"0\" y=\"1\" font-size=\".05\">" + repeated ("H", letters) + "</text></clipPath><g clip-path=\"url(#c)\">" + repeated ("<rect width=\"50\" height=\"100\" fill=\"red\"/>", squares) + "</g>"); };
+    const auto sizedWords = [] (int count)
+    {
+        juce::String s;
+
+        for (int i = 0; i < count; ++i)
+            s << "<text x=\"" << i % 50 << "\" y=\"" << i * 7 % 100 << "\" font-size=\"" << juce::String (3 + 0.003 * i, 3) << "\">" << juce::String::charToString ((juce::juce_wchar) ('A' + i % 23)) << juce::String::charToString ((juce::juce_wchar) ('B' + i % 23)) << juce::String::charToString ((juce::juce_wchar) ('C' + i % 23)) << juce::String::charToString ((juce::juce_wchar) ('D' + i % 23)) << "</text>";
+
+        return svgDocument (s);
+    };
     const auto clippedSquare = [] (int lines) { return svgDocument ("<clipPath id=\"c\"><path d=\"M50 0" + repeated ("l.01 100 .01-100", lines / 2) + "\"/></clipPath><path d=\"M10 10h80v80h-80z\" fill=\"red\" stroke=\"blue\" clip-path=\"url(#c)\"/>"); };
 
     // What, the document, the family and slot, why it is refused (empty: drawn).
@@ -891,15 +925,38 @@ TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
         { "a shape crossing every row 600 times, over the editor", crossings (600), ArtFamily::background, 0, "" },
         { "the same as a knob's back", crossings (600), ArtFamily::knobs, knobBack, "" },
         { "a shape crossing every row 2,000 times, over the editor", crossings (2000), ArtFamily::background, 0, "" },
+        // Each one's table ends in a block of 35 MB, which glibc maps afresh at every drawing:
+        // 0.80 s, 29,000 pages faulted.
+        { "three shapes crossing every row 1,800 times, over the editor", svgDocument (repeated ("<path d=\"M10 0" + repeated ("l.01 100 .01-100", 900) + "\" fill=\"red\"/>", 3)), ArtFamily::background, 0, "work" },
         { "the same as a knob's back", crossings (2000), ArtFamily::knobs, knobBack, "work" },
         { "the same as the back of a matrix field", crossings (2000), ArtFamily::digitalKnob, 0, "work" },
-        { "the same as a button", crossings (2000), ArtFamily::buttons, buttonOff, "" },
+        // Its table doubles from a first guess in blocks the allocator may take afresh at every
+        // drawing: 86 buttons at 260 x 48 take 0.82-0.98 s, at 146 x 27 0.57 s.
+        { "the same as a button", crossings (2000), ArtFamily::buttons, buttonOff, "work" },
+        { "a shape crossing every row 1,000 times as a button", crossings (1000), ArtFamily::buttons, buttonOff, "" },
         { "a shape crossing every row 3,000 times as a button", crossings (3000), ArtFamily::buttons, buttonOff, "work" },
         { "the same as the logo", crossings (2000), ArtFamily::logo, 0, "" },
 
         // A shape's fill and stroke are each cut to its clip path's table, row by row.
-        { "a square filled and stroked through a clip path crossing every row 600 times, as a knob's back", clippedSquare (600), ArtFamily::knobs, knobBack, "" },
+        // (drawn in 77 knobs: 6.5-7.2 s)
+        { "a square filled and stroked through a clip path crossing every row 600 times, as a knob's back", clippedSquare (600), ArtFamily::knobs, knobBack, "work" },
         { "the same through one crossing every row 1,000 times", clippedSquare (1000), ArtFamily::knobs, knobBack, "work" },
+
+        // Cut to a clip path of many edges in a row, a shape's table is copied into a larger
+        // one each time a row runs out, and each drawable drawn inside copies the clip's table.
+        { "three squares through a clip path of a text of 10 letters, as a knob's back", clippedText (10, 3), ArtFamily::knobs, knobBack, "" },
+        { "the same through a text of 100 letters", clippedText (100, 3), ArtFamily::knobs, knobBack, "work" },
+
+        // A table of wide rows grows into new memory, a page for each row, each time it doubles.
+        { "two stars of 400 lines each, as a knob's back", stars (2), ArtFamily::knobs, knobBack, "" },
+        { "twelve of them", stars (12), ArtFamily::knobs, knobBack, "work" },
+
+        // The glyph cache is searched slot by slot for every glyph, and grows to hold every
+        // glyph of each size: texts at as many sizes cost their search in every knob.
+        { "100 words of four letters, each at its own size, as a knob's back", sizedWords (100), ArtFamily::knobs, knobBack, "" },
+        // (drawn in 77 knobs, 0.79-0.91 s: each drawing makes all 2,400 glyphs again)
+        { "600 of them", sizedWords (600), ArtFamily::knobs, knobBack, "work" },
+        { "1,500 of them", sizedWords (1500), ArtFamily::knobs, knobBack, "work" },
     };
 
     for (const auto& [what, document, family, slot, why] : cases)
@@ -917,7 +974,7 @@ TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
 // A knob turns its movable part and pointer, and at some angle a run of a shape's outline may
 // lie along one row of the knob: their art passes only when the rows hold few enough edges at
 // any angle for the table's memory and all the edges for the work. The back, drawn upright,
-// keeps the same art.
+// keeps the same art within its own bounds.
 TEST (ThemeArt, TurnedKnobArtPassesWithinBoundsAtAnyAngle)
 {
     // Lines down and up the whole height, across half a unit: turned flat, all of them lie
@@ -953,23 +1010,31 @@ TEST (ThemeArt, TurnedKnobArtPassesWithinBoundsAtAnyAngle)
         return svgDocument (s);
     };
 
-    // What, the document, why the knob leaves it out (empty: kept).
-    const std::tuple<const char*, juce::String, const char*> cases[] = {
-        { "4,096 lines at the slope of the most edges", slopes (4096), "" },
-        { "6,144 lines at the slope of the most edges", slopes (6144), "work" },
-        { "200 lines", lines (200), "" },
-        { "250 lines", lines (250), "table memory" },
-        { "a stroked star of 48 points", star (48), "" },
-        { "a stroked star of 96 points", star (96), "" },
+    // What, the document, why the knob leaves it out (empty: kept), whether the back keeps it.
+    // Upright, the 6,144 lines' tables double in blocks the allocator may take afresh at every
+    // drawing: 77 knobs at 72 x 72 take 0.81-0.86 s. Turned, a table grows at every drawing
+    // into the fresh pages of its fullest row's angle: 77 knobs each at the worst angle take
+    // 0.77-1.13 s for the 4,096 lines at 65 x 65, 0.99 s for 100 lines turned flat at
+    // 130 x 130, 1.31 s for 200, 1.38 s for ten stars at 97 x 97, 0.26 s for one.
+    const std::tuple<const char*, juce::String, const char*, bool> cases[] = {
+        { "4,096 lines at the slope of the most edges", slopes (4096), "work", true },
+        { "6,144 lines at the slope of the most edges", slopes (6144), "work", false },
+        { "100 lines", lines (100), "work", true },
+        { "200 lines", lines (200), "work", true },
+        { "250 lines", lines (250), "table memory", true },
+        { "a star of 400 lines", stars (1), "", true },
+        { "twelve of them", stars (12), "work", false },
+        { "a stroked star of 48 points", star (48), "", true },
+        { "a stroked star of 96 points", star (96), "", true },
         // A speck sets the art's size, so the line is scaled up a hundred thousand times: upright
         // it has no height and is not drawn, turned it crosses the rows in billions of steps.
         { "a line of no height running back and forth beside a speck",
           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\" viewBox=\"0 0 9 9\"><rect width=\".001\" height=\".001\"/><path d=\"M-1000000 .00051"
               + repeated ("c0 0 0 0 2000000 0c0 0 0 0-2000000 0", 30) + "\"/></svg>",
-          "table memory" },
+          "table memory", true },
     };
 
-    for (const auto& [what, text, why] : cases)
+    for (const auto& [what, text, why, backKept] : cases)
     {
         expectRefusal (text, ThemeArt::getDrawing (ArtFamily::knobs, knobPointer), why, what);
 
@@ -984,7 +1049,7 @@ TEST (ThemeArt, TurnedKnobArtPassesWithinBoundsAtAnyAngle)
 
         EXPECT_EQ (knobs.getDrawable (0, knobMovable) != nullptr, juce::String (why).isEmpty()) << what;
         EXPECT_EQ (knobs.getDrawable (0, knobPointer) != nullptr, juce::String (why).isEmpty()) << what;
-        EXPECT_NE (knobs.getDrawable (0, knobBack), nullptr) << what;
+        EXPECT_EQ (knobs.getDrawable (0, knobBack) != nullptr, backKept) << what;
     }
 }
 
