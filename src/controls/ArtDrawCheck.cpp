@@ -608,14 +608,12 @@ private:
             payClip();
 
         int64 inRow = 0, held = 0;
-        bool grows = true;
 
         if (turning)
         {
             const auto turned = countTurning (path, transform);
             inRow = turned.most;
             held = turned.all;
-            grows = turned.swept;
 
             if (! filled)
             {
@@ -643,9 +641,7 @@ private:
         const auto guess = firstGuess (path);
         const auto room = grownRoom (guess, inRow);
         auto table = ::tableBytes (tableRows, room);
-
-        if (grows)
-            touch (grownTouched (tableRows, guess, room, held));
+        touch (grownTouched (tableRows, guess, room, held));
 
         if (filled && state.clipEdges > 0)
             touch (cutTouched (tableRows, room, inRow + state.clipEdges, held + state.clipWork));
@@ -887,7 +883,6 @@ private:
     struct TurnedPath
     {
         int64 most = 0, pixels = 0, all = 0;
-        bool swept = false;
         TurnedLines lines;
     };
 
@@ -910,7 +905,7 @@ private:
             const auto length = std::hypot (dx, dy) + 2 * jitter;
 
             if (! std::isfinite (length))
-                return { unknown, unknown, unknown, false, {} };
+                return { unknown, unknown, unknown, {} };
 
             worst += mostPerPixel * length + 2;
             inOneRow += std::min (256.0, mostPerPixel * length + 2);
@@ -943,7 +938,6 @@ private:
         {
             const auto swept = sweepTurned (path, transform);
             turned.most = std::min (turned.most, swept.first);
-            turned.swept = true;
             depth = depthOf (turned.most);
 
             if ((double) swept.second < worst * depth)
