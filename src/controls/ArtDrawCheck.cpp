@@ -539,11 +539,15 @@ private:
 
     void holdTables (int64 bytes) { tableBytes = std::max (tableBytes, bytes); }
 
-    // Turned, a table grows as it does at the angle where its fullest row holds the most: 77
-    // knobs at their worst angle take 1.4 s for ten stars of 400 lines at 97 x 97 (0.3 s at
-    // 130 x 130), their tables doubling into fresh pages at every drawing.
+    // Turned, a table's room is the most any range of angle may ask for, far above what one
+    // angle's table grows to (a plain icon's fullest row at twenty times what a row holds):
+    // charged at that room, growth would refuse most real art turned, so a turned table's growth
+    // is bounded by the table memory alone.
     void touch (const Touched& touched)
     {
+        if (turning)
+            return;
+
         copiedBytes += touched.bytes;
         pages += touched.pages;
         largestBlock = std::max (largestBlock, touched.largest);

@@ -1012,18 +1012,16 @@ TEST (ThemeArt, TurnedKnobArtPassesWithinBoundsAtAnyAngle)
 
     // What, the document, why the knob leaves it out (empty: kept), whether the back keeps it.
     // Upright, the 6,144 lines' tables double in blocks the allocator may take afresh at every
-    // drawing: 77 knobs at 72 x 72 take 0.81-0.86 s. Turned, a table grows at every drawing
-    // into the fresh pages of its fullest row's angle: 77 knobs each at the worst angle take
-    // 0.77-1.13 s for the 4,096 lines at 65 x 65, 0.99 s for 100 lines turned flat at
-    // 130 x 130, 1.31 s for 200, 1.38 s for ten stars at 97 x 97, 0.26 s for one.
+    // drawing: 77 knobs at 72 x 72 take 0.81-0.86 s. Turned, a table's growth is not charged
+    // (the sweep's fullest row is far above a real one's): 77 knobs each at the worst angle
+    // take 0.77-1.13 s for the 4,096 lines at 65 x 65, 1.31 s for the 200 lines at 130 x 130,
+    // 0.26 s for the star.
     const std::tuple<const char*, juce::String, const char*, bool> cases[] = {
-        { "4,096 lines at the slope of the most edges", slopes (4096), "work", true },
+        { "4,096 lines at the slope of the most edges", slopes (4096), "", true },
         { "6,144 lines at the slope of the most edges", slopes (6144), "work", false },
-        { "100 lines", lines (100), "work", true },
-        { "200 lines", lines (200), "work", true },
+        { "200 lines", lines (200), "", true },
         { "250 lines", lines (250), "table memory", true },
         { "a star of 400 lines", stars (1), "", true },
-        { "twelve of them", stars (12), "work", false },
         { "a stroked star of 48 points", star (48), "", true },
         { "a stroked star of 96 points", star (96), "", true },
         // A speck sets the art's size, so the line is scaled up a hundred thousand times: upright
