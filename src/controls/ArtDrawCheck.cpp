@@ -252,13 +252,12 @@ public:
     void clipToPath (const juce::Path& path, const juce::AffineTransform& t) override
     {
         const auto before = edges;
-        const auto previousRoom = state.clipEdges > defaultRoom ? std::max ((int64) 256, 2 * state.clipEdges) : defaultRoom;
+        const auto previousRoom = clipRoom();
         copyClip();
         state.clipEdges += count (path, t, false);
         state.clipWork += edges - before;
 
-        // A table cut to another grows to twice the edges it then holds, and at least to 256.
-        const auto room = state.clipEdges > defaultRoom ? std::max ((int64) 256, 2 * state.clipEdges) : defaultRoom;
+        const auto room = clipRoom();
         touch (cutTouched (state.clip.getHeight(), previousRoom, state.clipEdges, state.clipWork));
         state.clipBytes += ::tableBytes (state.clip.getHeight(), room);
         holdTables (state.clipBytes);
@@ -396,13 +395,13 @@ public:
         }
 
         if (isNew)
-            touch (grownTouched (glyphRows, guess, room, turning ? std::numeric_limits<int64>::max() : steps));
+            touch (grownTouched (glyphRows, guess, room, steps));
 
         if (upright)
             copiedBytes += touchedBytes (glyphRows, room, steps);
 
         if (state.clipEdges > 0)
-            touch (cutTouched (glyphRows, room, inRow + state.clipEdges, turning ? std::numeric_limits<int64>::max() : steps + state.clipWork));
+            touch (cutTouched (glyphRows, room, inRow + state.clipEdges, steps + state.clipWork));
 
         // The table made (unless the cache has it) and the copy filled, cut to the clip path's
         // table (growing to hold the edges of both) and filled in the paint area.
@@ -556,6 +555,10 @@ private:
             growths.push_back ({ touched.extent + state.clipBytes, touched.grownPages });
     }
 
+    // The room of the clip paths' table: a table cut to another grows to twice the edges it then
+    // holds, and at least to 256.
+    int64 clipRoom() const { return state.clipEdges > defaultRoom ? std::max ((int64) 256, 2 * state.clipEdges) : defaultRoom; }
+
     // A clip path's table copied: its rows and the edges its paths put in. A block of the same
     // size each time, which the allocator keeps once it was let go (up to 32 MB).
     void copyClip()
@@ -563,7 +566,7 @@ private:
         if (state.clipEdges > 0)
         {
             Touched touched;
-            touched.add (state.clip.getHeight(), state.clipEdges > defaultRoom ? std::max ((int64) 256, 2 * state.clipEdges) : defaultRoom, state.clipWork);
+            touched.add (state.clip.getHeight(), clipRoom(), state.clipWork);
             touched.grownPages = 0;
             touch (touched);
         }
