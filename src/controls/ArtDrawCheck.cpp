@@ -224,6 +224,7 @@ public:
     // edges, the paths and glyphs filled or clipped to, the states saved, and the pixels filled,
     // each weighted by what its paint costs.
     int64 tableBytes = 0, glyphBytes = 0, rows = 0, edges = 0, sortSteps = 0, paths = 0, states = 0, pixels = 0, copiedBytes = 0, pages = 0, searches = 0;
+    int64 gradientEntries = 0, lookups = 0, layouts = 0, laidOutCharacters = 0, laidOutWideCharacters = 0;
 
     bool isVectorDevice() const override { return false; }
 
@@ -313,10 +314,21 @@ public:
 
     void fillRect (const juce::Rectangle<int>& r, bool) override { fillArea (r.toFloat()); }
     void fillRect (const juce::Rectangle<float>& r) override { fillArea (r); }
-    void fillRectList (const juce::RectangleList<float>& list) override { for (const auto& r : list) fillArea (r); }
     void fillPath (const juce::Path& path, const juce::AffineTransform& t) override { count (path, t, true); }
-    void drawImage (const juce::Image& image, const juce::AffineTransform& t) override { fillArea (image.getBounds().toFloat().transformedBy (t), ArtDrawCheck::shadedPixel); }
+    void drawImage (const juce::Image& image, const juce::AffineTransform& t) override { fillArea (image.getBounds().toFloat().transformedBy (t), ArtDrawCheck::shadedPixel, false); }
     void drawLine (const juce::Line<float>& line) override { fillArea ({ line.getStart(), line.getEnd() }); }
+
+    // A list of rectangles is filled as one shape (one gradient table).
+    void fillRectList (const juce::RectangleList<float>& list) override
+    {
+        bool reaches = false;
+
+        for (const auto& r : list)
+            reaches = fillArea (r, 0, false) || reaches;
+
+        if (reaches)
+            payGradient();
+    }
 
     void setFont (const juce::Font& newFont) override { font = newFont; }
     const juce::Font& getFont() override { return font; }
@@ -330,13 +342,30 @@ public:
         juce::Path outline;
         const auto typeface = font.getTypefacePtr();
 
-        if (outOfBounds() || typeface == nullptr || ! typeface->getOutlineForGlyph (glyphNumber, outline) || outline.isEmpty())
+        if (outOfBounds() || typeface == nullptr)
             return;
+
+        // Every glyph drawn is looked up in the typeface; a glyph without an outline fills
+        // nothing, but drawn upright it is still searched for in the glyph cache and keeps a slot
+        // there (made again with the others when they are more than the cache holds).
+        ++lookups;
+        const bool upright = ! turning && state.transform.mat01 == 0.0f && state.transform.mat10 == 0.0f;
+
+        if (! typeface->getOutlineForGlyph (glyphNumber, outline) || outline.isEmpty())
+        {
+            if (upright)
+            {
+                const auto scale = state.transform.mat11 != 0.0f ? state.transform.mat00 / state.transform.mat11 : 0.0f;
+                cachedGlyphs.insert ({ typeface->getName(), typeface->getStyle(), font.getHeight() * state.transform.mat11, font.getHorizontalScale() * scale, glyphNumber });
+                ++uprightGlyphs;
+            }
+
+            return;
+        }
 
         const auto fontHeight = font.getHeight();
         const auto transform = juce::AffineTransform::scale (fontHeight * font.getHorizontalScale(), fontHeight).followedBy (t).followedBy (state.transform);
         const auto bounds = outline.getBoundsTransformed (transform);
-        const bool upright = ! turning && state.transform.mat01 == 0.0f && state.transform.mat10 == 0.0f;
 
         if (! juce::Rectangle<float> (-1.0e8f, -1.0e8f, 2.0e8f, 2.0e8f).contains (bounds))
         {
@@ -409,6 +438,9 @@ public:
         rows += (isNew ? glyphRows : 0) + (upright ? glyphRows : 0);
         edges += isNew ? steps : 0;
         payClip();
+
+        if (turning ? turnedReach (bounds).intersects (state.clip) : bounds.getSmallestIntegerContainer().intersects (state.clip))
+            payGradient();
         auto filledTable = glyphTable;
 
         if (state.clipEdges > 0 && inRow + state.clipEdges > room)
@@ -583,10 +615,33 @@ private:
     }
 
     // A rectangle filled as the renderer fills it without a table: its pixels in the paint area.
-    void fillArea (juce::Rectangle<float> r, int64 weight = 0)
+    // Returns whether it reaches into the clip (where the renderer fills it).
+    bool fillArea (juce::Rectangle<float> r, int64 weight = 0, bool paysGradient = true)
     {
-        const auto area = toDevice (r).getIntersection (state.paintArea);
+        const auto device = toDevice (r);
+        const auto area = device.getIntersection (state.paintArea);
         pixels += (weight > 0 ? weight : pixelWeight()) * (int64) area.getWidth() * (int64) area.getHeight();
+        const auto reaches = device.intersects (state.clip);
+
+        if (reaches && paysGradient)
+            payGradient();
+
+        return reaches;
+    }
+
+    // Each shape filled with a gradient makes the gradient's lookup table afresh, however few
+    // pixels it covers: three entries for each pixel of the gradient's length as drawn, at most
+    // 256 for each pair of neighbouring colours.
+    void payGradient()
+    {
+        if (! state.fill.isGradient() || state.fill.gradient == nullptr)
+            return;
+
+        const auto& gradient = *state.fill.gradient;
+        const auto t = state.fill.transform.followedBy (state.transform);
+        const auto length = (double) gradient.point1.transformedBy (t).getDistanceFrom (gradient.point2.transformedBy (t));
+        const auto most = std::max ((int64) 1, (int64) (gradient.getNumColours() - 1) * 256);
+        gradientEntries += std::isfinite (length) ? std::clamp ((int64) std::min (3.0 * length, 1.0e15), (int64) 1, most) : most;
     }
 
     juce::Rectangle<int> toDevice (juce::Rectangle<float> r) const { return r.transformedBy (state.transform).getSmallestIntegerContainer(); }
@@ -612,7 +667,10 @@ private:
         ++paths;
         rows += tableRows;
         if (filled)
+        {
             payClip();
+            payGradient();
+        }
 
         int64 inRow = 0, held = 0;
 
@@ -697,7 +755,7 @@ private:
     {
         const auto turnedEdges = (int64) std::min (fixedEdges + averagePerPixel * totalEdgeLength, 1.0e17);
         const auto turnedSortSteps = (int64) std::min (fixedSortSteps + averagePerPixel * totalSortLength, 1.0e17);
-        return ArtDrawCheck::Cost { 0, 0, rows, edges + turnedEdges, sortSteps + turnedSortSteps, paths, states, pixels, copiedBytes, pages, searches }.work();
+        return ArtDrawCheck::Cost { 0, 0, rows, edges + turnedEdges, sortSteps + turnedSortSteps, paths, states, pixels, copiedBytes, pages, searches, gradientEntries, lookups, layouts, laidOutCharacters, laidOutWideCharacters }.work();
     }
 
     // The steps of sorting a row of n edges: n times the depth of the sort.
@@ -1203,9 +1261,40 @@ ArtDrawCheck::Cost ArtDrawCheck::measure (const juce::Drawable& drawable, const 
             drawable.draw (g, 1.0f, juce::RectanglePlacement (juce::RectanglePlacement::centred).getTransformToFit (drawable.getDrawableBounds(), area.toFloat().reduced (4.0f)));
     }
 
+    // Texts beyond what the layout cache holds are laid out again at every drawing.
+    int64 texts = 0, characters = 0, wideCharacters = 0;
+    std::vector<const juce::Component*> pending { &drawable };
+
+    while (! pending.empty())
+    {
+        const auto* c = pending.back();
+        pending.pop_back();
+
+        if (const auto* text = dynamic_cast<const juce::DrawableText*> (c))
+        {
+            if (text->getText().isNotEmpty())
+            {
+                ++texts;
+
+                for (auto t = text->getText().getCharPointer(); ! t.isEmpty(); ++t)
+                    ++(*t < 128 ? characters : wideCharacters);
+            }
+        }
+
+        for (const auto* child : c->getChildren())
+            pending.push_back (child);
+    }
+
+    if (texts > ArtDrawCheck::cachedLayouts)
+    {
+        context.layouts += texts;
+        context.laidOutCharacters += characters;
+        context.laidOutWideCharacters += wideCharacters;
+    }
+
     context.finishTurning();
     context.finishTables();
-    return { context.tableBytes, context.glyphBytes, context.rows, context.edges, context.sortSteps, context.paths, context.states, context.pixels, context.copiedBytes, context.pages, context.searches };
+    return { context.tableBytes, context.glyphBytes, context.rows, context.edges, context.sortSteps, context.paths, context.states, context.pixels, context.copiedBytes, context.pages, context.searches, context.gradientEntries, context.lookups, context.layouts, context.laidOutCharacters, context.laidOutWideCharacters };
 }
 
 juce::String ArtDrawCheck::refusal (const juce::Drawable& drawable, const Drawing& drawing)

@@ -122,6 +122,19 @@ public:
     static constexpr juce::int64 searchWork = 4;
     static constexpr juce::int64 firstCachedGlyphs = 120, cachedGlyphsGrowth = 32;
 
+    // A shape filled with a gradient makes the gradient's lookup table (up to 256 entries
+    // between each two colours, three for each pixel of its length) however small it is: an
+    // entry costs 2.4-2.6 ns (a 256-colour gradient filling 40 tiny squares, in 77 knobs or 86
+    // buttons). Every glyph drawn is looked up in its typeface. A text is laid out (each
+    // character looked up and measured) once and kept in a layout cache of 128 texts shared by
+    // the whole program: art of more texts lays each out again at every drawing, up to 2 us a
+    // text and 0.75 us a character past ASCII (searched for among the typeface's glyphs, or in
+    // other typefaces when the font lacks it: in 77 knobs 2,000 texts of a single such
+    // character take 0.22 s, of eight no-break spaces, which draw nothing, 1.3 s), far less a
+    // character of ASCII.
+    static constexpr juce::int64 gradientEntryWork = 5, lookupWork = 100, layoutWork = 4000, characterWork = 100, wideCharacterWork = 1500;
+    static constexpr int cachedLayouts = 128;
+
     // The work of the drawings together, weighted pixels filled and edges laid out: their time
     // (about half a nanosecond for each).
     static constexpr juce::int64 maxWork = 1'400'000'000;
@@ -133,10 +146,12 @@ public:
     struct Cost
     {
         juce::int64 tableBytes = 0, glyphBytes = 0, rows = 0, edges = 0, sortSteps = 0, paths = 0, states = 0, pixels = 0, copiedBytes = 0, pages = 0, searches = 0;
+        juce::int64 gradientEntries = 0, lookups = 0, layouts = 0, laidOutCharacters = 0, laidOutWideCharacters = 0;
 
         juce::int64 work() const
         {
-            return pixels + edgeWork * edges + sortWork * sortSteps + rowWork * rows + pathWork * paths + stateWork * states + copiedBytes / copiedBytesPerUnit + pageWork * pages + searchWork * searches;
+            return pixels + edgeWork * edges + sortWork * sortSteps + rowWork * rows + pathWork * paths + stateWork * states + copiedBytes / copiedBytesPerUnit + pageWork * pages + searchWork * searches
+                 + gradientEntryWork * gradientEntries + lookupWork * lookups + layoutWork * layouts + characterWork * laidOutCharacters + wideCharacterWork * laidOutWideCharacters;
         }
     };
 

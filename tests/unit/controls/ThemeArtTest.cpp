@@ -918,6 +918,43 @@ TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
 
         return svgDocument (s);
     };
+    // Squares of two units filled with one gradient of `colours` colours running far beyond them.
+    const auto gradientSquares = [] (int colours, int squares)
+    {
+        juce::String s ("<linearGradient id=\"g\" gradientUnits=\"userSpaceOnUse\" x1=\"0\" y1=\"0\" x2=\"100000\" y2=\"0\">");
+
+        for (int i = 0; i < colours; ++i)
+            s << "<stop offset=\"" << juce::String ((double) i / (colours - 1), 5) << "\" stop-color=\"" << (i % 2 == 0 ? "#0000ff" : "#ff0000") << "\"/>";
+
+        s << "</linearGradient>";
+
+        for (int i = 0; i < squares; ++i)
+            s << "<rect x=\"" << i * 7 % 98 << "\" y=\"" << i * 13 % 98 << "\" width=\"2\" height=\"2\" fill=\"url(#g)\"/>";
+
+        return svgDocument (s);
+    };
+    // Different texts of `length` characters without outline: spaces the framework does not
+    // take for whitespace (drawn as glyphs), or no-break spaces (laid out, never drawn); padded
+    // to a size whose parse is allowed that many.
+    const auto emptyTexts = [] (int count, int length, bool noBreak = false)
+    {
+        const juce::juce_wchar spaces[] = { 0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2008 };
+        const juce::juce_wchar noBreakSpaces[] = { 0x00a0, 0x2007, 0x202f, 0x2060 };
+        const auto kinds = noBreak ? 4 : 8;
+        juce::String s;
+
+        for (int i = 0; i < count; ++i)
+        {
+            s << "<text x=\"1\" y=\"" << 1 + i % 90 << "\" font-size=\"2\">";
+
+            for (int j = 0, v = i; j < length; ++j, v /= kinds)
+                s << juce::String::charToString (noBreak ? noBreakSpaces[v % kinds] : spaces[v % kinds]);
+
+            s << "</text>";
+        }
+
+        return svgDocument (s + "<!--" + repeated ("p", 1'500'000) + "-->");
+    };
     const auto clippedSquare = [] (int lines) { return svgDocument ("<clipPath id=\"c\"><path d=\"M50 0" + repeated ("l.01 100 .01-100", lines / 2) + "\"/></clipPath><path d=\"M10 10h80v80h-80z\" fill=\"red\" stroke=\"blue\" clip-path=\"url(#c)\"/>"); };
 
     // What, the document, the family and slot, why it is refused (empty: drawn).
@@ -957,6 +994,22 @@ TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
         // (drawn in 77 knobs, 0.79-0.91 s: each drawing makes all 2,400 glyphs again)
         { "600 of them", sizedWords (600), ArtFamily::knobs, knobBack, "work" },
         { "1,500 of them", sizedWords (1500), ArtFamily::knobs, knobBack, "work" },
+
+        // Each shape filled with a gradient makes the gradient's table of colours, up to 256
+        // entries between two colours, however small the shape. (120 squares with a table of
+        // 65,280 entries each: 1.4-1.6 s in 77 knobs)
+        { "a gradient of four colours filling 200 small squares, as a knob's back", gradientSquares (4, 200), ArtFamily::knobs, knobBack, "" },
+        { "one of 256 colours filling 40 of them", gradientSquares (256, 40), ArtFamily::knobs, knobBack, "" },
+        { "the same filling 120 of them", gradientSquares (256, 120), ArtFamily::knobs, knobBack, "work" },
+
+        // Glyphs without an outline are still searched for in the glyph cache, and texts beyond
+        // the 128 the layout cache keeps are laid out again at every drawing. (2,000 texts of
+        // eight such characters: 0.8-1.2 s in 77 knobs)
+        { "100 texts of eight characters without outline, as a knob's back", emptyTexts (100, 8), ArtFamily::knobs, knobBack, "" },
+        { "2,000 of them", emptyTexts (2000, 8), ArtFamily::knobs, knobBack, "work" },
+        // (1.3 s in 77 knobs, all of it laying the texts out)
+        { "100 texts of eight no-break spaces, as a knob's back", emptyTexts (100, 8, true), ArtFamily::knobs, knobBack, "" },
+        { "2,000 of them", emptyTexts (2000, 8, true), ArtFamily::knobs, knobBack, "work" },
     };
 
     for (const auto& [what, document, family, slot, why] : cases)
