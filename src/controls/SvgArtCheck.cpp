@@ -695,13 +695,15 @@ private:
 
 // The glyphs each typeface has loaded for the documents let through in this process (a typeface
 // the font cache let go may still be kept by drawables, and one made anew for the same font
-// starts empty: the count never falls short of what a typeface holds), by typeface.
+// starts empty: the count never falls short of what a typeface holds), by typeface, and how
+// many they are together.
 using LoadedGlyphs = std::set<juce::juce_wchar>;
 
 struct KeptGlyphs
 {
     std::mutex lock;
     std::map<juce::String, LoadedGlyphs> byTypeface;
+    juce::int64 total = 0;
 };
 
 KeptGlyphs& keptGlyphs()
@@ -769,7 +771,7 @@ private:
     // and the characters whose glyphs each typeface made in this document has loaded.
     std::vector<juce::String> typefaces;
     std::map<juce::String, LoadedGlyphs> glyphs, newGlyphs;
-    juce::int64 typefacesMade = 0;
+    juce::int64 typefacesMade = 0, newGlyphCount = 0;
 
     //==============================================================================
     // Refuses the document, naming the first bound it passes.
@@ -2002,25 +2004,17 @@ private:
         }
     }
 
-    // A glyph the typeface loads: within maxLoadedGlyphs with those it kept for the documents
-    // let through before.
+    // A glyph the typeface loads: within maxLoadedGlyphs with those every typeface kept for the
+    // documents let through before.
     void loadGlyph (const juce::String& key, juce::juce_wchar c)
     {
-        const auto& kept = keptGlyphs().byTypeface;
-        const auto found = kept.find (key);
-        size_t keptCount = 0;
+        const auto& kept = keptGlyphs();
+        const auto found = kept.byTypeface.find (key);
 
-        if (found != kept.end())
-        {
-            if (found->second.count (c) != 0)
-                return;
+        if (found != kept.byTypeface.end() && found->second.count (c) != 0)
+            return;
 
-            keptCount = found->second.size();
-        }
-
-        auto& added = newGlyphs[key];
-
-        if (added.insert (c).second && (juce::int64) (keptCount + added.size()) > SvgArtCheck::maxLoadedGlyphs)
+        if (newGlyphs[key].insert (c).second && kept.total + ++newGlyphCount > SvgArtCheck::maxLoadedGlyphs)
             refuse ("glyphs");
     }
 
@@ -2420,7 +2414,12 @@ juce::String SvgArtCheck::refusal (const juce::XmlElement& svg, juce::int64 docu
 
     // The parser makes what the walk counted: the typefaces and the glyphs they load stay.
     for (const auto& [key, added] : walk.getNewGlyphs())
-        kept.byTypeface[key].insert (added.begin(), added.end());
+    {
+        auto& loaded = kept.byTypeface[key];
+        const auto before = loaded.size();
+        loaded.insert (added.begin(), added.end());
+        kept.total += (juce::int64) (loaded.size() - before);
+    }
 
     if (theme != nullptr)
     {

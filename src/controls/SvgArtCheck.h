@@ -120,11 +120,14 @@ public:
     // at 15.8 GB, is refused in 5.4 s at 17 MB (release build).
     static constexpr juce::int64 maxTypefaces = 32, maxThemeTypefaces = 128;
 
-    // A typeface loaded once keeps its glyphs while the process keeps it, and looks up a
-    // character past ASCII among all of them: the glyphs loaded into a typeface by every
-    // document the check let through in this process are counted, within maxLoadedGlyphs (what
-    // each such lookup is charged for). 13 files of 6,500 characters the font lacks (one
-    // typeface of 84,500 glyphs, 34 s to load) stop at this or at the theme's work.
+    // A typeface loaded once keeps its glyphs while the process keeps it (about 310 bytes each
+    // in DejaVu Sans with this check's record of it, release build), and looks up a character
+    // past ASCII among all of them: the glyphs loaded into the typefaces by every document the
+    // check let through in this process are counted together, within maxLoadedGlyphs (what
+    // each such lookup is charged for; about 20 MB kept at most. Counted for each typeface
+    // alone, the font cache's ten typefaces held 200 MB at the bound, and the records of
+    // families the system lacks grew without end). 13 files of 6,500 characters the font
+    // lacks (one typeface of 84,500 glyphs, 34 s to load) stop at this or at the theme's work.
     static constexpr juce::int64 maxLoadedGlyphs = 65'535;
 
     // What the documents of one theme load spend together: the work of each (its bytes read

@@ -801,36 +801,44 @@ TEST (ThemeArt, TypefacesAreBoundedInADocumentAndOverATheme)
 
 // A typeface keeps the glyphs it loaded for as long as the process keeps it, and looks up each
 // character past ASCII among all of them: the glyphs loaded for the documents let through add
-// up, within maxLoadedGlyphs, whichever theme or load they came with.
-TEST (ThemeArt, GlyphsATypefaceLoadsAddUpOverDocuments)
+// up over all typefaces, within maxLoadedGlyphs, whichever theme or load they came with.
+TEST (ThemeArt, GlyphsTheTypefacesLoadAddUpOverDocuments)
 {
-    // A typeface of its own (no other test draws its characters), characters no font has.
+    // Typefaces of their own (no other test draws their characters), characters no font has.
     const auto families = juce::Font::findAllTypefaceNames();
     ASSERT_FALSE (families.isEmpty());
     constexpr int perDocument = 6000;
+    const juce::String boldItalic = "font-weight=\"bold\" font-style=\"italic\"", italic = "font-style=\"italic\"";
 
-    const auto document = [&] (int first)
+    const auto document = [&] (const juce::String& style, int first)
     {
         juce::String characters;
 
         for (int i = first; i < first + perDocument; ++i)
             characters += juce::String::charToString ((juce::juce_wchar) (0x20000 + i));
 
-        return svgDocument ("<text x=\"10\" y=\"50\" font-family=\"" + families[families.size() - 1] + "\" font-weight=\"bold\" font-style=\"italic\">" + characters + "</text>");
+        return svgDocument ("<text x=\"10\" y=\"50\" font-family=\"" + families[families.size() - 1] + "\" " + style + ">" + characters + "</text>");
     };
 
-    constexpr int fitting = (int) SvgArtCheck::maxLoadedGlyphs / perDocument;
+    // One typeface until the glyphs kept reach the bound (other tests may have loaded a few).
+    int fitting = 0;
 
-    for (int i = 0; i < fitting; ++i)
+    for (; fitting <= (int) SvgArtCheck::maxLoadedGlyphs / perDocument; ++fitting)
     {
         SvgArtCheck::ThemeSpend theme;
-        ASSERT_EQ (themeRefusal (document (i * perDocument), theme, SvgArtCheck::maxFileSize), "") << i;
-        ASSERT_EQ (themeRefusal (document (i * perDocument), theme, SvgArtCheck::maxFileSize), "") << "the same characters again: " << i;
+
+        if (themeRefusal (document (boldItalic, fitting * perDocument), theme, SvgArtCheck::maxFileSize) != "")
+            break;
+
+        ASSERT_EQ (themeRefusal (document (boldItalic, fitting * perDocument), theme, SvgArtCheck::maxFileSize), "") << "the same characters again: " << fitting;
     }
 
+    EXPECT_EQ (fitting, (int) SvgArtCheck::maxLoadedGlyphs / perDocument);
+
     SvgArtCheck::ThemeSpend theme;
-    EXPECT_EQ (themeRefusal (document (fitting * perDocument), theme, SvgArtCheck::maxFileSize), "glyphs");
-    EXPECT_EQ (themeRefusal (document (0), theme, SvgArtCheck::maxFileSize), "") << "the glyphs loaded already";
+    EXPECT_EQ (themeRefusal (document (boldItalic, fitting * perDocument), theme, SvgArtCheck::maxFileSize), "glyphs");
+    EXPECT_EQ (themeRefusal (document (italic, 0), theme, SvgArtCheck::maxFileSize), "glyphs") << "another typeface";
+    EXPECT_EQ (themeRefusal (document (boldItalic, 0), theme, SvgArtCheck::maxFileSize), "") << "the glyphs loaded already";
 }
 
 // What a theme's files spend together: their bytes read and their work, within maxThemeWork.
