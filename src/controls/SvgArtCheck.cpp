@@ -763,7 +763,7 @@ private:
     const juce::int64 documentLimit, workLimit;
     bool refused = false;
     const char* reason = nullptr;
-    int depth = 0, useLinks = 0;
+    int depth = 0, useLinks = 0, clipPaths = 0;
     juce::int64 work = 0, pathElements = 0, strokeSegments = 0, drawables = 0, paintValues = 0;
     juce::int64 shapeStrokeSegments = 0, texts = 0, textCharacters = 0;
 
@@ -1660,7 +1660,10 @@ private:
         if (! spend (drawables, 1, SvgArtCheck::maxDrawables, "drawables"))
             return false;
 
-        return walkChildren (state, xml, false) > 0;
+        ++clipPaths;
+        const auto added = walkChildren (state, xml, false);
+        --clipPaths;
+        return added > 0;
     }
 
     //==============================================================================
@@ -1877,6 +1880,14 @@ private:
 
         if (! xml->hasTagName ("text") && ! xml->hasTagNameIgnoringNamespace ("tspan"))
             return false;
+
+        // A clip path's text is laid out again whenever a shape is clipped to it, with no cache
+        // to keep the layout; art draws its letters as texts or outlines instead.
+        if (clipPaths > 0)
+        {
+            refuse ("text in a clip path");
+            return false;
+        }
 
         if (! spend (texts, 1, SvgArtCheck::maxTexts, "texts") || ! spend (drawables, 1, SvgArtCheck::maxDrawables, "drawables"))
             return false;

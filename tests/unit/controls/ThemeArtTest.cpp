@@ -709,6 +709,8 @@ TEST (ThemeArt, TextPassesWithinBoundsOfItsOwn)
         { "one more character", svgDocument (repeated (text ({}, letters (64)), (int) SvgArtCheck::maxTextCharacters / 64) + text ({}, "A")), "text characters" },
         { "the most texts", svgDocument (repeated (text ({}, {}), (int) SvgArtCheck::maxTexts)), "" },
         { "one more text", svgDocument (repeated (text ({}, {}), (int) SvgArtCheck::maxTexts + 1)), "texts" },
+        { "a clip path of a text", svgDocument ("<clipPath id=\"c\">" + text ({}, "Clip") + "</clipPath><rect width=\"50\" height=\"50\" clip-path=\"url(#c)\"/>"), "text in a clip path" },
+        { "of a link to a text", svgDocument ("<defs>" + text ("id=\"t\"", "Clip") + "</defs><clipPath id=\"c\"><use xlink:href=\"#t\"/></clipPath><rect width=\"50\" height=\"50\" clip-path=\"url(#c)\"/>"), "text in a clip path" },
         { "a span through links, made again at each", svgDocument ("<text id=\"t\">" + letters (200) + "</text>" + repeated ("<use xlink:href=\"#t\"/>", 100)), "text characters" },
         { "a font name of the longest", svgDocument (text ("font-family=\"" + repeated ("F", SvgArtCheck::maxFontNameLength) + "\"", "A")), "" },
         { "a longer one", svgDocument (text ("font-family=\"" + repeated ("F", SvgArtCheck::maxFontNameLength + 1) + "\"", "A")), "value form" },
@@ -916,7 +918,16 @@ juce::String stars (int count)
 TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
 {
     const auto crossings = [] (int lines) { return svgDocument ("<path d=\"M10 0" + repeated ("l.01 100 .01-100", lines / 2) + "\" fill=\"red\"/>"); };
-    const auto clippedText = [] (int letters, int squares) { return svgDocument ("<clipPath id=\"c\"><text x=\"0\" y=\"1\" font-size=\".05\">" + repeated ("H", letters) + "</text></clipPath><g clip-path=\"url(#c)\">" + repeated ("<rect width=\"50\" height=\"100\" fill=\"red\"/>", squares) + "</g>"); };
+    // A clip path of `bars` thin bars side by side, as tall as a line of small print.
+    const auto clippedBars = [] (int bars, int squares)
+    {
+        juce::String d;
+
+        for (int i = 0; i < bars; ++i)
+            d << "M" << juce::String (i * 0.025, 3) << " 0h.01v.04h-.01z";
+
+        return svgDocument ("<clipPath id=\"c\"><path d=\"" + d + "\"/></clipPath><g clip-path=\"url(#c)\">" + repeated ("<rect width=\"50\" height=\"100\" fill=\"red\"/>", squares) + "</g>");
+    };
     const auto sizedWords = [] (int count)
     {
         juce::String s;
@@ -989,8 +1000,8 @@ TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
 
         // Cut to a clip path of many edges in a row, a shape's table is copied into a larger
         // one each time a row runs out, and each drawable drawn inside copies the clip's table.
-        { "three squares through a clip path of a text of 10 letters, as a knob's back", clippedText (10, 3), ArtFamily::knobs, knobBack, "" },
-        { "the same through a text of 100 letters", clippedText (100, 3), ArtFamily::knobs, knobBack, "work" },
+        { "three squares through a clip path of 20 bars, as a knob's back", clippedBars (20, 3), ArtFamily::knobs, knobBack, "" },
+        { "the same through 200 bars", clippedBars (200, 3), ArtFamily::knobs, knobBack, "work" },
 
         // A table of wide rows grows into new memory, a page for each row, each time it doubles.
         { "two stars of 400 lines each, as a knob's back", stars (2), ArtFamily::knobs, knobBack, "" },
