@@ -955,9 +955,9 @@ TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
         return svgDocument (s);
     };
     // Different texts of `length` characters without outline: spaces the framework does not
-    // take for whitespace (drawn as glyphs), or no-break spaces (laid out, never drawn); padded
-    // to a size whose parse is allowed that many.
-    const auto emptyTexts = [] (int count, int length, bool noBreak = false)
+    // take for whitespace (drawn as glyphs), or no-break spaces (laid out, never drawn), each
+    // text at one size or at its own; padded to a size whose parse is allowed that many.
+    const auto emptyTexts = [] (int count, int length, bool noBreak = false, bool ownSizes = false)
     {
         const juce::juce_wchar spaces[] = { 0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2008 };
         const juce::juce_wchar noBreakSpaces[] = { 0x00a0, 0x2007, 0x202f, 0x2060 };
@@ -966,7 +966,7 @@ TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
 
         for (int i = 0; i < count; ++i)
         {
-            s << "<text x=\"1\" y=\"" << 1 + i % 90 << "\" font-size=\"2\">";
+            s << "<text x=\"1\" y=\"" << 1 + i % 90 << "\" font-size=\"" << (ownSizes ? juce::String (2 + 0.001 * i, 3) : juce::String ("2")) << "\">";
 
             for (int j = 0, v = i; j < length; ++j, v /= kinds)
                 s << juce::String::charToString (noBreak ? noBreakSpaces[v % kinds] : spaces[v % kinds]);
@@ -1037,7 +1037,8 @@ TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
         { "a text of 1,000 en quads, as a knob's back", svgDocument ("<text x=\"1\" y=\"50\" font-size=\"2\">" + repeated (juce::String::charToString (0x2000), 1000) + "</text><!--" + repeated ("p", 1'500'000) + "-->"), ArtFamily::knobs, knobBack, "" },
         { "one of 10,000", svgDocument ("<text x=\"1\" y=\"50\" font-size=\"2\">" + repeated (juce::String::charToString (0x2000), 10'000) + "</text><!--" + repeated ("p", 1'500'000) + "-->"), ArtFamily::knobs, knobBack, "work" },
         { "200 words of four letters, each at its own size, over the editor", sizedWords (200), ArtFamily::background, 0, "" },
-        { "2,000 of them", sizedWords (2000), ArtFamily::background, 0, "glyph memory" },
+        // (each drawing grew the cache: 3 s in 77 knobs, 26 s at the 25th time)
+        { "2,000 texts of eight characters without outline, each at its own size, over the editor", emptyTexts (2000, 8, false, true), ArtFamily::background, 0, "glyph memory" },
 
         // A character past ASCII laid out is searched for among all the glyphs its typeface may
         // hold by then.
