@@ -123,8 +123,9 @@ public:
     // holds, each drawing makes them all again. The cache serves the whole program and never
     // shrinks: a drawing may grow it to maxCachedGlyphs slots, and every glyph drawn anywhere
     // searches that many. Art of 2,048 texts at sizes of their own grew it at every redraw,
-    // 77 knobs taking 3 s, 12.4 s at the 8th redraw and 26 s at the 25th. A slot searched
-    // costs about SEARCHWORK units.
+    // 77 knobs taking 3 s, 12.4 s at the 8th redraw and 26 s at the 25th; with the cache at
+    // 1,144 slots, a text of 3,850 glyphs drawn in 77 knobs takes 0.24-0.52 s (1.39 billion
+    // units). A slot searched takes about 1 ns (so measured), charged at twice that.
     static constexpr juce::int64 searchWork = 4;
     static constexpr juce::int64 firstCachedGlyphs = 120, cachedGlyphsGrowth = 32, maxCachedGlyphs = 1'144;
 
@@ -153,9 +154,9 @@ public:
     static constexpr juce::int64 maxWork = 1'400'000'000;
 
     // What one drawing costs: the most bytes its tables held at once, what the glyph cache
-    // keeps of it and the slots it grows the cache to, the rows of all its tables and their edges, the paths and glyphs filled or
-    // clipped to, the states saved, and the pixels filled, each weighted by what its paint
-    // costs.
+    // keeps of it and the slots it grows the cache to, the rows of all its tables and their
+    // edges, the paths and glyphs filled or clipped to, the states saved, and the pixels
+    // filled, each weighted by what its paint costs.
     struct Cost
     {
         juce::int64 tableBytes = 0, glyphBytes = 0, rows = 0, edges = 0, sortSteps = 0, paths = 0, states = 0, pixels = 0, copiedBytes = 0, pages = 0, searches = 0;
