@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <set>
@@ -219,12 +220,28 @@ public:
         spans.resize ((size_t) area.getHeight() + 2, { emptySpan, emptySpan });
     }
 
+    // A glyph drawn upright: which glyph of a font and size (as the glyph cache keeps it),
+    // whether the drawing draws it there first, and what making it again costs.
+    struct Remade
+    {
+        bool table = false;
+        int64 rows = 0, edges = 0, copiedBytes = 0, pages = 0;
+        std::pair<int64, int64> growth;
+    };
+
+    struct GlyphAccess
+    {
+        int glyph = 0;
+        bool first = false, wide = false;
+        Remade remade;
+    };
+
     // The most bytes the tables held at once, the bytes of the upright glyphs' tables (each
     // glyph of a font and size once, as the glyph cache keeps it), the rows of all tables, their
     // edges, the paths and glyphs filled or clipped to, the states saved, and the pixels filled,
     // each weighted by what its paint costs.
     int64 tableBytes = 0, glyphBytes = 0, rows = 0, edges = 0, sortSteps = 0, paths = 0, states = 0, pixels = 0, copiedBytes = 0, pages = 0, searches = 0;
-    int64 gradientEntries = 0, lookups = 0, layouts = 0, laidOutCharacters = 0, laidOutWideCharacters = 0;
+    int64 gradientEntries = 0, lookups = 0, layouts = 0, laidOutCharacters = 0, laidOutWideCharacters = 0, wideLookups = 0, cacheSlots = 0;
 
     bool isVectorDevice() const override { return false; }
 
@@ -347,18 +364,19 @@ public:
 
         // Every glyph drawn is looked up in the typeface; a glyph without an outline fills
         // nothing, but drawn upright it is still searched for in the glyph cache and keeps a slot
-        // there (made again with the others when they are more than the cache holds).
+        // there (made again when the cache lets it go). A glyph made (turned, or missing from
+        // the cache) is found among the typeface's glyphs: past ASCII, searched for.
         ++lookups;
         const bool upright = ! turning && state.transform.mat01 == 0.0f && state.transform.mat10 == 0.0f;
+        const bool wide = glyphNumber >= 128;
 
-        if (! typeface->getOutlineForGlyph (glyphNumber, outline) || outline.isEmpty())
+        if (! upright && wide)
+            ++wideLookups;
+
+        if (! outlineOf (*typeface, glyphNumber, outline) || outline.isEmpty())
         {
             if (upright)
-            {
-                const auto scale = state.transform.mat11 != 0.0f ? state.transform.mat00 / state.transform.mat11 : 0.0f;
-                cachedGlyphs.insert ({ typeface->getName(), typeface->getStyle(), font.getHeight() * state.transform.mat11, font.getHorizontalScale() * scale, glyphNumber });
-                ++uprightGlyphs;
-            }
+                cacheAccess (glyphNumber, font.getHeight(), {});
 
             return;
         }
@@ -394,34 +412,19 @@ public:
         const auto glyphTable = ::tableBytes (glyphRows, room);
         bool isNew = ! upright;
 
-        // The cache keeps a glyph for each font height and horizontal scale it is drawn at.
+        // Upright, the cache is searched for it; when it is there, what making it again costs,
+        // paid when the cache lets it go before the drawing comes back to it.
         if (upright)
         {
-            const auto scale = state.transform.mat11 != 0.0f ? state.transform.mat00 / state.transform.mat11 : 0.0f;
-            isNew = cachedGlyphs.insert ({ typeface->getName(), typeface->getStyle(), fontHeight * state.transform.mat11, font.getHorizontalScale() * scale, glyphNumber }).second;
+            const auto grown = grownTouched (glyphRows, guess, room, steps);
+            isNew = cacheAccess (glyphNumber, fontHeight, { true, glyphRows, steps, grown.bytes, grown.pages, { grown.extent + state.clipBytes, grown.grownPages } });
+
+            if (! isNew)
+                largestBlock = std::max (largestBlock, grown.largest);
         }
 
         if (upright && isNew)
             glyphBytes += glyphTable;
-
-        // Upright, the cache is searched for it; when it is there, what making it again costs,
-        // paid when the drawing's glyphs are more than the cache holds.
-        if (upright)
-        {
-            ++uprightGlyphs;
-
-            if (! isNew)
-            {
-                remade.rows += glyphRows;
-                remade.edges += steps;
-                remade.paths += 1;
-                const auto grown = grownTouched (glyphRows, guess, room, steps);
-                remade.copiedBytes += grown.bytes;
-                remade.pages += grown.pages;
-                remadeGrowths.push_back ({ grown.extent + state.clipBytes, grown.grownPages });
-                largestBlock = std::max (largestBlock, grown.largest);
-            }
-        }
 
         if (isNew)
             touch (grownTouched (glyphRows, guess, room, steps));
@@ -498,30 +501,108 @@ public:
         fixedEdges = fixedSortSteps = totalEdgeLength = totalSortLength = 0;
     }
 
-    // The glyph cache's search for each glyph drawn upright: it grows to hold the drawing's
-    // glyphs of each font and size (beside the slots it starts with), and is searched through
-    // for each glyph drawn, and again for each glyph it lacks. While the drawing's glyphs are
-    // more than the slots it starts with, each drawing misses every glyph and makes it again.
+    // A glyph of the font drawn upright, as the glyph cache looks it up: true when the drawing
+    // draws it first (made, and so found among the typeface's glyphs).
+    bool cacheAccess (int glyphNumber, float fontHeight, const Remade& again)
+    {
+        const auto typeface = font.getTypefacePtr();
+        const auto scale = state.transform.mat11 != 0.0f ? state.transform.mat00 / state.transform.mat11 : 0.0f;
+        const auto found = cachedGlyphs.emplace (std::make_tuple (typeface->getName(), typeface->getStyle(), fontHeight * state.transform.mat11, font.getHorizontalScale() * scale, glyphNumber), (int) cachedGlyphs.size());
+        glyphAccesses.push_back ({ found.first->second, found.second, glyphNumber >= 128, found.second ? Remade {} : again });
+
+        if (found.second && glyphNumber >= 128)
+            ++wideLookups;
+
+        return found.second;
+    }
+
+    // The glyph's outline, looked up in the typeface once for the drawing.
+    bool outlineOf (juce::Typeface& typeface, int glyphNumber, juce::Path& outline)
+    {
+        auto found = outlines.find ({ &typeface, glyphNumber });
+
+        if (found == outlines.end())
+        {
+            juce::Path p;
+            const auto has = typeface.getOutlineForGlyph (glyphNumber, p);
+            found = outlines.emplace (std::make_pair (&typeface, glyphNumber), std::make_pair (has, std::move (p))).first;
+        }
+
+        outline = found->second.second;
+        return found->second.first;
+    }
+
+    // The glyph cache, shared by the whole program, keeps the glyphs used last and grows while
+    // a third of its look-ups miss. Drawn again and again, the drawing finds a glyph there when
+    // fewer other glyphs were drawn since it was last drawn than the cache holds: the cache
+    // grows to the size where no more than a third miss (within maxCachedGlyphs), and never
+    // shrinks, so every glyph drawn anywhere searches it at the largest size a drawing may
+    // grow it to, and again when it misses. A glyph missed when the cache holds the slots it
+    // starts with is made again at every drawing.
     void finishGlyphs()
     {
-        const auto distinct = (int64) cachedGlyphs.size();
+        const auto drawn = glyphAccesses.size();
 
-        if (uprightGlyphs == 0)
+        if (drawn == 0)
             return;
 
-        const auto slots = ArtDrawCheck::firstCachedGlyphs + distinct + ArtDrawCheck::cachedGlyphsGrowth;
-        const auto remakes = distinct > ArtDrawCheck::firstCachedGlyphs;
-        searches += slots * (uprightGlyphs + (remakes ? uprightGlyphs : distinct));
+        // How many other glyphs the drawing draws between each glyph and the time before it
+        // drew the same one (the drawing follows itself): counted over the drawing twice over,
+        // marking the last place of each glyph.
+        std::vector<int64> marks (2 * drawn + 1), lastPlace (cachedGlyphs.size(), -1), between;
+        const auto mark = [&] (size_t place, int64 by) { for (++place; place < marks.size(); place += place & (~place + 1)) marks[place] += by; };
+        const auto marked = [&] (int64 upTo) { int64 sum = 0; for (auto place = (size_t) (upTo + 1); place > 0; place -= place & (~place + 1)) sum += marks[place]; return sum; };
+        between.reserve (drawn);
 
-        if (remakes)
+        for (size_t i = 0; i < 2 * drawn; ++i)
         {
-            rows += remade.rows;
-            edges += remade.edges;
-            paths += remade.paths;
-            copiedBytes += remade.copiedBytes;
-            pages += remade.pages;
-            growths.insert (growths.end(), remadeGrowths.begin(), remadeGrowths.end());
+            const auto glyph = (size_t) glyphAccesses[i % drawn].glyph;
+            const auto last = lastPlace[glyph];
+
+            if (i >= drawn)
+                between.push_back (marked ((int64) i - 1) - marked (last));
+
+            if (last >= 0)
+                mark ((size_t) last, -1);
+
+            mark (i, 1);
+            lastPlace[glyph] = (int64) i;
         }
+
+        auto sorted = between;
+        std::sort (sorted.begin(), sorted.end());
+        const auto missing = [&] (int64 slots) { return (int64) (sorted.end() - std::lower_bound (sorted.begin(), sorted.end(), slots)); };
+        auto slots = ArtDrawCheck::firstCachedGlyphs;
+
+        while (3 * missing (slots) > (int64) drawn && slots <= ArtDrawCheck::maxCachedGlyphs)
+            slots += ArtDrawCheck::cachedGlyphsGrowth;
+
+        cacheSlots = std::max (cacheSlots, slots);
+        auto missed = (int64) cachedGlyphs.size();
+
+        for (size_t i = 0; i < drawn; ++i)
+        {
+            const auto& again = glyphAccesses[i];
+
+            if (! again.first && between[i] >= ArtDrawCheck::firstCachedGlyphs)
+            {
+                ++missed;
+                wideLookups += again.wide ? 1 : 0;
+
+                if (again.remade.table)
+                {
+                    rows += again.remade.rows;
+                    edges += again.remade.edges;
+                    paths += 1;
+                    copiedBytes += again.remade.copiedBytes;
+                    pages += again.remade.pages;
+                    growths.push_back (again.remade.growth);
+                }
+            }
+        }
+
+        searches += ArtDrawCheck::maxCachedGlyphs * ((int64) drawn + missed);
+        glyphAccesses.clear();
     }
 
     // A growing table's blocks are let go at the top of the heap, with the tables held below
@@ -543,7 +624,7 @@ public:
     // Once a drawing passes a bound, so do all the drawings together: counting stops there.
     bool outOfBounds() const
     {
-        return tableBytes > ArtDrawCheck::maxTableBytes || glyphBytes > ArtDrawCheck::maxGlyphBytes || controls * work() > ArtDrawCheck::maxWork;
+        return tableBytes > ArtDrawCheck::maxTableBytes || glyphBytes > ArtDrawCheck::maxGlyphBytes || cacheSlots > ArtDrawCheck::maxCachedGlyphs || controls * work() > ArtDrawCheck::maxWork;
     }
 
 private:
@@ -755,7 +836,7 @@ private:
     {
         const auto turnedEdges = (int64) std::min (fixedEdges + averagePerPixel * totalEdgeLength, 1.0e17);
         const auto turnedSortSteps = (int64) std::min (fixedSortSteps + averagePerPixel * totalSortLength, 1.0e17);
-        return ArtDrawCheck::Cost { 0, 0, rows, edges + turnedEdges, sortSteps + turnedSortSteps, paths, states, pixels, copiedBytes, pages, searches, gradientEntries, lookups, layouts, laidOutCharacters, laidOutWideCharacters }.work();
+        return ArtDrawCheck::Cost { 0, 0, rows, edges + turnedEdges, sortSteps + turnedSortSteps, paths, states, pixels, copiedBytes, pages, searches, gradientEntries, lookups, layouts, laidOutCharacters, laidOutWideCharacters, wideLookups }.work();
     }
 
     // The steps of sorting a row of n edges: n times the depth of the sort.
@@ -1233,13 +1314,15 @@ private:
     // worst angles.
     std::vector<double> edgeLengths = std::vector<double> (directions), sortLengths = std::vector<double> (directions);
     double fixedEdges = 0, fixedSortSteps = 0, totalEdgeLength = 0, totalSortLength = 0;
-    std::set<std::tuple<juce::String, juce::String, float, float, int>> cachedGlyphs;
-    int64 uprightGlyphs = 0;
-    ArtDrawCheck::Cost remade;
+    // The glyphs drawn upright, in the order drawn: each glyph of a font and size (as the glyph
+    // cache keeps it), whether it is drawn there first, and what making it again costs.
+    std::map<std::tuple<juce::String, juce::String, float, float, int>, int> cachedGlyphs;
+    std::vector<GlyphAccess> glyphAccesses;
+    std::map<std::pair<const juce::Typeface*, int>, std::pair<bool, juce::Path>> outlines;
 
     // Growing tables: the bytes of their blocks and of the tables held below them, and their
     // pages; the largest block of the drawing.
-    std::vector<std::pair<int64, int64>> growths, remadeGrowths;
+    std::vector<std::pair<int64, int64>> growths;
     int64 largestBlock = 0;
     juce::Font font;
 };
@@ -1290,11 +1373,12 @@ ArtDrawCheck::Cost ArtDrawCheck::measure (const juce::Drawable& drawable, const 
         context.layouts += texts;
         context.laidOutCharacters += characters;
         context.laidOutWideCharacters += wideCharacters;
+        context.wideLookups += wideCharacters;
     }
 
     context.finishTurning();
     context.finishTables();
-    return { context.tableBytes, context.glyphBytes, context.rows, context.edges, context.sortSteps, context.paths, context.states, context.pixels, context.copiedBytes, context.pages, context.searches, context.gradientEntries, context.lookups, context.layouts, context.laidOutCharacters, context.laidOutWideCharacters };
+    return { context.tableBytes, context.glyphBytes, context.rows, context.edges, context.sortSteps, context.paths, context.states, context.pixels, context.copiedBytes, context.pages, context.searches, context.gradientEntries, context.lookups, context.layouts, context.laidOutCharacters, context.laidOutWideCharacters, context.wideLookups, context.cacheSlots };
 }
 
 juce::String ArtDrawCheck::refusal (const juce::Drawable& drawable, const Drawing& drawing)
@@ -1310,6 +1394,9 @@ juce::String ArtDrawCheck::refusal (const juce::Drawable& drawable, const Drawin
 
     if (controls * cost.work() > maxWork)
         return "work";
+
+    if (cost.cacheSlots > maxCachedGlyphs)
+        return "glyph memory";
 
     return {};
 }

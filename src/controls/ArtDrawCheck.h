@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/SvgArtCheck.h"
+
 #include <JuceHeader.h>
 
 /*  The check theme art passes after the framework's SVG parser made a drawable of it: what
@@ -116,11 +118,16 @@ public:
 
     // The glyph cache is searched slot by slot for every glyph drawn upright, and once more
     // for a slot to reuse when the glyph is not there; it starts with 120 slots and grows by
-    // 32 while more than a third of its look-ups miss, so it grows to hold a drawing's glyphs
-    // of each font and size, and while they are more than it holds, each drawing makes them
-    // all again. A slot searched costs about SEARCHWORK units.
+    // 32 while more than a third of its look-ups miss (it keeps the glyphs used last), so it
+    // grows to hold a drawing's glyphs of each font and size, and while they are more than it
+    // holds, each drawing makes them all again. The cache serves the whole program and never
+    // shrinks: a drawing may grow it to maxCachedGlyphs slots, and every glyph drawn anywhere
+    // searches that many. Art of 2,048 texts at sizes of their own grew it at every redraw,
+    // 77 knobs taking 3 s, 12.4 s at the 8th redraw and 26 s at the 25th; with the cache at
+    // 1,144 slots, a text of 3,850 glyphs drawn in 77 knobs takes 0.24-0.52 s (1.39 billion
+    // units). A slot searched takes about 1 ns (so measured), charged at twice that.
     static constexpr juce::int64 searchWork = 4;
-    static constexpr juce::int64 firstCachedGlyphs = 120, cachedGlyphsGrowth = 32;
+    static constexpr juce::int64 firstCachedGlyphs = 120, cachedGlyphsGrowth = 32, maxCachedGlyphs = 1'144;
 
     // A shape filled with a gradient makes the gradient's lookup table (up to 256 entries
     // between each two colours, three for each pixel of its length) however small it is: an
@@ -135,23 +142,31 @@ public:
     static constexpr juce::int64 gradientEntryWork = 5, lookupWork = 100, layoutWork = 4000, characterWork = 100, wideCharacterWork = 1500;
     static constexpr int cachedLayouts = 128;
 
+    // A character past ASCII laid out, or its glyph made (drawn turned, or missing from the
+    // glyph cache), is searched for among all the glyphs its typeface holds by then: files
+    // loaded before and after this one may fill it to SvgArtCheck::maxTypefaceGlyphs (a
+    // theme whose earlier files loaded 15,000 glyphs made 168 fields of 160 texts of no-break
+    // spaces take 50 s). A glyph passed costs about 1.25 ns.
+    static constexpr juce::int64 wideLookupWork = SvgArtCheck::maxTypefaceGlyphs * 5 / 2;
+
     // The work of the drawings together, weighted pixels filled and edges laid out: their time
     // (about half a nanosecond for each).
     static constexpr juce::int64 maxWork = 1'400'000'000;
 
     // What one drawing costs: the most bytes its tables held at once, what the glyph cache
-    // keeps of it, the rows of all its tables and their edges, the paths and glyphs filled or
-    // clipped to, the states saved, and the pixels filled, each weighted by what its paint
-    // costs.
+    // keeps of it and the slots it grows the cache to, the rows of all its tables and their
+    // edges, the paths and glyphs filled or clipped to, the states saved, and the pixels
+    // filled, each weighted by what its paint costs.
     struct Cost
     {
         juce::int64 tableBytes = 0, glyphBytes = 0, rows = 0, edges = 0, sortSteps = 0, paths = 0, states = 0, pixels = 0, copiedBytes = 0, pages = 0, searches = 0;
-        juce::int64 gradientEntries = 0, lookups = 0, layouts = 0, laidOutCharacters = 0, laidOutWideCharacters = 0;
+        juce::int64 gradientEntries = 0, lookups = 0, layouts = 0, laidOutCharacters = 0, laidOutWideCharacters = 0, wideLookups = 0, cacheSlots = 0;
 
         juce::int64 work() const
         {
             return pixels + edgeWork * edges + sortWork * sortSteps + rowWork * rows + pathWork * paths + stateWork * states + copiedBytes / copiedBytesPerUnit + pageWork * pages + searchWork * searches
-                 + gradientEntryWork * gradientEntries + lookupWork * lookups + layoutWork * layouts + characterWork * laidOutCharacters + wideCharacterWork * laidOutWideCharacters;
+                 + gradientEntryWork * gradientEntries + lookupWork * lookups + layoutWork * layouts + characterWork * laidOutCharacters + wideCharacterWork * laidOutWideCharacters
+                 + wideLookupWork * wideLookups;
         }
     };
 

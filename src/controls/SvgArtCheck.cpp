@@ -2016,16 +2016,19 @@ private:
     }
 
     // A glyph the typeface loads: within maxLoadedGlyphs with those every typeface kept for the
-    // documents let through before.
+    // documents let through before, and within maxTypefaceGlyphs with those of its typeface.
     void loadGlyph (const juce::String& key, juce::juce_wchar c)
     {
         const auto& kept = keptGlyphs();
         const auto found = kept.byTypeface.find (key);
+        const auto keptByTypeface = found != kept.byTypeface.end() ? (juce::int64) found->second.size() : 0;
 
         if (found != kept.byTypeface.end() && found->second.count (c) != 0)
             return;
 
-        if (newGlyphs[key].insert (c).second && kept.total + ++newGlyphCount > SvgArtCheck::maxLoadedGlyphs)
+        auto& added = newGlyphs[key];
+
+        if (added.insert (c).second && (kept.total + ++newGlyphCount > SvgArtCheck::maxLoadedGlyphs || keptByTypeface + (juce::int64) added.size() > SvgArtCheck::maxTypefaceGlyphs))
             refuse ("glyphs");
     }
 

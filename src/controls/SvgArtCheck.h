@@ -128,7 +128,11 @@ public:
     // alone, the font cache's ten typefaces held 200 MB at the bound, and the records of
     // families the system lacks grew without end). 13 files of 6,500 characters the font
     // lacks (one typeface of 84,500 glyphs, 34 s to load) stop at this or at the theme's work.
-    static constexpr juce::int64 maxLoadedGlyphs = 65'535;
+    // One typeface holds at most maxTypefaceGlyphs of them: every drawing that lays out or
+    // makes a glyph of a character past ASCII searches that many (ArtDrawCheck charges it so),
+    // whatever files loaded them, before this one or after it, taken or not by the drawing
+    // check (real art loads up to 10 such characters a file).
+    static constexpr juce::int64 maxLoadedGlyphs = 65'535, maxTypefaceGlyphs = 4'096;
 
     // What the documents of one theme load spend together: the work of each (its bytes read
     // and parsed as XML counted at readWorkPerByte), within maxThemeWork, and the typefaces

@@ -803,44 +803,57 @@ TEST (ThemeArt, TypefacesAreBoundedInADocumentAndOverATheme)
 
 // A typeface keeps the glyphs it loaded for as long as the process keeps it, and looks up each
 // character past ASCII among all of them: the glyphs loaded for the documents let through add
-// up over all typefaces, within maxLoadedGlyphs, whichever theme or load they came with.
+// up within maxTypefaceGlyphs in each typeface and within maxLoadedGlyphs over all of them,
+// whichever theme or load they came with.
 TEST (ThemeArt, GlyphsTheTypefacesLoadAddUpOverDocuments)
 {
     // Typefaces of their own (no other test draws their characters), characters no font has.
     const auto families = juce::Font::findAllTypefaceNames();
     ASSERT_FALSE (families.isEmpty());
-    constexpr int perDocument = 6000;
-    const juce::String boldItalic = "font-weight=\"bold\" font-style=\"italic\"", italic = "font-style=\"italic\"";
+    const juce::String boldItalic = "font-family=\"" + families[families.size() - 1] + "\" font-weight=\"bold\" font-style=\"italic\"";
 
-    const auto document = [&] (const juce::String& style, int first)
+    const auto document = [&] (const juce::String& font, int first, int count)
     {
         juce::String characters;
 
-        for (int i = first; i < first + perDocument; ++i)
+        for (int i = first; i < first + count; ++i)
             characters += juce::String::charToString ((juce::juce_wchar) (0x20000 + i));
 
-        return svgDocument ("<text x=\"10\" y=\"50\" font-family=\"" + families[families.size() - 1] + "\" " + style + ">" + characters + "</text>");
+        return svgDocument ("<text x=\"10\" y=\"50\" " + font + ">" + characters + "</text>");
     };
 
-    // One typeface until the glyphs kept reach the bound (other tests may have loaded a few).
+    {
+        // One typeface: its glyphs within its bound, over documents.
+        constexpr int perDocument = 3000;
+        static_assert (2 * perDocument > SvgArtCheck::maxTypefaceGlyphs);
+        SvgArtCheck::ThemeSpend theme;
+        EXPECT_EQ (themeRefusal (document (boldItalic, 0, perDocument), theme, SvgArtCheck::maxFileSize), "");
+        EXPECT_EQ (themeRefusal (document (boldItalic, perDocument, perDocument), theme, SvgArtCheck::maxFileSize), "glyphs") << "more in the same typeface";
+        EXPECT_EQ (themeRefusal (document (boldItalic, 0, perDocument), theme, SvgArtCheck::maxFileSize), "") << "the glyphs loaded already";
+    }
+
+    // Typefaces of their own until the glyphs kept reach the bound (other tests may have loaded
+    // a few).
+    constexpr int perDocument = 4000;
+    static_assert (perDocument <= SvgArtCheck::maxTypefaceGlyphs);
+    const auto family = [] (int i) { return "font-family=\"<Glyphs " + juce::String (i) + ">\""; };
     int fitting = 0;
 
     for (; fitting <= (int) SvgArtCheck::maxLoadedGlyphs / perDocument; ++fitting)
     {
         SvgArtCheck::ThemeSpend theme;
 
-        if (themeRefusal (document (boldItalic, fitting * perDocument), theme, SvgArtCheck::maxFileSize) != "")
+        if (themeRefusal (document (family (fitting), 0, perDocument), theme, SvgArtCheck::maxFileSize) != "")
             break;
 
-        ASSERT_EQ (themeRefusal (document (boldItalic, fitting * perDocument), theme, SvgArtCheck::maxFileSize), "") << "the same characters again: " << fitting;
+        ASSERT_EQ (themeRefusal (document (family (fitting), 0, perDocument), theme, SvgArtCheck::maxFileSize), "") << "the same characters again: " << fitting;
     }
 
-    EXPECT_EQ (fitting, (int) SvgArtCheck::maxLoadedGlyphs / perDocument);
+    EXPECT_EQ (fitting, ((int) SvgArtCheck::maxLoadedGlyphs - 3000) / perDocument);
 
     SvgArtCheck::ThemeSpend theme;
-    EXPECT_EQ (themeRefusal (document (boldItalic, fitting * perDocument), theme, SvgArtCheck::maxFileSize), "glyphs");
-    EXPECT_EQ (themeRefusal (document (italic, 0), theme, SvgArtCheck::maxFileSize), "glyphs") << "another typeface";
-    EXPECT_EQ (themeRefusal (document (boldItalic, 0), theme, SvgArtCheck::maxFileSize), "") << "the glyphs loaded already";
+    EXPECT_EQ (themeRefusal (document (family (fitting + 1), 0, perDocument), theme, SvgArtCheck::maxFileSize), "glyphs") << "another typeface";
+    EXPECT_EQ (themeRefusal (document (family (0), 0, perDocument), theme, SvgArtCheck::maxFileSize), "") << "the glyphs loaded already";
 }
 
 // What a theme's files spend together: their bytes read and their work, within maxThemeWork.
@@ -953,9 +966,9 @@ TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
         return svgDocument (s);
     };
     // Different texts of `length` characters without outline: spaces the framework does not
-    // take for whitespace (drawn as glyphs), or no-break spaces (laid out, never drawn); padded
-    // to a size whose parse is allowed that many.
-    const auto emptyTexts = [] (int count, int length, bool noBreak = false)
+    // take for whitespace (drawn as glyphs), or no-break spaces (laid out, never drawn), each
+    // text at one size or at its own; padded to a size whose parse is allowed that many.
+    const auto emptyTexts = [] (int count, int length, bool noBreak = false, bool ownSizes = false)
     {
         const juce::juce_wchar spaces[] = { 0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2008 };
         const juce::juce_wchar noBreakSpaces[] = { 0x00a0, 0x2007, 0x202f, 0x2060 };
@@ -964,7 +977,7 @@ TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
 
         for (int i = 0; i < count; ++i)
         {
-            s << "<text x=\"1\" y=\"" << 1 + i % 90 << "\" font-size=\"2\">";
+            s << "<text x=\"1\" y=\"" << 1 + i % 90 << "\" font-size=\"" << (ownSizes ? juce::String (2 + 0.001 * i, 3) : juce::String ("2")) << "\">";
 
             for (int j = 0, v = i; j < length; ++j, v /= kinds)
                 s << juce::String::charToString (noBreak ? noBreakSpaces[v % kinds] : spaces[v % kinds]);
@@ -1029,6 +1042,19 @@ TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
         // (1.3 s in 77 knobs, all of it laying the texts out)
         { "100 texts of eight no-break spaces, as a knob's back", emptyTexts (100, 8, true), ArtFamily::knobs, knobBack, "" },
         { "2,000 of them", emptyTexts (2000, 8, true), ArtFamily::knobs, knobBack, "work" },
+
+        // The glyph cache serves the whole program and never shrinks: every glyph searches it at
+        // the size any drawing may grow it to, and no drawing grows it past that.
+        { "a text of 1,000 en quads, as a knob's back", svgDocument ("<text x=\"1\" y=\"50\" font-size=\"2\">" + repeated (juce::String::charToString (0x2000), 1000) + "</text><!--" + repeated ("p", 1'500'000) + "-->"), ArtFamily::knobs, knobBack, "" },
+        { "one of 10,000", svgDocument ("<text x=\"1\" y=\"50\" font-size=\"2\">" + repeated (juce::String::charToString (0x2000), 10'000) + "</text><!--" + repeated ("p", 1'500'000) + "-->"), ArtFamily::knobs, knobBack, "work" },
+        { "200 words of four letters, each at its own size, over the editor", sizedWords (200), ArtFamily::background, 0, "" },
+        // (each drawing grew the cache: 3 s in 77 knobs, 26 s at the 25th time)
+        { "2,000 texts of eight characters without outline, each at its own size, over the editor", emptyTexts (2000, 8, false, true), ArtFamily::background, 0, "glyph memory" },
+
+        // A character past ASCII laid out is searched for among all the glyphs its typeface may
+        // hold by then.
+        { "130 texts of a no-break space, as a matrix field", emptyTexts (130, 1, true), ArtFamily::digitalKnob, 0, "" },
+        { "130 texts of ten of them", emptyTexts (130, 10, true), ArtFamily::digitalKnob, 0, "work" },
     };
 
     for (const auto& [what, document, family, slot, why] : cases)
