@@ -1344,7 +1344,7 @@ ArtDrawCheck::Cost ArtDrawCheck::measure (const juce::Drawable& drawable, const 
             drawable.draw (g, 1.0f, juce::RectanglePlacement (juce::RectanglePlacement::centred).getTransformToFit (drawable.getDrawableBounds(), area.toFloat().reduced (4.0f)));
     }
 
-    // Texts beyond what the layout cache holds are laid out again at every drawing.
+    // Every text is laid out again at every drawing (the layout cache is the whole program's).
     int64 texts = 0, characters = 0, wideCharacters = 0;
     std::vector<const juce::Component*> pending { &drawable };
 
@@ -1368,13 +1368,10 @@ ArtDrawCheck::Cost ArtDrawCheck::measure (const juce::Drawable& drawable, const 
             pending.push_back (child);
     }
 
-    if (texts > ArtDrawCheck::cachedLayouts)
-    {
-        context.layouts += texts;
-        context.laidOutCharacters += characters;
-        context.laidOutWideCharacters += wideCharacters;
-        context.wideLookups += wideCharacters;
-    }
+    context.layouts += texts;
+    context.laidOutCharacters += characters;
+    context.laidOutWideCharacters += wideCharacters;
+    context.wideLookups += wideCharacters;
 
     context.finishTurning();
     context.finishTables();

@@ -134,13 +134,14 @@ public:
     // entry costs 2.4-2.6 ns (a 256-colour gradient filling 40 tiny squares, in 77 knobs or 86
     // buttons). Every glyph drawn is looked up in its typeface. A text is laid out (each
     // character looked up and measured) once and kept in a layout cache of 128 texts shared by
-    // the whole program: art of more texts lays each out again at every drawing, up to 2 us a
-    // text and 0.75 us a character past ASCII (searched for among the typeface's glyphs, or in
-    // other typefaces when the font lacks it: in 77 knobs 2,000 texts of a single such
-    // character take 0.22 s, of eight no-break spaces, which draw nothing, 1.3 s), far less a
-    // character of ASCII.
+    // the whole program, and each control lays out its own labels after its art (a knob its
+    // name and value): 127 texts of art and a knob's two labels push each other out, so every
+    // text is counted as laid out again at every drawing, up to 2 us a text and 0.75 us a
+    // character past ASCII (searched for among the typeface's glyphs, or in other typefaces
+    // when the font lacks it: in 77 knobs 2,000 texts of a single such character take 0.22 s,
+    // of eight no-break spaces, which draw nothing, 1.3 s; 127 texts of 102 of them with the
+    // knobs' labels, 1.6-2.5 s), far less a character of ASCII.
     static constexpr juce::int64 gradientEntryWork = 5, lookupWork = 100, layoutWork = 4000, characterWork = 100, wideCharacterWork = 1500;
-    static constexpr int cachedLayouts = 128;
 
     // A character past ASCII laid out, or its glyph made (drawn turned, or missing from the
     // glyph cache), is searched for among all the glyphs its typeface holds by then: files

@@ -1034,14 +1034,16 @@ TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
         { "one of 256 colours filling 40 of them", gradientSquares (256, 40), ArtFamily::knobs, knobBack, "" },
         { "the same filling 120 of them", gradientSquares (256, 120), ArtFamily::knobs, knobBack, "work" },
 
-        // Glyphs without an outline are still searched for in the glyph cache, and texts beyond
-        // the 128 the layout cache keeps are laid out again at every drawing. (2,000 texts of
-        // eight such characters: 0.8-1.2 s in 77 knobs)
+        // Glyphs without an outline are still searched for in the glyph cache, and texts are laid
+        // out again at every drawing: the layout cache is shared with the controls' own labels.
+        // (2,000 texts of eight such characters: 0.8-1.2 s in 77 knobs)
         { "100 texts of eight characters without outline, as a knob's back", emptyTexts (100, 8), ArtFamily::knobs, knobBack, "" },
         { "2,000 of them", emptyTexts (2000, 8), ArtFamily::knobs, knobBack, "work" },
         // (1.3 s in 77 knobs, all of it laying the texts out)
         { "100 texts of eight no-break spaces, as a knob's back", emptyTexts (100, 8, true), ArtFamily::knobs, knobBack, "" },
         { "2,000 of them", emptyTexts (2000, 8, true), ArtFamily::knobs, knobBack, "work" },
+        // (fewer than the cache holds, but with each knob's two labels more: 1.6-2.5 s)
+        { "127 texts of 102 no-break spaces, as a knob's back", emptyTexts (127, 102, true), ArtFamily::knobs, knobBack, "work" },
 
         // The glyph cache serves the whole program and never shrinks: every glyph searches it at
         // the size any drawing may grow it to, and no drawing grows it past that.
