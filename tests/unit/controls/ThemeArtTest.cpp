@@ -1181,18 +1181,18 @@ TEST (ThemeArt, TurnedKnobArtPassesWithinBoundsAtAnyAngle)
     {
         expectRefusal (text, ThemeArt::getDrawing (ArtFamily::knobs, knobPointer), why, what);
 
+        // Each slot in an art set of its own (slots drawn together are bounded together).
         ScratchFolder scratch;
-        const auto set = scratch / "SVG/Knobs/Standard";
 
         for (auto* file : { "Movable.svg", "Pointer.svg", "Back.svg" })
-            writeFile (set.getChildFile (file), text);
+            writeFile (scratch / ("SVG/Knobs/" + juce::String (file).upToFirstOccurrenceOf (".", false, false) + "/" + file), text);
 
         ThemeArt knobs (ArtFamily::knobs);
         knobs.load (scratch / "SVG");
 
-        EXPECT_EQ (knobs.getDrawable (0, knobMovable) != nullptr, juce::String (why).isEmpty()) << what;
-        EXPECT_EQ (knobs.getDrawable (0, knobPointer) != nullptr, juce::String (why).isEmpty()) << what;
-        EXPECT_EQ (knobs.getDrawable (0, knobBack) != nullptr, backKept) << what;
+        EXPECT_EQ (knobs.getDrawable (knobs.resolveArtSet ("Movable"), knobMovable) != nullptr, juce::String (why).isEmpty()) << what;
+        EXPECT_EQ (knobs.getDrawable (knobs.resolveArtSet ("Pointer"), knobPointer) != nullptr, juce::String (why).isEmpty()) << what;
+        EXPECT_EQ (knobs.getDrawable (knobs.resolveArtSet ("Back"), knobBack) != nullptr, backKept) << what;
     }
 }
 
