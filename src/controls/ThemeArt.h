@@ -125,10 +125,10 @@ public:
     // controls that show the art, within the bound of one file: an art set costs its slots drawn
     // together (of those drawn instead of each other the dearest), a family its dearest art set,
     // and the families of a theme load, all shown at once, together. A file that would take the
-    // theme past that leaves its slot empty, in the order the files load. (Release standalone
-    // resized to 2400 x 2160, CPU beyond its idle: every slot of a theme at 90 % of the bound
-    // 2.3-2.5 s before, now 0.44 s; one knob back at 90 % 0.61 s; the factory theme, 0.21 G of
-    // the 1.4 G, 0.31 s.)
+    // theme past that leaves its slot empty, in the order the files load. (Release standalone,
+    // CPU of a resize beyond its idle: a theme of every slot at 90 % of the bound 1.5-2.5 s
+    // before, now 0.14-0.44 s, as one knob back at 90 % takes, 0.3-0.6 s; the factory theme
+    // spends 0.21 G of the 1.4 G.)
     static constexpr juce::int64 maxDrawingWork = ArtDrawCheck::maxWork;
 
     explicit ThemeArt (ArtFamily family);
