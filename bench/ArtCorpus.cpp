@@ -1,5 +1,5 @@
 // Real SVG files through theme art's load, as a user reaches it: each file put into a scratch
-// theme as the art of every family (as each of a knob's slots), loaded by ThemeArt::load. Prints
+// theme as the art of each place alone (the one file of its art set), loaded by ThemeArt::load. Prints
 // a line per file: its package (the folder below the corpus root), its size, then for each place
 // the art can take either "ok" and a hash of what the loaded drawable draws, or the cause of its
 // refusal, then the hash of what the framework draws of the file unchecked (for files some place
@@ -163,7 +163,8 @@ juce::String refusalOf (const juce::File& file, const Place& place)
     return drawRefusal<ArtDrawCheck> (*art, place, 0);
 }
 
-// The file loaded as the art of each place (as all of a knob's slots at once), in a scratch theme.
+// The file loaded as the art of each place, alone in its art set (the slots a control draws
+// together share one bound), in a scratch theme.
 struct Loaded
 {
     std::vector<juce::String> results;
@@ -173,21 +174,15 @@ struct Loaded
 Loaded load (const juce::File& file, const juce::File& scratch)
 {
     const auto svg = scratch.getChildFile ("SVG");
-    svg.deleteRecursively();
-
-    for (auto family : ThemeArt::getFamilies())
-    {
-        const auto set = svg.getChildFile (ThemeArt::getFolderName (family)).getChildFile ("Set");
-        set.createDirectory();
-
-        for (const auto& name : ThemeArt::getFileNames (family))
-            file.copyFileTo (set.getChildFile (name));
-    }
-
     Loaded loaded;
 
     for (const auto& place : places)
     {
+        svg.deleteRecursively();
+        const auto set = svg.getChildFile (ThemeArt::getFolderName (place.family)).getChildFile ("Set");
+        set.createDirectory();
+        file.copyFileTo (set.getChildFile (ThemeArt::getFileNames (place.family)[place.slot]));
+
         ThemeArt art (place.family);
         const auto start = juce::Time::getMillisecondCounterHiRes();
         art.load (svg);

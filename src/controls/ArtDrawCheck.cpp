@@ -1380,7 +1380,11 @@ ArtDrawCheck::Cost ArtDrawCheck::measure (const juce::Drawable& drawable, const 
 
 juce::String ArtDrawCheck::refusal (const juce::Drawable& drawable, const Drawing& drawing)
 {
-    const auto cost = measure (drawable, drawing);
+    return refusal (measure (drawable, drawing), drawing);
+}
+
+juce::String ArtDrawCheck::refusal (const Cost& cost, const Drawing& drawing)
+{
     const auto controls = (juce::int64) std::max (1, drawing.controls);
 
     if (cost.tableBytes > maxTableBytes)

@@ -177,5 +177,8 @@ public:
     // "glyph memory", "work").
     static juce::String refusal (const juce::Drawable& drawable, const Drawing& drawing);
 
+    // The same for a drawing already measured.
+    static juce::String refusal (const Cost& cost, const Drawing& drawing);
+
     static bool allows (const juce::Drawable& drawable, const Drawing& drawing) { return refusal (drawable, drawing).isEmpty(); }
 };

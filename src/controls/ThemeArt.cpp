@@ -165,7 +165,8 @@ static bool spendRead (SvgArtCheck::ThemeSpend* theme, juce::int64 bytes)
     return theme->work <= SvgArtCheck::maxThemeWork;
 }
 
-std::unique_ptr<juce::Drawable> parseSvgText (const juce::String& text, const ArtDrawCheck::Drawing& drawing, SvgArtCheck::ThemeSpend* theme)
+// parseSvgText, giving also the drawing work of art it keeps, in all the controls that show it.
+static std::unique_ptr<juce::Drawable> parseArt (const juce::String& text, const ArtDrawCheck::Drawing& drawing, SvgArtCheck::ThemeSpend* theme, juce::int64& drawingWork)
 {
     const auto bytes = (juce::int64) text.getNumBytesAsUTF8();
 
@@ -181,26 +182,42 @@ std::unique_ptr<juce::Drawable> parseSvgText (const juce::String& text, const Ar
 
     // Art is scaled to its control: shapes at absurd coordinates or of vanishing size would make
     // that scale overflow the renderer's integer clip arithmetic.
-    if (drawable != nullptr && ! hasDrawableSize (drawable->getDrawableBounds()))
+    if (drawable == nullptr || ! hasDrawableSize (drawable->getDrawableBounds()))
         return {};
 
     // Each shape is filled through an edge table as tall as the control, as wide in every row
     // as the row with the most edges: art whose shapes cross the same rows too often would take
     // gigabytes drawn over the whole editor, and art drawn in many controls costs in each.
-    if (drawable != nullptr && ! ArtDrawCheck::allows (*drawable, drawing))
+    const auto cost = ArtDrawCheck::measure (*drawable, drawing);
+
+    if (ArtDrawCheck::refusal (cost, drawing).isNotEmpty())
         return {};
 
+    drawingWork = (juce::int64) std::max (1, drawing.controls) * cost.work();
     return drawable;
 }
 
-std::unique_ptr<juce::Drawable> parseSvgFile (const juce::File& file, const ArtDrawCheck::Drawing& drawing, SvgArtCheck::ThemeSpend* theme)
+// parseSvgFile, giving also the drawing work of art it keeps.
+static std::unique_ptr<juce::Drawable> readArt (const juce::File& file, const ArtDrawCheck::Drawing& drawing, SvgArtCheck::ThemeSpend* theme, juce::int64& drawingWork)
 {
     // A theme that has spent its work reads no more.
     if (theme != nullptr && theme->work >= SvgArtCheck::maxThemeWork)
         return {};
 
     const auto text = OutsideFile::readText (file, SvgArtCheck::maxFileSize);
-    return text.has_value() ? parseSvgText (*text, drawing, theme) : nullptr;
+    return text.has_value() ? parseArt (*text, drawing, theme, drawingWork) : nullptr;
+}
+
+std::unique_ptr<juce::Drawable> parseSvgText (const juce::String& text, const ArtDrawCheck::Drawing& drawing, SvgArtCheck::ThemeSpend* theme)
+{
+    juce::int64 drawingWork = 0;
+    return parseArt (text, drawing, theme, drawingWork);
+}
+
+std::unique_ptr<juce::Drawable> parseSvgFile (const juce::File& file, const ArtDrawCheck::Drawing& drawing, SvgArtCheck::ThemeSpend* theme)
+{
+    juce::int64 drawingWork = 0;
+    return readArt (file, drawing, theme, drawingWork);
 }
 
 juce::File findChildIgnoringCase (const juce::File& folder, const juce::String& name)
@@ -323,6 +340,25 @@ ArtDrawCheck::Drawing ThemeArt::getDrawing (ArtFamily family, int slot)
     return ArtDrawCheck::background;
 }
 
+int ThemeArt::getDrawnTogetherIndex (ArtFamily family, int slot)
+{
+    switch (family)
+    {
+        case ArtFamily::knobs:
+            return slot == knobBackCentered ? (int) knobBack : slot;
+        case ArtFamily::buttons:
+        case ArtFamily::modLabels:
+            return 0;
+        case ArtFamily::combos:
+        case ArtFamily::background:
+        case ArtFamily::digitalKnob:
+        case ArtFamily::logo:
+            return slot;
+    }
+
+    return slot;
+}
+
 ThemeArt::ThemeArt (ArtFamily familyToLoad)
     : family (familyToLoad) {}
 
@@ -367,6 +403,10 @@ void ThemeArt::load (const juce::File& svgFolder, SvgArtCheck::ThemeSpend& theme
 
     const auto& fileNames = getFileNames (family);
 
+    // The family is shown at its dearest art set: the controls of one family draw no more than
+    // its most controls shown at once, whichever sets they draw.
+    juce::int64 familyWork = 0;
+
     for (const auto& listed : folders)
     {
         const auto number = (int) table.size();
@@ -375,12 +415,29 @@ void ThemeArt::load (const juce::File& svgFolder, SvgArtCheck::ThemeSpend& theme
         numberMap.emplace (number, name);
 
         Record record ((size_t) fileNames.size());
+        std::vector<juce::int64> drawnTogether ((size_t) fileNames.size());
+        juce::int64 setWork = 0;
 
         for (int slot = 0; slot < fileNames.size(); ++slot)
-            record[(size_t) slot] = parseSvgFile (findListed (listed, fileNames[slot]), getDrawing (family, slot), &theme);
+        {
+            juce::int64 work = 0;
+            auto drawable = readArt (findListed (listed, fileNames[slot]), getDrawing (family, slot), &theme, work);
+            auto& together = drawnTogether[(size_t) getDrawnTogetherIndex (family, slot)];
+            const auto withSlot = setWork + std::max<juce::int64> (0, work - together);
 
+            if (drawable == nullptr || theme.drawingWork + std::max (familyWork, withSlot) > maxDrawingWork)
+                continue;
+
+            together = std::max (together, work);
+            setWork = withSlot;
+            record[(size_t) slot] = std::move (drawable);
+        }
+
+        familyWork = std::max (familyWork, setWork);
         table.push_back (std::move (record));
     }
+
+    theme.drawingWork += familyWork;
 }
 
 const juce::Drawable* ThemeArt::getDrawable (int artSet, int slot) const

@@ -24,7 +24,8 @@
     and a file that fails leaves an empty slot. A theme's files are bounded together too: what
     the documents of one load spend (their bytes, their work and the typefaces their texts
     keep, SvgArtCheck::ThemeSpend), so a file that would take the theme past that leaves its
-    slot empty as well.
+    slot empty as well, and so is what their drawings cost the editor at once: the slots a
+    control draws together, and the families the editor shows together.
     File and folder names match without regard to case, found by listing the folder; the
     folder search takes each real folder once, however many links lead to it, skips hidden
     folders and keeps at most maxArtSets art sets. Each folder is listed once, and the
@@ -114,6 +115,21 @@ public:
 
     // Where the editor draws the art of a family's slot (see ArtDrawCheck::Drawing).
     static ArtDrawCheck::Drawing getDrawing (ArtFamily family, int slot);
+
+    // The slots a control draws one of (a knob's back or its centred back, a button's art off
+    // or on, a label's back or its hover back) share a number; the slots a control draws
+    // together have numbers of their own (a knob's back, movable part, pointer and label back).
+    static int getDrawnTogetherIndex (ArtFamily family, int slot);
+
+    // What the editor repaints at once, by the drawing work ArtDrawCheck counts in all the
+    // controls that show the art, within the bound of one file: an art set costs its slots drawn
+    // together (of those drawn instead of each other the dearest), a family its dearest art set,
+    // and the families of a theme load, all shown at once, together. A file that would take the
+    // theme past that leaves its slot empty, in the order the files load. (Release standalone,
+    // CPU of a resize beyond its idle: a theme of every slot at 90 % of the bound 1.5-2.5 s
+    // before, now 0.14-0.44 s, as one knob back at 90 % takes, 0.3-0.6 s; the factory theme
+    // spends 0.21 G of the 1.4 G.)
+    static constexpr juce::int64 maxDrawingWork = ArtDrawCheck::maxWork;
 
     explicit ThemeArt (ArtFamily family);
 

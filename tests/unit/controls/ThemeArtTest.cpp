@@ -1071,6 +1071,90 @@ TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
     }
 }
 
+namespace
+{
+// Art whose drawing work in all the controls that show it in that slot comes to about `share`
+// of the bound: half-transparent layers over the whole view.
+juce::String artCosting (double share, ArtFamily family, int slot)
+{
+    const auto layers = [] (int count) { return svgDocument (repeated ("<rect width=\"100\" height=\"100\" fill=\"red\" fill-opacity=\".5\"/>", count)); };
+    const auto drawing = ThemeArt::getDrawing (family, slot);
+    const auto work = [&] (int count) { return drawing.controls * ArtDrawCheck::measure (*juce::Drawable::createFromSVG (*juce::parseXML (layers (count))), drawing).work(); };
+    const auto one = work (1), each = work (2) - one;
+    return layers (1 + (int) ((share * (double) ThemeArt::maxDrawingWork - (double) one) / (double) each));
+}
+} // namespace
+
+// A control draws its art set's slots together (a knob its back or centred back, movable part,
+// pointer and label back), and the editor shows every family at once: each file within the
+// bound alone, what they cost together is bounded as one file is. Of the slots drawn instead
+// of each other the dearest counts, of a family's art sets the dearest; past the bound a file
+// leaves its slot empty, in the order the theme loads.
+TEST (ThemeArt, ArtDrawnTogetherIsBoundedTogether)
+{
+    struct File
+    {
+        ArtFamily family;
+        const char* set;
+        int slot;
+        bool kept;
+    };
+
+    // Each file at 60 % of the bound where it is drawn: one fits, two do not.
+    const std::pair<const char*, std::vector<File>> cases[] = {
+        { "a knob's back, centred back, pointer and label back: the backs count once",
+          { { ArtFamily::knobs, "A", knobBack, true }, { ArtFamily::knobs, "A", knobBackCentered, true }, { ArtFamily::knobs, "A", knobPointer, false }, { ArtFamily::knobs, "A", knobLabelBack, false } } },
+        { "a knob's movable part and back", { { ArtFamily::knobs, "A", knobMovable, true }, { ArtFamily::knobs, "A", knobBack, false } } },
+        { "a button's art off and on", { { ArtFamily::buttons, "A", buttonOff, true }, { ArtFamily::buttons, "A", buttonOn, true } } },
+        { "a label's back and hover back", { { ArtFamily::modLabels, "A", labelBack, true }, { ArtFamily::modLabels, "A", labelBackHover, true } } },
+        { "two knob sets: the family costs its dearest set",
+          { { ArtFamily::knobs, "A", knobMovable, true }, { ArtFamily::knobs, "A", knobPointer, false }, { ArtFamily::knobs, "B", knobBack, true }, { ArtFamily::knobs, "C", knobLabelBack, true } } },
+        { "families shown together: the knobs' art leaves no room for the buttons' or the background",
+          { { ArtFamily::knobs, "A", knobBack, true }, { ArtFamily::buttons, "A", buttonOn, false }, { ArtFamily::background, "A", 0, false } } },
+        { "the combos' art leaves no room for the matrix fields'", { { ArtFamily::combos, "A", 0, true }, { ArtFamily::digitalKnob, "A", 0, false } } },
+    };
+
+    std::map<std::pair<ArtFamily, int>, juce::String> art;
+
+    for (const auto& [what, files] : cases)
+    {
+        ScratchFolder scratch;
+
+        for (const auto& file : files)
+        {
+            auto& document = art[{ file.family, file.slot }];
+
+            if (document.isEmpty())
+                document = artCosting (0.6, file.family, file.slot);
+
+            writeFile (scratch / ("SVG/" + ThemeArt::getFolderName (file.family) + "/" + file.set + "/" + ThemeArt::getFileNames (file.family)[file.slot]), document);
+        }
+
+        // As the look-and-feel loads a theme.
+        SvgArtCheck::ThemeSpend theme;
+        std::map<ArtFamily, std::unique_ptr<ThemeArt>> families;
+
+        for (auto family : ThemeArt::getFamilies())
+        {
+            families[family] = std::make_unique<ThemeArt> (family);
+            families[family]->load (scratch / "SVG", theme);
+        }
+
+        for (const auto& file : files)
+        {
+            auto& loaded = *families[file.family];
+            const auto set = loaded.resolveArtSet (file.set);
+            EXPECT_EQ (loaded.getDrawable (set, file.slot) != nullptr, file.kept) << what << ": " << ThemeArt::getFolderName (file.family) << " " << file.set << " " << ThemeArt::getFileNames (file.family)[file.slot];
+        }
+
+        EXPECT_LE (theme.drawingWork, ThemeArt::maxDrawingWork) << what;
+    }
+
+    // Each file alone is kept.
+    for (const auto& [where, document] : art)
+        EXPECT_NE (parseSvgText (document, ThemeArt::getDrawing (where.first, where.second)), nullptr) << ThemeArt::getFolderName (where.first) << " " << where.second;
+}
+
 // A knob turns its movable part and pointer, and at some angle a run of a shape's outline may
 // lie along one row of the knob: their art passes only when the rows hold few enough edges at
 // any angle for the table's memory and all the edges for the work. The back, drawn upright,
@@ -1136,18 +1220,18 @@ TEST (ThemeArt, TurnedKnobArtPassesWithinBoundsAtAnyAngle)
     {
         expectRefusal (text, ThemeArt::getDrawing (ArtFamily::knobs, knobPointer), why, what);
 
+        // Each slot in an art set of its own (slots drawn together are bounded together).
         ScratchFolder scratch;
-        const auto set = scratch / "SVG/Knobs/Standard";
 
         for (auto* file : { "Movable.svg", "Pointer.svg", "Back.svg" })
-            writeFile (set.getChildFile (file), text);
+            writeFile (scratch / ("SVG/Knobs/" + juce::String (file).upToFirstOccurrenceOf (".", false, false) + "/" + file), text);
 
         ThemeArt knobs (ArtFamily::knobs);
         knobs.load (scratch / "SVG");
 
-        EXPECT_EQ (knobs.getDrawable (0, knobMovable) != nullptr, juce::String (why).isEmpty()) << what;
-        EXPECT_EQ (knobs.getDrawable (0, knobPointer) != nullptr, juce::String (why).isEmpty()) << what;
-        EXPECT_EQ (knobs.getDrawable (0, knobBack) != nullptr, backKept) << what;
+        EXPECT_EQ (knobs.getDrawable (knobs.resolveArtSet ("Movable"), knobMovable) != nullptr, juce::String (why).isEmpty()) << what;
+        EXPECT_EQ (knobs.getDrawable (knobs.resolveArtSet ("Pointer"), knobPointer) != nullptr, juce::String (why).isEmpty()) << what;
+        EXPECT_EQ (knobs.getDrawable (knobs.resolveArtSet ("Back"), knobBack) != nullptr, backKept) << what;
     }
 }
 
