@@ -77,9 +77,21 @@ for target in "${targets[@]}"; do
     #   fuzz_theme_art      a 64 kB SVG of 330 paths with arcs and curves and 330 gradients:
     #                       535 ms, then 165-173 ms; the largest factory art (5.5 kB): 44 ms,
     #                       then 8-13 ms; 122 MB
+    # The art target's process stands higher than its inputs. Measured on 2026-12-17 (same machine,
+    # runs of 10-15 minutes from the grown corpus of 2,720 inputs): between inputs it holds
+    # 155-170 MB, the binary with its coverage counters 38 MB, shadow 34 MB, other mappings 32 MB
+    # (libFuzzer's large blocks and the sanitizer's stack traces, a fixed 9 MB whatever the stack
+    # depth recorded), libraries and fonts 14 MB, heap 36-45 MB (the program keeps a few MB of it);
+    # that level rises about 10 MB over 15 minutes. Every few seconds the heap swings up to 55 MB
+    # above it: the blocks an input frees stay with the sanitizer's allocator (returned to the
+    # system every 5 s) besides the quarantine, on top of what the input holds. libFuzzer compares
+    # its bound with the process's peak, the highest of these swings, so it climbs as a run meets
+    # rarer ones: 236-243 MB after the first pass over the corpus, 246-268 MB after 10-15 minutes
+    # (22,000-30,000 inputs), 284 MB in 14 minutes of 55,000 inputs. The bound stands 36 MB above
+    # that.
     case "$target" in
         fuzz_sample_file) bounds=(6 320 64) ;;
-        fuzz_theme_art) bounds=(5 256 64) ;;
+        fuzz_theme_art) bounds=(5 320 64) ;;
         *) bounds=(4 320 64) ;;
     esac
     options+=(-timeout="${bounds[0]}" -rss_limit_mb="${bounds[1]}" -malloc_limit_mb="${bounds[2]}")
