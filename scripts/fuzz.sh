@@ -31,7 +31,8 @@ mkdir -p "$build/seeds" "$build/artifacts"
 # A freed block waits in the sanitizer's quarantine (256 MB by default) so that a use after
 # free is caught; the memory bound would count that recycled memory too, so the quarantine is
 # kept at 32 MB and the bound measures what an input holds.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1:quarantine_size_mb=32:${ASAN_OPTIONS:-}"
+# fuzz/asan.supp names the one framework call whose harmless overlapping copy is not reported.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1:quarantine_size_mb=32:suppressions=$PWD/fuzz/asan.supp:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 
 failed=()
