@@ -672,13 +672,13 @@ private:
             payGradient();
         }
 
-        int64 inRow = 0, held = 0;
+        // (Turned, the edges a table holds are not known to fewer than its room's.)
+        int64 inRow = 0, held = std::numeric_limits<int64>::max();
 
         if (turning)
         {
             const auto turned = countTurning (path, transform);
             inRow = turned.most;
-            held = turned.all;
 
             if (! filled)
             {
@@ -938,8 +938,7 @@ private:
     // What a path turned to any angle puts into its table: the most edges a row holds (as if
     // each line's fell into the same row, or for a path of many, swept over ranges of angle),
     // and each line by its length and direction for the sweep over the drawing's angles (see
-    // edgesPerPixel); the edges all its lines may put into the rows at their worst angles
-    // (for a clip path, which every fill through it pays), and the pixels it fills at most.
+    // edgesPerPixel), and the pixels it fills at most.
     //
     // The renderer turns the path in float coordinates: each point may move by up to `jitter`
     // pixels from where it lies upright (a few steps of a float's precision in the largest
@@ -947,7 +946,7 @@ private:
     // short line's direction is not known to within a range: it is counted at its worst.
     struct TurnedPath
     {
-        int64 most = 0, pixels = 0, all = 0;
+        int64 most = 0, pixels = 0;
         TurnedLines lines;
     };
 
@@ -970,7 +969,7 @@ private:
             const auto length = std::hypot (dx, dy) + 2 * jitter;
 
             if (! std::isfinite (length))
-                return { unknown, unknown, unknown, {} };
+                return { unknown, unknown, {} };
 
             worst += mostPerPixel * length + 2;
             inOneRow += std::min (256.0, mostPerPixel * length + 2);
@@ -991,7 +990,6 @@ private:
                 turned.lines.lengths.emplace_back (bin, bins[(size_t) bin]);
 
         turned.most = (int64) std::min (inOneRow, 9.0e18);
-        turned.all = (int64) std::min (worst, 9.0e18);
 
         // Each row's edges are sorted: at most its edges times the depth of sorting the fullest,
         // or for a path swept over angles, the most sorting steps its rows take at any angle
