@@ -999,7 +999,7 @@ private:
 
         if (worst > minimumSwept)
         {
-            const auto swept = sweepTurned (path, transform);
+            const auto swept = sweepTurned (path, transform, jitter);
             turned.most = std::min (turned.most, swept.first);
             depth = depthOf (turned.most);
 
@@ -1113,9 +1113,10 @@ private:
     // most steps sorting its rows takes: for each of a number of ranges of angle, the path
     // turned about the centre of the drawing to the middle of the range, each line's sub-rows
     // widened by as far as its ends move within the range and stepped at the least step the
-    // range gives its slope. The lines swept are counted: beyond `maxSweptLines` for the
-    // drawing, every line's edges stay counted as one row's.
-    std::pair<int64, int64> sweepTurned (const juce::Path& path, const juce::AffineTransform& transform)
+    // range gives its slope, but putting into no row more edges than it has in all at any angle
+    // of the range. The lines swept are counted: beyond `maxSweptLines` for the drawing, every
+    // line's edges stay counted as one row's.
+    std::pair<int64, int64> sweepTurned (const juce::Path& path, const juce::AffineTransform& transform, double jitter)
     {
         constexpr auto unknown = std::numeric_limits<int64>::max();
         struct Line
@@ -1148,7 +1149,7 @@ private:
             turnedAngles /= 2;
 
         sweptLines += (int64) lines.size() * turnedAngles;
-        const auto halfRange = juce::MathConstants<double>::pi / turnedAngles, slope = std::tan (halfRange);
+        const auto halfRange = juce::MathConstants<double>::pi / turnedAngles, slope = std::tan (halfRange), sideways = std::sin (halfRange);
 
         // As far as a line's ends move within a range of angle, and the rounding of its ends.
         for (auto& line : lines)
@@ -1176,9 +1177,17 @@ private:
                 // the range's half): the most it moves across per row.
                 const auto dx = std::abs ((line.x2 - line.x1) * cosine - (line.y2 - line.y1) * sine), dy = std::abs (y2 - y1);
                 const auto across = dy > dx * slope ? (dx + dy * slope) / (dy - dx * slope) : 1.0e9;
+                const auto step = stepSize (across);
 
-                stepRows (stepSize (across), top, bottom, [&] (int first, int last, int64 amount)
+                // At any angle of the range the line is at most this many sub-rows high (its
+                // ends rounded to a sub-row each), and the table steps through it in at most
+                // as many steps of the least step, and one more in each row it crosses.
+                const auto subRows = std::ceil (256 * (dy + dx * sideways + 2 * jitter)) + 2;
+                const auto inAll = (int64) std::min (1.0e15, std::ceil (subRows / step) + std::ceil (subRows / 256) + 1);
+
+                stepRows (step, top, bottom, [&] (int first, int last, int64 amount)
                           {
+                              amount = std::min (amount, inAll);
                               rowChanges[(size_t) first] += amount;
                               rowChanges[(size_t) last + 1] -= amount;
                               lowest = std::min (lowest, first);
