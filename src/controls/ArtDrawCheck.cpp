@@ -753,13 +753,13 @@ private:
             payGradient();
         }
 
-        int64 inRow = 0, held = 0;
+        // (Turned, the edges a table holds are not known to fewer than its room's.)
+        int64 inRow = 0, held = std::numeric_limits<int64>::max();
 
         if (turning)
         {
             const auto turned = countTurning (path, transform);
             inRow = turned.most;
-            held = turned.all;
 
             if (! filled)
             {
@@ -1019,8 +1019,7 @@ private:
     // What a path turned to any angle puts into its table: the most edges a row holds (as if
     // each line's fell into the same row, or for a path of many, swept over ranges of angle),
     // and each line by its length and direction for the sweep over the drawing's angles (see
-    // edgesPerPixel); the edges all its lines may put into the rows at their worst angles
-    // (for a clip path, which every fill through it pays), and the pixels it fills at most.
+    // edgesPerPixel), and the pixels it fills at most.
     //
     // The renderer turns the path in float coordinates: each point may move by up to `jitter`
     // pixels from where it lies upright (a few steps of a float's precision in the largest
@@ -1028,7 +1027,7 @@ private:
     // short line's direction is not known to within a range: it is counted at its worst.
     struct TurnedPath
     {
-        int64 most = 0, pixels = 0, all = 0;
+        int64 most = 0, pixels = 0;
         TurnedLines lines;
     };
 
@@ -1051,7 +1050,7 @@ private:
             const auto length = std::hypot (dx, dy) + 2 * jitter;
 
             if (! std::isfinite (length))
-                return { unknown, unknown, unknown, {} };
+                return { unknown, unknown, {} };
 
             worst += mostPerPixel * length + 2;
             inOneRow += std::min (256.0, mostPerPixel * length + 2);
@@ -1072,7 +1071,6 @@ private:
                 turned.lines.lengths.emplace_back (bin, bins[(size_t) bin]);
 
         turned.most = (int64) std::min (inOneRow, 9.0e18);
-        turned.all = (int64) std::min (worst, 9.0e18);
 
         // Each row's edges are sorted: at most its edges times the depth of sorting the fullest,
         // or for a path swept over angles, the most sorting steps its rows take at any angle
@@ -1082,7 +1080,7 @@ private:
 
         if (worst > minimumSwept)
         {
-            const auto swept = sweepTurned (path, transform);
+            const auto swept = sweepTurned (path, transform, jitter);
             turned.most = std::min (turned.most, swept.first);
             depth = depthOf (turned.most);
 
@@ -1196,9 +1194,10 @@ private:
     // most steps sorting its rows takes: for each of a number of ranges of angle, the path
     // turned about the centre of the drawing to the middle of the range, each line's sub-rows
     // widened by as far as its ends move within the range and stepped at the least step the
-    // range gives its slope. The lines swept are counted: beyond `maxSweptLines` for the
-    // drawing, every line's edges stay counted as one row's.
-    std::pair<int64, int64> sweepTurned (const juce::Path& path, const juce::AffineTransform& transform)
+    // range gives its slope, but putting into no row more edges than it has in all at any angle
+    // of the range. The lines swept are counted: beyond `maxSweptLines` for the drawing, every
+    // line's edges stay counted as one row's.
+    std::pair<int64, int64> sweepTurned (const juce::Path& path, const juce::AffineTransform& transform, double jitter)
     {
         constexpr auto unknown = std::numeric_limits<int64>::max();
         struct Line
@@ -1231,7 +1230,7 @@ private:
             turnedAngles /= 2;
 
         sweptLines += (int64) lines.size() * turnedAngles;
-        const auto halfRange = juce::MathConstants<double>::pi / turnedAngles, slope = std::tan (halfRange);
+        const auto halfRange = juce::MathConstants<double>::pi / turnedAngles, slope = std::tan (halfRange), sideways = std::sin (halfRange);
 
         // As far as a line's ends move within a range of angle, and the rounding of its ends.
         for (auto& line : lines)
@@ -1259,9 +1258,17 @@ private:
                 // the range's half): the most it moves across per row.
                 const auto dx = std::abs ((line.x2 - line.x1) * cosine - (line.y2 - line.y1) * sine), dy = std::abs (y2 - y1);
                 const auto across = dy > dx * slope ? (dx + dy * slope) / (dy - dx * slope) : 1.0e9;
+                const auto step = stepSize (across);
 
-                stepRows (stepSize (across), top, bottom, [&] (int first, int last, int64 amount)
+                // At any angle of the range the line is at most this many sub-rows high (its
+                // ends rounded to a sub-row each), and the table steps through it in at most
+                // as many steps of the least step, and one more in each row it crosses.
+                const auto subRows = std::ceil (256 * (dy + dx * sideways + 2 * jitter)) + 2;
+                const auto inAll = (int64) std::min (1.0e15, std::ceil (subRows / step) + std::ceil (subRows / 256) + 1);
+
+                stepRows (step, top, bottom, [&] (int first, int last, int64 amount)
                           {
+                              amount = std::min (amount, inAll);
                               rowChanges[(size_t) first] += amount;
                               rowChanges[(size_t) last + 1] -= amount;
                               lowest = std::min (lowest, first);

@@ -41,7 +41,8 @@
     pointer are turned, to any angle: a shape's fullest row is counted as if all its edges fell
     into one row (at most 256 of a line: a row has 256 steps), or for a shape of more edges, as
     the rows hold them at the worst of a thousand ranges of angle (each line widened by as far
-    as it moves within the range), and every shape is drawn that some angle may swing into the
+    as it moves within the range, but putting into a row no more edges than it has in all at
+    any angle of the range), and every shape is drawn that some angle may swing into the
     knob. The edges of all the art's lines are counted together at the angle where they cost the
     most: a line puts into the rows its height times the edges the table steps through a whole
     row at its slope, and two more, so the lines are summed by direction and swept over the
