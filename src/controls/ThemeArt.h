@@ -122,14 +122,17 @@ public:
     static int getDrawnTogetherIndex (ArtFamily family, int slot);
 
     // What the editor repaints at once, by the drawing work ArtDrawCheck counts in all the
-    // controls that show the art, within the bound of one file: an art set costs its slots drawn
-    // together (of those drawn instead of each other the dearest), a family its dearest art set,
-    // and the families of a theme load, all shown at once, together. A file that would take the
-    // theme past that leaves its slot empty, in the order the files load. (Release standalone,
-    // CPU of a resize beyond its idle: a theme of every slot at 90 % of the bound 1.5-2.5 s
-    // before, now 0.14-0.44 s, as one knob back at 90 % takes, 0.3-0.6 s; the factory theme
-    // spends 0.21 G of the 1.4 G.)
-    static constexpr juce::int64 maxDrawingWork = ArtDrawCheck::maxWork;
+    // controls that show the art, within the bound of two files: an art set costs its slots
+    // drawn together (of those drawn instead of each other the dearest), a family its dearest
+    // art set, and the families of a theme load, all shown at once, together. A file that would
+    // take the theme past that leaves its slot empty, in the order the files load. (Release
+    // standalone, CPU of a resize beyond its idle: a theme of every slot at 90 % of one file's
+    // bound 1.5-2.5 s before, 0.14-0.44 s within one file's bound, as one knob back at 90 %
+    // takes, 0.3-0.6 s. Real art leaves room for two: over 300 icon and clip-art files, the
+    // estimate of one as the background is 10 M at the median, 140 M at the 90th percentile,
+    // as a knob's back 10 M and 167 M, and a theme of such art in every slot comes near one
+    // file's bound; the factory theme spends 0.21 G.)
+    static constexpr juce::int64 maxDrawingWork = 2 * ArtDrawCheck::maxWork;
 
     explicit ThemeArt (ArtFamily family);
 

@@ -1074,20 +1074,20 @@ TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
 namespace
 {
 // Art whose drawing work in all the controls that show it in that slot comes to about `share`
-// of the bound: half-transparent layers over the whole view.
+// of one file's bound: half-transparent layers over the whole view.
 juce::String artCosting (double share, ArtFamily family, int slot)
 {
     const auto layers = [] (int count) { return svgDocument (repeated ("<rect width=\"100\" height=\"100\" fill=\"red\" fill-opacity=\".5\"/>", count)); };
     const auto drawing = ThemeArt::getDrawing (family, slot);
     const auto work = [&] (int count) { return drawing.controls * ArtDrawCheck::measure (*juce::Drawable::createFromSVG (*juce::parseXML (layers (count))), drawing).work(); };
     const auto one = work (1), each = work (2) - one;
-    return layers (1 + (int) ((share * (double) ThemeArt::maxDrawingWork - (double) one) / (double) each));
+    return layers (1 + (int) ((share * (double) ArtDrawCheck::maxWork - (double) one) / (double) each));
 }
 } // namespace
 
 // A control draws its art set's slots together (a knob its back or centred back, movable part,
 // pointer and label back), and the editor shows every family at once: each file within the
-// bound alone, what they cost together is bounded as one file is. Of the slots drawn instead
+// bound alone, what they cost together is bounded as two files are. Of the slots drawn instead
 // of each other the dearest counts, of a family's art sets the dearest; past the bound a file
 // leaves its slot empty, in the order the theme loads.
 TEST (ThemeArt, ArtDrawnTogetherIsBoundedTogether)
@@ -1100,7 +1100,8 @@ TEST (ThemeArt, ArtDrawnTogetherIsBoundedTogether)
         bool kept;
     };
 
-    // Each file at 60 % of the bound where it is drawn: one fits, two do not.
+    // Each file at 60 % of one file's bound where it is drawn, in a theme whose other art has
+    // spent all but one file's bound: one fits, two do not.
     const std::pair<const char*, std::vector<File>> cases[] = {
         { "a knob's back, centred back, pointer and label back: the backs count once",
           { { ArtFamily::knobs, "A", knobBack, true }, { ArtFamily::knobs, "A", knobBackCentered, true }, { ArtFamily::knobs, "A", knobPointer, false }, { ArtFamily::knobs, "A", knobLabelBack, false } } },
@@ -1132,6 +1133,7 @@ TEST (ThemeArt, ArtDrawnTogetherIsBoundedTogether)
 
         // As the look-and-feel loads a theme.
         SvgArtCheck::ThemeSpend theme;
+        theme.drawingWork = ThemeArt::maxDrawingWork - ArtDrawCheck::maxWork;
         std::map<ArtFamily, std::unique_ptr<ThemeArt>> families;
 
         for (auto family : ThemeArt::getFamilies())
