@@ -224,12 +224,13 @@ bool mayBeRead (const juce::File& file)
             return false;
 
         // The two values the standalone holder reads further: the processor's state, and the
-        // audio setup, whose channels the device manager parses digit by digit.
+        // audio setup, whose channels the device manager parses digit by digit (the attributes
+        // of its root element, which is all that is parsed of it here).
         if (name == "filterState" && ! isWrittenState (held))
             return false;
 
         if (name == "audioSetup")
-            if (const auto setup = juce::parseXML (held))
+            if (const auto setup = juce::XmlDocument (held).getDocumentElement (true))
                 if (! isWrittenChannels (setup->getStringAttribute ("audioDeviceInChans"))
                     || ! isWrittenChannels (setup->getStringAttribute ("audioDeviceOutChans")))
                     return false;
