@@ -21,9 +21,9 @@ constexpr int maxValues = 256;
 
 // Digits of each channel list in the audio setup: the device manager writes the channels it
 // turns on as a binary number, a bit for each channel (the highest channel's number of digits),
-// and parses it back at a cost in the square of its digits (a million took 20 s). Its ALSA
+// and parses it back at a cost in the square of its digits (a million took 19 s). Its ALSA
 // devices offer at most 256 channels; 1,024 leaves room for a JACK graph of several large
-// interfaces, and takes microseconds.
+// interfaces, and parses in well under a millisecond.
 constexpr int maxChannelDigits = 1024;
 
 // True when the framework may read the file: it is missing (or a folder, which it reads
