@@ -8,9 +8,162 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 namespace StandaloneSettings
 {
+namespace
+{
+// The framework first reads this many bytes of the file (with a zero after them) to see the
+// root's name, and then the whole file.
+constexpr size_t headBytes = 8192;
+
+// Well-formed UTF-8 without a zero byte, as an editor writes it (the framework's writer gives
+// every character past ASCII as a reference). The framework parses the file's bytes as they
+// are: its parser steps over as many bytes as a lead byte announces, whatever they are (a
+// closing quote, the zero that ends the text), and decodes an overlong form as the ASCII
+// character it hides.
+bool isWellFormedUtf8 (const juce::uint8* data, size_t size) noexcept
+{
+    for (size_t i = 0; i < size;)
+    {
+        const auto lead = data[i];
+
+        if (lead != 0 && lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        // The range of the second byte follows from the lead (no overlong form, no surrogate,
+        // nothing past U+10FFFF); the others are continuation bytes.
+        size_t extra = 0;
+        juce::uint8 low = 0x80, high = 0xbf;
+
+        if (lead >= 0xc2 && lead <= 0xdf)
+            extra = 1;
+        else if (lead >= 0xe0 && lead <= 0xef)
+            extra = 2, low = lead == 0xe0 ? 0xa0 : 0x80, high = lead == 0xed ? 0x9f : 0xbf;
+        else if (lead >= 0xf0 && lead <= 0xf4)
+            extra = 3, low = lead == 0xf0 ? 0x90 : 0x80, high = lead == 0xf4 ? 0x8f : 0xbf;
+        else
+            return false;
+
+        if (size - i - 1 < extra || data[i + 1] < low || data[i + 1] > high)
+            return false;
+
+        for (size_t k = 2; k <= extra; ++k)
+            if ((data[i + k] & 0xc0) != 0x80)
+                return false;
+
+        i += 1 + extra;
+    }
+
+    return true;
+}
+
+// Where the root element's start tag ends (the byte after its '>'), walked as the parser walks
+// it, in a text SafeXml let through: before the root only white space, comments and
+// instructions, and in the tag no '>' but its end outside its quoted values. npos when the text
+// has no root.
+size_t endOfRootStartTag (std::string_view text) noexcept
+{
+    size_t i = 0;
+
+    for (;;)
+    {
+        i = text.find_first_not_of (" \t\r\n", i);
+
+        if (i == std::string_view::npos || text[i] != '<')
+            return std::string_view::npos;
+
+        // An instruction or a comment: its end is looked for past its opening.
+        const auto instruction = text.compare (i, 2, "<?") == 0;
+
+        if (! instruction && text.compare (i, 4, "<!--") != 0)
+            break;
+
+        const auto closing = instruction ? std::string_view ("?>") : std::string_view ("-->");
+        i = text.find (closing, i + (instruction ? 2 : 4));
+
+        if (i == std::string_view::npos)
+            return i;
+
+        i += closing.size();
+    }
+
+    for (char quote = 0; ++i < text.size();)
+    {
+        const auto c = text[i];
+
+        if (quote != 0)
+        {
+            if (c == quote)
+                quote = 0;
+        }
+        else if (c == '"' || c == '\'')
+        {
+            quote = c;
+        }
+        else if (c == '>')
+        {
+            return i + 1;
+        }
+    }
+
+    return std::string_view::npos;
+}
+
+// The processor's state as the framework writes it: the block's size in decimal digits, a '.',
+// and the block in the framework's base64. The framework makes a block of the size before the
+// '.' (read as an int: a minus sign, or digits past an int, asked for exabytes) and then decodes
+// six bits from each character from '+' to 'z' after it; the size must be one those characters
+// fill.
+bool isWrittenState (const juce::String& value)
+{
+    const auto dot = value.indexOfChar ('.');
+
+    if (dot <= 0)
+        return false;
+
+    juce::int64 characters = 0;
+
+    for (auto p = value.getCharPointer() + dot + 1; ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (c >= '+' && c <= 'z')
+            ++characters;
+    }
+
+    const auto fillable = characters * 6 / 8;
+    juce::int64 size = 0;
+    auto p = value.getCharPointer();
+
+    for (int i = 0; i < dot; ++i)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (c < '0' || c > '9')
+            return false;
+
+        size = size * 10 + (c - '0');
+
+        if (size > fillable)
+            return false;
+    }
+
+    return true;
+}
+
+// The channels an audio setup turns on, as the device manager writes them: a binary number, a
+// bit for each channel, of at most maxChannelDigits digits.
+bool isWrittenChannels (const juce::String& channels)
+{
+    return channels.length() <= maxChannelDigits && channels.containsOnly ("01");
+}
+} // namespace
+
 bool mayBeRead (const juce::File& file)
 {
     if (! file.exists() || file.isDirectory())
@@ -26,10 +179,24 @@ bool mayBeRead (const juce::File& file)
     if (bytes->getSize() >= 4 && (std::memcmp (bytes->getData(), "PROP", 4) == 0 || std::memcmp (bytes->getData(), "CPRP", 4) == 0))
         return false;
 
-    // As the framework reads a file's text (UTF-8, or UTF-16 after its byte-order mark).
-    const auto text = juce::String::createStringFromData (bytes->getData(), (int) bytes->getSize());
+    // The bytes the framework parses: all of them, past a byte-order mark.
+    const auto* data = static_cast<const char*> (bytes->getData());
+    const auto size = bytes->getSize();
+    const size_t mark = size >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0 ? 3 : 0;
+
+    if (! isWellFormedUtf8 (reinterpret_cast<const juce::uint8*> (data), size))
+        return false;
+
+    const auto text = juce::String::fromUTF8 (data + mark, (int) (size - mark));
 
     if (! SafeXml::mayBeParsed (text, SafeXml::Use::writtenBack))
+        return false;
+
+    // The first read stops inside the file: what it parses (the prolog and the root's start tag)
+    // ends before the bytes it has, so it never meets a character cut at their end.
+    const auto rootStart = endOfRootStartTag (std::string_view (data + mark, size - mark));
+
+    if (rootStart == std::string_view::npos || mark + rootStart > headBytes)
         return false;
 
     const auto document = juce::parseXML (text);
@@ -44,7 +211,9 @@ bool mayBeRead (const juce::File& file)
         if (++values > maxValues)
             return false;
 
-        if (value->getStringAttribute ("name").isEmpty())
+        const auto name = value->getStringAttribute ("name");
+
+        if (name.isEmpty())
             continue;
 
         const auto* element = value->getFirstChildElement();
@@ -53,6 +222,18 @@ bool mayBeRead (const juce::File& file)
 
         if (! SafeXml::mayBeParsed (held, SafeXml::Use::writtenBack))
             return false;
+
+        // The two values the standalone holder reads further: the processor's state, and the
+        // audio setup, whose channels the device manager parses digit by digit (the attributes
+        // of its root element, which is all that is parsed of it here).
+        if (name == "filterState" && ! isWrittenState (held))
+            return false;
+
+        if (name == "audioSetup")
+            if (const auto setup = juce::XmlDocument (held).getDocumentElement (true))
+                if (! isWrittenChannels (setup->getStringAttribute ("audioDeviceInChans"))
+                    || ! isWrittenChannels (setup->getStringAttribute ("audioDeviceOutChans")))
+                    return false;
     }
 
     return true;

@@ -1,13 +1,17 @@
 // The standalone program's own settings file, which the framework reads and writes itself: it
 // is looked at before the framework opens it, and one the framework may not read is kept aside
 // as a damaged Settings.xml is. The framework crashed on an entity naming itself and hung on an
-// instruction followed by text at every start.
+// instruction followed by text at every start (also when the check read a malformed byte as
+// another character than the framework's parser steps over), aborted on a state of size -1, and
+// took seconds over a channel list of a million digits.
 
 #include "wrappers/StandaloneSettings.h"
 
 #include "unit/support/ScopedTestHome.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include <sys/stat.h>
 
@@ -20,9 +24,28 @@ juce::String written (const juce::String& values)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
            "  <VALUE name=\"audioSetup\">\n    <DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"Default\" audioDeviceRate=\"48000.0\"/>\n  </VALUE>\n"
-           "  <VALUE name=\"shouldMuteInput\" val=\"1\"/>\n  <VALUE name=\"filterState\" val=\"9.aGVsbG8=\"/>\n"
-           + values + "</PROPERTIES>\n";
+           "  <VALUE name=\"shouldMuteInput\" val=\"1\"/>\n  <VALUE name=\"filterState\" val=\""
+           + juce::MemoryBlock ("hello", 5).toBase64Encoding() + "\"/>\n" + values + "</PROPERTIES>\n";
 }
+
+// An audio setup whose channel lists are these.
+juce::String channels (const juce::String& in, const juce::String& out)
+{
+    return "  <VALUE name=\"audioSetup\"><DEVICESETUP deviceType=\"ALSA\" audioDeviceInChans=\"" + in + "\" audioDeviceOutChans=\"" + out + "\"/></VALUE>\n";
+}
+
+// The processor's state as this text.
+juce::String state (const juce::String& value) { return "  <VALUE name=\"filterState\" val=\"" + value + "\"/>\n"; }
+
+// A text padded with 'x' up to this many bytes.
+std::string padded (std::string text, size_t bytes)
+{
+    text.resize (bytes, 'x');
+    return text;
+}
+
+constexpr auto declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+constexpr auto eAcute = "\xc3\xa9"; // two bytes in UTF-8
 
 juce::String values (int count)
 {
@@ -43,6 +66,15 @@ TEST (StandaloneSettings, whatTheFrameworkMayRead)
     };
 
     const auto text = [] (const juce::String& s) { return juce::MemoryBlock (s.toRawUTF8(), s.getNumBytesAsUTF8()); };
+    const auto raw = [] (const std::string& s) { return juce::MemoryBlock (s.data(), s.size()); };
+
+    // The framework parses the file's first 8,192 bytes on their own first.
+    const auto head = std::string (declaration) + "<PROPERTIES a=\"";
+    const auto headWithValue = std::string (declaration) + "<PROPERTIES>\n  <VALUE name=\"lastStateFile\" val=\"";
+
+    std::string utf16 = "\xff\xfe";
+    for (const auto c : std::string ("<PROPERTIES/>"))
+        utf16 += { c, '\0' };
 
     const Case cases[] = {
         { "as the framework writes it", text (written ({})), true },
@@ -54,6 +86,35 @@ TEST (StandaloneSettings, whatTheFrameworkMayRead)
         { "an entity naming itself", text ("<!DOCTYPE PROPERTIES [<!ENTITY a \"x&a;\">]><PROPERTIES>&a;</PROPERTIES>"), false },
         { "an instruction followed by text", text ("<PROPERTIES><?x?>t</PROPERTIES>"), false },
         { "a plain-text entity (the framework would expand it itself)", text ("<!DOCTYPE PROPERTIES [<!ENTITY a \"x\">]><PROPERTIES/>"), false },
+        { "the entity behind a lead byte in a comment",
+          raw (std::string (declaration) + "<!--\xf1--><?a<!DOCTYPE PROPERTIES [<!ENTITY a \"&&a;\">]><PROPERTIES a=\"&a;\"/> ?><PROPERTIES/>\n"), false },
+        { "the instruction behind a lead byte before a closing quote",
+          raw (std::string (declaration) + "<PROPERTIES><VALUE name=\"a\" val=\"x\xc3\" b=\"><?p?>t</VALUE><X c='\"/></PROPERTIES>'/></PROPERTIES>\n"), false },
+        { "an overlong '<' before an instruction followed by text", raw (std::string (declaration) + "<PROPERTIES>x\xc0\xbc?p?>t</PROPERTIES>"), false },
+        { "a zero byte", raw (std::string ("<PROPERTIES>\0</PROPERTIES>", 26)), false },
+        { "UTF-16 (the framework writes UTF-8)", raw (utf16), false },
+
+        // Text past ASCII: the framework writes it as references, an editor as UTF-8.
+        { "a path past ASCII as the framework writes it", text (written ("  <VALUE name=\"lastStateFile\" val=\"/home/zo&#235;/M&#250;sica\"/>\n")), true },
+        { "a path past ASCII in UTF-8, after a byte-order mark",
+          raw ("\xef\xbb\xbf" + std::string (written (juce::String::fromUTF8 ("  <VALUE name=\"lastStateFile\" val=\"/home/zo\xc3\xab/M\xc3\xbasica\"/>\n")).toRawUTF8())), true },
+        { "the root's start tag ending with the first read", raw (padded (head, 8192 - 4) + eAcute + "\"></PROPERTIES>\n"), true },
+        { "the root's start tag cut by the first read's end", raw (padded (head, 8191) + eAcute + "\"></PROPERTIES>\n"), false },
+        { "a character cut by the first read's end after the root's start tag", raw (padded (headWithValue, 8191) + eAcute + "\"/>\n</PROPERTIES>\n"), true },
+
+        // The processor's state: the size of the block the framework makes before decoding it.
+        { "a state of size -1", text (written (state ("-1.AAAA"))), false },
+        { "a state as large as its text holds", text (written (state ("3.AAAA"))), true },
+        { "a state larger", text (written (state ("4.AAAA"))), false },
+        { "a state larger than an int", text (written (state ("4294967297.AAAA"))), false },
+
+        // The audio setup's channels, parsed digit by digit.
+        { "channel lists up to the bound", text (written (channels (repeated ("1", StandaloneSettings::maxChannelDigits), "11"))), true },
+        { "an input channel more", text (written (channels (repeated ("1", StandaloneSettings::maxChannelDigits + 1), "11"))), false },
+        { "an output channel more", text (written (channels ("11", "1" + repeated ("0", StandaloneSettings::maxChannelDigits)))), false },
+        { "channels not in binary", text (written (channels ("12", "11"))), false },
+        { "an output channel more in the audio setup as escaped text",
+          text (written ("  <VALUE name=\"audioSetup\" val=\"&lt;DEVICESETUP audioDeviceOutChans=&quot;" + repeated ("1", StandaloneSettings::maxChannelDigits + 1) + "&quot;/&gt;\"/>\n")), false },
 
         // The values the framework parses again: the audio setup when the window opens, every
         // value at each save.
