@@ -8,6 +8,7 @@
 #include "processor/StoredNumber.h"
 
 #include <unordered_map>
+#include <vector>
 
 void copyMatchingProperties (const juce::ValueTree& source, juce::ValueTree target)
 {
@@ -33,16 +34,61 @@ const void* typeKey (const juce::ValueTree& tree)
     return tree.getType().getCharPointer().getAddress();
 }
 
-// The first child of each type, by type.
-std::unordered_map<const void*, juce::ValueTree> firstChildOfEachType (const juce::ValueTree& tree)
+// The first child of each type, by type, as an index into the section.
+std::unordered_map<const void*, int> firstChildOfEachType (const juce::ValueTree& tree)
 {
-    std::unordered_map<const void*, juce::ValueTree> children;
+    std::unordered_map<const void*, int> children;
     children.reserve ((size_t) tree.getNumChildren());
 
-    for (const auto& child : tree)
-        children.emplace (typeKey (child), child);
+    for (int i = 0; i < tree.getNumChildren(); ++i)
+        children.emplace (typeKey (tree.getChild (i)), i);
 
     return children;
+}
+
+// Each loaded node of a section pairs with the first running node of its name; several loaded
+// nodes may pair with one running node, the later ones' values winning. What each running node
+// ends with is gathered first and set once, so a file naming a control many times costs what the
+// file does and each running property changes at most once (the editor redraws on each change).
+void copySectionByName (const juce::ValueTree& loadedSection, const juce::ValueTree& runningSection)
+{
+    struct Pending
+    {
+        juce::ValueTree node;
+        std::vector<const juce::var*> values; // by the running node's property index
+    };
+
+    const auto byName = firstChildOfEachType (runningSection);
+    std::vector<int> pendingOfChild ((size_t) runningSection.getNumChildren(), -1);
+    std::vector<Pending> pending; // in the order of each running node's first pairing
+
+    for (const auto& loadedNode : loadedSection)
+    {
+        const auto found = byName.find (typeKey (loadedNode));
+
+        if (found == byName.end())
+            continue;
+
+        auto& index = pendingOfChild[(size_t) found->second];
+
+        if (index < 0)
+        {
+            auto node = runningSection.getChild (found->second);
+            index = (int) pending.size();
+            pending.push_back ({ node, std::vector<const juce::var*> ((size_t) node.getNumProperties(), nullptr) });
+        }
+
+        auto& target = pending[(size_t) index];
+
+        for (size_t i = 0; i < target.values.size(); ++i)
+            if (const auto* value = loadedNode.getPropertyPointer (target.node.getPropertyName ((int) i)))
+                target.values[i] = value;
+    }
+
+    for (auto& target : pending)
+        for (size_t i = 0; i < target.values.size(); ++i)
+            if (target.values[i] != nullptr)
+                target.node.setProperty (target.node.getPropertyName ((int) i), *target.values[i], nullptr);
 }
 } // namespace
 
@@ -152,11 +198,7 @@ void QuarnelAudioProcessor::loadThemeFile (const juce::File& file)
 
                 // A section holds a node per control (hundreds): looked up by name once, each
                 // name standing for the first node of that name, as getChildWithName finds it.
-                const auto byName = firstChildOfEachType (runningSection);
-
-                for (const auto& loadedNode : loadedSection)
-                    if (const auto found = byName.find (typeKey (loadedNode)); found != byName.end())
-                        copyMatchingProperties (loadedNode, found->second);
+                copySectionByName (loadedSection, runningSection);
             }
 
             // The theme just loaded is the one the settings file keeps, whole, even when another

@@ -2,6 +2,8 @@
 // foreign files change nothing, and themes merge sections by position and controls by name.
 #include "processor/PresetFiles.h"
 #include "processor/QuarnelAudioProcessor.h"
+#include "processor/SafeXml.h"
+#include "unit/support/CarriedArchive.h"
 #include "unit/support/ScopedTestHome.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +39,63 @@ juce::ValueTree makeTheme()
     theme.appendChild (juce::ValueTree (ids::COLOURS).setProperty ("c1", "ff000000", nullptr), nullptr);
     return theme;
 }
+
+// The same tree, each value also of the same type.
+bool sameTree (const juce::ValueTree& a, const juce::ValueTree& b)
+{
+    if (a.getType() != b.getType() || a.getNumProperties() != b.getNumProperties() || a.getNumChildren() != b.getNumChildren())
+        return false;
+    for (int i = 0; i < a.getNumProperties(); ++i)
+        if (a.getPropertyName (i) != b.getPropertyName (i) || ! a[a.getPropertyName (i)].equalsWithSameType (b[b.getPropertyName (i)]))
+            return false;
+    for (int i = 0; i < a.getNumChildren(); ++i)
+        if (! sameTree (a.getChild (i), b.getChild (i)))
+            return false;
+    return true;
+}
+
+// The properties, over the whole tree, whose value (or its type) differs between two trees of
+// the same shape.
+int changedProperties (const juce::ValueTree& before, const juce::ValueTree& after)
+{
+    int changed = 0;
+    for (int i = 0; i < before.getNumProperties(); ++i)
+        if (! before[before.getPropertyName (i)].equalsWithSameType (after[before.getPropertyName (i)]))
+            ++changed;
+    for (int i = 0; i < before.getNumChildren(); ++i)
+        changed += changedProperties (before.getChild (i), after.getChild (i));
+    return changed;
+}
+
+// A theme file read the plain way: sections by position, the palette's entries by position, and
+// every other node of the file in turn onto the first running node of its name.
+void applyEachNodeInTurn (const juce::ValueTree& loaded, juce::ValueTree running)
+{
+    for (int i = 0; i < loaded.getNumChildren() && i < running.getNumChildren(); ++i)
+    {
+        auto section = running.getChild (i);
+        copyMatchingProperties (loaded.getChild (i), section);
+        for (int j = 0; j < loaded.getChild (i).getNumChildren(); ++j)
+        {
+            const auto node = loaded.getChild (i).getChild (j);
+            auto target = section.hasType (ids::COLOURS) ? section.getChild (j) : section.getChildWithName (node.getType());
+            if (target.isValid())
+                copyMatchingProperties (node, target);
+        }
+    }
+}
+
+juce::ValueTree themeFromText (const juce::String& text)
+{
+    const auto xml = SafeXml::parse (text);
+    return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+}
+
+struct PropertyChangeCounter : juce::ValueTree::Listener
+{
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { ++changes; }
+    int changes = 0;
+};
 } // namespace
 
 TEST (PresetFiles, savingOverAPresetKeepsTheOldOneRecoverable)
@@ -248,6 +307,72 @@ TEST (PresetFiles, aControlNamedTwicePairsWithTheFirstRunningNodeOfItsName)
         SCOPED_TRACE (c.node);
         EXPECT_EQ (knob.getChild (c.node).getProperty (ids::back).toString(), juce::String (c.back));
         EXPECT_EQ ((int) knob.getChild (c.node).getProperty (ids::Lock, 0), c.lock);
+    }
+}
+
+// Loading a theme gives the running theme what applying each of the file's nodes in turn would,
+// each value of the same type, and each running property changes at most once, however many of
+// the file's nodes name its control: the open editor redraws the controls drawn from a node on
+// every change of it. Rows: each factory theme, and "Default Theme" with step-button and knob
+// nodes repeated (values alternating, a last copy that restores some values, a node of no
+// running control, nodes of fewer properties).
+TEST (PresetFiles, aThemeLoadsAsItsNodesInTurnChangingEachPropertyOnce)
+{
+    const auto archive = carriedArchiveEntries (FactoryContent::themesArchive);
+    const auto factoryText = archive.at (FactoryContent::defaultThemePath()).toString();
+
+    auto repeated = themeFromText (factoryText);
+    ASSERT_TRUE (repeated.isValid());
+    for (const auto& [sectionName, nodeName] : { std::pair<const char*, const char*> { "BUTTON", "increment" }, { "KNOB", nullptr } })
+    {
+        auto section = repeated.getChildWithName (sectionName);
+        const auto original = nodeName != nullptr ? section.getChildWithName (nodeName) : section.getChild (0);
+        ASSERT_TRUE (original.isValid()) << sectionName;
+        for (int copy = 0; copy < 9; ++copy)
+        {
+            auto node = original.createCopy();
+            for (int i = 0; i < node.getNumProperties(); ++i)
+            {
+                const auto name = node.getPropertyName (i);
+                if (copy == 8 && i % 2 == 1)
+                    node.removeProperty (name, nullptr);
+                else if (copy < 8)
+                    node.setProperty (name, node[name].toString() + juce::String (copy % 2 + 1), nullptr);
+            }
+            if (copy == 4)
+                node.removeProperty (node.getPropertyName (0), nullptr);
+            section.appendChild (node, nullptr);
+        }
+        section.appendChild (juce::ValueTree ("NO_SUCH_CONTROL").setProperty (ids::back, "9", nullptr), nullptr);
+    }
+
+    std::vector<std::pair<juce::String, juce::String>> files { { "repeated nodes", repeated.createXml()->toString() } };
+    for (const auto& [name, data] : archive)
+        if (name.endsWith (".qnTheme"))
+            files.emplace_back (name, data.toString());
+
+    ScopedTestHome home;
+    QuarnelAudioProcessor p;
+    for (const auto& [name, text] : files)
+    {
+        SCOPED_TRACE (name);
+        p.getSettings().removeChild (p.getSettings().getChildWithName (ids::THEME), nullptr);
+        p.getSettings().appendChild (themeFromText (factoryText), nullptr);
+        auto running = p.getSettings().getChildWithName (ids::THEME);
+        ASSERT_TRUE (running.isValid());
+        const auto before = running.createCopy();
+        auto expected = running.createCopy();
+        applyEachNodeInTurn (themeFromText (text), expected);
+
+        const auto file = home.folder().getChildFile ("t.qnTheme");
+        ASSERT_TRUE (file.replaceWithText (text));
+        PropertyChangeCounter counter;
+        running.addListener (&counter);
+        p.loadThemeFile (file);
+        running.removeListener (&counter);
+
+        EXPECT_TRUE (sameTree (running, expected));
+        EXPECT_EQ (counter.changes, changedProperties (before, running));
     }
 }
 
