@@ -179,24 +179,52 @@ bool mayBeRead (const juce::File& file)
     if (bytes->getSize() >= 4 && (std::memcmp (bytes->getData(), "PROP", 4) == 0 || std::memcmp (bytes->getData(), "CPRP", 4) == 0))
         return false;
 
-    // The bytes the framework parses: all of them, past a byte-order mark.
     const auto* data = static_cast<const char*> (bytes->getData());
     const auto size = bytes->getSize();
-    const size_t mark = size >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0 ? 3 : 0;
 
-    if (! isWellFormedUtf8 (reinterpret_cast<const juce::uint8*> (data), size))
-        return false;
+    // What the framework parses, and what its first read parses: the root's name is looked for
+    // in at most the first 8,192 bytes.
+    juce::String text, headText;
+    std::string_view head;
+    size_t headLimit = headBytes;
 
-    const auto text = juce::String::fromUTF8 (data + mark, (int) (size - mark));
+    if (size > 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (data) || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (data)))
+    {
+        // UTF-16 behind its byte-order mark: the framework turns the bytes it read (and the zero
+        // it puts after them) into a string, and parses that.
+        const auto decoded = [] (const char* bytesRead, size_t count)
+        {
+            juce::MemoryBlock block (bytesRead, count);
+            block.append ("", 1);
+            return juce::String::createStringFromData (block.getData(), (int) block.getSize());
+        };
+
+        text = decoded (data, size);
+        headText = decoded (data, std::min (size, headBytes));
+        head = std::string_view (headText.toRawUTF8(), headText.getNumBytesAsUTF8());
+        headLimit = head.size();
+    }
+    else
+    {
+        // The bytes as they are: all of them, past a byte-order mark.
+        const size_t mark = size >= 3 && std::memcmp (data, "\xef\xbb\xbf", 3) == 0 ? 3 : 0;
+
+        if (! isWellFormedUtf8 (reinterpret_cast<const juce::uint8*> (data), size))
+            return false;
+
+        text = juce::String::fromUTF8 (data + mark, (int) (size - mark));
+        head = std::string_view (data + mark, size - mark);
+        headLimit = headBytes - mark;
+    }
 
     if (! SafeXml::mayBeParsed (text, SafeXml::Use::writtenBack))
         return false;
 
     // The first read stops inside the file: what it parses (the prolog and the root's start tag)
-    // ends before the bytes it has, so it never meets a character cut at their end.
-    const auto rootStart = endOfRootStartTag (std::string_view (data + mark, size - mark));
+    // ends within the bytes it has, so it never meets a character cut at their end.
+    const auto rootStart = endOfRootStartTag (head);
 
-    if (rootStart == std::string_view::npos || mark + rootStart > headBytes)
+    if (rootStart == std::string_view::npos || rootStart > headLimit)
         return false;
 
     const auto document = juce::parseXML (text);

@@ -72,9 +72,16 @@ TEST (StandaloneSettings, whatTheFrameworkMayRead)
     const auto head = std::string (declaration) + "<PROPERTIES a=\"";
     const auto headWithValue = std::string (declaration) + "<PROPERTIES>\n  <VALUE name=\"lastStateFile\" val=\"";
 
-    std::string utf16 = "\xff\xfe";
-    for (const auto c : std::string ("<PROPERTIES/>"))
-        utf16 += { c, '\0' };
+    // UTF-16 behind a byte-order mark, either way round: the framework decodes it first.
+    const auto utf16 = [] (const std::string& s, bool littleEndian)
+    {
+        std::string bytes = littleEndian ? "\xff\xfe" : "\xfe\xff";
+
+        for (const auto c : s)
+            bytes += littleEndian ? std::string { c, '\0' } : std::string { '\0', c };
+
+        return bytes;
+    };
 
     const Case cases[] = {
         { "as the framework writes it", text (written ({})), true },
@@ -92,7 +99,10 @@ TEST (StandaloneSettings, whatTheFrameworkMayRead)
           raw (std::string (declaration) + "<PROPERTIES><VALUE name=\"a\" val=\"x\xc3\" b=\"><?p?>t</VALUE><X c='\"/></PROPERTIES>'/></PROPERTIES>\n"), false },
         { "an overlong '<' before an instruction followed by text", raw (std::string (declaration) + "<PROPERTIES>x\xc0\xbc?p?>t</PROPERTIES>"), false },
         { "a zero byte", raw (std::string ("<PROPERTIES>\0</PROPERTIES>", 26)), false },
-        { "UTF-16 (the framework writes UTF-8)", raw (utf16), false },
+        { "UTF-16, little-endian", raw (utf16 (written ({}).toStdString(), true)), true },
+        { "UTF-16, big-endian", raw (utf16 (written ({}).toStdString(), false)), true },
+        { "an entity naming itself in UTF-16", raw (utf16 ("<!DOCTYPE PROPERTIES [<!ENTITY a \"x&a;\">]><PROPERTIES>&a;</PROPERTIES>", true)), false },
+        { "the root's start tag past the first read in UTF-16", raw (utf16 (padded (head, 4100) + "\"/>", true)), false },
 
         // Text past ASCII: the framework writes it as references, an editor as UTF-8.
         { "a path past ASCII as the framework writes it", text (written ("  <VALUE name=\"lastStateFile\" val=\"/home/zo&#235;/M&#250;sica\"/>\n")), true },
