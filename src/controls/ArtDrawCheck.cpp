@@ -243,6 +243,9 @@ public:
     int64 tableBytes = 0, glyphBytes = 0, rows = 0, edges = 0, sortSteps = 0, paths = 0, states = 0, pixels = 0, copiedBytes = 0, pages = 0, searches = 0;
     int64 gradientEntries = 0, lookups = 0, layouts = 0, laidOutCharacters = 0, laidOutWideCharacters = 0, wideLookups = 0, cacheSlots = 0;
 
+    // The lines the turned sweep went through (each once for every range of angle).
+    int64 getSweptLines() const noexcept { return sweptLines; }
+
     bool isVectorDevice() const override { return false; }
 
     void setOrigin (juce::Point<int> origin) override { addTransform (juce::AffineTransform::translation ((float) origin.x, (float) origin.y)); }
@@ -1382,7 +1385,7 @@ ArtDrawCheck::Cost ArtDrawCheck::measure (const juce::Drawable& drawable, const 
 
     context.finishTurning();
     context.finishTables();
-    return { context.tableBytes, context.glyphBytes, context.rows, context.edges, context.sortSteps, context.paths, context.states, context.pixels, context.copiedBytes, context.pages, context.searches, context.gradientEntries, context.lookups, context.layouts, context.laidOutCharacters, context.laidOutWideCharacters, context.wideLookups, context.cacheSlots };
+    return { context.tableBytes, context.glyphBytes, context.rows, context.edges, context.sortSteps, context.paths, context.states, context.pixels, context.copiedBytes, context.pages, context.searches, context.gradientEntries, context.lookups, context.layouts, context.laidOutCharacters, context.laidOutWideCharacters, context.wideLookups, context.cacheSlots, context.getSweptLines() };
 }
 
 juce::String ArtDrawCheck::refusal (const juce::Drawable& drawable, const Drawing& drawing)

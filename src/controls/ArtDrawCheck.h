@@ -164,6 +164,9 @@ public:
         juce::int64 tableBytes = 0, glyphBytes = 0, rows = 0, edges = 0, sortSteps = 0, paths = 0, states = 0, pixels = 0, copiedBytes = 0, pages = 0, searches = 0;
         juce::int64 gradientEntries = 0, lookups = 0, layouts = 0, laidOutCharacters = 0, laidOutWideCharacters = 0, wideLookups = 0, cacheSlots = 0;
 
+        // The check's own work: the lines it swept over a turned part's angles (not drawing).
+        juce::int64 sweptLines = 0;
+
         juce::int64 work() const
         {
             return pixels + edgeWork * edges + sortWork * sortSteps + rowWork * rows + pathWork * paths + stateWork * states + copiedBytes / copiedBytesPerUnit + pageWork * pages + searchWork * searches

@@ -151,6 +151,12 @@ public:
     // 72 s and 642 MB to load unbounded, load in 9 s at 75 MB (nine taken).
     static constexpr juce::int64 readWorkPerByte = 16, maxThemeWork = 2'000'000'000;
 
+    // A line the drawing check sweeps over a turned knob part's angles (ArtDrawCheck, at most
+    // two million a file, 0.06-0.09 s), in the same units: 100 knob sets whose movable part and
+    // pointer are such art took 12.4 s to check (every file taken; 15.2 s with every file
+    // refused), now 2.4-2.6 s, 49 sets read.
+    static constexpr juce::int64 sweptLineWork = 20;
+
     // Empty when the document (whose root is an <svg> element) may go to the framework's SVG
     // parser; else the first bound it passes ("work", "path elements", "stroke segments",
     // "drawables", "paint values", "texts", "text characters", "typefaces", "glyphs",

@@ -888,17 +888,41 @@ TEST (ThemeArt, AThemesFilesAreBoundedTogether)
         SvgArtCheck::ThemeSpend measured;
         ThemeArt knobs (ArtFamily::knobs);
         knobs.load (scratch / "SVG", measured);
-        const auto perFile = measured.work / 15;
-        ASSERT_EQ (measured.work, perFile * 15);
+        const auto perSet = measured.work / 3;
+        ASSERT_EQ (measured.work, perSet * 3);
 
         SvgArtCheck::ThemeSpend theme;
-        theme.work = SvgArtCheck::maxThemeWork - perFile * 7;
+        theme.work = SvgArtCheck::maxThemeWork - perSet - perSet / 2;
         knobs.load (scratch / "SVG", theme);
         ASSERT_EQ (knobs.getNumArtSets(), 3);
 
-        for (int set = 0; set < 3; ++set)
-            for (int slot = 0; slot < 5; ++slot)
-                EXPECT_EQ (knobs.getDrawable (set, slot) != nullptr, set * 5 + slot < 7) << set << " " << slot;
+        for (int slot = 0; slot < 5; ++slot)
+        {
+            EXPECT_NE (knobs.getDrawable (0, slot), nullptr) << slot;
+            EXPECT_EQ (knobs.getDrawable (2, slot), nullptr) << slot;
+        }
+
+        EXPECT_NE (knobs.getDrawable (1, 0), nullptr);
+        EXPECT_EQ (knobs.getDrawable (1, 4), nullptr);
+    }
+
+    {
+        // The check's sweep over a turned part's angles is paid with the theme's work: a hundred
+        // sets of such art took 12 s to check.
+        juce::String d ("M");
+
+        for (int i = 0; i < 600; ++i)
+            d << juce::String (50 + 40 * std::cos (i * 0.0105), 3) << " " << juce::String (50 + 40 * std::sin (i * 0.0105), 3) << " ";
+
+        const auto ring = svgDocument ("<path d=\"" + d + "z\" fill=\"red\"/>");
+        const auto turned = ThemeArt::getDrawing (ArtFamily::knobs, knobPointer), upright = ThemeArt::getDrawing (ArtFamily::knobs, knobBack);
+        const auto swept = ArtDrawCheck::measure (*juce::Drawable::createFromSVG (*juce::parseXML (ring)), turned).sweptLines;
+        ASSERT_GT (swept, 0);
+
+        SvgArtCheck::ThemeSpend asTurned, asUpright;
+        EXPECT_NE (parseSvgText (ring, turned, &asTurned), nullptr);
+        EXPECT_NE (parseSvgText (ring, upright, &asUpright), nullptr);
+        EXPECT_EQ (asTurned.work - asUpright.work, SvgArtCheck::sweptLineWork * swept);
     }
 }
 
