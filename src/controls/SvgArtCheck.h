@@ -157,6 +157,11 @@ public:
     // refused), now 2.4-2.6 s, 49 sets read.
     static constexpr juce::int64 sweptLineWork = 20;
 
+    // An edge the drawing check counts, row by row, in the same units (about 4.5 ns): 100
+    // backgrounds of 26,000 full-height lines (65 kB, each refused after 56 million edges
+    // counted, 0.25 s) took 25 s to check, now 4.2 s.
+    static constexpr juce::int64 countedEdgeWork = 3;
+
     // Empty when the document (whose root is an <svg> element) may go to the framework's SVG
     // parser; else the first bound it passes ("work", "path elements", "stroke segments",
     // "drawables", "paint values", "texts", "text characters", "typefaces", "glyphs",

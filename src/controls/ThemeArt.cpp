@@ -190,10 +190,11 @@ static std::unique_ptr<juce::Drawable> parseArt (const juce::String& text, const
     // gigabytes drawn over the whole editor, and art drawn in many controls costs in each.
     const auto cost = ArtDrawCheck::measure (*drawable, drawing);
 
-    // Sweeping a turned part over its angles takes the check time of its own, whether the art
-    // is kept or not: the theme pays it with its reading.
+    // Counting the edges of every row a line crosses, and sweeping a turned part over its
+    // angles, take the check time of its own, whether the art is kept or not: the theme pays it
+    // with its reading.
     if (theme != nullptr)
-        theme->work += SvgArtCheck::sweptLineWork * cost.sweptLines;
+        theme->work += SvgArtCheck::countedEdgeWork * cost.edges + SvgArtCheck::sweptLineWork * cost.sweptLines;
 
     if (ArtDrawCheck::refusal (cost, drawing).isNotEmpty())
         return {};

@@ -907,8 +907,9 @@ TEST (ThemeArt, AThemesFilesAreBoundedTogether)
     }
 
     {
-        // The check's sweep over a turned part's angles is paid with the theme's work: a hundred
-        // sets of such art took 12 s to check.
+        // The check's own counting (the edges of every row, the sweep over a turned part's
+        // angles) is paid with the theme's work: a hundred sets of such art took 12 s to check,
+        // a hundred backgrounds of full-height lines 25 s.
         juce::String d ("M");
 
         for (int i = 0; i < 600; ++i)
@@ -916,13 +917,22 @@ TEST (ThemeArt, AThemesFilesAreBoundedTogether)
 
         const auto ring = svgDocument ("<path d=\"" + d + "z\" fill=\"red\"/>");
         const auto turned = ThemeArt::getDrawing (ArtFamily::knobs, knobPointer), upright = ThemeArt::getDrawing (ArtFamily::knobs, knobBack);
-        const auto swept = ArtDrawCheck::measure (*juce::Drawable::createFromSVG (*juce::parseXML (ring)), turned).sweptLines;
-        ASSERT_GT (swept, 0);
+        const auto drawable = juce::Drawable::createFromSVG (*juce::parseXML (ring));
+        const auto costTurned = ArtDrawCheck::measure (*drawable, turned), costUpright = ArtDrawCheck::measure (*drawable, upright);
+        ASSERT_GT (costTurned.sweptLines, 0);
+        ASSERT_GT (costUpright.edges, 0);
 
         SvgArtCheck::ThemeSpend asTurned, asUpright;
         EXPECT_NE (parseSvgText (ring, turned, &asTurned), nullptr);
         EXPECT_NE (parseSvgText (ring, upright, &asUpright), nullptr);
-        EXPECT_EQ (asTurned.work - asUpright.work, SvgArtCheck::sweptLineWork * swept);
+        // What reading and parsing it spend.
+        const auto bytes = (juce::int64) ring.getNumBytesAsUTF8();
+        SvgArtCheck::ThemeSpend read;
+        read.work = SvgArtCheck::readWorkPerByte * bytes;
+        ASSERT_TRUE (SvgArtCheck::allows (*SafeXml::parse (ring), bytes, &read));
+
+        EXPECT_EQ (asUpright.work, read.work + SvgArtCheck::countedEdgeWork * costUpright.edges);
+        EXPECT_EQ (asTurned.work, read.work + SvgArtCheck::countedEdgeWork * costTurned.edges + SvgArtCheck::sweptLineWork * costTurned.sweptLines);
     }
 }
 

@@ -103,6 +103,7 @@ TEST (StandaloneSettings, whatTheFrameworkMayRead)
         { "UTF-16, big-endian", raw (utf16 (written ({}).toStdString(), false)), true },
         { "an entity naming itself in UTF-16", raw (utf16 ("<!DOCTYPE PROPERTIES [<!ENTITY a \"x&a;\">]><PROPERTIES>&a;</PROPERTIES>", true)), false },
         { "the root's start tag past the first read in UTF-16", raw (utf16 (padded (head, 4100) + "\"/>", true)), false },
+        { "UTF-16 past the first read (the framework parses only what it decoded)", raw (utf16 (written ("  <VALUE name=\"lastFile\" val=\"" + repeated ("a", 4200) + "\"/>\n").toStdString(), true)), false },
 
         // Text past ASCII: the framework writes it as references, an editor as UTF-8.
         { "a path past ASCII as the framework writes it", text (written ("  <VALUE name=\"lastStateFile\" val=\"/home/zo&#235;/M&#250;sica\"/>\n")), true },
