@@ -266,20 +266,24 @@ public:
     void excludeClipRectangle (const juce::Rectangle<int>&) override {}
 
     // A clip path keeps the clip's bounds (a table clipped by another keeps its rows) and puts
-    // its edges into every table filled through it: into its fullest row, and into the work of
-    // each fill, which is cut to the clip's table row by row. The clip's own table (a copy for
+    // its edges into every table filled through it: into the rows it crosses, and into the work
+    // of each fill, which is cut to the clip's table row by row. The clip's own table (a copy for
     // this state, kept while it lasts) grows to hold the clip paths' edges. Only pixels within
     // the clip path's bounds are filled (when they are bounds the table can hold).
     void clipToPath (const juce::Path& path, const juce::AffineTransform& t) override
     {
         const auto before = edges;
         const auto previousRoom = clipRoom();
+        const auto hadClipPath = state.clipEdges > 0;
         copyClip();
-        state.clipEdges += count (path, t, false);
+        const auto inRow = count (path, t, false);
+        const auto needed = cutEdges (inRow);
+        state.clipEdges += inRow;
         state.clipWork += edges - before;
+        keepClipRows (hadClipPath);
 
         const auto room = clipRoom();
-        touch (cutTouched (state.clip.getHeight(), previousRoom, state.clipEdges, state.clipWork));
+        touch (cutTouched (state.clip.getHeight(), previousRoom, needed, state.clipWork));
         state.clipBytes += ::tableBytes (state.clip.getHeight(), room);
         holdTables (state.clipBytes);
 
@@ -637,8 +641,61 @@ private:
         juce::Rectangle<int> clip, paintArea;
         int64 clipEdges = 0, clipWork = 0, clipBytes = 0;
         std::shared_ptr<const TurnedLines> clipLines;
+        // The clip paths' edges in each row (upright), the first of them in the drawing's row
+        // `clipRowsTop`; none where they are not known row by row.
+        std::shared_ptr<const std::vector<int64>> clipRows;
+        int clipRowsTop = 0;
         juce::FillType fill;
     };
+
+    // A table cut to the clip paths' table holds in a row no more edges than both have there:
+    // the most of those sums over the rows the path's last count put edges into (its fullest
+    // row and the clip's when either is not known row by row).
+    int64 cutEdges (int64 inRow) const
+    {
+        if (turning || state.clipRows == nullptr)
+            return inRow + state.clipEdges;
+
+        int64 most = 0;
+        const auto& clipRows = *state.clipRows;
+
+        for (size_t row = 0; row < lastRows.size(); ++row)
+        {
+            if (lastRows[row] == 0)
+                continue;
+
+            const auto clipRow = (int64) lastRowsTop + (int64) row - state.clipRowsTop;
+            most = std::max (most, lastRows[row] + (clipRow >= 0 && clipRow < (int64) clipRows.size() ? clipRows[(size_t) clipRow] : 0));
+        }
+
+        return most;
+    }
+
+    // After a clip path's count: the clip's edges in each row, the path's added to those of the
+    // clip paths before it (not known row by row once any of them was turned).
+    void keepClipRows (bool hadClipPath)
+    {
+        if (turning || (hadClipPath && state.clipRows == nullptr))
+        {
+            state.clipRows = nullptr;
+            return;
+        }
+
+        const auto pathBottom = lastRowsTop + (int) lastRows.size();
+        const auto top = hadClipPath ? std::min (state.clipRowsTop, lastRowsTop) : lastRowsTop;
+        const auto bottom = hadClipPath ? std::max (state.clipRowsTop + (int) state.clipRows->size(), pathBottom) : pathBottom;
+        auto kept = std::make_shared<std::vector<int64>> ((size_t) std::max (0, bottom - top));
+
+        for (size_t row = 0; row < lastRows.size(); ++row)
+            (*kept)[(size_t) (lastRowsTop - top) + row] += lastRows[row];
+
+        if (hadClipPath)
+            for (size_t row = 0; row < state.clipRows->size(); ++row)
+                (*kept)[(size_t) (state.clipRowsTop - top) + row] += (*state.clipRows)[row];
+
+        state.clipRows = std::move (kept);
+        state.clipRowsTop = top;
+    }
 
     // A fill is cut to the clip paths' tables row by row: it pays their edges (turned, their
     // lines at the angle where the drawing costs the most).
@@ -739,6 +796,7 @@ private:
     // fullest row.
     int64 count (const juce::Path& path, const juce::AffineTransform& t, bool filled)
     {
+        lastRows.clear();
         const auto transform = t.followedBy (state.transform);
         const auto bounds = turning ? turnedReach (path.getBoundsTransformed (transform)) : path.getBoundsTransformed (transform).getSmallestIntegerContainer();
 
@@ -792,15 +850,17 @@ private:
         auto table = ::tableBytes (tableRows, room);
         touch (grownTouched (tableRows, guess, room, held));
 
-        if (filled && state.clipEdges > 0)
-            touch (cutTouched (tableRows, room, inRow + state.clipEdges, held + state.clipWork));
+        const auto cut = filled && state.clipEdges > 0 ? cutEdges (inRow) : 0;
+
+        if (cut > 0)
+            touch (cutTouched (tableRows, room, cut, held + state.clipWork));
 
         // While a row runs out, the table is copied into one of twice the room.
         if (room > guess)
             table += ::tableBytes (tableRows, room / 2);
 
-        if (filled && state.clipEdges > 0 && inRow + state.clipEdges > room)
-            table = ::tableBytes (tableRows, room) + ::tableBytes (tableRows, std::max ((int64) 256, 2 * (inRow + state.clipEdges)));
+        if (cut > room)
+            table = ::tableBytes (tableRows, room) + ::tableBytes (tableRows, std::max ((int64) 256, 2 * cut));
 
         holdTables (state.clipBytes + table);
         return inRow;
@@ -958,6 +1018,8 @@ private:
         }
 
         int64 most = 0, inRow = 0, filledPixels = 0;
+        lastRowsTop = clip.getY() + std::max (0, lowest);
+        lastRows.assign ((size_t) std::max (0, highest - lowest + 1), 0);
         const auto paintLeft = (int64) state.paintArea.getX() * 256, paintRight = (int64) state.paintArea.getRight() * 256;
 
         for (int row = lowest; row <= highest; ++row)
@@ -966,6 +1028,7 @@ private:
             most = std::max (most, inRow);
             sortSteps += sortingSteps (inRow);
             rowChanges[(size_t) row] = 0;
+            lastRows[(size_t) (row - lowest)] = inRow;
 
             auto& span = spans[(size_t) row];
 
@@ -1316,6 +1379,10 @@ private:
     std::vector<State> saved;
     std::vector<int64> rowChanges;
     std::vector<std::pair<int64, int64>> spans;
+    // The edges the last path counted upright put into each row, the first of them the
+    // drawing's row `lastRowsTop`.
+    std::vector<int64> lastRows;
+    int lastRowsTop = 0;
     int64 sweptLines = 0;
 
     // Turned art: each line's length in its direction bin, and times the depth of sorting its

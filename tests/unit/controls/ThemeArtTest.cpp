@@ -966,14 +966,14 @@ TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
 {
     const auto crossings = [] (int lines) { return svgDocument ("<path d=\"M10 0" + repeated ("l.01 100 .01-100", lines / 2) + "\" fill=\"red\"/>"); };
     // A clip path of `bars` thin bars side by side, as tall as a line of small print.
-    const auto clippedBars = [] (int bars, int squares)
+    const auto clippedBars = [] (int bars, int squares, const char* square = "<rect width=\"50\" height=\"100\" fill=\"red\"/>")
     {
         juce::String d;
 
         for (int i = 0; i < bars; ++i)
             d << "M" << juce::String (i * 0.025, 3) << " 0h.01v.04h-.01z";
 
-        return svgDocument ("<clipPath id=\"c\"><path d=\"" + d + "\"/></clipPath><g clip-path=\"url(#c)\">" + repeated ("<rect width=\"50\" height=\"100\" fill=\"red\"/>", squares) + "</g>");
+        return svgDocument ("<clipPath id=\"c\"><path d=\"" + d + "\"/></clipPath><g clip-path=\"url(#c)\">" + repeated (square, squares) + "</g>");
     };
     const auto sizedWords = [] (int count)
     {
@@ -1049,6 +1049,11 @@ TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
         // one each time a row runs out, and each drawable drawn inside copies the clip's table.
         { "three squares through a clip path of 20 bars, as a knob's back", clippedBars (20, 3), ArtFamily::knobs, knobBack, "" },
         { "the same through 200 bars", clippedBars (200, 3), ArtFamily::knobs, knobBack, "work" },
+        // A row of the table cut to the clip's holds no more edges than both have in that row: ten
+        // squares below 30 bars never grow their tables (0.01-0.33 s in 77 knobs), ten over them
+        // do (0.82-0.96 s).
+        { "ten squares below a clip path of 30 bars, as a knob's back", clippedBars (30, 10, "<rect y=\"50\" width=\"50\" height=\"50\" fill=\"red\"/>"), ArtFamily::knobs, knobBack, "" },
+        { "ten squares over them", clippedBars (30, 10), ArtFamily::knobs, knobBack, "work" },
 
         // A table of wide rows grows into new memory, a page for each row, each time it doubles.
         { "two stars of 400 lines each, as a knob's back", stars (2), ArtFamily::knobs, knobBack, "" },
