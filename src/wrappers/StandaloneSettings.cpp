@@ -200,11 +200,8 @@ bool mayBeRead (const juce::File& file)
         };
 
         // It keeps the text its first read decoded and parses that again in place of the file:
-        // past those bytes it reads nothing, so a longer file would load as none.
-        if (size > headBytes)
-            return false;
-
-        text = decoded (data, size);
+        // what lies past those bytes is never read, so a document must end within them.
+        text = decoded (data, std::min (size, headBytes));
         headText = text;
         head = std::string_view (headText.toRawUTF8(), headText.getNumBytesAsUTF8());
         headLimit = head.size();

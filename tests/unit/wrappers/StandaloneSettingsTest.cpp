@@ -37,6 +37,13 @@ juce::String channels (const juce::String& in, const juce::String& out)
 // The processor's state as this text.
 juce::String state (const juce::String& value) { return "  <VALUE name=\"filterState\" val=\"" + value + "\"/>\n"; }
 
+// A text followed by line ends up to this many bytes.
+std::string filledWithLineEnds (std::string text, size_t bytes)
+{
+    text.resize (bytes, '\n');
+    return text;
+}
+
 // A text padded with 'x' up to this many bytes.
 std::string padded (std::string text, size_t bytes)
 {
@@ -104,6 +111,8 @@ TEST (StandaloneSettings, whatTheFrameworkMayRead)
         { "an entity naming itself in UTF-16", raw (utf16 ("<!DOCTYPE PROPERTIES [<!ENTITY a \"x&a;\">]><PROPERTIES>&a;</PROPERTIES>", true)), false },
         { "the root's start tag past the first read in UTF-16", raw (utf16 (padded (head, 4100) + "\"/>", true)), false },
         { "UTF-16 past the first read (the framework parses only what it decoded)", raw (utf16 (written ("  <VALUE name=\"lastFile\" val=\"" + repeated ("a", 4200) + "\"/>\n").toStdString(), true)), false },
+        { "UTF-16 ending within the first read, line ends past it", raw (utf16 (written (values (2)).toStdString() + std::string (4200, '\n'), true)), true },
+        { "UTF-16 filling the first read, a byte past it", raw (utf16 (filledWithLineEnds (written (values (2)).toStdString(), 4095), true) + "\n"), true },
 
         // Text past ASCII: the framework writes it as references, an editor as UTF-8.
         { "a path past ASCII as the framework writes it", text (written ("  <VALUE name=\"lastStateFile\" val=\"/home/zo&#235;/M&#250;sica\"/>\n")), true },
@@ -154,6 +163,14 @@ TEST (StandaloneSettings, whatTheFrameworkMayRead)
         ASSERT_TRUE (file.deleteFile() && file.create()); // an empty file too
         ASSERT_TRUE (c.bytes.isEmpty() || file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
         EXPECT_EQ (StandaloneSettings::mayBeRead (file), c.mayBeRead);
+
+        // UTF-16 taken is UTF-16 the framework reads whole: it parses only what its first read
+        // decoded.
+        if (c.mayBeRead && c.bytes.getSize() > 2 && (static_cast<const char*> (c.bytes.getData())[0] & 0xfe) == 0xfe)
+        {
+            juce::PropertiesFile::Options options;
+            EXPECT_EQ (juce::PropertiesFile (file, options).getValue ("shouldMuteInput"), "1");
+        }
 
         // One it may not read is kept aside, every byte as it was; one it may read stays.
         EXPECT_TRUE (StandaloneSettings::keepAsideIfUnreadable (file));
