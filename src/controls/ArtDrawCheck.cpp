@@ -245,6 +245,10 @@ public:
 
     // The lines the turned sweep went through (each once for every range of angle).
     int64 getSweptLines() const noexcept { return sweptLines; }
+    int64 getCachedGlyphs() const noexcept { return (int64) cachedGlyphs.size(); }
+
+    // The rows it walked, and each range's fixed work as rows.
+    int64 getSweptRows() const noexcept { return sweptRows; }
 
     bool isVectorDevice() const override { return false; }
 
@@ -1261,8 +1265,8 @@ private:
     // turned about the centre of the drawing to the middle of the range, each line's sub-rows
     // widened by as far as its ends move within the range and stepped at the least step the
     // range gives its slope, but putting into no row more edges than it has in all at any angle
-    // of the range. The lines swept are counted: beyond `maxSweptLines` for the drawing, every
-    // line's edges stay counted as one row's.
+    // of the range. The lines swept and the rows walked are counted: beyond `maxSweepWork` for
+    // the drawing, every line's edges stay counted as one row's.
     std::pair<int64, int64> sweepTurned (const juce::Path& path, const juce::AffineTransform& transform, double jitter)
     {
         constexpr auto unknown = std::numeric_limits<int64>::max();
@@ -1273,6 +1277,7 @@ private:
 
         std::vector<Line> lines;
         const auto centre = drawing.toDouble().getCentre();
+        double radius = 0;
 
         for (juce::PathFlatteningIterator it (path, transform); it.next();)
         {
@@ -1283,16 +1288,25 @@ private:
 
             lines.push_back (line);
             lines.back().widening = std::max (std::hypot (line.x1, line.y1), std::hypot (line.x2, line.y2));
+            radius = std::max (radius, lines.back().widening);
 
-            if (sweptLines + (int64) lines.size() * leastTurnedAngles > maxSweptLines)
+            if (sweepWork() + SvgArtCheck::sweptLineWork * (int64) lines.size() * leastTurnedAngles > maxSweepWork)
                 return { unknown, unknown };
         }
 
-        // As many ranges as a quarter of the lines left to sweep allow (at least the fewest), so
+        // A range walks the rows the path spans at its angle (at most its diameter, widened, and
+        // the drawing's height), and its own fixed work.
+        const auto rowsBound = (int64) std::min ((double) drawing.getHeight() + 2, std::ceil (2 * radius * (1 + juce::MathConstants<double>::pi / leastTurnedAngles)) + 3);
+        const auto rangeWork = SvgArtCheck::sweptLineWork * (int64) lines.size() + SvgArtCheck::sweptRowWork * (rowsBound + rangeRows);
+
+        if (sweepWork() + rangeWork * leastTurnedAngles > maxSweepWork)
+            return { unknown, unknown };
+
+        // As many ranges as a quarter of the sweep's work left allows (at least the fewest), so
         // that the paths after it are swept too.
         auto turnedAngles = mostTurnedAngles;
 
-        while (turnedAngles > leastTurnedAngles && 4 * (int64) lines.size() * turnedAngles > maxSweptLines - sweptLines)
+        while (turnedAngles > leastTurnedAngles && 4 * rangeWork * turnedAngles > maxSweepWork - sweepWork())
             turnedAngles /= 2;
 
         sweptLines += (int64) lines.size() * turnedAngles;
@@ -1353,19 +1367,24 @@ private:
             }
 
             mostSortSteps = std::max (mostSortSteps, rangeSortSteps);
+            sweptRows += std::max (0, highest - lowest + 1) + rangeRows;
         }
 
         return { most, mostSortSteps };
     }
 
     // The ranges of angle the turned drawing is swept in: from 1,024 (each as far as 0.3 pixels
-    // at the edge of the largest knob) down to 256 (1.1 pixels) for paths of many lines; the
-    // lines swept for a drawing, each counted once for every range (about 20 ns each: 40 ms;
-    // each path takes at most a quarter of what is left, so that later paths are swept too);
-    // the edges of a path below which its edges are all counted as one row's without a sweep.
+    // at the edge of the largest knob) down to 256 (1.1 pixels) for paths of many lines (each
+    // path takes at most a quarter of the sweep's work left, ArtDrawCheck::maxSweepWork, so
+    // that later paths are swept too); a range's fixed work (its sine and cosine, the walk's
+    // start) counted as rows; the edges of a path below which its edges are all counted as one
+    // row's without a sweep.
     static constexpr int mostTurnedAngles = 1024, leastTurnedAngles = 256;
-    static constexpr int64 maxSweptLines = 2'000'000;
+    static constexpr int64 maxSweepWork = ArtDrawCheck::maxSweepWork;
+    static constexpr int64 rangeRows = 16;
     static constexpr int64 minimumSwept = 256;
+
+    int64 sweepWork() const noexcept { return SvgArtCheck::sweptLineWork * sweptLines + SvgArtCheck::sweptRowWork * sweptRows; }
 
     // The most edges any line puts into the rows for each pixel of its length, and the average
     // over steps of angle.
@@ -1383,7 +1402,7 @@ private:
     // drawing's row `lastRowsTop`.
     std::vector<int64> lastRows;
     int lastRowsTop = 0;
-    int64 sweptLines = 0;
+    int64 sweptLines = 0, sweptRows = 0;
 
     // Turned art: each line's length in its direction bin, and times the depth of sorting its
     // path's rows; what every line adds whatever its direction (the rows it ends in, the rounding
@@ -1452,7 +1471,7 @@ ArtDrawCheck::Cost ArtDrawCheck::measure (const juce::Drawable& drawable, const 
 
     context.finishTurning();
     context.finishTables();
-    return { context.tableBytes, context.glyphBytes, context.rows, context.edges, context.sortSteps, context.paths, context.states, context.pixels, context.copiedBytes, context.pages, context.searches, context.gradientEntries, context.lookups, context.layouts, context.laidOutCharacters, context.laidOutWideCharacters, context.wideLookups, context.cacheSlots, context.getSweptLines() };
+    return { context.tableBytes, context.glyphBytes, context.rows, context.edges, context.sortSteps, context.paths, context.states, context.pixels, context.copiedBytes, context.pages, context.searches, context.gradientEntries, context.lookups, context.layouts, context.laidOutCharacters, context.laidOutWideCharacters, context.wideLookups, context.cacheSlots, context.getCachedGlyphs(), context.getSweptLines(), context.getSweptRows() };
 }
 
 juce::String ArtDrawCheck::refusal (const juce::Drawable& drawable, const Drawing& drawing)

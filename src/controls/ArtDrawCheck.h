@@ -151,6 +151,11 @@ public:
     // spaces take 50 s). A glyph passed costs about 1.25 ns.
     static constexpr juce::int64 wideLookupWork = SvgArtCheck::maxTypefaceGlyphs * 5 / 2;
 
+    // The check's own sweep of a turned drawing over its angles, its lines and rows in the
+    // theme's units (SvgArtCheck::sweptLineWork, sweptRowWork): as much as two million lines,
+    // 0.05 s at most (the theme pays twice that).
+    static constexpr juce::int64 maxSweepWork = 2'000'000 * SvgArtCheck::sweptLineWork;
+
     // The work of the drawings together, weighted pixels filled and edges laid out: their time
     // (about half a nanosecond for each).
     static constexpr juce::int64 maxWork = 1'400'000'000;
@@ -164,8 +169,13 @@ public:
         juce::int64 tableBytes = 0, glyphBytes = 0, rows = 0, edges = 0, sortSteps = 0, paths = 0, states = 0, pixels = 0, copiedBytes = 0, pages = 0, searches = 0;
         juce::int64 gradientEntries = 0, lookups = 0, layouts = 0, laidOutCharacters = 0, laidOutWideCharacters = 0, wideLookups = 0, cacheSlots = 0;
 
-        // The check's own work: the lines it swept over a turned part's angles (not drawing).
-        juce::int64 sweptLines = 0;
+        // The glyphs of a font and size drawn upright: the slots the drawing holds in the glyph
+        // cache, which the whole program shares.
+        juce::int64 cachedGlyphs = 0;
+
+        // The check's own work: the lines it swept over a turned part's angles, and the rows it
+        // walked there (not drawing).
+        juce::int64 sweptLines = 0, sweptRows = 0;
 
         juce::int64 work() const
         {

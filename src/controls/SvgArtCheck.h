@@ -138,12 +138,12 @@ public:
     // and parsed as XML counted at readWorkPerByte), within maxThemeWork, and the typefaces
     // made, with the font cache's typefaces (the last used last) as the documents leave it.
     // (The art's drawing work, drawingWork, is counted by ThemeArt: the families loaded so far,
-    // each at its dearest art set.)
+    // each at its dearest art set; and the glyph cache's slots the art kept holds, glyphSlots.)
     struct ThemeSpend
     {
         juce::int64 work = 0, typefaces = 0;
         juce::StringArray cachedTypefaces;
-        juce::int64 drawingWork = 0;
+        juce::int64 drawingWork = 0, glyphSlots = 0;
     };
 
     // The theme's work is about 4 s at the check's 2 ns a unit (bytes read and parsed: about
@@ -156,6 +156,13 @@ public:
     // pointer are such art took 12.4 s to check (every file taken; 15.2 s with every file
     // refused), now 2.4-2.6 s, 49 sets read.
     static constexpr juce::int64 sweptLineWork = 20;
+
+    // A row the sweep walks at each range of angle of a turned path, whatever its lines (about
+    // 1.3 ns, and a range's own sine and cosine counted as 16 rows). The sweep of a file, its
+    // lines and rows, stays within the work of two million lines. 100 knob sets whose movable
+    // part and pointer are 500 paths of one line each took 16.5 s to check (each file 0.084 s),
+    // now 2.6 s, 49 sets read (each file 0.05 s).
+    static constexpr juce::int64 sweptRowWork = 1;
 
     // An edge the drawing check counts, row by row, in the same units (about 4.5 ns): 100
     // backgrounds of 26,000 full-height lines (65 kB, each refused after 56 million edges

@@ -166,7 +166,7 @@ static bool spendRead (SvgArtCheck::ThemeSpend* theme, juce::int64 bytes)
 }
 
 // parseSvgText, giving also the drawing work of art it keeps, in all the controls that show it.
-static std::unique_ptr<juce::Drawable> parseArt (const juce::String& text, const ArtDrawCheck::Drawing& drawing, SvgArtCheck::ThemeSpend* theme, juce::int64& drawingWork)
+static std::unique_ptr<juce::Drawable> parseArt (const juce::String& text, const ArtDrawCheck::Drawing& drawing, SvgArtCheck::ThemeSpend* theme, juce::int64& drawingWork, juce::int64& glyphSlots)
 {
     const auto bytes = (juce::int64) text.getNumBytesAsUTF8();
 
@@ -194,36 +194,37 @@ static std::unique_ptr<juce::Drawable> parseArt (const juce::String& text, const
     // angles, take the check time of its own, whether the art is kept or not: the theme pays it
     // with its reading.
     if (theme != nullptr)
-        theme->work += SvgArtCheck::countedEdgeWork * cost.edges + SvgArtCheck::sweptLineWork * cost.sweptLines;
+        theme->work += SvgArtCheck::countedEdgeWork * cost.edges + SvgArtCheck::sweptLineWork * cost.sweptLines + SvgArtCheck::sweptRowWork * cost.sweptRows;
 
     if (ArtDrawCheck::refusal (cost, drawing).isNotEmpty())
         return {};
 
     drawingWork = (juce::int64) std::max (1, drawing.controls) * cost.work();
+    glyphSlots = cost.cachedGlyphs;
     return drawable;
 }
 
-// parseSvgFile, giving also the drawing work of art it keeps.
-static std::unique_ptr<juce::Drawable> readArt (const juce::File& file, const ArtDrawCheck::Drawing& drawing, SvgArtCheck::ThemeSpend* theme, juce::int64& drawingWork)
+// parseSvgFile, giving also the drawing work of art it keeps and the glyph cache's slots it holds.
+static std::unique_ptr<juce::Drawable> readArt (const juce::File& file, const ArtDrawCheck::Drawing& drawing, SvgArtCheck::ThemeSpend* theme, juce::int64& drawingWork, juce::int64& glyphSlots)
 {
     // A theme that has spent its work reads no more.
     if (theme != nullptr && theme->work >= SvgArtCheck::maxThemeWork)
         return {};
 
     const auto text = OutsideFile::readText (file, SvgArtCheck::maxFileSize);
-    return text.has_value() ? parseArt (*text, drawing, theme, drawingWork) : nullptr;
+    return text.has_value() ? parseArt (*text, drawing, theme, drawingWork, glyphSlots) : nullptr;
 }
 
 std::unique_ptr<juce::Drawable> parseSvgText (const juce::String& text, const ArtDrawCheck::Drawing& drawing, SvgArtCheck::ThemeSpend* theme)
 {
-    juce::int64 drawingWork = 0;
-    return parseArt (text, drawing, theme, drawingWork);
+    juce::int64 drawingWork = 0, glyphSlots = 0;
+    return parseArt (text, drawing, theme, drawingWork, glyphSlots);
 }
 
 std::unique_ptr<juce::Drawable> parseSvgFile (const juce::File& file, const ArtDrawCheck::Drawing& drawing, SvgArtCheck::ThemeSpend* theme)
 {
-    juce::int64 drawingWork = 0;
-    return readArt (file, drawing, theme, drawingWork);
+    juce::int64 drawingWork = 0, glyphSlots = 0;
+    return readArt (file, drawing, theme, drawingWork, glyphSlots);
 }
 
 juce::File findChildIgnoringCase (const juce::File& folder, const juce::String& name)
@@ -426,14 +427,18 @@ void ThemeArt::load (const juce::File& svgFolder, SvgArtCheck::ThemeSpend& theme
 
         for (int slot = 0; slot < fileNames.size(); ++slot)
         {
-            juce::int64 work = 0;
-            auto drawable = readArt (findListed (listed, fileNames[slot]), getDrawing (family, slot), &theme, work);
+            juce::int64 work = 0, glyphSlots = 0;
+            auto drawable = readArt (findListed (listed, fileNames[slot]), getDrawing (family, slot), &theme, work, glyphSlots);
             auto& together = drawnTogether[(size_t) getDrawnTogetherIndex (family, slot)];
             const auto withSlot = setWork + std::max<juce::int64> (0, work - together);
 
-            if (drawable == nullptr || theme.drawingWork + std::max (familyWork, withSlot) > maxDrawingWork)
+            // The glyph cache holds the glyphs of every set shown (each control may show a set
+            // of its own) and never shrinks: the art kept holds no more of it than one drawing
+            // may grow it to.
+            if (drawable == nullptr || theme.drawingWork + std::max (familyWork, withSlot) > maxDrawingWork || theme.glyphSlots + glyphSlots > ArtDrawCheck::maxCachedGlyphs)
                 continue;
 
+            theme.glyphSlots += glyphSlots;
             together = std::max (together, work);
             setWork = withSlot;
             record[(size_t) slot] = std::move (drawable);

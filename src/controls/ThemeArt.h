@@ -25,7 +25,8 @@
     the documents of one load spend (their bytes, their work and the typefaces their texts
     keep, SvgArtCheck::ThemeSpend), so a file that would take the theme past that leaves its
     slot empty as well, and so is what their drawings cost the editor at once: the slots a
-    control draws together, and the families the editor shows together.
+    control draws together, and the families the editor shows together, and the glyph cache's
+    slots the text of all the art kept holds.
     File and folder names match without regard to case, found by listing the folder; the
     folder search takes each real folder once, however many links lead to it, skips hidden
     folders and keeps at most maxArtSets art sets. Each folder is listed once, and the

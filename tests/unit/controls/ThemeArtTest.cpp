@@ -920,6 +920,7 @@ TEST (ThemeArt, AThemesFilesAreBoundedTogether)
         const auto drawable = juce::Drawable::createFromSVG (*juce::parseXML (ring));
         const auto costTurned = ArtDrawCheck::measure (*drawable, turned), costUpright = ArtDrawCheck::measure (*drawable, upright);
         ASSERT_GT (costTurned.sweptLines, 0);
+        ASSERT_GT (costTurned.sweptRows, 0);
         ASSERT_GT (costUpright.edges, 0);
 
         SvgArtCheck::ThemeSpend asTurned, asUpright;
@@ -932,8 +933,41 @@ TEST (ThemeArt, AThemesFilesAreBoundedTogether)
         ASSERT_TRUE (SvgArtCheck::allows (*SafeXml::parse (ring), bytes, &read));
 
         EXPECT_EQ (asUpright.work, read.work + SvgArtCheck::countedEdgeWork * costUpright.edges);
-        EXPECT_EQ (asTurned.work, read.work + SvgArtCheck::countedEdgeWork * costTurned.edges + SvgArtCheck::sweptLineWork * costTurned.sweptLines);
+        EXPECT_EQ (asTurned.work, read.work + SvgArtCheck::countedEdgeWork * costTurned.edges + SvgArtCheck::sweptLineWork * costTurned.sweptLines + SvgArtCheck::sweptRowWork * costTurned.sweptRows);
     }
+}
+
+// The sweep over a turned part's angles walks, at each range of angle, the rows each path spans
+// whatever its lines: paths of one line each walk far more rows than lines. The rows are
+// counted, and one file's sweep stays within its work (500 such paths took 0.084 s).
+TEST (ThemeArt, ATurnedPartsSweepCountsTheRowsItWalks)
+{
+    juce::String ring ("M"), rows;
+
+    for (int i = 0; i < 600; ++i)
+        ring << juce::String (50 + 40 * std::cos (i * 0.0105), 3) << " " << juce::String (50 + 40 * std::sin (i * 0.0105), 3) << " ";
+
+    for (int i = 0; i < 500; ++i)
+        rows << (i % 2 == 0 ? "<path d=\"M0 0L100 100\"/>" : "<path d=\"M100 0L0 100\"/>");
+
+    const std::pair<const char*, juce::String> cases[] = {
+        { "a path of many lines", svgDocument ("<path d=\"" + ring + "z\" fill=\"red\"/>") },
+        { "500 paths of one line", svgDocument (rows) },
+    };
+
+    const auto drawing = ThemeArt::getDrawing (ArtFamily::knobs, knobMovable);
+
+    for (const auto& [what, document] : cases)
+    {
+        const auto cost = ArtDrawCheck::measure (*juce::Drawable::createFromSVG (*juce::parseXML (document)), drawing);
+        ASSERT_GT (cost.sweptLines, 0) << what;
+        EXPECT_LE (SvgArtCheck::sweptLineWork * cost.sweptLines + SvgArtCheck::sweptRowWork * cost.sweptRows, ArtDrawCheck::maxSweepWork) << what;
+        EXPECT_NE (parseSvgText (document, drawing), nullptr) << what;
+    }
+
+    // Each of its lines spans half the knob's rows at least, at any angle.
+    const auto oneLineEach = ArtDrawCheck::measure (*juce::Drawable::createFromSVG (*juce::parseXML (cases[1].second)), drawing);
+    EXPECT_GE (oneLineEach.sweptRows, oneLineEach.sweptLines * drawing.height / 2);
 }
 
 // Stars of 400 lines, one inside the other: their tables have wide rows (a row through the points
@@ -1194,6 +1228,62 @@ TEST (ThemeArt, ArtDrawnTogetherIsBoundedTogether)
     // Each file alone is kept.
     for (const auto& [where, document] : art)
         EXPECT_NE (parseSvgText (document, ThemeArt::getDrawing (where.first, where.second)), nullptr) << ThemeArt::getFolderName (where.first) << " " << where.second;
+}
+
+// The glyph cache is the program's: knobs showing sets of their own hold the glyphs of every set
+// shown, and families are shown together. The art kept holds no more slots than one drawing may
+// grow the cache to; past that a file leaves its slot empty, in the order the theme loads.
+TEST (ThemeArt, TextShownTogetherIsBoundedByTheGlyphCache)
+{
+    // A document of `count` glyphs, one a character, at sizes of the set's own.
+    const auto glyphs = [] (int count, int set)
+    {
+        juce::String texts;
+
+        for (int i = 0; i < count; ++i)
+            texts << "<text x=\"10\" y=\"60\" font-size=\"" << juce::String (40 + set + (i / 90) * 0.5, 1) << "\">" << juce::String::charToString ((juce::juce_wchar) ('!' + i % 90)).replace ("&", "&amp;").replace ("<", "&lt;") << "</text>";
+
+        return svgDocument (texts);
+    };
+
+    struct Case
+    {
+        const char* what;
+        int knobSets, glyphsEach, knobsKept;
+        bool buttonKept;
+    };
+
+    const Case cases[] = {
+        { "knob sets of 119 glyphs each: the cache holds nine", 10, 119, 9, false },
+        { "the knobs' text leaves no room for a button's", 9, 119, 9, false },
+        { "ordinary text in many sets", 40, 12, 40, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        ScratchFolder scratch;
+
+        for (int set = 0; set < c.knobSets; ++set)
+            writeFile (scratch / ("SVG/Knobs/" + juce::String (set).paddedLeft ('0', 2) + "/" + ThemeArt::getFileNames (ArtFamily::knobs)[knobBack]), glyphs (c.glyphsEach, set));
+
+        writeFile (scratch / ("SVG/Buttons/A/" + ThemeArt::getFileNames (ArtFamily::buttons)[buttonOff]), glyphs (c.glyphsEach, 60));
+
+        SvgArtCheck::ThemeSpend theme;
+        ThemeArt knobs (ArtFamily::knobs), buttons (ArtFamily::buttons);
+        knobs.load (scratch / "SVG", theme);
+        buttons.load (scratch / "SVG", theme);
+
+        ASSERT_EQ (knobs.getNumArtSets(), c.knobSets) << c.what;
+
+        for (int set = 0; set < c.knobSets; ++set)
+            EXPECT_EQ (knobs.getDrawable (set, knobBack) != nullptr, set < c.knobsKept) << c.what << ": set " << set;
+
+        EXPECT_EQ (buttons.getDrawable (0, buttonOff) != nullptr, c.buttonKept) << c.what;
+        EXPECT_LE (theme.glyphSlots, ArtDrawCheck::maxCachedGlyphs) << c.what;
+    }
+
+    // Each alone is kept.
+    EXPECT_NE (parseSvgText (glyphs (119, 0), ThemeArt::getDrawing (ArtFamily::knobs, knobBack)), nullptr);
 }
 
 // A knob turns its movable part and pointer, and at some angle a run of a shape's outline may
