@@ -134,6 +134,15 @@ public:
     // file's bound; the factory theme spends 0.21 G.)
     static constexpr juce::int64 maxDrawingWork = 2 * ArtDrawCheck::maxWork;
 
+    // What a drawable holds in memory, estimated from its tree: each drawable a fixed part, and
+    // the points of each shape's path and of the outline its stroke keeps.
+    static juce::int64 estimateMemory (const juce::Drawable& drawable);
+    static constexpr juce::int64 bytesPerDrawable = 2048, bytesPerPathFloat = 8;
+
+    // The memory the drawables a theme load keeps may hold together; a file that would take the
+    // theme past it leaves its slot empty, in the order the files load.
+    static constexpr juce::int64 maxArtMemory = 64 * 1024 * 1024;
+
     explicit ThemeArt (ArtFamily family);
 
     // Replaces the tables with the art sets below svgFolder/<family folder>: every folder at any
