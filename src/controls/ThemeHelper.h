@@ -58,7 +58,8 @@ public:
 
     // Art --------------------------------------------------------------------------------------
     // The recoloured copies kept hold at most this much memory together (ThemeArt's estimate);
-    // past it, a request gets the art in its own colours.
+    // past it, a request gets the art in its own colours. (A 128 kB icon asked for in every
+    // entry, lightened and not, made 120 copies, 146 MB, in 0.7-0.9 s.)
     static constexpr juce::int64 maxRecolouredMemory = 32 * 1024 * 1024;
 
     // The shared copy of `art` with pure red replaced by palette entry paletteIndex (lightened
