@@ -138,12 +138,13 @@ public:
     // and parsed as XML counted at readWorkPerByte), within maxThemeWork, and the typefaces
     // made, with the font cache's typefaces (the last used last) as the documents leave it.
     // (The art's drawing work, drawingWork, is counted by ThemeArt: the families loaded so far,
-    // each at its dearest art set; and the glyph cache's slots the art kept holds, glyphSlots.)
+    // each at its dearest art set; the glyph cache's slots the art kept holds, glyphSlots; and
+    // the memory its kept drawables hold, artMemory.)
     struct ThemeSpend
     {
         juce::int64 work = 0, typefaces = 0;
         juce::StringArray cachedTypefaces;
-        juce::int64 drawingWork = 0, glyphSlots = 0;
+        juce::int64 drawingWork = 0, glyphSlots = 0, artMemory = 0;
     };
 
     // The theme's work is about 4 s at the check's 2 ns a unit (bytes read and parsed: about

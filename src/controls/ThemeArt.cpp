@@ -154,6 +154,50 @@ static bool hasDrawableSize (juce::Rectangle<float> bounds)
     return bounds.isEmpty() || (bounds.getWidth() >= smallest && bounds.getHeight() >= smallest);
 }
 
+// The floats a path keeps: each element's marker and its points.
+static juce::int64 countPathFloats (const juce::Path& path)
+{
+    juce::int64 floats = 0;
+
+    for (juce::Path::Iterator i (path); i.next();)
+    {
+        switch (i.elementType)
+        {
+            case juce::Path::Iterator::startNewSubPath:
+            case juce::Path::Iterator::lineTo:
+                floats += 3;
+                break;
+            case juce::Path::Iterator::quadraticTo:
+                floats += 5;
+                break;
+            case juce::Path::Iterator::cubicTo:
+                floats += 7;
+                break;
+            case juce::Path::Iterator::closePath:
+                floats += 1;
+                break;
+        }
+    }
+
+    return floats;
+}
+
+juce::int64 ThemeArt::estimateMemory (const juce::Drawable& drawable)
+{
+    juce::int64 bytes = bytesPerDrawable;
+
+    if (const auto* shape = dynamic_cast<const juce::DrawablePath*> (&drawable))
+        bytes += bytesPerPathFloat * (countPathFloats (shape->getPath()) + countPathFloats (shape->getStrokePath()));
+    else if (const auto* image = dynamic_cast<const juce::DrawableImage*> (&drawable))
+        bytes += 4 * (juce::int64) image->getImage().getWidth() * image->getImage().getHeight();
+
+    for (const auto* child : drawable.getChildren())
+        if (const auto* childDrawable = dynamic_cast<const juce::Drawable*> (child))
+            bytes += estimateMemory (*childDrawable);
+
+    return bytes;
+}
+
 // Whether the theme has work left for a file of that many bytes (read and parsed as XML), which
 // it then spends.
 static bool spendRead (SvgArtCheck::ThemeSpend* theme, juce::int64 bytes)
@@ -438,7 +482,14 @@ void ThemeArt::load (const juce::File& svgFolder, SvgArtCheck::ThemeSpend& theme
             if (drawable == nullptr || theme.drawingWork + std::max (familyWork, withSlot) > maxDrawingWork || theme.glyphSlots + glyphSlots > ArtDrawCheck::maxCachedGlyphs)
                 continue;
 
+            const auto memory = estimateMemory (*drawable);
+
+            if (theme.artMemory + memory > maxArtMemory)
+                continue;
+
+            theme.artMemory += memory;
             theme.glyphSlots += glyphSlots;
+
             together = std::max (together, work);
             setWork = withSlot;
             record[(size_t) slot] = std::move (drawable);

@@ -135,6 +135,19 @@ public:
     // file's bound; the factory theme spends 0.21 G.)
     static constexpr juce::int64 maxDrawingWork = 2 * ArtDrawCheck::maxWork;
 
+    // What a drawable holds in memory, estimated from its tree: each drawable a fixed part, and
+    // the floats of each shape's path and of the outline its stroke keeps. (Over 1,097 real
+    // files, what the parser's drawables hold is 0.31-0.75 of it for those over 100 kB; an
+    // icon of 769 drawables with gradients holds 1.31 MB, estimated 1.64 MB.)
+    static juce::int64 estimateMemory (const juce::Drawable& drawable);
+    static constexpr juce::int64 bytesPerDrawable = 2048, bytesPerPathFloat = 8;
+
+    // The memory the drawables a theme load keeps may hold together; a file that would take the
+    // theme past it leaves its slot empty, in the order the files load. (The factory theme
+    // keeps 1 MB by the estimate, real art at the 97th percentile in every slot 2.9 MB; one
+    // 128 kB icon in 100 button and background sets kept 282 MB before, now 53 MB.)
+    static constexpr juce::int64 maxArtMemory = 64 * 1024 * 1024;
+
     explicit ThemeArt (ArtFamily family);
 
     // Replaces the tables with the art sets below svgFolder/<family folder>: every folder at any

@@ -76,22 +76,49 @@ std::shared_ptr<const juce::Drawable> ThemeHelper::getRecolouredArt (const juce:
     if (artCacheLoadCount != ThemeArt::getLoadCount())
     {
         artCache.clear();
+        plainArt.clear();
+        artCacheMemory = 0;
         artCacheLoadCount = ThemeArt::getLoadCount();
     }
 
-    const auto plain = getPaletteColour (paletteIndex);
-    const auto colour = lightenColour ? lighten (plain) : plain;
-    auto& cached = artCache[std::make_tuple (art, paletteIndex, lightenColour)];
+    auto& plain = plainArt[art];
 
-    if (cached.drawable == nullptr || cached.colour != colour)
+    if (plain.drawable == nullptr)
     {
         std::shared_ptr<juce::Drawable> copy (art->createCopy());
-        copy->replaceColour (pureRed, colour);
-        cached.colour = colour;
-        cached.drawable = std::move (copy);
+        plain.hasRed = copy->replaceColour (pureRed, pureRed);
+        plain.drawable = std::move (copy);
     }
 
-    return cached.drawable;
+    // Nothing to recolour: every entry draws the same.
+    if (! plain.hasRed)
+        return plain.drawable;
+
+    const auto plainColour = getPaletteColour (paletteIndex);
+    const auto colour = lightenColour ? lighten (plainColour) : plainColour;
+    const auto key = std::make_tuple (art, paletteIndex, lightenColour);
+    const auto found = artCache.find (key);
+
+    if (found != artCache.end() && found->second.colour == colour)
+        return found->second.drawable;
+
+    // The entry's colour moved: its old copy makes way for the new one.
+    if (found != artCache.end())
+    {
+        artCacheMemory -= found->second.memory;
+        artCache.erase (found);
+    }
+
+    const auto memory = ThemeArt::estimateMemory (*art);
+
+    if (artCacheMemory + memory > maxRecolouredMemory)
+        return plain.drawable;
+
+    std::shared_ptr<juce::Drawable> copy (art->createCopy());
+    copy->replaceColour (pureRed, colour);
+    artCacheMemory += memory;
+    artCache[key] = { colour, copy, memory };
+    return copy;
 }
 
 int ThemeHelper::resolveArtSet (ArtFamily family, const juce::ValueTree& node)

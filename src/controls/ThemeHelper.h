@@ -15,8 +15,9 @@ class ZQ_LookAndFeel;
     - colours: `getPaletteColour` (transparent for an index with no entry), `getColourFor`
       (the palette entry a node's colour role names);
     - art: `getRecolouredArt` / `getThemedArt` hand out ONE shared drawable per (art, palette
-      entry, lighten flag), recoloured from pure red; controls draw it (Drawable::drawWithin)
-      instead of owning a copy, and never change it. A palette change is picked up at the next
+      entry, lighten flag), recoloured from pure red (art without pure red: one per art, and
+      the copies past maxRecolouredMemory: the art in its own colours); controls draw it
+      (Drawable::drawWithin) instead of owning a copy, and never change it. A palette change is picked up at the next
       request: the cached drawable is rebuilt when its entry's colour moved. `recolourDrawable`
       recolours a drawable a caller owns;
     - menus: `addColourMenuItems` (palette entries 0-27 with swatches, the current one ticked)
@@ -56,8 +57,13 @@ public:
     void recolourDrawable (juce::Drawable& drawable, const juce::ValueTree& node, juce::Colour colourToReplace, const juce::Identifier& key, bool lightenColour) const;
 
     // Art --------------------------------------------------------------------------------------
+    // The recoloured copies kept hold at most this much memory together (ThemeArt's estimate);
+    // past it, a request gets the art in its own colours. (A 128 kB icon asked for in every
+    // entry, lightened and not, made 120 copies, 146 MB, in 0.7-0.9 s.)
+    static constexpr juce::int64 maxRecolouredMemory = 32 * 1024 * 1024;
+
     // The shared copy of `art` with pure red replaced by palette entry paletteIndex (lightened
-    // when asked); null for null art.
+    // when asked); art without pure red is one copy shared by every entry; null for null art.
     std::shared_ptr<const juce::Drawable> getRecolouredArt (const juce::Drawable* art, int paletteIndex, bool lightenColour);
 
     // The art set the node's ctrlId names in the family (unknown names select art set 0),
@@ -118,10 +124,22 @@ private:
     {
         juce::Colour colour;
         std::shared_ptr<const juce::Drawable> drawable;
+        juce::int64 memory = 0;
     };
+
+    // The art's own colours, one copy of it shared by every request, and whether it holds pure
+    // red to recolour.
+    struct PlainArt
+    {
+        std::shared_ptr<const juce::Drawable> drawable;
+        bool hasRed = false;
+    };
+
     // Keyed by the art's address, so it is emptied whenever art has been loaded since it was
     // filled (a load frees the old drawables, and a new one can take a freed address).
     std::map<std::tuple<const juce::Drawable*, int, bool>, CachedArt> artCache;
+    std::map<const juce::Drawable*, PlainArt> plainArt;
+    juce::int64 artCacheMemory = 0;
     std::uint32_t artCacheLoadCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThemeHelper)

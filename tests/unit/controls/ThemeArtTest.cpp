@@ -970,6 +970,39 @@ TEST (ThemeArt, ATurnedPartsSweepCountsTheRowsItWalks)
     EXPECT_GE (oneLineEach.sweptRows, oneLineEach.sweptLines * drawing.height / 2);
 }
 
+// Each drawable a theme keeps holds memory of its own, however many sets repeat one file: what
+// they hold together is bounded, and past it the later slots stay empty in load order.
+TEST (ThemeArt, AThemesKeptArtIsBoundedByItsMemory)
+{
+    juce::String rects;
+
+    for (int i = 0; i < 300; ++i)
+        rects << "<rect x=\"" << (i % 20) * 5 << "\" y=\"" << (i / 20) * 5 << "\" width=\"4\" height=\"4\" fill=\"red\"/>";
+
+    const auto art = svgDocument (rects);
+    const auto parsed = parseSvgText (art);
+    ASSERT_NE (parsed, nullptr);
+    const auto one = ThemeArt::estimateMemory (*parsed);
+    const auto fitting = (int) (ThemeArt::maxArtMemory / one);
+    const auto sets = fitting / 2 + 2;
+
+    ScratchFolder scratch;
+
+    for (int set = 0; set < sets; ++set)
+        for (auto* file : { "BackgroundOff.svg", "BackgroundOn.svg" })
+            writeFile (scratch / ("SVG/Buttons/" + juce::String (set).paddedLeft ('0', 3) + "/" + file), art);
+
+    SvgArtCheck::ThemeSpend theme;
+    ThemeArt buttons (ArtFamily::buttons);
+    buttons.load (scratch / "SVG", theme);
+    ASSERT_EQ (buttons.getNumArtSets(), sets);
+
+    for (int k = 0; k < 2 * sets; ++k)
+        EXPECT_EQ (buttons.getDrawable (k / 2, k % 2) != nullptr, k < fitting) << "file " << k;
+
+    EXPECT_EQ (theme.artMemory, fitting * one);
+}
+
 // Stars of 400 lines, one inside the other: their tables have wide rows (a row through the points
 // crosses many of them), each as wide, and grow into new memory a page for each row.
 juce::String stars (int count)

@@ -162,6 +162,39 @@ TEST (ThemeHelper, RecolouredArtIsSharedPerArtEntryAndFlagAndFollowsThePalette)
     EXPECT_EQ (fillsOf (*a)[1], 0xff000005u);
 }
 
+// Each recoloured copy is a whole copy of the art: art without pure red is shared by every
+// entry, and past the copies' memory a request gets the art in its own colours.
+TEST (ThemeHelper, RecolouredCopiesAreBoundedAndArtWithoutRedIsShared)
+{
+    Service s;
+    const auto green = parseSvgText (svgDocument ("<rect width=\"5\" height=\"5\" fill=\"#00ff00\"/>"));
+    ASSERT_NE (green, nullptr);
+    const auto plain = s.helper.getRecolouredArt (green.get(), 5, false);
+    EXPECT_EQ (fillsOf (*plain), fillsOf (*green));
+    EXPECT_EQ (s.helper.getRecolouredArt (green.get(), 6, true), plain);
+
+    // Red art of about a megabyte: the copies that fit are recoloured, the rest are its plain copy.
+    juce::Path path;
+    path.startNewSubPath (0.0f, 0.0f);
+
+    for (int i = 1; i < 40000; ++i)
+        path.lineTo ((float) (i % 100), (float) (i % 7));
+
+    juce::DrawablePath red;
+    red.setPath (path);
+    red.setFill (juce::Colour (0xffff0000));
+    const auto fitting = (int) (ThemeHelper::maxRecolouredMemory / ThemeArt::estimateMemory (red));
+    ASSERT_LT (fitting, ThemeHelper::numPaletteEntries);
+
+    for (int entry = 0; entry < ThemeHelper::numPaletteEntries; ++entry)
+    {
+        const auto copy = s.helper.getRecolouredArt (&red, entry, false);
+        ASSERT_NE (copy, nullptr);
+        EXPECT_EQ (fillsOf (*copy)[0], entry < fitting ? s.helper.getPaletteColour (entry).getARGB() : 0xffff0000u) << entry;
+        EXPECT_EQ (s.helper.getRecolouredArt (&red, entry, false), copy) << entry;
+    }
+}
+
 TEST (ThemeHelper, ThemedArtResolvesTheNodesArtSetAndNeverIndexesPastTheTables)
 {
     ScratchFolder themes;
