@@ -1024,8 +1024,11 @@ private:
     // system lacks) and a glyph loaded from the font (its outline, and its kerning with each
     // character of the font: 140 us in DejaVu Sans). The font cache keeps the ten typefaces
     // used last.
-    // A byte of path data read (each number parsed): 40 ns.
-    static constexpr juce::int64 pathDataWork = 20;
+    // A byte of path data read (each number parsed): 40 ns. An element of it built, whatever
+    // its bytes, by the check, by the parser and again by the drawing check's walk: 0.35-0.55 us
+    // an element (32,000 `h0` of a clip path used four times, two bytes each, took 69 ms: 0.54 us
+    // an element built; the same as plain paths 0.35 us), charged 200 more.
+    static constexpr juce::int64 pathDataWork = 20, pathElementWork = 200;
     static constexpr juce::int64 numberWork = 32, typefaceWork = 115'000, missingTypefaceWork = 2'000, characterWork = 4, glyphSearchWork = 25'000, fallbackWork = 500, glyphLoadWork = 70'000;
     static constexpr size_t cachedTypefaces = 10;
 
@@ -1680,7 +1683,7 @@ private:
 
             if (! scanner.followsGrammar())
                 refuse ("path data");
-            else if (spendWork (pathDataWork * (juce::int64) data.getNumBytesAsUTF8()) && spend (pathElements, scanner.getElementBound(), SvgArtCheck::maxPathElements, "path elements"))
+            else if (spendWork (pathDataWork * (juce::int64) data.getNumBytesAsUTF8() + pathElementWork * scanner.getElementBound()) && spend (pathElements, scanner.getElementBound(), SvgArtCheck::maxPathElements, "path elements"))
                 path = juce::Drawable::parseSVGPath (data);
 
             style (state, xml, "fill-rule");

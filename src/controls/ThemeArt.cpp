@@ -31,6 +31,11 @@ bool pathComesFirst (const juce::File& a, const juce::File& b)
     }
 }
 
+// The clip path a drawable keeps (the framework gives no way to read it but to its own kinds).
+struct ClipPathOf : juce::Drawable
+{
+    static constexpr auto member = &ClipPathOf::drawableClipPath;
+};
 } // namespace
 
 // Lists the files and folders of a folder, hidden ones left out, into `entries`: each entry
@@ -194,6 +199,10 @@ juce::int64 ThemeArt::estimateMemory (const juce::Drawable& drawable)
     for (const auto* child : drawable.getChildren())
         if (const auto* childDrawable = dynamic_cast<const juce::Drawable*> (child))
             bytes += estimateMemory (*childDrawable);
+
+    // A clip path is no child: the drawable keeps its own copy, built for it alone.
+    if (const auto* clipPath = (drawable.*ClipPathOf::member).get())
+        bytes += estimateMemory (*clipPath);
 
     return bytes;
 }

@@ -162,6 +162,29 @@ bool isWrittenChannels (const juce::String& channels)
 {
     return channels.length() <= maxChannelDigits && channels.containsOnly ("01");
 }
+
+// The framework's first read of the file: its first headBytes bytes, or all of a shorter one.
+std::optional<juce::MemoryBlock> firstRead (const juce::File& file)
+{
+    if (OutsideFile::isSpecial (file))
+        return {};
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return {};
+
+    juce::MemoryBlock head;
+    juce::MemoryOutputStream (head, false).writeFromInputStream (in, (juce::int64) headBytes);
+    return head;
+}
+
+// UTF-16 behind its byte-order mark, as the framework tells it (after more than two bytes).
+bool isUtf16 (const juce::MemoryBlock& bytes)
+{
+    const auto* data = static_cast<const char*> (bytes.getData());
+    return bytes.getSize() > 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (data) || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (data));
+}
 } // namespace
 
 bool mayBeRead (const juce::File& file)
@@ -169,7 +192,11 @@ bool mayBeRead (const juce::File& file)
     if (! file.exists() || file.isDirectory())
         return true;
 
-    const auto bytes = OutsideFile::read (file, std::numeric_limits<int>::max());
+    // UTF-16 is read only as far as the framework's first read: nothing past it is parsed.
+    auto bytes = firstRead (file);
+
+    if (bytes.has_value() && ! isUtf16 (*bytes))
+        bytes = OutsideFile::read (file, std::numeric_limits<int>::max());
 
     if (! bytes.has_value())
         return false;
@@ -188,7 +215,7 @@ bool mayBeRead (const juce::File& file)
     std::string_view head;
     size_t headLimit = headBytes;
 
-    if (size > 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (data) || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (data)))
+    if (isUtf16 (*bytes))
     {
         // UTF-16 behind its byte-order mark: the framework turns the bytes it read (and the zero
         // it puts after them) into a string, and parses that.
@@ -201,7 +228,7 @@ bool mayBeRead (const juce::File& file)
 
         // It keeps the text its first read decoded and parses that again in place of the file:
         // what lies past those bytes is never read, so a document must end within them.
-        text = decoded (data, std::min (size, headBytes));
+        text = decoded (data, size);
         headText = text;
         head = std::string_view (headText.toRawUTF8(), headText.getNumBytesAsUTF8());
         headLimit = head.size();

@@ -527,6 +527,9 @@ TEST (ThemeArt, ArtPassesOnlyWithinBoundsOfWhatTheParserSpends)
         // Clip paths: a clip path's shapes are made again for every element it clips.
         { "a clip path", svgDocument ("<defs><clipPath id=\"c\"><circle cx=\"50\" cy=\"50\" r=\"30\"/></clipPath></defs><g clip-path=\"url(#c)\">" + square + "</g>"), true },
         { "a clip path of a hundred shapes clipping hundreds", svgDocument ("<clipPath id=\"c\">" + repeated ("<rect width=\"1\" height=\"1\"/>", 100) + "</clipPath>" + repeated ("<rect width=\"9\" height=\"9\" clip-path=\"url(#c)\"/>", 200)), false },
+        // Path data pays for each element it builds, however short: a clip path's at every use.
+        { "a clip path of 8,000 empty lines clipping a square", svgDocument ("<clipPath id=\"c\"><path d=\"M0 0" + repeated (" h0", 8000) + "\"/></clipPath>" + square.replace ("/>", " clip-path=\"url(#c)\"/>")), true },
+        { "the same clipping 15 squares", svgDocument ("<clipPath id=\"c\"><path d=\"M0 0" + repeated (" h0", 8000) + "\"/></clipPath>" + repeated (square.replace ("/>", " clip-path=\"url(#c)\"/>"), 15)), false },
 
         // Coordinates: the parser strokes and flattens in the coordinates transforms and view
         // boxes give, before the drawable's size can be looked at.
@@ -1001,6 +1004,12 @@ TEST (ThemeArt, AThemesKeptArtIsBoundedByItsMemory)
         EXPECT_EQ (buttons.getDrawable (k / 2, k % 2) != nullptr, k < fitting) << "file " << k;
 
     EXPECT_EQ (theme.artMemory, fitting * one);
+
+    // A clip path is no child of what it clips, and every shape clipped keeps a copy of its own.
+    const auto clipped = parseSvgText (svgDocument ("<clipPath id=\"c\"><path d=\"M0 0" + repeated (" h1 v1", 1000) + "\"/></clipPath>" + repeated ("<rect width=\"5\" height=\"5\" fill=\"red\" clip-path=\"url(#c)\"/>", 4)));
+    const auto unclipped = parseSvgText (svgDocument (repeated ("<rect width=\"5\" height=\"5\" fill=\"red\"/>", 4)));
+    ASSERT_TRUE (clipped != nullptr && unclipped != nullptr);
+    EXPECT_GE (ThemeArt::estimateMemory (*clipped) - ThemeArt::estimateMemory (*unclipped), 4 * 2000 * 2 * ThemeArt::bytesPerPathFloat) << "two numbers a line, four copies";
 }
 
 // Stars of 400 lines, one inside the other: their tables have wide rows (a row through the points
