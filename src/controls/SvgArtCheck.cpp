@@ -1029,6 +1029,10 @@ private:
     // an element (32,000 `h0` of a clip path used four times, two bytes each, took 69 ms: 0.54 us
     // an element built; the same as plain paths 0.35 us), charged 200 more.
     static constexpr juce::int64 pathDataWork = 20, pathElementWork = 200;
+    // A gradient's stop read again at each use (the parser reads a linked gradient's stops for
+    // every shape it paints): 1.2-1.5 us with its colour and numbers, of which those charge
+    // about 400 units; charged 400 more, and its place among the stops read before it.
+    static constexpr juce::int64 stopWork = 400;
     static constexpr juce::int64 numberWork = 32, typefaceWork = 115'000, missingTypefaceWork = 2'000, characterWork = 4, glyphSearchWork = 25'000, fallbackWork = 500, glyphLoadWork = 70'000;
     static constexpr size_t cachedTypefaces = 10;
 
@@ -2247,7 +2251,7 @@ private:
             number (style (state, stop, "stop-opacity", "1"));
             number (attribute (stop, "offset"));
 
-            if (! spendWork (1 + stops))
+            if (! spendWork (stopWork + stops))
                 return false;
 
             ++stops;

@@ -192,7 +192,14 @@ juce::int64 ThemeArt::estimateMemory (const juce::Drawable& drawable)
     juce::int64 bytes = bytesPerDrawable;
 
     if (const auto* shape = dynamic_cast<const juce::DrawablePath*> (&drawable))
+    {
         bytes += bytesPerPathFloat * (countPathFloats (shape->getPath()) + countPathFloats (shape->getStrokePath()));
+
+        // Each shape keeps its own copy of its gradients' stops.
+        for (const auto& fill : { shape->getFill(), shape->getStrokeFill() })
+            if (fill.isGradient())
+                bytes += bytesPerGradientStop * fill.gradient->getNumColours();
+    }
     else if (const auto* image = dynamic_cast<const juce::DrawableImage*> (&drawable))
         bytes += 4 * (juce::int64) image->getImage().getWidth() * image->getImage().getHeight();
 

@@ -135,12 +135,13 @@ public:
     // file's bound; the factory theme spends 0.21 G.)
     static constexpr juce::int64 maxDrawingWork = 2 * ArtDrawCheck::maxWork;
 
-    // What a drawable holds in memory, estimated from its tree: each drawable a fixed part, and
-    // the floats of each shape's path and of the outline its stroke keeps. (Over 1,097 real
+    // What a drawable holds in memory, estimated from its tree: each drawable a fixed part, the
+    // floats of each shape's path and of the outline its stroke keeps, and the stops of its
+    // fill's and stroke's gradients (about 25 bytes a stop measured). (Over 1,097 real
     // files, what the parser's drawables hold is 0.31-0.75 of it for those over 100 kB; an
     // icon of 769 drawables with gradients holds 1.31 MB, estimated 1.64 MB.)
     static juce::int64 estimateMemory (const juce::Drawable& drawable);
-    static constexpr juce::int64 bytesPerDrawable = 2048, bytesPerPathFloat = 8;
+    static constexpr juce::int64 bytesPerDrawable = 2048, bytesPerPathFloat = 8, bytesPerGradientStop = 32;
 
     // The memory the drawables a theme load keeps may hold together; a file that would take the
     // theme past it leaves its slot empty, in the order the files load. (The factory theme

@@ -515,6 +515,9 @@ TEST (ThemeArt, ArtPassesOnlyWithinBoundsOfWhatTheParserSpends)
         { "linked and radial gradients", svgDocument ("<defs><linearGradient id=\"s\">" + stops + "</linearGradient><linearGradient id=\"g\" xlink:href=\"#s\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"/><radialGradient id=\"r\" cx=\"50%\" cy=\"50%\" r=\"40%\">" + stops + "</radialGradient></defs>"
                                                                  + square.replace ("#FF0000", "url(#g)") + "<circle cx=\"50\" cy=\"50\" r=\"30\" fill=\"url(#r)\" stroke=\"url(#g)\" stroke-width=\"4\"/>"), true },
         { "thousands of shapes filled with a gradient of 64 stops", svgDocument ("<defs><linearGradient id=\"s\">" + manyStops + "</linearGradient><linearGradient id=\"g\" xlink:href=\"#s\"/></defs>" + repeated ("<rect width=\"9\" height=\"9\" fill=\"url(#g)\"/>", 2000)), false },
+        // Its stops are read again for every shape it paints.
+        { "300 shapes filled and stroked with a gradient of 64 stops", svgDocument ("<defs><linearGradient id=\"g\">" + manyStops + "</linearGradient></defs>" + repeated ("<rect width=\"9\" height=\"9\" fill=\"url(#g)\" stroke=\"url(#g)\"/>", 300)), false },
+        { "30 such shapes", svgDocument ("<defs><linearGradient id=\"g\">" + manyStops + "</linearGradient></defs>" + repeated ("<rect width=\"9\" height=\"9\" fill=\"url(#g)\" stroke=\"url(#g)\"/>", 30)), true },
 
         // Style sheets and style attributes: each lookup of an element with a class scans the
         // whole style sheet, each lookup of one with a style attribute its whole text.
@@ -1010,6 +1013,17 @@ TEST (ThemeArt, AThemesKeptArtIsBoundedByItsMemory)
     const auto unclipped = parseSvgText (svgDocument (repeated ("<rect width=\"5\" height=\"5\" fill=\"red\"/>", 4)));
     ASSERT_TRUE (clipped != nullptr && unclipped != nullptr);
     EXPECT_GE (ThemeArt::estimateMemory (*clipped) - ThemeArt::estimateMemory (*unclipped), 4 * 2000 * 2 * ThemeArt::bytesPerPathFloat) << "two numbers a line, four copies";
+
+    // Every shape keeps its own copy of its gradients' stops.
+    juce::String stops;
+
+    for (int i = 0; i < 100; ++i)
+        stops << "<stop offset=\"" << (i / 100.0) << "\" stop-color=\"" << (i % 2 ? "red" : "blue") << "\"/>";
+
+    const auto shaded = parseSvgText (svgDocument ("<linearGradient id=\"g\">" + stops + "</linearGradient>" + repeated ("<rect width=\"5\" height=\"5\" fill=\"url(#g)\" stroke=\"url(#g)\"/>", 4)));
+    const auto plain = parseSvgText (svgDocument (repeated ("<rect width=\"5\" height=\"5\" fill=\"red\" stroke=\"red\"/>", 4)));
+    ASSERT_TRUE (shaded != nullptr && plain != nullptr);
+    EXPECT_GE (ThemeArt::estimateMemory (*shaded) - ThemeArt::estimateMemory (*plain), 4 * 2 * 100 * 16) << "a stop's position and colour, fill and stroke, four shapes";
 }
 
 // Stars of 400 lines, one inside the other: their tables have wide rows (a row through the points
