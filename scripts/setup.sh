@@ -13,6 +13,9 @@ packages=(
     xvfb xauth xdg-utils
     weasyprint poppler-utils
     fonts-dejavu-core fonts-crosextra-carlito
+    # Nine font families in all for the art check's typeface tests (four typefaces each), none
+    # of them one the framework prefers to DejaVu for its default fonts.
+    fonts-dejavu-extra fonts-crosextra-caladea fonts-freefont-ttf
     clang libclang-rt-14-dev
     "$@"
 )
