@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -214,7 +215,7 @@ juce::int64 ThemeArt::estimateMemory (const juce::Drawable& drawable)
     return bytes;
 }
 
-// Whether the theme has work left for a file of that many bytes (read and parsed as XML), which
+// Whether the theme has work left for a text of that many bytes (read and parsed as XML), which
 // it then spends.
 static bool spendRead (SvgArtCheck::ThemeSpend* theme, juce::int64 bytes)
 {
@@ -233,9 +234,14 @@ static std::unique_ptr<juce::Drawable> parseArt (const juce::String& text, const
     if (bytes > SvgArtCheck::maxFileSize || ! spendRead (theme, bytes))
         return {};
 
-    const auto xml = SafeXml::parse (text);
+    // A document type declaration is taken out and its entities written out: the text made of it
+    // is checked and parsed again, and read as its bytes are, when the theme has work left for it.
+    juce::int64 madeBytes = 0;
+    const auto roomForMade = theme != nullptr ? std::max ((juce::int64) 0, SvgArtCheck::maxThemeWork - theme->work) / SvgArtCheck::readWorkPerByte
+                                              : std::numeric_limits<juce::int64>::max();
+    const auto xml = SafeXml::parse (text, SafeXml::Use::readOnly, roomForMade, madeBytes);
 
-    if (xml == nullptr || ! xml->hasTagNameIgnoringNamespace ("svg") || ! SvgArtCheck::allows (*xml, bytes, theme))
+    if (! spendRead (theme, madeBytes) || xml == nullptr || ! xml->hasTagNameIgnoringNamespace ("svg") || ! SvgArtCheck::allows (*xml, bytes, theme))
         return {};
 
     auto drawable = juce::Drawable::createFromSVG (*xml);

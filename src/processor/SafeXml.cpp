@@ -113,7 +113,13 @@ public:
     };
 
     Scanner (const char* text, bool takeDocumentType, Use use, Allowance& spending) noexcept
-        : begin (text), p (text), documentTypeTaken (takeDocumentType), writtenBack (use == Use::writtenBack), allowance (spending) {}
+        : begin (text), p (text), documentTypeTaken (takeDocumentType), writtenBack (use == Use::writtenBack), allowance (spending)
+    {
+        // What the references may write out: a document costs no more than one about twice its
+        // size.
+        if (takeDocumentType)
+            expansionLimit = std::min (maxEntityExpansionBytes, entityExpansionAllowance + (juce::int64) std::strlen (text));
+    }
 
     // Where the document type declaration stands in the text (an empty range when there is
     // none), and the references to its entities, in the order they come.
@@ -171,7 +177,7 @@ private:
     std::pair<size_t, size_t> documentType;
     std::map<std::string_view, Entity> entities;
     std::vector<Substitution> substitutions;
-    juce::int64 expandedBytes = 0;
+    juce::int64 expandedBytes = 0, expansionLimit = 0;
     int depth = 0; // elements open around the one being read
     int nodes = 0;
     juce::int64 indentation = 0;
@@ -483,7 +489,7 @@ private:
         ++p;
         expandedBytes += (juce::int64) found->second.text.size();
 
-        if (expandedBytes > maxEntityExpansionBytes || (int) substitutions.size() >= maxEntityReferences)
+        if (expandedBytes > expansionLimit || (int) substitutions.size() >= maxEntityReferences)
             return false;
 
         substitutions.push_back ({ (size_t) (start - begin), (size_t) (p - begin), &found->second.text });
@@ -762,6 +768,13 @@ bool mayBeParsed (const juce::String& text, Allowance& allowance)
 
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text, Use use)
 {
+    juce::int64 madeBytes = 0;
+    return parse (text, use, std::numeric_limits<juce::int64>::max(), madeBytes);
+}
+
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text, Use use, juce::int64 maxMadeBytes, juce::int64& madeBytes)
+{
+    madeBytes = 0;
     const auto* raw = text.toRawUTF8();
     const auto length = std::strlen (raw);
 
@@ -783,8 +796,20 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text, Use use)
     }
 
     // The text without its document type declaration, each reference to one of its entities
-    // written out, checked again as the text the parser reads.
-    std::string plain (raw, typeStart);
+    // written out, checked again as the text the parser reads: made only when the reader has
+    // room for it.
+    auto made = (juce::int64) (length - (typeEnd - typeStart));
+
+    for (const auto& substitution : scanner.getSubstitutions())
+        made += (juce::int64) substitution.text->size() - (juce::int64) (substitution.end - substitution.start);
+
+    if (made > maxMadeBytes)
+        return {};
+
+    madeBytes = made;
+    std::string plain;
+    plain.reserve ((size_t) made);
+    plain.append (raw, typeStart);
     auto from = typeEnd;
 
     for (const auto& substitution : scanner.getSubstitutions())

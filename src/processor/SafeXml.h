@@ -128,7 +128,12 @@ enum class Use
 };
 
 // References to the entities of a document type declaration in parse(), each written out in
-// its place: the bytes written for them (2,194 used by real art), and their number (70 used).
+// its place: the bytes written for them, at most the document's own bytes and
+// entityExpansionAllowance more, and at most maxEntityExpansionBytes (2,194 used by real art),
+// and their number (70 used). The text so made is checked and parsed as the document, so a
+// document costs at most what one about twice its size costs: a 7 kB file of references to an
+// entity of 3,500 characters made 4 MB of text, now 71 kB.
+constexpr juce::int64 entityExpansionAllowance = 1 << 16;
 constexpr juce::int64 maxEntityExpansionBytes = 1 << 22;
 constexpr int maxEntityReferences = 1 << 17;
 
@@ -144,6 +149,12 @@ bool mayBeParsed (const juce::String& text, Allowance& allowance);
 // The document element, or null when the text does not parse or is refused; a document type
 // declaration as above is taken out first and its entities written out.
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text, Use use = Use::readOnly);
+
+// The same for a reader that pays for what it reads: a text with a document type declaration is
+// read again as the text made of it (the declaration taken out, its entities written out), and
+// checked and parsed as that text. `madeBytes` gives the bytes of the text made (0 when none
+// was); one of more than `maxMadeBytes` is not made, and the document is refused.
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text, Use use, juce::int64 maxMadeBytes, juce::int64& madeBytes);
 
 // The file's text (UTF-8, or UTF-16 with a byte-order mark) parsed as above, read only when the
 // file is a regular one (see OutsideFile): a pipe or a device gives null.

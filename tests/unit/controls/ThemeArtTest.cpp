@@ -19,6 +19,7 @@
 #include "unit/controls/ThemeFixtures.h"
 #include "unit/editor/EditorFixture.h"
 
+#include <limits>
 #include <map>
 #include <set>
 #include <unistd.h>
@@ -941,6 +942,45 @@ TEST (ThemeArt, AThemesFilesAreBoundedTogether)
         EXPECT_EQ (asUpright.work, read.work + SvgArtCheck::countedEdgeWork * costUpright.edges);
         EXPECT_EQ (asTurned.work, read.work + SvgArtCheck::countedEdgeWork * costTurned.edges + SvgArtCheck::sweptLineWork * costTurned.sweptLines + SvgArtCheck::sweptRowWork * costTurned.sweptRows);
     }
+}
+
+// A document type declaration is taken out of art and its entities written out: the text so
+// made is checked and parsed again, and the theme pays for it as for the file's bytes, before it
+// is made. A file's references write out at most its own bytes and 64 kB more: a 7 kB file
+// of references to a 3,500-character entity in a <desc> made 4 MB of text (a theme of it in
+// every knob file took half a minute at every start).
+TEST (ThemeArt, TextMadeOfArtIsPaidForWithTheTheme)
+{
+    const auto declared = [] (int entityLength, int references)
+    {
+        return "<!DOCTYPE svg [<!ENTITY e \"" + repeated ("x", entityLength) + "\">]>"
+               + svgDocument ("<desc>" + repeated ("&e;", references) + "</desc><rect width=\"100\" height=\"100\" fill=\"red\"/>");
+    };
+
+    // Within the bound: the theme pays for the file's bytes, the text made of it, and the check.
+    const auto art = declared (1000, 60);
+    const auto bytes = (juce::int64) art.getNumBytesAsUTF8();
+    juce::int64 made = 0;
+    const auto xml = SafeXml::parse (art, SafeXml::Use::readOnly, std::numeric_limits<juce::int64>::max(), made);
+    ASSERT_NE (xml, nullptr);
+    ASSERT_GT (made, 60'000);
+    SvgArtCheck::ThemeSpend checked;
+    ASSERT_TRUE (SvgArtCheck::allows (*xml, bytes, &checked));
+
+    SvgArtCheck::ThemeSpend theme;
+    EXPECT_NE (parseSvgText (art, ArtDrawCheck::background, &theme), nullptr);
+    EXPECT_EQ (theme.work, SvgArtCheck::readWorkPerByte * (bytes + made) + checked.work + SvgArtCheck::countedEdgeWork * ArtDrawCheck::measure (*juce::Drawable::createFromSVG (*xml), ArtDrawCheck::background).edges);
+
+    // A theme with work left for the file's bytes but not for the text made of it.
+    SvgArtCheck::ThemeSpend spent;
+    spent.work = SvgArtCheck::maxThemeWork - SvgArtCheck::readWorkPerByte * (bytes + made / 2);
+    EXPECT_EQ (parseSvgText (art, ArtDrawCheck::background, &spent), nullptr);
+    EXPECT_EQ (spent.work, SvgArtCheck::maxThemeWork - SvgArtCheck::readWorkPerByte * made / 2) << "the text was not made";
+
+    // Past what a file's references may write out.
+    EXPECT_EQ (parseSvgText (declared (3500, 1180)), nullptr) << "4 MB";
+    EXPECT_NE (parseSvgText (declared (3500, 19)), nullptr) << "66.5 kB in a file of 3.8 kB";
+    EXPECT_EQ (parseSvgText (declared (3500, 20)), nullptr) << "70 kB";
 }
 
 // The sweep over a turned part's angles walks, at each range of angle, the rows each path spans

@@ -386,9 +386,12 @@ TEST (SafeXml, aDocumentTypeDeclarationNeverReachesTheParser)
     const juce::String svg11 = "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">";
     const juce::String entity = "<!DOCTYPE R [<!ENTITY a \"b\">]>";
 
-    // A value of 64 kB, written out up to the bound on what the references add.
+    // A value of 64 kB, written out up to the bounds on what the references add: the document's
+    // own bytes and 64 kB more, and 4 MB (a document padded past 4 MB by a comment).
     const auto large = "<!DOCTYPE R [<!ENTITY a \"" + repeated ("x", 1 << 16) + "\">]><R>";
     const auto largeReferences = (int) (SafeXml::maxEntityExpansionBytes >> 16);
+    const auto padding = "<!--" + repeated ("p", (int) SafeXml::maxEntityExpansionBytes) + "-->";
+    static_assert (SafeXml::entityExpansionAllowance == 1 << 16);
 
     const struct
     {
@@ -416,8 +419,10 @@ TEST (SafeXml, aDocumentTypeDeclarationNeverReachesTheParser)
         { "an empty entity in a value", "<!DOCTYPE R [<!ENTITY e \"\">]><R v=\"x&e;y\" w=\"&e;\"/>", true },
         { "a single-quoted value without space", "<!DOCTYPE R [<!ENTITY a 'b'>]><R v=\"&a;\"/>", true },
         { "the first declaration of a name", "<!DOCTYPE R [<!ENTITY a \"1\">\n<!ENTITY a \"2\">]><R v=\"&a;\"/>", true },
-        { "references adding up to the bound", large + repeated ("&a;", largeReferences) + "</R>", true },
-        { "one more", large + repeated ("&a;", largeReferences + 1) + "</R>", false },
+        { "two references to it: its bytes and 64 kB more", large + "&a;&a;</R>", true },
+        { "three", large + "&a;&a;&a;</R>", false },
+        { "references adding up to 4 MB in a longer document", large + repeated ("&a;", largeReferences) + padding + "</R>", true },
+        { "one more", large + repeated ("&a;", largeReferences + 1) + padding + "</R>", false },
         { "references to an empty entity up to their bound", "<!DOCTYPE R [<!ENTITY e \"\">]><R>" + repeated ("&e;", SafeXml::maxEntityReferences) + "</R>", true },
         { "one more", "<!DOCTYPE R [<!ENTITY e \"\">]><R>" + repeated ("&e;", SafeXml::maxEntityReferences + 1) + "</R>", false },
 
@@ -468,6 +473,21 @@ TEST (SafeXml, aDocumentTypeDeclarationNeverReachesTheParser)
             ASSERT_NE (framework, nullptr);
             EXPECT_TRUE (parsed->isEquivalentTo (framework.get(), false)) << parsed->toString() << framework->toString();
         }
+    }
+
+    // A reader that pays for what it reads is told the bytes of the text made without the
+    // declaration, and can refuse to have it made.
+    {
+        const auto declared = "<!DOCTYPE R [<!ENTITY a \"" + repeated ("x", 1000) + "\">]>\n<R v=\"&a;\">&a;&a;</R>";
+        const auto madeSize = (juce::int64) juce::String ("\n<R v=\"\"></R>").length() + 3000;
+        juce::int64 made = -1;
+        EXPECT_NE (SafeXml::parse (declared, SafeXml::Use::readOnly, madeSize, made), nullptr);
+        EXPECT_EQ (made, madeSize);
+        EXPECT_EQ (SafeXml::parse (declared, SafeXml::Use::readOnly, madeSize - 1, made), nullptr);
+        EXPECT_EQ (made, 0) << "refused before it is made";
+
+        EXPECT_NE (SafeXml::parse ("<R v=\"&amp;\"/>", SafeXml::Use::readOnly, 0, made), nullptr);
+        EXPECT_EQ (made, 0) << "without a declaration the text is parsed as it is";
     }
 
     // An SVG editor's art draws as it does without the declaration.
