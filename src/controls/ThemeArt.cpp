@@ -229,9 +229,11 @@ static bool spendRead (SvgArtCheck::ThemeSpend* theme, juce::int64 bytes)
 // parseSvgText, giving also the drawing work of art it keeps, in all the controls that show it.
 static std::unique_ptr<juce::Drawable> parseArt (const juce::String& text, const ArtDrawCheck::Drawing& drawing, SvgArtCheck::ThemeSpend* theme, juce::int64& drawingWork, juce::int64& glyphSlots)
 {
+    // The text is paid for as it was decoded (a file in UTF-16 may give half as many bytes
+    // again), whether it is read further or not.
     const auto bytes = (juce::int64) text.getNumBytesAsUTF8();
 
-    if (bytes > SvgArtCheck::maxFileSize || ! spendRead (theme, bytes))
+    if (! spendRead (theme, bytes) || bytes > SvgArtCheck::maxFileSize)
         return {};
 
     // A document type declaration is taken out and its entities written out: the text made of it

@@ -944,11 +944,11 @@ TEST (ThemeArt, AThemesFilesAreBoundedTogether)
     }
 }
 
-// A document type declaration is taken out of art and its entities written out: the text so
-// made is checked and parsed again, and the theme pays for it as for the file's bytes, before it
-// is made. A file's references write out at most its own bytes and 64 kB more: a 7 kB file
-// of references to a 3,500-character entity in a <desc> made 4 MB of text (a theme of it in
-// every knob file took half a minute at every start).
+// The theme pays for the text it reads as the reader makes it: a file in UTF-16 as decoded, and
+// a document type declaration taken out and its entities written out as the text so made, which
+// is checked and parsed again (paid for before it is made). A file's references write out at
+// most its own bytes and 64 kB more: a 7 kB file of references to a 3,500-character entity in a
+// <desc> made 4 MB of text (a theme of it in every knob file took half a minute at every start).
 TEST (ThemeArt, TextMadeOfArtIsPaidForWithTheTheme)
 {
     const auto declared = [] (int entityLength, int references)
@@ -978,6 +978,25 @@ TEST (ThemeArt, TextMadeOfArtIsPaidForWithTheTheme)
     EXPECT_EQ (spent.work, SvgArtCheck::maxThemeWork - SvgArtCheck::readWorkPerByte * made / 2) << "the text was not made";
 
     // Past what a file's references may write out.
+    // A file in UTF-16 is paid for as decoded, taken or not: 2 MB of CJK characters give 3 MB
+    // (1,300 such files took 72 s to refuse, each paid nothing).
+    {
+        ScratchFolder scratch;
+        const auto file = scratch / "Art.svg";
+        const auto text = svgDocument ("<desc>" + repeated (juce::String::charToString (0x4e00), 1'000'000) + "</desc>");
+        juce::MemoryOutputStream utf16;
+        utf16.writeShort ((short) 0xfeff);
+
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+            utf16.writeShort ((short) p.getAndAdvance());
+
+        ASSERT_LE ((juce::int64) utf16.getDataSize(), SvgArtCheck::maxFileSize);
+        ASSERT_TRUE (file.replaceWithData (utf16.getData(), utf16.getDataSize()));
+        SvgArtCheck::ThemeSpend decoding;
+        EXPECT_EQ (parseSvgFile (file, ArtDrawCheck::background, &decoding), nullptr);
+        EXPECT_EQ (decoding.work, SvgArtCheck::readWorkPerByte * (juce::int64) text.getNumBytesAsUTF8());
+    }
+
     EXPECT_EQ (parseSvgText (declared (3500, 1180)), nullptr) << "4 MB";
     EXPECT_NE (parseSvgText (declared (3500, 19)), nullptr) << "66.5 kB in a file of 3.8 kB";
     EXPECT_EQ (parseSvgText (declared (3500, 20)), nullptr) << "70 kB";
