@@ -15,6 +15,8 @@
 //       entityPlain  the text of entityText with its references written out (the file is large)
 //       entityFull:n an entity of n characters referred to in a <desc> as often as the reader
 //                    lets a document's references write out
+//       entityPadded:n an entity of 1,000 characters referred to in a <desc> as often as the
+//                    reader lets a document of an n kB comment write out
 //       entityApostrophes:n the same of apostrophes in an attribute value (each written out as a
 //                    reference, each an append to the value)
 //       referencesOf:n an attribute value of n character references
@@ -54,6 +56,10 @@ std::string shapeText (const std::string& shape, int n)
 {
     if (shape == "entityFull")
         return "<!DOCTYPE svg [<!ENTITY e \"" + repeat ("x", n) + "\">]>" + svgStart + "<desc>" + repeat ("&e;", (65536 + 400 + n) / n) + "</desc>" + square + "</svg>";
+
+    if (shape == "entityPadded")
+        return "<!DOCTYPE svg [<!ENTITY e \"" + repeat ("x", 1000) + "\">]>" + svgStart + "<!--" + repeat ("p", n * 1024) + "--><desc>"
+               + repeat ("&e;", (65536 + n * 1024) / 1003) + "</desc>" + square + "</svg>";
 
     if (shape == "entityApostrophes")
         return "<!DOCTYPE svg [<!ENTITY e \"" + repeat ("'", n) + "\">]>" + svgStart + "<desc title=\"" + repeat ("&e;", (65536 + 400 + n) / (6 * n)) + "\"/>" + square + "</svg>";
