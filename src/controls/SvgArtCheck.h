@@ -135,7 +135,9 @@ public:
     static constexpr juce::int64 maxLoadedGlyphs = 65'535, maxTypefaceGlyphs = 4'096;
 
     // What the documents of one theme load spend together: the work of each (its bytes read
-    // and parsed as XML counted at readWorkPerByte), within maxThemeWork, and the typefaces
+    // and parsed as XML counted at readWorkPerByte, as decoded, and so the text made of it
+    // when a document type declaration is taken out and its entities written out), within
+    // maxThemeWork, and the typefaces
     // made, with the font cache's typefaces (the last used last) as the documents leave it.
     // (The art's drawing work, drawingWork, is counted by ThemeArt: the families loaded so far,
     // each at its dearest art set; the glyph cache's slots the art kept holds, glyphSlots; and
@@ -148,8 +150,10 @@ public:
     };
 
     // The theme's work is about 4 s at the check's 2 ns a unit (bytes read and parsed: about
-    // 35 ns a byte); the factory theme spends 1.5 million units. 100 sets of a 1.1 MB export,
-    // 72 s and 642 MB to load unbounded, load in 9 s at 75 MB (nine taken).
+    // 35 ns a byte; the text an entity's references write out, about 19 ns a byte); the factory
+    // theme spends 1.5 million units. 100 sets of a 1.1 MB export, 72 s and 642 MB to load
+    // unbounded, load in 9 s at 75 MB (nine taken). A theme of small files whose references
+    // write out all they may in every slot loads in 1.4-2.1 s.
     static constexpr juce::int64 readWorkPerByte = 16, maxThemeWork = 2'000'000'000;
 
     // A line the drawing check sweeps over a turned knob part's angles (ArtDrawCheck, at most
