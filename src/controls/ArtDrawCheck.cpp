@@ -364,7 +364,7 @@ public:
     // The renderer draws a glyph through a table of the glyph's outline at its size, in the
     // rows of its own bounds. Upright, the table is made once for a glyph of a font and size
     // and kept in the glyph cache, and copied for each drawing (then cut to the clip);
-    // turned or slanted, a table is made for each drawing.
+    // turned, slanted or mirrored, a table is made for each drawing.
     void drawGlyph (int glyphNumber, const juce::AffineTransform& t) override
     {
         juce::Path outline;
@@ -374,11 +374,11 @@ public:
             return;
 
         // Every glyph drawn is looked up in the typeface; a glyph without an outline fills
-        // nothing, but drawn upright it is still searched for in the glyph cache and keeps a slot
-        // there (made again when the cache lets it go). A glyph made (turned, or missing from
-        // the cache) is found among the typeface's glyphs: past ASCII, searched for.
+        // nothing, but drawn from the glyph cache it is still searched for there and keeps a
+        // slot (made again when the cache lets it go). A glyph made (turned, mirrored, or
+        // missing from the cache) is found among the typeface's glyphs: past ASCII, searched for.
         ++lookups;
-        const bool upright = ! turning && state.transform.mat01 == 0.0f && state.transform.mat10 == 0.0f;
+        const bool upright = ! turning && drawnFromCache (t);
         const bool wide = glyphNumber >= 128;
 
         if (! upright && wide)
@@ -510,6 +510,17 @@ public:
         std::fill (edgeLengths.begin(), edgeLengths.end(), 0.0);
         std::fill (sortLengths.begin(), sortLengths.end(), 0.0);
         fixedEdges = fixedSortSteps = totalEdgeLength = totalSortLength = 0;
+    }
+
+    // Whether the renderer takes a glyph from the glyph cache, as it decides: the glyph's own
+    // transform only moves it, and the context's neither turns nor slants it, nor scales
+    // either axis by less than nothing (a mirrored or flipped transform counts as turned
+    // there). Such a glyph is drawn upright.
+    bool drawnFromCache (const juce::AffineTransform& t) const
+    {
+        const auto& m = state.transform;
+        const auto turned = m.mat01 != 0.0f || m.mat10 != 0.0f || m.mat00 < 0.0f || m.mat11 < 0.0f;
+        return t.isOnlyTranslation() && ! turned;
     }
 
     // A glyph of the font drawn upright, as the glyph cache looks it up: true when the drawing

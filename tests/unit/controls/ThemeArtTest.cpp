@@ -1112,6 +1112,8 @@ TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
         return svgDocument (s + "<!--" + repeated ("p", 1'500'000) + "-->");
     };
     const auto clippedSquare = [] (int lines) { return svgDocument ("<clipPath id=\"c\"><path d=\"M50 0" + repeated ("l.01 100 .01-100", lines / 2) + "\"/></clipPath><path d=\"M10 10h80v80h-80z\" fill=\"red\" stroke=\"blue\" clip-path=\"url(#c)\"/>"); };
+    // At-signs nearly as tall as the view, one a text, under a transform.
+    const auto tallGlyphs = [] (int count, const char* transform) { return svgDocument (juce::String ("<g transform=\"") + transform + "\">" + repeated ("<text x=\"5\" y=\"80\" font-size=\"90\">@</text>", count) + "</g>"); };
 
     // What, the document, the family and slot, why it is refused (empty: drawn).
     const std::tuple<const char*, juce::String, ArtFamily, int, const char*> cases[] = {
@@ -1181,6 +1183,14 @@ TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
         { "200 words of four letters, each at its own size, over the editor", sizedWords (200), ArtFamily::background, 0, "" },
         // (each drawing grew the cache: 3 s in 77 knobs, 26 s at the 25th time)
         { "2,000 texts of eight characters without outline, each at its own size, over the editor", emptyTexts (2000, 8, false, true), ArtFamily::background, 0, "glyph memory" },
+
+        // The renderer takes a glyph from the glyph cache only when the glyph's transform only
+        // moves it and the context's neither turns, slants nor mirrors it: a mirrored or flipped
+        // glyph's table is made again at every drawing. (600 such at-signs in 77 knobs: 0.26 s
+        // upright, 0.94-1.05 s mirrored or flipped.)
+        { "600 at-signs as tall as a knob, upright, as a knob's back", tallGlyphs (600, "translate(0,0)"), ArtFamily::knobs, knobBack, "" },
+        { "the same mirrored", tallGlyphs (600, "translate(100,0) scale(-1,1)"), ArtFamily::knobs, knobBack, "work" },
+        { "the same flipped", tallGlyphs (600, "translate(0,100) scale(1,-1)"), ArtFamily::knobs, knobBack, "work" },
 
         // A character past ASCII laid out is searched for among all the glyphs its typeface may
         // hold by then.
