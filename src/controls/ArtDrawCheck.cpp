@@ -525,11 +525,19 @@ public:
 
     // A glyph of the font drawn upright, as the glyph cache looks it up: true when the drawing
     // draws it first (made, and so found among the typeface's glyphs).
+    //
+    // The cache tells glyphs apart by the font the renderer gives it, compared whole: the
+    // font's own name and style (fonts of different names are different there however few
+    // typefaces they come to), its height scaled by the transform and limited as a font's
+    // height is, its kerning, and its horizontal scale, which the transform's takes the place
+    // of where that is off one by more than a hundredth.
     bool cacheAccess (int glyphNumber, float fontHeight, const Remade& again)
     {
-        const auto typeface = font.getTypefacePtr();
-        const auto scale = state.transform.mat11 != 0.0f ? state.transform.mat00 / state.transform.mat11 : 0.0f;
-        const auto found = cachedGlyphs.emplace (std::make_tuple (typeface->getName(), typeface->getStyle(), fontHeight * state.transform.mat11, font.getHorizontalScale() * scale, glyphNumber), (int) cachedGlyphs.size());
+        const auto& m = state.transform;
+        const auto stretch = m.mat11 != 0.0f ? m.mat00 / m.mat11 : std::numeric_limits<float>::infinity();
+        const auto horizontalScale = std::abs (stretch - 1.0f) > 0.01f ? stretch : font.getHorizontalScale();
+        const auto height = juce::jlimit (0.1f, 10000.0f, fontHeight * m.mat11);
+        const auto found = cachedGlyphs.emplace (std::make_tuple (font.getTypefaceName(), font.getTypefaceStyle(), height, horizontalScale, font.getExtraKerningFactor(), font.isUnderlined(), glyphNumber), (int) cachedGlyphs.size());
         glyphAccesses.push_back ({ found.first->second, found.second, glyphNumber >= 128, found.second ? Remade {} : again });
 
         if (found.second && glyphNumber >= 128)
@@ -1423,7 +1431,7 @@ private:
     double fixedEdges = 0, fixedSortSteps = 0, totalEdgeLength = 0, totalSortLength = 0;
     // The glyphs drawn upright, in the order drawn: each glyph of a font and size (as the glyph
     // cache keeps it), whether it is drawn there first, and what making it again costs.
-    std::map<std::tuple<juce::String, juce::String, float, float, int>, int> cachedGlyphs;
+    std::map<std::tuple<juce::String, juce::String, float, float, float, bool, int>, int> cachedGlyphs;
     std::vector<GlyphAccess> glyphAccesses;
     std::map<std::pair<const juce::Typeface*, int>, std::pair<bool, juce::Path>> outlines;
 

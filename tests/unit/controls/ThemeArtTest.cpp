@@ -1114,6 +1114,17 @@ TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
     const auto clippedSquare = [] (int lines) { return svgDocument ("<clipPath id=\"c\"><path d=\"M50 0" + repeated ("l.01 100 .01-100", lines / 2) + "\"/></clipPath><path d=\"M10 10h80v80h-80z\" fill=\"red\" stroke=\"blue\" clip-path=\"url(#c)\"/>"); };
     // At-signs nearly as tall as the view, one a text, under a transform.
     const auto tallGlyphs = [] (int count, const char* transform) { return svgDocument (juce::String ("<g transform=\"") + transform + "\">" + repeated ("<text x=\"5\" y=\"80\" font-size=\"90\">@</text>", count) + "</g>"); };
+    // Texts of the same 60 letters, one in each of `families` font families the system lacks
+    // (each falls back to the same typeface).
+    const auto lettersInFamilies = [] (int families)
+    {
+        juce::String s;
+
+        for (int i = 0; i < families; ++i)
+            s << "<text x=\"1\" y=\"" << 4 + i * 4 << "\" font-size=\"3\" font-family=\"Quarnel Missing " << i << "\">ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz01234567</text>";
+
+        return svgDocument (s);
+    };
 
     // What, the document, the family and slot, why it is refused (empty: drawn).
     const std::tuple<const char*, juce::String, ArtFamily, int, const char*> cases[] = {
@@ -1191,6 +1202,10 @@ TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
         { "600 at-signs as tall as a knob, upright, as a knob's back", tallGlyphs (600, "translate(0,0)"), ArtFamily::knobs, knobBack, "" },
         { "the same mirrored", tallGlyphs (600, "translate(100,0) scale(-1,1)"), ArtFamily::knobs, knobBack, "work" },
         { "the same flipped", tallGlyphs (600, "translate(0,100) scale(1,-1)"), ArtFamily::knobs, knobBack, "work" },
+
+        // The cache tells glyphs apart by their font's own name, not by the typeface it comes to.
+        { "60 letters in one family the system lacks, as a knob's back", lettersInFamilies (1), ArtFamily::knobs, knobBack, "" },
+        { "the same in 20 such families", lettersInFamilies (20), ArtFamily::knobs, knobBack, "glyph memory" },
 
         // A character past ASCII laid out is searched for among all the glyphs its typeface may
         // hold by then.
