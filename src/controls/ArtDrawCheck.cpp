@@ -1509,7 +1509,7 @@ juce::String ArtDrawCheck::refusal (const Cost& cost, const Drawing& drawing)
         return "glyph memory";
 
     if (controls * cost.work() > maxWork)
-        return "work";
+        return "drawing work";
 
     if (cost.cacheSlots > maxCachedGlyphs)
         return "glyph memory";

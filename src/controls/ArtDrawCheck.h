@@ -189,7 +189,7 @@ public:
     static Cost measure (const juce::Drawable& drawable, const Drawing& drawing);
 
     // Empty when the drawings stay within the bounds; else the bound they pass ("table memory",
-    // "glyph memory", "work").
+    // "glyph memory", "drawing work": a word of its own, apart from the parser's check's "work").
     static juce::String refusal (const juce::Drawable& drawable, const Drawing& drawing);
 
     // The same for a drawing already measured.
