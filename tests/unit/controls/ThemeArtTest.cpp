@@ -1171,10 +1171,14 @@ TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
 
         // Each shape filled with a gradient makes the gradient's table of colours, up to 256
         // entries between two colours, however small the shape. (120 squares with a table of
-        // 65,280 entries each: 1.4-1.6 s in 77 knobs)
+        // 65,280 entries each: 1.4-1.6 s in 77 knobs; the parser's check refuses them first, for
+        // the stops read again for every shape.) A table of 16,128 entries: 150 squares
+        // 0.38-0.40 s in 77 knobs, 300 squares 0.77-0.80 s, both within the parser's bounds.
         { "a gradient of four colours filling 200 small squares, as a knob's back", gradientSquares (4, 200), ArtFamily::knobs, knobBack, "" },
         { "one of 256 colours filling 40 of them", gradientSquares (256, 40), ArtFamily::knobs, knobBack, "" },
         { "the same filling 120 of them", gradientSquares (256, 120), ArtFamily::knobs, knobBack, "work" },
+        { "one of 64 colours filling 150 of them", gradientSquares (64, 150), ArtFamily::knobs, knobBack, "" },
+        { "the same filling 300 of them", gradientSquares (64, 300), ArtFamily::knobs, knobBack, "drawing work" },
 
         // Glyphs without an outline are still searched for in the glyph cache, and texts are laid
         // out again at every drawing: the layout cache is shared with the controls' own labels.
