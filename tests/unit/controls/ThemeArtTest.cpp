@@ -1201,8 +1201,8 @@ TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
 
         // The renderer takes a glyph from the glyph cache only when the glyph's transform only
         // moves it and the context's neither turns, slants nor mirrors it: a mirrored or flipped
-        // glyph's table is made again at every drawing. (600 such at-signs in 77 knobs: 0.26 s
-        // upright, 0.94-1.05 s mirrored or flipped.)
+        // glyph's table is made again at every drawing. (600 such at-signs in 77 knobs: 0.30-0.32 s
+        // upright, 0.78-0.82 s mirrored or flipped.)
         { "600 at-signs as tall as a knob, upright, as a knob's back", tallGlyphs (600, "translate(0,0)"), ArtFamily::knobs, knobBack, "" },
         { "the same mirrored", tallGlyphs (600, "translate(100,0) scale(-1,1)"), ArtFamily::knobs, knobBack, "drawing work" },
         { "the same flipped", tallGlyphs (600, "translate(0,100) scale(1,-1)"), ArtFamily::knobs, knobBack, "drawing work" },
