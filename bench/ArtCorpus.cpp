@@ -83,7 +83,9 @@ auto drawRefusal (const juce::Drawable& art, const Place& place, int) -> decltyp
     return Check::refusal (art, Art::getDrawing (place.family, place.slot));
 }
 
-// Before the drawing check knew families: one drawing for all art, and the turned knob.
+// Before the drawing check knew families: one drawing for all art, and the turned knob. Its work
+// refusal is named as the drawing check names it now ("drawing work"), apart from the parser's
+// check's "work".
 template <typename Check>
 juce::String drawRefusal (const juce::Drawable& art, const Place& place, long)
 {
@@ -96,7 +98,7 @@ juce::String drawRefusal (const juce::Drawable& art, const Place& place, long)
         return "edges";
 
     if (upright.work() > Check::maxWork)
-        return "work";
+        return "drawing work";
 
     if (place.family == ArtFamily::knobs && (place.slot == knobMovable || place.slot == knobPointer))
     {

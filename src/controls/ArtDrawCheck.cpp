@@ -364,7 +364,7 @@ public:
     // The renderer draws a glyph through a table of the glyph's outline at its size, in the
     // rows of its own bounds. Upright, the table is made once for a glyph of a font and size
     // and kept in the glyph cache, and copied for each drawing (then cut to the clip);
-    // turned or slanted, a table is made for each drawing.
+    // turned, slanted or mirrored, a table is made for each drawing.
     void drawGlyph (int glyphNumber, const juce::AffineTransform& t) override
     {
         juce::Path outline;
@@ -374,11 +374,11 @@ public:
             return;
 
         // Every glyph drawn is looked up in the typeface; a glyph without an outline fills
-        // nothing, but drawn upright it is still searched for in the glyph cache and keeps a slot
-        // there (made again when the cache lets it go). A glyph made (turned, or missing from
-        // the cache) is found among the typeface's glyphs: past ASCII, searched for.
+        // nothing, but drawn from the glyph cache it is still searched for there and keeps a
+        // slot (made again when the cache lets it go). A glyph made (turned, mirrored, or
+        // missing from the cache) is found among the typeface's glyphs: past ASCII, searched for.
         ++lookups;
-        const bool upright = ! turning && state.transform.mat01 == 0.0f && state.transform.mat10 == 0.0f;
+        const bool upright = ! turning && drawnFromCache (t);
         const bool wide = glyphNumber >= 128;
 
         if (! upright && wide)
@@ -512,13 +512,32 @@ public:
         fixedEdges = fixedSortSteps = totalEdgeLength = totalSortLength = 0;
     }
 
+    // Whether the renderer takes a glyph from the glyph cache, as it decides: the glyph's own
+    // transform only moves it, and the context's neither turns nor slants it, nor scales
+    // either axis by less than nothing (a mirrored or flipped transform counts as turned
+    // there). Such a glyph is drawn upright.
+    bool drawnFromCache (const juce::AffineTransform& t) const
+    {
+        const auto& m = state.transform;
+        const auto turned = m.mat01 != 0.0f || m.mat10 != 0.0f || m.mat00 < 0.0f || m.mat11 < 0.0f;
+        return t.isOnlyTranslation() && ! turned;
+    }
+
     // A glyph of the font drawn upright, as the glyph cache looks it up: true when the drawing
     // draws it first (made, and so found among the typeface's glyphs).
+    //
+    // The cache tells glyphs apart by the font the renderer gives it, compared whole: the
+    // font's own name and style (fonts of different names are different there however few
+    // typefaces they come to), its height scaled by the transform and limited as a font's
+    // height is, its kerning, and its horizontal scale, which the transform's takes the place
+    // of where that is off one by more than a hundredth.
     bool cacheAccess (int glyphNumber, float fontHeight, const Remade& again)
     {
-        const auto typeface = font.getTypefacePtr();
-        const auto scale = state.transform.mat11 != 0.0f ? state.transform.mat00 / state.transform.mat11 : 0.0f;
-        const auto found = cachedGlyphs.emplace (std::make_tuple (typeface->getName(), typeface->getStyle(), fontHeight * state.transform.mat11, font.getHorizontalScale() * scale, glyphNumber), (int) cachedGlyphs.size());
+        const auto& m = state.transform;
+        const auto stretch = m.mat11 != 0.0f ? m.mat00 / m.mat11 : std::numeric_limits<float>::infinity();
+        const auto horizontalScale = std::abs (stretch - 1.0f) > 0.01f ? stretch : font.getHorizontalScale();
+        const auto height = juce::jlimit (0.1f, 10000.0f, fontHeight * m.mat11);
+        const auto found = cachedGlyphs.emplace (std::make_tuple (font.getTypefaceName(), font.getTypefaceStyle(), height, horizontalScale, font.getExtraKerningFactor(), font.isUnderlined(), glyphNumber), (int) cachedGlyphs.size());
         glyphAccesses.push_back ({ found.first->second, found.second, glyphNumber >= 128, found.second ? Remade {} : again });
 
         if (found.second && glyphNumber >= 128)
@@ -1412,7 +1431,7 @@ private:
     double fixedEdges = 0, fixedSortSteps = 0, totalEdgeLength = 0, totalSortLength = 0;
     // The glyphs drawn upright, in the order drawn: each glyph of a font and size (as the glyph
     // cache keeps it), whether it is drawn there first, and what making it again costs.
-    std::map<std::tuple<juce::String, juce::String, float, float, int>, int> cachedGlyphs;
+    std::map<std::tuple<juce::String, juce::String, float, float, float, bool, int>, int> cachedGlyphs;
     std::vector<GlyphAccess> glyphAccesses;
     std::map<std::pair<const juce::Typeface*, int>, std::pair<bool, juce::Path>> outlines;
 
@@ -1490,7 +1509,7 @@ juce::String ArtDrawCheck::refusal (const Cost& cost, const Drawing& drawing)
         return "glyph memory";
 
     if (controls * cost.work() > maxWork)
-        return "work";
+        return "drawing work";
 
     if (cost.cacheSlots > maxCachedGlyphs)
         return "glyph memory";

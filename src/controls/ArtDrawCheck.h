@@ -17,8 +17,9 @@
     proportion to the height it is drawn at, whatever the size of its file: art of a few
     kilobytes drawn over the whole editor asked for gigabytes, or crashed when the table could
     not be had. A text's glyphs are filled through tables of their own, as tall as the glyph is
-    drawn however little of it shows; upright ones are kept in the framework's glyph cache for
-    later drawings, so what they hold stays after the drawing.
+    drawn however little of it shows; upright ones (neither turned, slanted nor mirrored) are kept
+    in the framework's glyph cache for later drawings, so what they hold stays after the drawing,
+    and the others are made again at every drawing.
 
     Filling then costs time for every pixel between a row's edges, by paint: a colour that
     covers what is there is the cheapest, one blended with it about three times as dear, a
@@ -188,7 +189,7 @@ public:
     static Cost measure (const juce::Drawable& drawable, const Drawing& drawing);
 
     // Empty when the drawings stay within the bounds; else the bound they pass ("table memory",
-    // "glyph memory", "work").
+    // "glyph memory", "drawing work": a word of its own, apart from the parser's check's "work").
     static juce::String refusal (const juce::Drawable& drawable, const Drawing& drawing);
 
     // The same for a drawing already measured.

@@ -660,8 +660,8 @@ TEST (ThemeArt, ArtPassesOnlyWithinBoundsOfWhatDrawingItCosts)
         // one reaching far beyond the int range of the table's rows wraps round into them.
         { "a clip path round a shape", svgDocument ("<clipPath id=\"c\"><circle cx=\"50\" cy=\"50\" r=\"40\"/></clipPath><rect width=\"100\" height=\"100\" fill=\"red\" clip-path=\"url(#c)\"/>"), "" },
         // (each speck's table grows and is copied over the editor's height: 4.8-6.1 s drawn)
-        { "specks each clipped to a path crossing every row 1,000 times", svgDocument ("<clipPath id=\"c\"><path d=\"" + zigzag (1000, "50") + "\"/></clipPath><g clip-path=\"url(#c)\">" + repeated ("<circle cx=\"50\" cy=\"50\" r=\".01\" fill=\"red\"/>", 3) + "</g>"), "work" },
-        { "thirty of them", svgDocument ("<clipPath id=\"c\"><path d=\"" + zigzag (1000, "50") + "\"/></clipPath><g clip-path=\"url(#c)\">" + repeated ("<circle cx=\"50\" cy=\"50\" r=\".01\" fill=\"red\"/>", 30) + "</g>"), "work" },
+        { "specks each clipped to a path crossing every row 1,000 times", svgDocument ("<clipPath id=\"c\"><path d=\"" + zigzag (1000, "50") + "\"/></clipPath><g clip-path=\"url(#c)\">" + repeated ("<circle cx=\"50\" cy=\"50\" r=\".01\" fill=\"red\"/>", 3) + "</g>"), "drawing work" },
+        { "thirty of them", svgDocument ("<clipPath id=\"c\"><path d=\"" + zigzag (1000, "50") + "\"/></clipPath><g clip-path=\"url(#c)\">" + repeated ("<circle cx=\"50\" cy=\"50\" r=\".01\" fill=\"red\"/>", 30) + "</g>"), "drawing work" },
         { "a clip path reaching a million units round a speck",
           "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\" viewBox=\"0 0 9 9\"><defs><clipPath id=\"c\"><circle r=\"1000000\"/></clipPath></defs>"
           "<rect width=\".002\" height=\".002\" clip-path=\"url(#c)\"/></svg>",
@@ -669,13 +669,13 @@ TEST (ThemeArt, ArtPassesOnlyWithinBoundsOfWhatDrawingItCosts)
 
         // Pixels filled over and over, each costing what its paint does.
         { "200 opaque layers over the whole view", svgDocument (layers (200, "fill=\"red\"")), "" },
-        { "350 opaque layers over the whole view", svgDocument (layers (350, "fill=\"red\"")), "work" },
-        { "350 uses of an opaque layer over the whole view", svgDocument ("<rect id=\"a\" width=\"100\" height=\"100\" fill=\"red\"/>" + repeated ("<use xlink:href=\"#a\"/>", 350)), "work" },
+        { "350 opaque layers over the whole view", svgDocument (layers (350, "fill=\"red\"")), "drawing work" },
+        { "350 uses of an opaque layer over the whole view", svgDocument ("<rect id=\"a\" width=\"100\" height=\"100\" fill=\"red\"/>" + repeated ("<use xlink:href=\"#a\"/>", 350)), "drawing work" },
         { "80 half-transparent layers over the whole view", svgDocument (layers (80, "fill=\"red\" fill-opacity=\".5\"")), "" },
-        { "120 half-transparent layers over the whole view", svgDocument (layers (120, "fill=\"red\" fill-opacity=\".5\"")), "work" },
+        { "120 half-transparent layers over the whole view", svgDocument (layers (120, "fill=\"red\" fill-opacity=\".5\"")), "drawing work" },
         { "16 layers of a radial gradient over the whole view", svgDocument (radial + layers (16, "fill=\"url(#r)\"")), "" },
-        { "30 layers of a radial gradient over the whole view", svgDocument (radial + layers (30, "fill=\"url(#r)\"")), "work" },
-        { "30 layers of a linear gradient over the whole view", svgDocument (linear + layers (30, "fill=\"url(#l)\"")), "work" },
+        { "30 layers of a radial gradient over the whole view", svgDocument (radial + layers (30, "fill=\"url(#r)\"")), "drawing work" },
+        { "30 layers of a linear gradient over the whole view", svgDocument (linear + layers (30, "fill=\"url(#l)\"")), "drawing work" },
     };
 
     for (const auto& [what, text, why] : cases)
@@ -1171,6 +1171,19 @@ TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
         return svgDocument (s + "<!--" + repeated ("p", 1'500'000) + "-->");
     };
     const auto clippedSquare = [] (int lines) { return svgDocument ("<clipPath id=\"c\"><path d=\"M50 0" + repeated ("l.01 100 .01-100", lines / 2) + "\"/></clipPath><path d=\"M10 10h80v80h-80z\" fill=\"red\" stroke=\"blue\" clip-path=\"url(#c)\"/>"); };
+    // At-signs nearly as tall as the view, one a text, under a transform.
+    const auto tallGlyphs = [] (int count, const char* transform) { return svgDocument (juce::String ("<g transform=\"") + transform + "\">" + repeated ("<text x=\"5\" y=\"80\" font-size=\"90\">@</text>", count) + "</g>"); };
+    // Texts of the same 60 letters, one in each of `families` font families the system lacks
+    // (each falls back to the same typeface).
+    const auto lettersInFamilies = [] (int families)
+    {
+        juce::String s;
+
+        for (int i = 0; i < families; ++i)
+            s << "<text x=\"1\" y=\"" << 4 + i * 4 << "\" font-size=\"3\" font-family=\"Quarnel Missing " << i << "\">ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz01234567</text>";
+
+        return svgDocument (s);
+    };
 
     // What, the document, the family and slot, why it is refused (empty: drawn).
     const std::tuple<const char*, juce::String, ArtFamily, int, const char*> cases[] = {
@@ -1179,72 +1192,88 @@ TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
         { "a shape crossing every row 2,000 times, over the editor", crossings (2000), ArtFamily::background, 0, "" },
         // Each one's table ends in a block of 35 MB, which glibc maps afresh at every drawing:
         // 0.80 s, 29,000 pages faulted.
-        { "three shapes crossing every row 1,800 times, over the editor", svgDocument (repeated ("<path d=\"M10 0" + repeated ("l.01 100 .01-100", 900) + "\" fill=\"red\"/>", 3)), ArtFamily::background, 0, "work" },
-        { "the same as a knob's back", crossings (2000), ArtFamily::knobs, knobBack, "work" },
-        { "the same as the back of a matrix field", crossings (2000), ArtFamily::digitalKnob, 0, "work" },
+        { "three shapes crossing every row 1,800 times, over the editor", svgDocument (repeated ("<path d=\"M10 0" + repeated ("l.01 100 .01-100", 900) + "\" fill=\"red\"/>", 3)), ArtFamily::background, 0, "drawing work" },
+        { "the same as a knob's back", crossings (2000), ArtFamily::knobs, knobBack, "drawing work" },
+        { "the same as the back of a matrix field", crossings (2000), ArtFamily::digitalKnob, 0, "drawing work" },
         // Its table doubles from a first guess in blocks the allocator may take afresh at every
         // drawing: 86 buttons at 260 x 48 take 0.82-0.98 s, at 146 x 27 0.57 s.
-        { "the same as a button", crossings (2000), ArtFamily::buttons, buttonOff, "work" },
+        { "the same as a button", crossings (2000), ArtFamily::buttons, buttonOff, "drawing work" },
         { "a shape crossing every row 1,000 times as a button", crossings (1000), ArtFamily::buttons, buttonOff, "" },
-        { "a shape crossing every row 3,000 times as a button", crossings (3000), ArtFamily::buttons, buttonOff, "work" },
+        { "a shape crossing every row 3,000 times as a button", crossings (3000), ArtFamily::buttons, buttonOff, "drawing work" },
         { "the same as the logo", crossings (2000), ArtFamily::logo, 0, "" },
 
         // A shape's fill and stroke are each cut to its clip path's table, row by row.
         // (drawn in 77 knobs: 6.5-7.2 s)
-        { "a square filled and stroked through a clip path crossing every row 600 times, as a knob's back", clippedSquare (600), ArtFamily::knobs, knobBack, "work" },
-        { "the same through one crossing every row 1,000 times", clippedSquare (1000), ArtFamily::knobs, knobBack, "work" },
+        { "a square filled and stroked through a clip path crossing every row 600 times, as a knob's back", clippedSquare (600), ArtFamily::knobs, knobBack, "drawing work" },
+        { "the same through one crossing every row 1,000 times", clippedSquare (1000), ArtFamily::knobs, knobBack, "drawing work" },
 
         // Cut to a clip path of many edges in a row, a shape's table is copied into a larger
         // one each time a row runs out, and each drawable drawn inside copies the clip's table.
         { "three squares through a clip path of 20 bars, as a knob's back", clippedBars (20, 3), ArtFamily::knobs, knobBack, "" },
-        { "the same through 200 bars", clippedBars (200, 3), ArtFamily::knobs, knobBack, "work" },
+        { "the same through 200 bars", clippedBars (200, 3), ArtFamily::knobs, knobBack, "drawing work" },
         // A row of the table cut to the clip's holds no more edges than both have in that row: ten
         // squares below 30 bars never grow their tables (0.01-0.33 s in 77 knobs), ten over them
         // do (0.82-0.96 s).
         { "ten squares below a clip path of 30 bars, as a knob's back", clippedBars (30, 10, "<rect y=\"50\" width=\"50\" height=\"50\" fill=\"red\"/>"), ArtFamily::knobs, knobBack, "" },
-        { "ten squares over them", clippedBars (30, 10), ArtFamily::knobs, knobBack, "work" },
+        { "ten squares over them", clippedBars (30, 10), ArtFamily::knobs, knobBack, "drawing work" },
 
         // A table of wide rows grows into new memory, a page for each row, each time it doubles.
         { "two stars of 400 lines each, as a knob's back", stars (2), ArtFamily::knobs, knobBack, "" },
-        { "twelve of them", stars (12), ArtFamily::knobs, knobBack, "work" },
+        { "twelve of them", stars (12), ArtFamily::knobs, knobBack, "drawing work" },
 
         // The glyph cache is searched slot by slot for every glyph, and grows to hold every
         // glyph of each size: texts at as many sizes cost their search in every knob.
         { "100 words of four letters, each at its own size, as a knob's back", sizedWords (100), ArtFamily::knobs, knobBack, "" },
         // (drawn in 77 knobs, 0.79-0.91 s: each drawing makes all 2,400 glyphs again)
-        { "600 of them", sizedWords (600), ArtFamily::knobs, knobBack, "work" },
-        { "1,500 of them", sizedWords (1500), ArtFamily::knobs, knobBack, "work" },
+        { "600 of them", sizedWords (600), ArtFamily::knobs, knobBack, "drawing work" },
+        { "1,500 of them", sizedWords (1500), ArtFamily::knobs, knobBack, "drawing work" },
 
         // Each shape filled with a gradient makes the gradient's table of colours, up to 256
         // entries between two colours, however small the shape. (120 squares with a table of
-        // 65,280 entries each: 1.4-1.6 s in 77 knobs)
+        // 65,280 entries each: 1.4-1.6 s in 77 knobs; the parser's check refuses them first, for
+        // the stops read again for every shape.) A table of 16,128 entries: 150 squares
+        // 0.38-0.40 s in 77 knobs, 300 squares 0.77-0.80 s, both within the parser's bounds.
         { "a gradient of four colours filling 200 small squares, as a knob's back", gradientSquares (4, 200), ArtFamily::knobs, knobBack, "" },
         { "one of 256 colours filling 40 of them", gradientSquares (256, 40), ArtFamily::knobs, knobBack, "" },
         { "the same filling 120 of them", gradientSquares (256, 120), ArtFamily::knobs, knobBack, "work" },
+        { "one of 64 colours filling 150 of them", gradientSquares (64, 150), ArtFamily::knobs, knobBack, "" },
+        { "the same filling 300 of them", gradientSquares (64, 300), ArtFamily::knobs, knobBack, "drawing work" },
 
         // Glyphs without an outline are still searched for in the glyph cache, and texts are laid
         // out again at every drawing: the layout cache is shared with the controls' own labels.
         // (2,000 texts of eight such characters: 0.8-1.2 s in 77 knobs)
         { "100 texts of eight characters without outline, as a knob's back", emptyTexts (100, 8), ArtFamily::knobs, knobBack, "" },
-        { "2,000 of them", emptyTexts (2000, 8), ArtFamily::knobs, knobBack, "work" },
+        { "2,000 of them", emptyTexts (2000, 8), ArtFamily::knobs, knobBack, "drawing work" },
         // (1.3 s in 77 knobs, all of it laying the texts out)
         { "100 texts of eight no-break spaces, as a knob's back", emptyTexts (100, 8, true), ArtFamily::knobs, knobBack, "" },
-        { "2,000 of them", emptyTexts (2000, 8, true), ArtFamily::knobs, knobBack, "work" },
+        { "2,000 of them", emptyTexts (2000, 8, true), ArtFamily::knobs, knobBack, "drawing work" },
         // (fewer than the cache holds, but with each knob's two labels more: 1.6-2.5 s)
-        { "127 texts of 102 no-break spaces, as a knob's back", emptyTexts (127, 102, true), ArtFamily::knobs, knobBack, "work" },
+        { "127 texts of 102 no-break spaces, as a knob's back", emptyTexts (127, 102, true), ArtFamily::knobs, knobBack, "drawing work" },
 
         // The glyph cache serves the whole program and never shrinks: every glyph searches it at
         // the size any drawing may grow it to, and no drawing grows it past that.
         { "a text of 1,000 en quads, as a knob's back", svgDocument ("<text x=\"1\" y=\"50\" font-size=\"2\">" + repeated (juce::String::charToString (0x2000), 1000) + "</text><!--" + repeated ("p", 1'500'000) + "-->"), ArtFamily::knobs, knobBack, "" },
-        { "one of 10,000", svgDocument ("<text x=\"1\" y=\"50\" font-size=\"2\">" + repeated (juce::String::charToString (0x2000), 10'000) + "</text><!--" + repeated ("p", 1'500'000) + "-->"), ArtFamily::knobs, knobBack, "work" },
+        { "one of 10,000", svgDocument ("<text x=\"1\" y=\"50\" font-size=\"2\">" + repeated (juce::String::charToString (0x2000), 10'000) + "</text><!--" + repeated ("p", 1'500'000) + "-->"), ArtFamily::knobs, knobBack, "drawing work" },
         { "200 words of four letters, each at its own size, over the editor", sizedWords (200), ArtFamily::background, 0, "" },
         // (each drawing grew the cache: 3 s in 77 knobs, 26 s at the 25th time)
         { "2,000 texts of eight characters without outline, each at its own size, over the editor", emptyTexts (2000, 8, false, true), ArtFamily::background, 0, "glyph memory" },
 
+        // The renderer takes a glyph from the glyph cache only when the glyph's transform only
+        // moves it and the context's neither turns, slants nor mirrors it: a mirrored or flipped
+        // glyph's table is made again at every drawing. (600 such at-signs in 77 knobs: 0.30-0.32 s
+        // upright, 0.78-0.82 s mirrored or flipped.)
+        { "600 at-signs as tall as a knob, upright, as a knob's back", tallGlyphs (600, "translate(0,0)"), ArtFamily::knobs, knobBack, "" },
+        { "the same mirrored", tallGlyphs (600, "translate(100,0) scale(-1,1)"), ArtFamily::knobs, knobBack, "drawing work" },
+        { "the same flipped", tallGlyphs (600, "translate(0,100) scale(1,-1)"), ArtFamily::knobs, knobBack, "drawing work" },
+
+        // The cache tells glyphs apart by their font's own name, not by the typeface it comes to.
+        { "60 letters in one family the system lacks, as a knob's back", lettersInFamilies (1), ArtFamily::knobs, knobBack, "" },
+        { "the same in 20 such families", lettersInFamilies (20), ArtFamily::knobs, knobBack, "glyph memory" },
+
         // A character past ASCII laid out is searched for among all the glyphs its typeface may
         // hold by then.
         { "130 texts of a no-break space, as a matrix field", emptyTexts (130, 1, true), ArtFamily::digitalKnob, 0, "" },
-        { "130 texts of ten of them", emptyTexts (130, 10, true), ArtFamily::digitalKnob, 0, "work" },
+        { "130 texts of ten of them", emptyTexts (130, 10, true), ArtFamily::digitalKnob, 0, "drawing work" },
     };
 
     for (const auto& [what, document, family, slot, why] : cases)
@@ -1448,7 +1477,7 @@ TEST (ThemeArt, TurnedKnobArtPassesWithinBoundsAtAnyAngle)
     // 0.26 s for the star.
     const std::tuple<const char*, juce::String, const char*, bool> cases[] = {
         { "4,096 lines at the slope of the most edges", slopes (4096), "", true },
-        { "6,144 lines at the slope of the most edges", slopes (6144), "work", false },
+        { "6,144 lines at the slope of the most edges", slopes (6144), "drawing work", false },
         { "200 lines", lines (200), "", true },
         { "250 lines", lines (250), "table memory", true },
         { "a star of 400 lines", stars (1), "", true },
