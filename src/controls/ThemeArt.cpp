@@ -215,8 +215,8 @@ juce::int64 ThemeArt::estimateMemory (const juce::Drawable& drawable)
     return bytes;
 }
 
-// Whether the theme has work left for a text of that many bytes (read and parsed as XML), which
-// it then spends.
+// Whether the theme has work left for that many bytes read (copied and decoded, or checked and
+// parsed as XML), which it then spends.
 static bool spendRead (SvgArtCheck::ThemeSpend* theme, juce::int64 bytes)
 {
     if (theme == nullptr)
@@ -279,8 +279,16 @@ static std::unique_ptr<juce::Drawable> readArt (const juce::File& file, const Ar
     if (theme != nullptr && theme->work >= SvgArtCheck::maxThemeWork)
         return {};
 
-    const auto text = OutsideFile::readText (file, SvgArtCheck::maxFileSize);
-    return text.has_value() ? parseArt (*text, drawing, theme, drawingWork, glyphSlots) : nullptr;
+    // Every byte read is copied and decoded (a zero ends the text, not the decoding; UTF-16
+    // decodes to up to half as many bytes again): paid for before it is decoded, and the text
+    // then as it is read.
+    const auto bytes = OutsideFile::read (file, SvgArtCheck::maxFileSize);
+
+    if (! bytes.has_value() || ! spendRead (theme, (juce::int64) bytes->getSize()))
+        return {};
+
+    juce::MemoryInputStream in (*bytes, false);
+    return parseArt (in.readEntireStreamAsString(), drawing, theme, drawingWork, glyphSlots);
 }
 
 std::unique_ptr<juce::Drawable> parseSvgText (const juce::String& text, const ArtDrawCheck::Drawing& drawing, SvgArtCheck::ThemeSpend* theme)

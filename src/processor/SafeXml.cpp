@@ -79,13 +79,20 @@ void collectNamePool()
 // An entity of a document type declaration: the bytes of its value, which the parser would
 // append to a value or text at each reference, and the text written in place of a reference
 // (a quote, which could end a value, and a carriage return, which the parser reads as a line
-// end in content, written as references).
+// end in content, written as references), written only where a reference is written out.
 struct Entity
 {
+    std::string_view value;
     int bytes = 0;
-    std::string text;
+    juce::int64 written = 0;
 
-    explicit Entity (std::string_view value) : bytes ((int) value.size())
+    explicit Entity (std::string_view valueInText) : value (valueInText), bytes ((int) valueInText.size()), written ((juce::int64) valueInText.size())
+    {
+        for (const auto c : value)
+            written += c == '"' || c == '\'' ? 5 : c == '\r' ? 4 : 0;
+    }
+
+    void writeTo (std::string& text) const
     {
         for (const auto c : value)
         {
@@ -109,7 +116,7 @@ public:
     struct Substitution
     {
         size_t start = 0, end = 0;
-        const std::string* text = nullptr;
+        const Entity* entity = nullptr;
     };
 
     Scanner (const char* text, bool takeDocumentType, Use use, Allowance& spending) noexcept
@@ -487,12 +494,12 @@ private:
             return false;
 
         ++p;
-        expandedBytes += (juce::int64) found->second.text.size();
+        expandedBytes += found->second.written;
 
         if (expandedBytes > expansionLimit || (int) substitutions.size() >= maxEntityReferences)
             return false;
 
-        substitutions.push_back ({ (size_t) (start - begin), (size_t) (p - begin), &found->second.text });
+        substitutions.push_back ({ (size_t) (start - begin), (size_t) (p - begin), &found->second });
         bytes = found->second.bytes;
         return true;
     }
@@ -801,7 +808,7 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text, Use use, juce
     auto made = (juce::int64) (length - (typeEnd - typeStart));
 
     for (const auto& substitution : scanner.getSubstitutions())
-        made += (juce::int64) substitution.text->size() - (juce::int64) (substitution.end - substitution.start);
+        made += substitution.entity->written - (juce::int64) (substitution.end - substitution.start);
 
     if (made > maxMadeBytes)
         return {};
@@ -815,7 +822,7 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text, Use use, juce
     for (const auto& substitution : scanner.getSubstitutions())
     {
         plain.append (raw + from, substitution.start - from);
-        plain += *substitution.text;
+        substitution.entity->writeTo (plain);
         from = substitution.end;
     }
 

@@ -130,12 +130,12 @@ enum class Use
 // References to the entities of a document type declaration in parse(), each written out in
 // its place: the bytes written for them, at most the document's own bytes and
 // entityExpansionAllowance more, and at most maxEntityExpansionBytes (2,194 used by real art),
-// and their number (70 used). The text so made is checked and parsed as the document, so a
-// document costs at most what one about twice its size costs: a 7 kB file of references to an
-// entity of 3,500 characters made 4 MB of text, now 71 kB.
+// and their number (70 used; each is kept until the text is made). The text so made is checked
+// and parsed as the document, so a document costs at most what one about twice its size costs:
+// a 7 kB file of references to an entity of 3,500 characters made 4 MB of text, now 71 kB.
 constexpr juce::int64 entityExpansionAllowance = 1 << 16;
 constexpr juce::int64 maxEntityExpansionBytes = 1 << 22;
-constexpr int maxEntityReferences = 1 << 17;
+constexpr int maxEntityReferences = 1 << 12;
 
 // True when the text may go to the framework's parser as it is (see above): for a text the
 // framework parses itself, so one with any document type declaration is refused. Like parse(),

@@ -978,8 +978,9 @@ TEST (ThemeArt, TextMadeOfArtIsPaidForWithTheTheme)
     EXPECT_EQ (spent.work, SvgArtCheck::maxThemeWork - SvgArtCheck::readWorkPerByte * made / 2) << "the text was not made";
 
     // Past what a file's references may write out.
-    // A file in UTF-16 is paid for as decoded, taken or not: 2 MB of CJK characters give 3 MB
-    // (1,300 such files took 72 s to refuse, each paid nothing).
+    // A file is paid for by every byte read, and its text as decoded, taken or not: 2 MB of CJK
+    // characters in UTF-16 give 3 MB (1,300 such files took 72 s to refuse, each paid nothing),
+    // and a zero ends the text but not the reading (the same after a zero: 71 s).
     {
         ScratchFolder scratch;
         const auto file = scratch / "Art.svg";
@@ -994,7 +995,17 @@ TEST (ThemeArt, TextMadeOfArtIsPaidForWithTheTheme)
         ASSERT_TRUE (file.replaceWithData (utf16.getData(), utf16.getDataSize()));
         SvgArtCheck::ThemeSpend decoding;
         EXPECT_EQ (parseSvgFile (file, ArtDrawCheck::background, &decoding), nullptr);
-        EXPECT_EQ (decoding.work, SvgArtCheck::readWorkPerByte * (juce::int64) text.getNumBytesAsUTF8());
+        EXPECT_EQ (decoding.work, SvgArtCheck::readWorkPerByte * ((juce::int64) utf16.getDataSize() + (juce::int64) text.getNumBytesAsUTF8()));
+
+        // Art before a zero, and a megabyte after it: the art is kept, as the framework reads it.
+        juce::MemoryBlock zeroAfter (redSquare.toRawUTF8(), redSquare.getNumBytesAsUTF8());
+        zeroAfter.append ("", 1);
+        zeroAfter.append (repeated ("x", 1 << 20).toRawUTF8(), 1 << 20);
+        ASSERT_TRUE (file.replaceWithData (zeroAfter.getData(), zeroAfter.getSize()));
+        SvgArtCheck::ThemeSpend beforeZero, read;
+        EXPECT_NE (parseSvgText (redSquare, ArtDrawCheck::background, &beforeZero), nullptr);
+        EXPECT_NE (parseSvgFile (file, ArtDrawCheck::background, &read), nullptr);
+        EXPECT_EQ (read.work, SvgArtCheck::readWorkPerByte * (juce::int64) zeroAfter.getSize() + beforeZero.work);
     }
 
     EXPECT_EQ (parseSvgText (declared (3500, 1180)), nullptr) << "4 MB";
