@@ -526,18 +526,21 @@ public:
     // A glyph of the font drawn upright, as the glyph cache looks it up: true when the drawing
     // draws it first (made, and so found among the typeface's glyphs).
     //
-    // The cache tells glyphs apart by the font the renderer gives it, compared whole: the
-    // font's own name and style (fonts of different names are different there however few
-    // typefaces they come to), its height scaled by the transform and limited as a font's
-    // height is, its kerning, and its horizontal scale, which the transform's takes the place
-    // of where that is off one by more than a hundredth.
+    // The cache tells glyphs apart by the font the renderer gives it, compared whole: its height
+    // scaled by the transform and limited as a font's height is, its kerning, and its
+    // horizontal scale, which the transform's takes the place of where that is off one by more
+    // than a hundredth. Fonts are told apart here by the typeface they come to: fonts of
+    // families the system lacks all come to the fallback typeface, which the cache keeps apart
+    // by the names asked for (a font sample sheet of 40 such families drawn in every matrix
+    // field, 0.1-0.36 s, would be refused so counted).
     bool cacheAccess (int glyphNumber, float fontHeight, const Remade& again)
     {
+        const auto typeface = font.getTypefacePtr();
         const auto& m = state.transform;
         const auto stretch = m.mat11 != 0.0f ? m.mat00 / m.mat11 : std::numeric_limits<float>::infinity();
         const auto horizontalScale = std::abs (stretch - 1.0f) > 0.01f ? stretch : font.getHorizontalScale();
         const auto height = juce::jlimit (0.1f, 10000.0f, fontHeight * m.mat11);
-        const auto found = cachedGlyphs.emplace (std::make_tuple (font.getTypefaceName(), font.getTypefaceStyle(), height, horizontalScale, font.getExtraKerningFactor(), font.isUnderlined(), glyphNumber), (int) cachedGlyphs.size());
+        const auto found = cachedGlyphs.emplace (std::make_tuple (typeface->getName(), typeface->getStyle(), height, horizontalScale, font.getExtraKerningFactor(), font.isUnderlined(), glyphNumber), (int) cachedGlyphs.size());
         glyphAccesses.push_back ({ found.first->second, found.second, glyphNumber >= 128, found.second ? Remade {} : again });
 
         if (found.second && glyphNumber >= 128)

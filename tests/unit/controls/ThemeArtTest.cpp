@@ -1277,9 +1277,10 @@ TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
         { "the same mirrored", tallGlyphs (600, "translate(100,0) scale(-1,1)"), ArtFamily::knobs, knobBack, "drawing work" },
         { "the same flipped", tallGlyphs (600, "translate(0,100) scale(1,-1)"), ArtFamily::knobs, knobBack, "drawing work" },
 
-        // The cache tells glyphs apart by their font's own name, not by the typeface it comes to.
+        // Families the system lacks come to the fallback typeface, counted as that typeface's
+        // (a font sample sheet of 40 of them is real art).
         { "60 letters in one family the system lacks, as a knob's back", lettersInFamilies (1), ArtFamily::knobs, knobBack, "" },
-        { "the same in 20 such families", lettersInFamilies (20), ArtFamily::knobs, knobBack, "glyph memory" },
+        { "the same in 20 such families", lettersInFamilies (20), ArtFamily::knobs, knobBack, "" },
 
         // A character past ASCII laid out is searched for among all the glyphs its typeface may
         // hold by then.
