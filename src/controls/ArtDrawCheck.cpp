@@ -11,6 +11,16 @@
 #include <tuple>
 #include <vector>
 
+// The turned sweep is the check's own arithmetic, a few compares for every line at every range
+// of angle, bounded by its work (ArtDrawCheck::maxSweepWork, 0.05 s at most). A fuzzing build
+// gives every compare a call for its coverage feedback, which made the sweep fifty times as
+// slow there: its functions are built without it.
+#if defined(__clang__)
+ #define QUARNEL_WITHOUT_COVERAGE __attribute__ ((no_sanitize ("coverage")))
+#else
+ #define QUARNEL_WITHOUT_COVERAGE
+#endif
+
 namespace
 {
 using juce::int64;
@@ -957,7 +967,7 @@ private:
     }
 
     template <typename Add>
-    static void stepRows (int stepSize, int y1, int y2, Add&& add)
+    QUARNEL_WITHOUT_COVERAGE static void stepRows (int stepSize, int y1, int y2, Add&& add)
     {
         const auto steps = [stepSize] (int subRows) { return (int64) ((subRows + stepSize - 1) / stepSize); };
         const auto first = y1 / 256, last = (y2 - 1) / 256;
@@ -1123,7 +1133,7 @@ private:
         TurnedLines lines;
     };
 
-    TurnedPath countTurning (const juce::Path& path, const juce::AffineTransform& transform)
+    QUARNEL_WITHOUT_COVERAGE TurnedPath countTurning (const juce::Path& path, const juce::AffineTransform& transform)
     {
         constexpr auto unknown = std::numeric_limits<int64>::max();
         const auto local = path.getBounds();
@@ -1133,7 +1143,6 @@ private:
                                         -20);
 
         TurnedPath turned;
-        std::vector<double> bins (directions);
         double worst = 0, inOneRow = 0;
 
         for (juce::PathFlatteningIterator it (path, transform); it.next();)
@@ -1142,7 +1151,13 @@ private:
             const auto length = std::hypot (dx, dy) + 2 * jitter;
 
             if (! std::isfinite (length))
+            {
+                for (const auto bin : binsUsed)
+                    lineBins[(size_t) bin] = 0;
+
+                binsUsed.clear();
                 return { unknown, unknown, {} };
+            }
 
             worst += mostPerPixel * length + 2;
             inOneRow += std::min (256.0, mostPerPixel * length + 2);
@@ -1153,14 +1168,33 @@ private:
             turned.lines.fixedEdges += 2;
 
             if (2 * jitter < directionBin * length)
-                bins[(size_t) std::min (directions - 1, (int) (angle / directionBin))] += length;
+            {
+                const auto bin = (size_t) std::min (directions - 1, (int) (angle / directionBin));
+
+                if (lineBins[bin] == 0)
+                    binsUsed.push_back ((int) bin);
+
+                lineBins[bin] += length;
+            }
             else
+            {
                 turned.lines.fixedEdges += mostPerPixel * length;
+            }
         }
 
-        for (int bin = 0; bin < directions; ++bin)
-            if (bins[(size_t) bin] > 0)
-                turned.lines.lengths.emplace_back (bin, bins[(size_t) bin]);
+        // The bins the lines fell into, in bin order, left empty for the next path (a path of a
+        // line or two walks its own bins only).
+        std::sort (binsUsed.begin(), binsUsed.end());
+
+        for (const auto bin : binsUsed)
+        {
+            if (lineBins[(size_t) bin] > 0)
+                turned.lines.lengths.emplace_back (bin, lineBins[(size_t) bin]);
+
+            lineBins[(size_t) bin] = 0;
+        }
+
+        binsUsed.clear();
 
         turned.most = (int64) std::min (inOneRow, 9.0e18);
 
@@ -1289,7 +1323,7 @@ private:
     // range gives its slope, but putting into no row more edges than it has in all at any angle
     // of the range. The lines swept and the rows walked are counted: beyond `maxSweepWork` for
     // the drawing, every line's edges stay counted as one row's.
-    std::pair<int64, int64> sweepTurned (const juce::Path& path, const juce::AffineTransform& transform, double jitter)
+    QUARNEL_WITHOUT_COVERAGE std::pair<int64, int64> sweepTurned (const juce::Path& path, const juce::AffineTransform& transform, double jitter)
     {
         constexpr auto unknown = std::numeric_limits<int64>::max();
         struct Line
@@ -1431,6 +1465,10 @@ private:
     // of its ends, a line whose direction is not known); their sums; a path's edges at their
     // worst angles.
     std::vector<double> edgeLengths = std::vector<double> (directions), sortLengths = std::vector<double> (directions);
+    // The lengths of one path's lines by direction while countTurning counts them, and the bins
+    // they fell into.
+    std::vector<double> lineBins = std::vector<double> (directions);
+    std::vector<int> binsUsed;
     double fixedEdges = 0, fixedSortSteps = 0, totalEdgeLength = 0, totalSortLength = 0;
     // The glyphs drawn upright, in the order drawn: each glyph of a font and size (as the glyph
     // cache keeps it), whether it is drawn there first, and what making it again costs.
