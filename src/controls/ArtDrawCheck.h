@@ -117,7 +117,7 @@ public:
     // and the two take pages afresh beyond the 128 kB glibc keeps at the top of its heap however
     // small each is: those pages are counted as they fault and charged twice, each faulted in and
     // given back at every drawing (11-20 us a page with the trim that gives it back: 49 shade
-    // glyphs mirrored in 77 knobs fault 45,000 pages, 0.65-0.95 s, against 0.03 s upright).
+    // glyphs mirrored in 77 knobs fault 45,000 pages, 0.61-0.95 s, against 0.03 s upright).
     // Tables grown while a shape is cut to a clip path of many edges, or doubling into fresh
     // pages, were most of the time of such art: a shape crossing a button's rows 2,000 times,
     // 0.85 s by its work in 86 buttons, takes 0.74-0.98 s at 260 x 48 (405 faults a drawing;
