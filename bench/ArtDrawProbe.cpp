@@ -3,13 +3,15 @@
 // screen. The file is drawn whether the checks take it or not (the framework's parser reads it
 // unchecked), so a charge can be set beside the time it stands for.
 //
-//   quarnel_art_draw <file.svg> <place> [<rounds>]
+//   quarnel_art_draw <file.svg> <place> [<rounds> [<percent>]]
 //
 // Places: buttons, combos, background, modLabels, digitalKnob, logo, knobBack, knobMovable,
 // knobPointer. Prints the parser's check's word and the drawing check's (empty: taken), the
 // drawing work charged for all the controls (and the model's time for it, at half a nanosecond
-// a unit), and the wall time of each round of drawings (a knob's turned parts at a new angle
-// each round). Not run by scripts/bench.sh.
+// a unit), and the wall time and minor page faults of each round of drawings (a knob's turned
+// parts at a new angle each round). The controls are drawn at the percentage given of their
+// largest size (100 by default; the editor is shown down to half of it), the check charging
+// at the largest as always. Not run by scripts/bench.sh.
 
 #include "controls/ArtDrawCheck.h"
 #include "controls/SvgArtCheck.h"
@@ -21,6 +23,8 @@
 #include <chrono>
 #include <iostream>
 #include <string>
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -60,6 +64,13 @@ void draw (const juce::Drawable& art, juce::Image& image, ArtDrawCheck::Fit fit,
     const auto turn = fit == ArtDrawCheck::Fit::turned ? juce::AffineTransform::rotation (angle, bounds.getCentreX(), bounds.getCentreY()) : juce::AffineTransform();
     art.draw (g, 1.0f, turn.followedBy (juce::RectanglePlacement (juce::RectanglePlacement::centred).getTransformToFit (bounds, area.reduced (4.0f))));
 }
+
+long minorFaults()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -85,6 +96,7 @@ int main (int argc, char** argv)
     }
 
     const auto rounds = argc > 3 ? std::stoi (argv[3]) : 5;
+    const auto percent = argc > 4 ? std::stoi (argv[4]) : 100;
     const auto text = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]).loadFileAsString();
     const auto drawing = ThemeArt::getDrawing (place->family, place->slot);
     const auto xml = SafeXml::parse (text);
@@ -116,17 +128,23 @@ int main (int argc, char** argv)
               << cost.gradientEntries << ", lookups " << cost.lookups << " (" << cost.wideLookups << " wide), layouts " << cost.layouts << ", cached glyphs "
               << cost.cachedGlyphs << " (cache " << cost.cacheSlots << " slots)\n";
 
-    juce::Image image (juce::Image::ARGB, drawing.width, drawing.height, true);
+    const auto width = std::max (1, drawing.width * percent / 100), height = std::max (1, drawing.height * percent / 100);
+    juce::Image image (juce::Image::ARGB, width, height, true);
+
+    if (percent != 100)
+        std::cout << "drawn at " << width << " x " << height << "\n";
 
     for (int round = 0; round < rounds; ++round)
     {
         const auto angle = 0.7f * (float) round;
+        const auto faults = minorFaults();
         const auto start = std::chrono::steady_clock::now();
 
         for (int i = 0; i < std::max (1, drawing.controls); ++i)
             draw (*art, image, drawing.fit, angle);
 
-        std::cout << "round " << round << ": " << std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() << " s\n";
+        const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        std::cout << "round " << round << ": " << seconds << " s, " << minorFaults() - faults << " faults\n";
     }
 
     return 0;

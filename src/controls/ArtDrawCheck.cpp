@@ -54,36 +54,47 @@ int64 touchedBytes (int64 rows, int64 room, int64 held)
     return std::min (tableBytes (rows, room), (int64) sizeof (int) * rows + 2 * (int64) sizeof (int) * std::min (held, (int64) 1 << 50));
 }
 
-// The pages a new block for the table touches when the allocator takes it fresh from the
-// system, each a fault: glibc maps a block of 128 kB or more anew until as large a block was
-// let go (from then on it keeps such blocks), and gives the top of its heap back, less the
-// 128 kB it keeps there, whenever what a block let go leaves free there is more than twice the
-// largest block it let go. A smaller block is taken from memory the allocator keeps. Rows a
-// page or more apart touch a page each however few edges they hold, or two where their edges
-// run over the end of one.
-constexpr int64 freshBlockBytes = 128 * 1024;
-
-int64 touchedPages (int64 rows, int64 room, int64 held)
+// The pages a block of the table touches, each a fault where the allocator takes it fresh from
+// the system: rows a page or more apart touch a page each however few edges they hold, or two
+// where their edges run over the end of one.
+int64 pagesTouched (int64 rows, int64 room, int64 held)
 {
-    if (tableBytes (rows, room) < freshBlockBytes)
-        return 0;
-
     const auto stride = (int64) sizeof (int) * (2 * room + 1);
     return stride >= 4096 ? std::min ((rows + 2) * (stride / 4096 + 1), 2 * rows + (touchedBytes (rows, room, held) + 4095) / 4096)
                           : (tableBytes (rows, room) + 4095) / 4096;
 }
 
+// The pages a new block for the table touches when the allocator takes it fresh from the
+// system: glibc maps a block of 128 kB or more anew until as large a block was let go (from
+// then on it keeps such blocks), and gives the top of its heap back, less the 128 kB it keeps
+// there, whenever what a block let go leaves free there is more than twice the largest block
+// it let go. A smaller block alone is taken from the memory the allocator keeps there (blocks
+// held together beyond it: see CountingContext::touchMade).
+constexpr int64 freshBlockBytes = 128 * 1024;
+
+// The largest block glibc keeps once it was let go; a larger one is mapped anew every time.
+constexpr int64 largestKeptBlock = 32 * 1024 * 1024;
+
+int64 touchedPages (int64 rows, int64 room, int64 held)
+{
+    return tableBytes (rows, room) < freshBlockBytes ? 0 : pagesTouched (rows, room, held);
+}
+
 // What a path's table touches as it grows from its first guess: a copy of its edges (at most
 // `held`) into one of twice the room, each time a row runs out, up to `room`. A block larger
-// than glibc ever keeps (32 MB: it maps each such block anew) is taken afresh every time; the
-// others only when the heap was given back under them (see CountingContext::finishTables): the
-// pages of the growing table's blocks, the bytes of all its blocks (`extent`, the first one
-// too), and the largest of them.
+// than glibc ever keeps (it maps each such block anew) is taken afresh every time; the others
+// only when the heap was given back under them (see CountingContext::finishTables): the pages
+// of the growing table's blocks, the bytes of all its blocks (`extent`, the first one too), and
+// the largest of them; and of every block glibc may keep, however small, the bytes and the
+// pages it touches (`heapBytes`, `heapPages`).
 struct Touched
 {
-    int64 bytes = 0, pages = 0, grownPages = 0, extent = 0, largest = 0;
+    int64 bytes = 0, pages = 0, grownPages = 0, extent = 0, largest = 0, heapBytes = 0, heapPages = 0;
 
-    explicit Touched (int64 firstBlock = 0) : extent (firstBlock), largest (firstBlock) {}
+    Touched() = default;
+
+    // The first block, of `room`, touched as far as the table's rows and `held` edges reach.
+    Touched (int64 rows, int64 room, int64 held) : extent (tableBytes (rows, room)), largest (extent) { keep (rows, room, held); }
 
     void add (int64 rows, int64 room, int64 held)
     {
@@ -91,13 +102,24 @@ struct Touched
         bytes += touchedBytes (rows, room, held);
         extent += block;
         largest = std::max (largest, block);
-        (block > 32 * 1024 * 1024 ? pages : grownPages) += touchedPages (rows, room, held);
+        (block > largestKeptBlock ? pages : grownPages) += touchedPages (rows, room, held);
+        keep (rows, room, held);
+    }
+
+private:
+    void keep (int64 rows, int64 room, int64 held)
+    {
+        if (tableBytes (rows, room) <= largestKeptBlock)
+        {
+            heapBytes += tableBytes (rows, room);
+            heapPages += pagesTouched (rows, room, held);
+        }
     }
 };
 
 Touched grownTouched (int64 rows, int64 firstGuess, int64 room, int64 held)
 {
-    Touched touched (tableBytes (rows, firstGuess));
+    Touched touched (rows, firstGuess, held);
 
     for (auto r = 2 * firstGuess; r <= room; r *= 2)
         touched.add (rows, r, held);
@@ -110,7 +132,7 @@ Touched grownTouched (int64 rows, int64 firstGuess, int64 room, int64 held)
 // `held`) into one with room for twice the edges the row then holds, and at least 256.
 Touched cutTouched (int64 rows, int64 room, int64 needed, int64 held)
 {
-    Touched touched (tableBytes (rows, room));
+    Touched touched (rows, room, held);
 
     while (room < needed)
     {
@@ -372,9 +394,9 @@ public:
     const juce::Font& getFont() override { return font; }
 
     // The renderer draws a glyph through a table of the glyph's outline at its size, in the
-    // rows of its own bounds. Upright, the table is made once for a glyph of a font and size
-    // and kept in the glyph cache, and copied for each drawing (then cut to the clip);
-    // turned, slanted or mirrored, a table is made for each drawing.
+    // rows of its own bounds, filling a copy of it (cut to the clip). Upright, the table is made
+    // once for a glyph of a font and size and kept in the glyph cache; turned, slanted or
+    // mirrored, a table is made for each drawing and held while its copy is filled.
     void drawGlyph (int glyphNumber, const juce::AffineTransform& t) override
     {
         juce::Path outline;
@@ -431,13 +453,13 @@ public:
 
         const auto room = grownRoom (guess, inRow);
         const auto glyphTable = ::tableBytes (glyphRows, room);
+        const auto grown = grownTouched (glyphRows, guess, room, steps);
         bool isNew = ! upright;
 
         // Upright, the cache is searched for it; when it is there, what making it again costs,
         // paid when the cache lets it go before the drawing comes back to it.
         if (upright)
         {
-            const auto grown = grownTouched (glyphRows, guess, room, steps);
             isNew = cacheAccess (glyphNumber, fontHeight, { true, glyphRows, steps, grown.bytes, grown.pages, { grown.extent + state.clipBytes, grown.grownPages } });
 
             if (! isNew)
@@ -447,19 +469,36 @@ public:
         if (upright && isNew)
             glyphBytes += glyphTable;
 
-        if (isNew)
-            touch (grownTouched (glyphRows, guess, room, steps));
+        // The table made (grown from its first guess) unless the cache has it, and the copy
+        // filled, cut to the clip paths' table (growing to hold the edges of both). Turned, the
+        // room a row needs is not known to less than the sweep's, far above what a table grows
+        // to at any one angle: a turned glyph's table and copy are counted at the room of its
+        // first guess, in as many rows as its bounds span at the angle where they span the most
+        // (their growth, and the edges copied, bounded by the table memory alone, as a turned
+        // path's).
+        auto copy = turning ? Touched (glyphRows, guess, std::numeric_limits<int64>::max())
+                  : state.clipEdges > 0 ? cutTouched (glyphRows, room, inRow + state.clipEdges, steps + state.clipWork)
+                                        : Touched (glyphRows, room, steps);
+
+        if (! turning)
+            copy.bytes += touchedBytes (glyphRows, room, steps);
 
         if (upright)
-            copiedBytes += touchedBytes (glyphRows, room, steps);
+        {
+            if (isNew)
+                touch (grown);
 
-        if (state.clipEdges > 0)
-            touch (cutTouched (glyphRows, room, inRow + state.clipEdges, steps + state.clipWork));
+            touch (copy);
+        }
+        else
+        {
+            // (Turned, the table is counted as its copy is.)
+            touchMade (turning ? copy : grown, copy);
+        }
 
-        // The table made (unless the cache has it) and the copy filled, cut to the clip path's
-        // table (growing to hold the edges of both) and filled in the paint area.
+        // The table made (unless the cache has it) and the copy filled in the paint area.
         ++paths;
-        rows += (isNew ? glyphRows : 0) + (upright ? glyphRows : 0);
+        rows += (isNew ? glyphRows : 0) + glyphRows;
         edges += isNew ? steps : 0;
         payClip();
 
@@ -470,7 +509,7 @@ public:
         if (state.clipEdges > 0 && inRow + state.clipEdges > room)
             filledTable = ::tableBytes (glyphRows, std::max ((int64) 256, 2 * (inRow + state.clipEdges)));
 
-        holdTables (state.clipBytes + (upright ? glyphTable : 0) + filledTable + (room > guess ? ::tableBytes (glyphRows, room / 2) : 0));
+        holdTables (state.clipBytes + glyphTable + filledTable + (room > guess ? ::tableBytes (glyphRows, room / 2) : 0));
 
         if (turning)
         {
@@ -655,13 +694,40 @@ public:
     // drawing. At smaller sizes of the control the blocks shrink but those 128 kB do not: so
     // they are, at half the size (the smallest a control reaches) or above, when twice the
     // largest block less what the table's blocks and those held take is below 256 kB.
+    //
+    // A glyph made for one drawing and its copy are charged the pages they take beyond the
+    // 128 kB kept, at the largest size of the control (from its largest down to half of it) at
+    // which the heap is given back under them (see touchMade).
     void finishTables()
     {
         for (const auto& [extent, grownPages] : growths)
             if (2 * largestBlock - extent < 2 * freshBlockBytes)
                 pages += grownPages;
 
+        for (const auto& glyph : madeGlyphs)
+        {
+            const auto scale = givenBackScale (glyph.extent);
+            const auto fresh = std::min (scale * (double) glyph.heapBytes, scale * (double) (glyph.heapBytes + glyph.heldBytes) - (double) freshBlockBytes);
+
+            if (scale >= 0.5 && fresh > 0)
+                pages += 2 * std::min ((int64) std::ceil (scale * (double) glyph.heapPages), (int64) std::ceil (fresh / 4096));
+        }
+
         growths.clear();
+        madeGlyphs.clear();
+    }
+
+    // The largest size of the control, as a share of its largest, at which the heap is given
+    // back under blocks of `extent` bytes at the largest size when they are let go: where the
+    // drawing's largest block at that size is below 128 kB (glibc then keeps its first limits),
+    // or twice it is less than 128 kB above them.
+    double givenBackScale (int64 extent) const
+    {
+        if (2 * largestBlock <= extent)
+            return 1.0;
+
+        const auto kept = (double) freshBlockBytes;
+        return std::min (1.0, std::max (kept / (double) largestBlock, kept / (double) (2 * largestBlock - extent)));
     }
 
     // Once a drawing passes a bound, so do all the drawings together: counting stops there.
@@ -762,6 +828,26 @@ private:
 
         if (touched.grownPages > 0)
             growths.push_back ({ touched.extent + state.clipBytes, touched.grownPages });
+    }
+
+    // A glyph made for one drawing: the renderer makes its table (growing from its first guess)
+    // and holds it while it fills a copy, then lets go of the copy and of the table, both at the
+    // top of the heap. glibc keeps 128 kB there: what the blocks take beyond that, with the
+    // tables held below them, comes afresh from the system however small each block is, and
+    // where the heap is given back under them it does so at every drawing. A shade glyph
+    // (U+2592) mirrored in a knob takes two blocks of 88 kB and faults 12 pages at every
+    // drawing; at 67 kB each, 1 page; under 64 kB, none; and none where the drawing let go of a
+    // block large enough that glibc keeps its heap (a table of 178 kB before them). These pages
+    // are counted as they fault (the kept 128 kB left out), not as whole blocks, and each is
+    // charged twice: it is faulted in and given back at every drawing, and giving it back
+    // flushes it from every processor the program runs on (11-20 us a page here, 7 us charged
+    // for a page). Paid when the drawing's largest block is known (finishTables).
+    void touchMade (const Touched& made, const Touched& copy)
+    {
+        copiedBytes += made.bytes + copy.bytes;
+        pages += made.pages + copy.pages;
+        largestBlock = std::max ({ largestBlock, made.largest, copy.largest });
+        madeGlyphs.push_back ({ made.extent + copy.extent + state.clipBytes, made.heapBytes + copy.heapBytes, state.clipBytes, made.heapPages + copy.heapPages });
     }
 
     // The room of the clip paths' table: a table cut to another grows to twice the edges it then
@@ -1480,6 +1566,16 @@ private:
     // pages; the largest block of the drawing.
     std::vector<std::pair<int64, int64>> growths;
     int64 largestBlock = 0;
+
+    // Glyphs made for one drawing: the bytes of their blocks and of the tables held below them,
+    // the bytes of the blocks glibc may keep, of the tables held below, and the pages those
+    // blocks touch.
+    struct MadeGlyph
+    {
+        int64 extent = 0, heapBytes = 0, heldBytes = 0, heapPages = 0;
+    };
+
+    std::vector<MadeGlyph> madeGlyphs;
     juce::Font font;
 };
 } // namespace

@@ -19,7 +19,7 @@
     not be had. A text's glyphs are filled through tables of their own, as tall as the glyph is
     drawn however little of it shows; upright ones (neither turned, slanted nor mirrored) are kept
     in the framework's glyph cache for later drawings, so what they hold stays after the drawing,
-    and the others are made again at every drawing.
+    and the others are made again at every drawing, each held while a copy of it is filled.
 
     Filling then costs time for every pixel between a row's edges, by paint: a colour that
     covers what is there is the cheapest, one blended with it about three times as dear, a
@@ -38,7 +38,8 @@
     draws its art), and what it costs is paid as many times as controls show it at once. Every
     control draws it into an area no larger, which costs no more, but for the tables the
     allocator may take afresh at a smaller size: the pages of every table grown into a block
-    that may be taken so are charged at every size. A knob's movable part and
+    that may be taken so are charged at every size, and so are those a glyph made for one
+    drawing and its copy take beyond what the allocator keeps. A knob's movable part and
     pointer are turned, to any angle: a shape's fullest row is counted as if all its edges fell
     into one row (at most 256 of a line: a row has 256 steps), or for a shape of more edges, as
     the rows hold them at the worst of a thousand ranges of angle (each line widened by as far
@@ -112,7 +113,12 @@ public:
     // the tables held below them, come near twice the drawing's largest block takes them
     // afresh at every drawing, at one size of the control or another, and is charged their
     // pages. A fault costs 10-15 us here, a page charged 7 us: the pages counted run from 0.7
-    // to 2 times those faulted. Tables grown while a shape is cut to a clip path of many edges, or doubling into fresh
+    // to 2 times those faulted. A glyph made for one drawing is held while its copy is filled,
+    // and the two take pages afresh beyond the 128 kB glibc keeps at the top of its heap however
+    // small each is: those pages are counted as they fault and charged twice, each faulted in and
+    // given back at every drawing (11-20 us a page with the trim that gives it back: 49 shade
+    // glyphs mirrored in 77 knobs fault 45,000 pages, 0.61-0.95 s, against 0.03 s upright).
+    // Tables grown while a shape is cut to a clip path of many edges, or doubling into fresh
     // pages, were most of the time of such art: a shape crossing a button's rows 2,000 times,
     // 0.85 s by its work in 86 buttons, takes 0.74-0.98 s at 260 x 48 (405 faults a drawing;
     // 0.15 s at 292 x 54, where the heap keeps its blocks).

@@ -1184,6 +1184,13 @@ TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
     const auto clippedSquare = [] (int lines) { return svgDocument ("<clipPath id=\"c\"><path d=\"M50 0" + repeated ("l.01 100 .01-100", lines / 2) + "\"/></clipPath><path d=\"M10 10h80v80h-80z\" fill=\"red\" stroke=\"blue\" clip-path=\"url(#c)\"/>"); };
     // At-signs nearly as tall as the view, one a text, under a transform.
     const auto tallGlyphs = [] (int count, const char* transform) { return svgDocument (juce::String ("<g transform=\"") + transform + "\">" + repeated ("<text x=\"5\" y=\"80\" font-size=\"90\">@</text>", count) + "</g>"); };
+    // Texts of one shade character (U+2592) each, under a transform, over the shapes given: at
+    // font-size 90 as tall as a knob, its table of 82 kB (many edges in every row).
+    const auto shades = [] (int count, int fontSize, const char* transform, const juce::String& below = {})
+    {
+        return svgDocument (below + "<g transform=\"" + transform + "\">"
+                            + repeated ("<text x=\"5\" y=\"85\" font-size=\"" + juce::String (fontSize) + "\">" + juce::String::charToString (0x2592) + "</text>", count) + "</g>");
+    };
     // Texts of the same 60 letters, one in each of `families` font families the system lacks
     // (each falls back to the same typeface).
     const auto lettersInFamilies = [] (int families)
@@ -1276,6 +1283,22 @@ TEST (ThemeArt, ArtPassesWithinBoundsOfWhatItCostsInEveryControlThatDrawsIt)
         { "600 at-signs as tall as a knob, upright, as a knob's back", tallGlyphs (600, "translate(0,0)"), ArtFamily::knobs, knobBack, "" },
         { "the same mirrored", tallGlyphs (600, "translate(100,0) scale(-1,1)"), ArtFamily::knobs, knobBack, "drawing work" },
         { "the same flipped", tallGlyphs (600, "translate(0,100) scale(1,-1)"), ArtFamily::knobs, knobBack, "drawing work" },
+
+        // A glyph made for one drawing is held while the renderer fills a copy of it: past the
+        // 128 kB glibc keeps at the top of its heap, the two take pages afresh from the system
+        // and give them back at every drawing, unless a larger block let go before keeps the
+        // heap. (In 77 knobs, shades upright: 0.04 s; mirrored, 10 pages faulted for each: 30
+        // of them 0.30 s, 80 of them 0.80-0.82 s, 60 over a shape whose table takes 178 kB
+        // 0.06-0.13 s at every size and none faulted; at font-size 72, whose table and copy fit
+        // in what glibc keeps, 49 of them 0.06 s. As a pointer, 10 of them 0.21-0.24 s and 40 of
+        // them 0.8-1.1 s at the worst angles.)
+        { "49 shade characters as tall as a knob, upright, as a knob's back", shades (49, 90, "translate(0,0)"), ArtFamily::knobs, knobBack, "" },
+        { "30 of them mirrored", shades (30, 90, "translate(100,0) scale(-1,1)"), ArtFamily::knobs, knobBack, "" },
+        { "80 of them mirrored", shades (80, 90, "translate(100,0) scale(-1,1)"), ArtFamily::knobs, knobBack, "drawing work" },
+        { "60 of them mirrored over a shape crossing every row 150 times", shades (60, 90, "translate(100,0) scale(-1,1)", "<path d=\"M10 0" + repeated ("l.01 100 .01-100", 75) + "\" fill=\"red\"/>"), ArtFamily::knobs, knobBack, "" },
+        { "49 of them mirrored, each with its copy within what glibc keeps", shades (49, 72, "translate(100,0) scale(-1,1)"), ArtFamily::knobs, knobBack, "" },
+        { "10 of them as a knob's pointer", shades (10, 90, "translate(0,0)"), ArtFamily::knobs, knobPointer, "" },
+        { "40 of them as a knob's pointer", shades (40, 90, "translate(0,0)"), ArtFamily::knobs, knobPointer, "drawing work" },
 
         // Families the system lacks come to the fallback typeface, counted as that typeface's
         // (a font sample sheet of 40 of them is real art).
