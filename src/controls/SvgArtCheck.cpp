@@ -613,10 +613,14 @@ private:
         return length > 0 && skip (')');
     }
 
-    // A name or keyword (none, inherit, currentColor among them), "#" and three to eight hex
-    // digits, or rgb, rgba, hsl or hsla (ignoring case) of three or four numbers, each perhaps
-    // with a unit or "%", separated by whitespace with perhaps a comma or a "/": within
-    // maxColourLength characters.
+    // "#" and three to eight hex digits, rgb, rgba, hsl or hsla (ignoring case) of three or
+    // four numbers, each perhaps with a unit or "%", separated by whitespace with perhaps a
+    // comma or a "/", or else a name: within maxColourLength characters. The parser reads
+    // anything else whole as a colour's name (findColourForName hashes the trimmed text, and a
+    // name it does not know gives the default colour): none, inherit and currentColor, paint
+    // keywords it does not know, such as context-stroke, and the rest of another property a
+    // style list gives for a name found inside its value, as "fill" is found in
+    // "paint-order:stroke fill markers;stroke-width:.9".
     bool readPlainColour()
     {
         const auto start = p;
@@ -638,10 +642,12 @@ private:
         {
             const auto word = readWord();
 
-            if (word.isEmpty())
-                return false;
-
-            if (word.equalsIgnoreCase ("rgb") || word.equalsIgnoreCase ("rgba") || word.equalsIgnoreCase ("hsl") || word.equalsIgnoreCase ("hsla"))
+            if (! (word.equalsIgnoreCase ("rgb") || word.equalsIgnoreCase ("rgba") || word.equalsIgnoreCase ("hsl") || word.equalsIgnoreCase ("hsla")))
+            {
+                while (! atEnd())
+                    ++p;
+            }
+            else
             {
                 skipWhitespace();
 

@@ -88,8 +88,9 @@ public:
     // separators, and compares a reference's id with the id of every element its search
     // passes), and are then paid for by their length each time the parser reads them: where an
     // element inherits them, and where a <use> reaches them.
-    // - a colour: a name, #hex, or rgb(), rgba(), hsl() or hsla() of three or four numbers,
-    //   within maxColourLength characters, or a url reference perhaps followed by one of these;
+    // - a colour: #hex, rgb(), rgba(), hsl() or hsla() of three or four numbers, or else a
+    //   name (the parser reads any other text whole as one), within maxColourLength
+    //   characters, or a url reference perhaps followed by one of these;
     static constexpr int maxColourLength = 64;
     // - a reference (url(#id), xlink:href="#id"): an id of at most maxIdLength characters;
     static constexpr int maxIdLength = 256;

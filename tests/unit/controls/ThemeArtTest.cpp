@@ -567,6 +567,13 @@ TEST (ThemeArt, ArtPassesOnlyWithinBoundsOfWhatTheParserSpends)
                                                            "<rect width=\"20\" height=\"20\" fill=\"rgb(255, 0, 0)\" stroke=\" currentColor \"/><rect x=\"20\" width=\"20\" height=\"20\" fill=\"rgba(0 0 255 / 0.5)\" stroke=\"transparent\"/>"
                                                            "<g fill=\"#00FF0080\"><rect y=\"20\" width=\"20\" height=\"20\" fill=\"inherit\"/><rect x=\"20\" y=\"20\" width=\"20\" height=\"20\" style=\"fill:hsl(240deg,50%,50%);stroke:#0f08\"/></g>"
                                                            "<rect y=\"40\" width=\"20\" height=\"20\" fill=\"url(#g) red\"/><rect x=\"20\" y=\"40\" width=\"20\" height=\"20\" fill=\"url(#missing) #00f\"/><rect x=\"40\" width=\"20\" height=\"20\" fill=\"url( #g )\"/>"), true },
+        // Any other value is read whole as a name, the default colour where the parser knows
+        // none: paint keywords it does not know, and what a style list gives for "fill" and
+        // "stroke" found inside paint-order's value (the next property's value).
+        { "names the parser does not know", svgDocument ("<path d=\"M10 10 H90 V90z\" style=\"fill:context-stroke;fill-rule:evenodd;stroke:context-fill;stroke-width:2\"/>"
+                                                                   "<path d=\"M30 30 h30 v30 h-30z\" style=\"opacity:.1;paint-order:stroke fill markers;stroke-width:.94868\"/>"
+                                                                   "<path d=\"M29 28v3h-3v3h3v3h3v-3h3v-3h-3v-3h-3z\" style=\"fill:#1be41b;paint-order:stroke fill markers;stroke-width:.94868\"/>"), true },
+        { "a name longer than its bound", svgDocument (square.replace ("#FF0000", repeated ("x", SvgArtCheck::maxColourLength + 1))), false },
         { "a colour function of thousands of separators", svgDocument (square.replace ("#FF0000", "rgb(" + repeated (",", 4000) + "1,1,1)")), false },
         { "the same in a gradient's stop", svgDocument ("<linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"rgb(" + repeated (",", 4000) + "1,1,1)\"/></linearGradient>" + square.replace ("#FF0000", "url(#g)")), false },
         { "a colour function of five numbers", svgDocument (square.replace ("#FF0000", "rgba(1,2,3,4,5)")), false },
