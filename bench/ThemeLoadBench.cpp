@@ -22,6 +22,9 @@
 //       referencesOf:n an attribute value of n character references
 //       references   attribute values of character references, each an append to its value
 //       longReferences the same, two values of 16,000 references (192 kB)
+//   quarnel_theme_load --write <name> <file>
+//       writes one document of that shape to the file (for bench/standalone-start.sh and the
+//       fuzz targets).
 //
 // Not run by scripts/bench.sh.
 
@@ -140,7 +143,7 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI framework;
 
-    if (argc >= 3 && std::string (argv[1]) == "--shape")
+    if (argc >= 3 && (std::string (argv[1]) == "--shape" || std::string (argv[1]) == "--write"))
     {
         const std::string shape (argv[2]);
         const auto colon = shape.find (':');
@@ -150,6 +153,15 @@ int main (int argc, char** argv)
         {
             std::cerr << "unknown shape\n";
             return 2;
+        }
+
+        if (std::string (argv[1]) == "--write")
+        {
+            if (argc != 4)
+                return 2;
+
+            std::ofstream (argv[3], std::ios::binary) << text;
+            return 0;
         }
 
         const auto sets = argc >= 4 ? std::stoi (argv[3]) : 100;
@@ -180,7 +192,7 @@ int main (int argc, char** argv)
 
     if (argc != 2)
     {
-        std::cerr << "usage: quarnel_theme_load <SVG folder> | --shape <name> [<sets>] [<families>]\n";
+        std::cerr << "usage: quarnel_theme_load <SVG folder> | --shape <name> [<sets>] [<families>] | --write <name> <file>\n";
         return 2;
     }
 
