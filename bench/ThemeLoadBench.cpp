@@ -19,6 +19,9 @@
 //                    reader lets a document of an n kB comment write out
 //       entityApostrophes:n the same of apostrophes in an attribute value (each written out as a
 //                    reference, each an append to the value)
+//       entitySpread:n an entity of n characters referred to once in each of as many <desc>
+//                    elements as the reader lets a document's references write out
+//       entitySpreadValues:n the same, each reference an attribute value of its own element
 //       referencesOf:n an attribute value of n character references
 //       references   attribute values of character references, each an append to its value
 //       longReferences the same, two values of 16,000 references (192 kB)
@@ -66,6 +69,12 @@ std::string shapeText (const std::string& shape, int n)
 
     if (shape == "entityApostrophes")
         return "<!DOCTYPE svg [<!ENTITY e \"" + repeat ("'", n) + "\">]>" + svgStart + "<desc title=\"" + repeat ("&e;", (65536 + 400 + n) / (6 * n)) + "\"/>" + square + "</svg>";
+
+    if (shape == "entitySpread")
+        return "<!DOCTYPE svg [<!ENTITY e \"" + repeat ("x", n) + "\">]>" + svgStart + repeat ("<desc>&e;</desc>", (65536 + 400 + n) / n) + square + "</svg>";
+
+    if (shape == "entitySpreadValues")
+        return "<!DOCTYPE svg [<!ENTITY e \"" + repeat ("x", n) + "\">]>" + svgStart + repeat ("<desc title=\"&e;\"/>", (65536 + 400 + n) / n) + square + "</svg>";
 
     if (shape == "referencesOf")
         return svgStart + "<desc title=\"" + repeat ("&#x41;", n) + "\"/>" + square + "</svg>";
