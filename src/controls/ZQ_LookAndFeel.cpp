@@ -44,11 +44,30 @@ void ZQ_LookAndFeel::loadThemeArt()
     const auto setFolder = findChildIgnoringCase (themesFolder, themeSetName);
     const auto svgFolder = findChildIgnoringCase (setFolder, "SVG");
 
-    // The families load as one theme, within its bounds together.
+    // The families load as one theme, within its bounds together: first the art sets the
+    // theme's controls name, in every family, then the others, so that what the bounds keep
+    // first is what the editor draws.
     SvgArtCheck::ThemeSpend spent;
+    const auto shown = getNamedArtSets (theme);
 
     for (auto& family : art)
-        family->load (svgFolder, spent);
+        family->load (svgFolder, spent, shown);
+
+    for (auto& family : art)
+        family->loadRest (spent);
+}
+
+juce::StringArray ZQ_LookAndFeel::getNamedArtSets (const juce::ValueTree& tree)
+{
+    juce::StringArray names;
+
+    if (tree.hasProperty (ids::ctrlId))
+        names.addIfNotAlreadyThere (tree[ids::ctrlId].toString());
+
+    for (const auto& child : tree)
+        names.mergeArray (getNamedArtSets (child), false);
+
+    return names;
 }
 
 juce::Colour ZQ_LookAndFeel::getPaletteColour (int index) const
