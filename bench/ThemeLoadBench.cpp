@@ -2,8 +2,10 @@
 // into one SvgArtCheck::ThemeSpend. Prints the load's wall and CPU time, the resident memory it
 // added at its peak, what the theme spent (work, drawing work, memory) and the slots kept.
 //
-//   quarnel_theme_load <SVG folder>
-//       loads that folder (a theme set's "SVG" folder);
+//   quarnel_theme_load [--slots <SVG folder> [<theme file>]] | <SVG folder>
+//       loads that folder (a theme set's "SVG" folder); with --slots, lists each family's art
+//       sets' slots, kept or the bound that leaves each empty; with a theme file (.qnTheme), the
+//       art sets its controls name are read first, as the look-and-feel reads them;
 //   quarnel_theme_load --shape <name> [<sets>] [<families>]
 //       writes a theme of one generated file in every slot of <sets> art sets (default 100) of
 //       the first <families> families (default all seven, in the order they load) into a
@@ -33,6 +35,7 @@
 
 #include "controls/SvgArtCheck.h"
 #include "controls/ThemeArt.h"
+#include "controls/ZQ_LookAndFeel.h"
 
 #include <JuceHeader.h>
 
@@ -41,6 +44,7 @@
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <string>
 
 namespace
@@ -111,7 +115,7 @@ long peakKilobytes()
     return usage.ru_maxrss;
 }
 
-int load (const juce::File& svgFolder)
+int load (const juce::File& svgFolder, bool listSlots = false, const std::set<juce::String>& setsFirst = {})
 {
     SvgArtCheck::ThemeSpend theme;
     std::vector<std::unique_ptr<ThemeArt>> families;
@@ -122,8 +126,11 @@ int load (const juce::File& svgFolder)
     for (auto family : ThemeArt::getFamilies())
     {
         families.push_back (std::make_unique<ThemeArt> (family));
-        families.back()->load (svgFolder, theme);
+        families.back()->load (svgFolder, theme, setsFirst);
     }
+
+    for (auto& family : families)
+        family->loadRest (theme);
 
     const auto wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
     const auto cpu = cpuSeconds() - cpuBefore;
@@ -137,6 +144,10 @@ int load (const juce::File& svgFolder)
             {
                 ++slots;
                 kept += family->getDrawable (set, slot) != nullptr ? 1 : 0;
+
+                if (listSlots)
+                    std::cout << ThemeArt::getFolderName (family->getFamily()) << "/" << family->getArtSetName (set) << "/" << ThemeArt::getFileNames (family->getFamily())[slot] << ": "
+                              << ThemeArt::getEmptiedName (family->getEmptied (set, slot)) << "\n";
             }
         }
     }
@@ -199,11 +210,19 @@ int main (int argc, char** argv)
         return result;
     }
 
-    if (argc != 2)
+    const auto listSlots = (argc == 3 || argc == 4) && std::string (argv[1]) == "--slots";
+
+    if (argc != 2 && ! listSlots)
     {
-        std::cerr << "usage: quarnel_theme_load <SVG folder> | --shape <name> [<sets>] [<families>] | --write <name> <file>\n";
+        std::cerr << "usage: quarnel_theme_load [--slots] <SVG folder> [<theme file>] | --shape <name> [<sets>] [<families>] | --write <name> <file>\n";
         return 2;
     }
 
-    return load (juce::File (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1])));
+    std::set<juce::String> setsFirst;
+
+    if (argc == 4)
+        if (const auto xml = juce::parseXML (juce::File::getCurrentWorkingDirectory().getChildFile (argv[3])))
+            setsFirst = ZQ_LookAndFeel::getNamedArtSets (juce::ValueTree::fromXml (*xml));
+
+    return load (juce::File (juce::File::getCurrentWorkingDirectory().getChildFile (argv[listSlots ? 2 : 1])), listSlots, setsFirst);
 }

@@ -468,10 +468,19 @@ static juce::File findListed (const ThemeArt::ArtFolder& listed, const juce::Str
 
 void ThemeArt::load (const juce::File& svgFolder, SvgArtCheck::ThemeSpend& theme)
 {
+    load (svgFolder, theme, {});
+    loadRest (theme);
+}
+
+void ThemeArt::load (const juce::File& svgFolder, SvgArtCheck::ThemeSpend& theme, const std::set<juce::String>& setsFirst)
+{
     ++loadCount;
     table.clear();
+    emptied.clear();
     nameMap.clear();
     numberMap.clear();
+    unread.clear();
+    familyWork = 0;
 
     const auto familyFolder = findChildIgnoringCase (svgFolder, getFolderName (family));
 
@@ -484,54 +493,91 @@ void ThemeArt::load (const juce::File& svgFolder, SvgArtCheck::ThemeSpend& theme
     if (folders.size() > (size_t) maxArtSets)
         folders.resize ((size_t) maxArtSets);
 
-    const auto& fileNames = getFileNames (family);
-
-    // The family is shown at its dearest art set: the controls of one family draw no more than
-    // its most controls shown at once, whichever sets they draw.
-    juce::int64 familyWork = 0;
-
-    for (const auto& listed : folders)
+    for (auto& listed : folders)
     {
         const auto number = (int) table.size();
         const auto name = listed.folder.getFileName();
         nameMap.emplace (name, number);
         numberMap.emplace (number, name);
+        table.emplace_back ((size_t) getNumSlots());
+        emptied.emplace_back ((size_t) getNumSlots(), Emptied::none);
 
-        Record record ((size_t) fileNames.size());
-        std::vector<juce::int64> drawnTogether ((size_t) fileNames.size());
-        juce::int64 setWork = 0;
+        if (setsFirst.count (name) > 0)
+            loadSet (number, listed, theme);
+        else
+            unread.push_back ({ number, std::move (listed) });
+    }
+}
 
-        for (int slot = 0; slot < fileNames.size(); ++slot)
+void ThemeArt::loadRest (SvgArtCheck::ThemeSpend& theme)
+{
+    for (const auto& [number, listed] : unread)
+        loadSet (number, listed, theme);
+
+    unread.clear();
+}
+
+void ThemeArt::loadSet (int number, const ArtFolder& listed, SvgArtCheck::ThemeSpend& theme)
+{
+    const auto& fileNames = getFileNames (family);
+    auto& record = table[(size_t) number];
+    auto& why = emptied[(size_t) number];
+    std::vector<juce::int64> drawnTogether ((size_t) fileNames.size());
+    juce::int64 setWork = 0;
+
+    // The family is shown at its dearest art set: the controls of one family draw no more than
+    // its most controls shown at once, whichever sets they draw. The theme's drawing work holds
+    // what the family's sets read so far cost.
+    const auto othersWork = theme.drawingWork - familyWork;
+
+    for (int slot = 0; slot < fileNames.size(); ++slot)
+    {
+        juce::int64 work = 0, glyphSlots = 0;
+        auto drawable = readArt (findListed (listed, fileNames[slot]), getDrawing (family, slot), &theme, work, glyphSlots);
+        auto& together = drawnTogether[(size_t) getDrawnTogetherIndex (family, slot)];
+        const auto withSlot = setWork + std::max<juce::int64> (0, work - together);
+        auto& slotWhy = why[(size_t) slot];
+
+        if (drawable == nullptr)
         {
-            juce::int64 work = 0, glyphSlots = 0;
-            auto drawable = readArt (findListed (listed, fileNames[slot]), getDrawing (family, slot), &theme, work, glyphSlots);
-            auto& together = drawnTogether[(size_t) getDrawnTogetherIndex (family, slot)];
-            const auto withSlot = setWork + std::max<juce::int64> (0, work - together);
-
-            // The glyph cache holds the glyphs of every set shown (each control may show a set
-            // of its own) and never shrinks: the art kept holds no more of it than one drawing
-            // may grow it to.
-            if (drawable == nullptr || theme.drawingWork + std::max (familyWork, withSlot) > maxDrawingWork || theme.glyphSlots + glyphSlots > ArtDrawCheck::maxCachedGlyphs)
-                continue;
-
-            const auto memory = estimateMemory (*drawable);
-
-            if (theme.artMemory + memory > maxArtMemory)
-                continue;
-
-            theme.artMemory += memory;
-            theme.glyphSlots += glyphSlots;
-
-            together = std::max (together, work);
-            setWork = withSlot;
-            record[(size_t) slot] = std::move (drawable);
+            slotWhy = theme.work >= SvgArtCheck::maxThemeWork ? Emptied::themeWork : Emptied::file;
+            continue;
         }
 
-        familyWork = std::max (familyWork, setWork);
-        table.push_back (std::move (record));
+        if (othersWork + std::max (familyWork, withSlot) > maxDrawingWork)
+        {
+            slotWhy = Emptied::drawingWork;
+            continue;
+        }
+
+        // The glyph cache holds the glyphs of every set shown (each control may show a set of
+        // its own) and never shrinks: the art kept holds no more of it than one drawing may
+        // grow it to.
+        if (theme.glyphSlots + glyphSlots > ArtDrawCheck::maxCachedGlyphs)
+        {
+            slotWhy = Emptied::glyphSlots;
+            continue;
+        }
+
+        const auto memory = estimateMemory (*drawable);
+
+        if (theme.artMemory + memory > maxArtMemory)
+        {
+            slotWhy = Emptied::memory;
+            continue;
+        }
+
+        slotWhy = Emptied::kept;
+        theme.artMemory += memory;
+        theme.glyphSlots += glyphSlots;
+
+        together = std::max (together, work);
+        setWork = withSlot;
+        record[(size_t) slot] = std::move (drawable);
     }
 
-    theme.drawingWork += familyWork;
+    familyWork = std::max (familyWork, setWork);
+    theme.drawingWork = othersWork + familyWork;
 }
 
 const juce::Drawable* ThemeArt::getDrawable (int artSet, int slot) const
@@ -545,6 +591,37 @@ const juce::Drawable* ThemeArt::getDrawable (int artSet, int slot) const
         return nullptr;
 
     return record[(size_t) slot].get();
+}
+
+ThemeArt::Emptied ThemeArt::getEmptied (int artSet, int slot) const
+{
+    if (artSet < 0 || artSet >= (int) emptied.size() || slot < 0 || slot >= (int) emptied[(size_t) artSet].size())
+        return Emptied::none;
+
+    return emptied[(size_t) artSet][(size_t) slot];
+}
+
+juce::String ThemeArt::getEmptiedName (Emptied why)
+{
+    switch (why)
+    {
+        case Emptied::none:
+            return {};
+        case Emptied::kept:
+            return "kept";
+        case Emptied::file:
+            return "file";
+        case Emptied::themeWork:
+            return "theme work";
+        case Emptied::drawingWork:
+            return "drawing work";
+        case Emptied::glyphSlots:
+            return "glyph slots";
+        case Emptied::memory:
+            return "memory";
+    }
+
+    return {};
 }
 
 int ThemeArt::resolveArtSet (const juce::String& name)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 /*  Theme art: the SVG drawings of one control family, read from the theme set folder
@@ -160,6 +161,13 @@ public:
     // The same as one family of a theme load: what its files spend is added to the theme's.
     void load (const juce::File& svgFolder, SvgArtCheck::ThemeSpend& theme);
 
+    // The same in two steps: this numbers every art set and reads the sets named in setsFirst
+    // (in path order); loadRest then reads the others (in path order). A theme load reads first
+    // the sets its controls show, in every family, so that the art the editor draws is what the
+    // theme's bounds keep first.
+    void load (const juce::File& svgFolder, SvgArtCheck::ThemeSpend& theme, const std::set<juce::String>& setsFirst);
+    void loadRest (SvgArtCheck::ThemeSpend& theme);
+
     // The folders below the family folder that could be art sets, in path order: every folder
     // at any depth but hidden ones, each real folder once however many links lead to it, at
     // most maxFoldersWalked of them, within maxFolderEntries entries listed.
@@ -186,6 +194,27 @@ public:
     // slot is empty.
     const juce::Drawable* getDrawable (int artSet, int slot) const;
 
+    // Why a slot of the last load is empty: the file is missing or refused alone where it is
+    // drawn (`file`), or it would take the theme past one of its bounds, the first it passes:
+    // its reading and checking work (SvgArtCheck::maxThemeWork), the drawing work of the art
+    // shown together (maxDrawingWork), the glyph cache's slots (ArtDrawCheck::maxCachedGlyphs)
+    // or the memory kept (maxArtMemory). `kept` for a slot holding art, `none` out of range.
+    enum class Emptied
+    {
+        none,
+        kept,
+        file,
+        themeWork,
+        drawingWork,
+        glyphSlots,
+        memory
+    };
+
+    Emptied getEmptied (int artSet, int slot) const;
+
+    // "kept", "file", "theme work", "drawing work", "glyph slots", "memory" ("" for none).
+    static juce::String getEmptiedName (Emptied why);
+
     // The art set number of a name; a name that is not in the name map is added to it with
     // number 0 (so it selects the first art set). The number may still name no art set when
     // the family has none.
@@ -200,6 +229,14 @@ public:
 private:
     ArtFamily family = ArtFamily::knobs;
     std::vector<Record> table;
+    std::vector<std::vector<Emptied>> emptied;
+
+    // The sets not read yet by a load in two steps, and the drawing work of the family's
+    // dearest set read so far (in the theme's drawing work).
+    std::vector<std::pair<int, ArtFolder>> unread;
+    juce::int64 familyWork = 0;
+
+    void loadSet (int number, const ArtFolder& listed, SvgArtCheck::ThemeSpend& theme);
     std::map<juce::String, int> nameMap;
     std::map<int, juce::String> numberMap;
     static inline std::atomic<std::uint32_t> loadCount { 0 };

@@ -3,6 +3,9 @@
 #include "controls/ThemeTree.h"
 #include "processor/Identifiers.h"
 
+#include <set>
+#include <vector>
+
 ZQ_LookAndFeel::ZQ_LookAndFeel (juce::ValueTree themeTree, const juce::File& folder)
     : theme (themeTree), palette (ThemeTree::getPalette (themeTree)), themesFolder (folder == juce::File() ? ThemeTree::getDefaultThemesFolder() : folder), themeSetName (ids::DEFAULT_SET_NAME)
 {
@@ -44,11 +47,38 @@ void ZQ_LookAndFeel::loadThemeArt()
     const auto setFolder = findChildIgnoringCase (themesFolder, themeSetName);
     const auto svgFolder = findChildIgnoringCase (setFolder, "SVG");
 
-    // The families load as one theme, within its bounds together.
+    // The families load as one theme, within its bounds together: first the art sets the
+    // theme's controls name, in every family, then the others, so that what the bounds keep
+    // first is what the editor draws.
     SvgArtCheck::ThemeSpend spent;
+    const auto shown = getNamedArtSets (theme);
 
     for (auto& family : art)
-        family->load (svgFolder, spent);
+        family->load (svgFolder, spent, shown);
+
+    for (auto& family : art)
+        family->loadRest (spent);
+}
+
+std::set<juce::String> ZQ_LookAndFeel::getNamedArtSets (const juce::ValueTree& tree)
+{
+    // A theme file may hold many nodes, deeply nested: walked without recursion.
+    std::set<juce::String> named;
+    std::vector<juce::ValueTree> toVisit { tree };
+
+    while (! toVisit.empty())
+    {
+        const auto node = toVisit.back();
+        toVisit.pop_back();
+
+        if (node.hasProperty (ids::ctrlId))
+            named.insert (node[ids::ctrlId].toString());
+
+        for (const auto& child : node)
+            toVisit.push_back (child);
+    }
+
+    return named;
 }
 
 juce::Colour ZQ_LookAndFeel::getPaletteColour (int index) const

@@ -5,6 +5,7 @@
 #include "controls/ThemeArt.h"
 
 #include <memory>
+#include <set>
 #include <vector>
 
 /*  The editor's look-and-feel. Offers:
@@ -44,8 +45,11 @@ public:
     // Makes this the process-wide default look-and-feel (standalone application only).
     void makeProcessDefault();
 
-    // Loads all seven families (done by the constructor).
+    // Loads all seven families (done by the constructor): the art sets the theme names first.
     void loadThemeArt();
+
+    // The art set names the controls of a THEME tree name (ctrlId), each once.
+    static std::set<juce::String> getNamedArtSets (const juce::ValueTree& theme);
 
     // COLOUR of the palette entry; 0xff808080 at or past the end; transparent for a negative
     // index.

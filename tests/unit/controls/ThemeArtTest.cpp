@@ -1416,6 +1416,64 @@ TEST (ThemeArt, ArtDrawnTogetherIsBoundedTogether)
         EXPECT_NE (parseSvgText (document, ThemeArt::getDrawing (where.first, where.second)), nullptr) << ThemeArt::getFolderName (where.first) << " " << where.second;
 }
 
+// The look-and-feel reads first the art sets the theme's controls name, in every family, then the
+// others: a theme of heavy art keeps what the editor draws, and leaves empty, in that order, the
+// slots past its bounds, each with the bound that empties it. Read in path order alone, a knob set
+// no control shows spent the drawing work of two files, and the buttons the editor shows drew
+// nothing.
+TEST (ThemeArt, TheSetsAThemeNamesAreReadFirstAndEachEmptySlotSaysWhy)
+{
+    struct Slot
+    {
+        ArtFamily family;
+        const char* set;
+        int slot;
+        ThemeArt::Emptied why;
+    };
+
+    // Each file at 90 % of one file's bound where it is drawn; two fit together. The theme names
+    // "Standard"; "A" comes first in path order.
+    const Slot slots[] = {
+        { ArtFamily::knobs, "A", knobMovable, ThemeArt::Emptied::kept },
+        { ArtFamily::knobs, "A", knobBack, ThemeArt::Emptied::drawingWork },
+        { ArtFamily::knobs, "A", knobPointer, ThemeArt::Emptied::file },
+        { ArtFamily::buttons, "Standard", buttonOff, ThemeArt::Emptied::kept },
+        { ArtFamily::buttons, "Standard", buttonOn, ThemeArt::Emptied::kept },
+    };
+
+    ScratchFolder scratch;
+    const auto themes = scratch / "Themes";
+
+    for (const auto& s : slots)
+        if (s.why != ThemeArt::Emptied::file)
+            writeFile (themes.getChildFile (ids::DEFAULT_SET_NAME).getChildFile ("SVG/" + ThemeArt::getFolderName (s.family) + "/" + s.set + "/" + ThemeArt::getFileNames (s.family)[s.slot]),
+                       artCosting (0.9, s.family, s.slot));
+
+    juce::ValueTree theme ("THEME"), button ("B");
+    button.setProperty (ids::ctrlId, "Standard", nullptr);
+    theme.appendChild (button, nullptr);
+    ZQ_LookAndFeel lookAndFeel (theme, themes);
+
+    for (const auto& s : slots)
+    {
+        const auto& art = lookAndFeel.getArt (s.family);
+        const auto set = (int) art.getNameMap().at (s.set);
+        const auto what = ThemeArt::getFolderName (s.family) + "/" + s.set + "/" + ThemeArt::getFileNames (s.family)[s.slot];
+        EXPECT_EQ (ThemeArt::getEmptiedName (art.getEmptied (set, s.slot)), ThemeArt::getEmptiedName (s.why)) << what;
+        EXPECT_EQ (art.getDrawable (set, s.slot) != nullptr, s.why == ThemeArt::Emptied::kept) << what;
+    }
+
+    // Past the theme's reading work, a set's later slots say so.
+    ScratchFolder knobs;
+    writeKnobSet (knobs / "SVG", "A");
+    SvgArtCheck::ThemeSpend spent;
+    spent.work = SvgArtCheck::maxThemeWork - 1;
+    ThemeArt art (ArtFamily::knobs);
+    art.load (knobs / "SVG", spent);
+    EXPECT_EQ (ThemeArt::getEmptiedName (art.getEmptied (0, knobBack)), "theme work");
+    EXPECT_EQ (art.getEmptied (0, 5), ThemeArt::Emptied::none) << "no such slot";
+}
+
 // The glyph cache is the program's: knobs showing sets of their own hold the glyphs of every set
 // shown, and families are shown together. The art kept holds no more slots than one drawing may
 // grow the cache to; past that a file leaves its slot empty, in the order the theme loads.
