@@ -66,6 +66,51 @@ int characterBytes (char c) noexcept
     return b < 0x80 ? 1 : b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4;
 }
 
+// The framework's value tree reads an attribute whose name starts with "base64:" as a binary
+// block (MemoryBlock::fromBase64Encoding): it makes and zeroes a block of the size written before
+// the first '.', read as an int, then decodes six bits from each character from '+' to 'z'
+// after it into the block, and the tree copies it. A size of a few digits asks for gigabytes,
+// whatever follows (a minus sign for exabytes, which ends the program), so the value of such an
+// attribute passes only as the program's writer writes it: no '.' at all (the tree keeps it as
+// text), or the size in digits and a '.', the size one the characters after it fill, and no
+// reference anywhere (one could write any size).
+bool isBlockName (std::string_view name) noexcept
+{
+    return name.substr (0, 7) == "base64:";
+}
+
+bool isFillableBlock (std::string_view value) noexcept
+{
+    if (value.find ('&') != std::string_view::npos)
+        return false;
+
+    const auto dot = value.find ('.');
+
+    if (dot == std::string_view::npos)
+        return true;
+
+    juce::int64 characters = 0;
+
+    for (const auto c : value.substr (dot + 1))
+        characters += c >= '+' && c <= 'z' ? 1 : 0;
+
+    const auto fillable = characters * 6 / 8;
+    juce::int64 size = 0;
+
+    for (const auto c : value.substr (0, dot))
+    {
+        if (c < '0' || c > '9')
+            return false;
+
+        size = size * 10 + (c - '0');
+
+        if (size > fillable)
+            return false;
+    }
+
+    return true;
+}
+
 // The names of a parsed document go into the framework's global name pool, a sorted array, each
 // new one moving all the names after it; names no longer used leave it only when it is collected,
 // which the framework does at most every 30 seconds. Collected before each document, the pool
@@ -633,7 +678,12 @@ private:
             ++p;
             skipSpace();
 
+            const auto* value = p + 1;
+
             if ((*p != '"' && *p != '\'') || ! attributeValue())
+                return false;
+
+            if (isBlockName (attribute) && ! isFillableBlock (std::string_view (value, (size_t) (p - 1 - value))))
                 return false;
         }
     }

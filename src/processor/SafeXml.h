@@ -36,6 +36,10 @@
       numeric character references of at most 6 hexadecimal ("&#x") or 7 decimal digits that
       name a character a string holds: not zero, not a surrogate, not past U+10FFFF (the
       framework's writer gives every character past ASCII and every control character as one);
+    - an attribute named "base64:..." (the framework's value tree reads it as a binary block,
+      made and zeroed at the size its value gives before anything is decoded into it) only with
+      a value as the framework's writer gives a block: the size in digits, a '.' and characters
+      that fill it, no reference in it; or one without a '.', which the tree keeps as text;
     - each feature within its bound below, set well above what Quarnel's own documents use.
 
     White space is ASCII only wherever it separates parts: beyond ASCII, the parser's tests for

@@ -214,6 +214,15 @@ std::vector<ReaderRow> readerRows (const juce::String& document)
         { "the 36 bytes that crashed every reader", "<!DOCTYPE r[<!ENTITY a &xa;>]><r>&a;", false, false },
     };
 
+    // A binary block on the root, as the framework's value tree reads one: the size before the
+    // '.' is made and zeroed before what follows is decoded, so it must be one the characters
+    // after it fill (a negative one asks for exabytes, one of two gigabytes took that and a copy).
+    const auto withBlock = [&] (const juce::String& value) { return declaration + "<" + root + " base64:blob=\"" + value + "\"" + document.substring (1 + root.length()); };
+    rows.push_back ({ "a binary block as the writer writes it", withBlock (juce::MemoryBlock ("block", 5).toBase64Encoding()), true, true });
+    rows.push_back ({ "a binary block larger than its characters fill", withBlock ("4." + juce::MemoryBlock ("blo", 3).toBase64Encoding().fromFirstOccurrenceOf (".", false, false)), false, false });
+    rows.push_back ({ "a binary block of a negative size", withBlock ("-1.AAAA"), false, false });
+    rows.push_back ({ "a negative size written by a reference", withBlock ("&#x2D;1.AAAA"), false, false });
+
     // Attribute values on the root that cost the parser up to the bound, and one byte more.
     for (const auto& shape : valueShapes)
     {
