@@ -178,6 +178,9 @@ public:
     std::pair<size_t, size_t> getDocumentType() const noexcept { return documentType; }
     const std::vector<Substitution>& getSubstitutions() const noexcept { return substitutions; }
 
+    // The different element and attribute names read so far.
+    int getDistinctNames() const noexcept { return (int) names.size(); }
+
     bool mayBeParsed()
     {
         // A byte-order mark kept in the text (a WAV chunk's text is made without looking for
@@ -786,8 +789,9 @@ private:
 
 namespace
 {
-// The text let through as it is, its spending taken from the allowance.
-bool scanned (const juce::String& text, Use use, Allowance& allowance)
+// The text let through as it is, its spending taken from the allowance; `distinctNames`, when
+// given, the different names it holds.
+bool scanned (const juce::String& text, Use use, Allowance& allowance, int* distinctNames = nullptr)
 {
     // The framework's parser steps over a malformed UTF-8 sequence byte-count first and can run
     // past the terminating zero: only well-formed text is parsed.
@@ -796,8 +800,13 @@ bool scanned (const juce::String& text, Use use, Allowance& allowance)
     if (! juce::CharPointer_UTF8::isValidString (raw, (int) std::strlen (raw)))
         return false;
 
-    if (! Scanner (raw, false, use, allowance).mayBeParsed())
+    Scanner scanner (raw, false, use, allowance);
+
+    if (! scanner.mayBeParsed())
         return false;
+
+    if (distinctNames != nullptr)
+        *distinctNames = scanner.getDistinctNames();
 
     collectNamePool();
     return true;
@@ -826,12 +835,14 @@ bool mayBeParsed (const juce::String& text, Allowance& allowance)
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text, Use use)
 {
     juce::int64 madeBytes = 0;
-    return parse (text, use, std::numeric_limits<juce::int64>::max(), madeBytes);
+    int distinctNames = 0;
+    return parse (text, use, std::numeric_limits<juce::int64>::max(), madeBytes, distinctNames);
 }
 
-std::unique_ptr<juce::XmlElement> parse (const juce::String& text, Use use, juce::int64 maxMadeBytes, juce::int64& madeBytes)
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text, Use use, juce::int64 maxMadeBytes, juce::int64& madeBytes, int& distinctNames)
 {
     madeBytes = 0;
+    distinctNames = 0;
     const auto* raw = text.toRawUTF8();
     const auto length = std::strlen (raw);
 
@@ -849,6 +860,7 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text, Use use, juce
     if (typeEnd == 0)
     {
         collectNamePool();
+        distinctNames = scanner.getDistinctNames();
         return juce::parseXML (text);
     }
 
@@ -879,7 +891,9 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text, Use use, juce
     plain.append (raw + from, length - from);
     const auto plainText = juce::String::fromUTF8 (plain.data(), (int) plain.size());
 
-    if (! mayBeParsed (plainText, use))
+    auto madeAllowance = ofTheParser();
+
+    if (! scanned (plainText, use, madeAllowance, &distinctNames))
         return {};
 
     return juce::parseXML (plainText);

@@ -485,18 +485,22 @@ TEST (SafeXml, aDocumentTypeDeclarationNeverReachesTheParser)
     }
 
     // A reader that pays for what it reads is told the bytes of the text made without the
-    // declaration, and can refuse to have it made.
+    // declaration, and can refuse to have it made; and the names the parser put into the pool.
     {
         const auto declared = "<!DOCTYPE R [<!ENTITY a \"" + repeated ("x", 1000) + "\">]>\n<R v=\"&a;\">&a;&a;</R>";
         const auto madeSize = (juce::int64) juce::String ("\n<R v=\"\"></R>").length() + 3000;
         juce::int64 made = -1;
-        EXPECT_NE (SafeXml::parse (declared, SafeXml::Use::readOnly, madeSize, made), nullptr);
+        int names = -1;
+        EXPECT_NE (SafeXml::parse (declared, SafeXml::Use::readOnly, madeSize, made, names), nullptr);
         EXPECT_EQ (made, madeSize);
-        EXPECT_EQ (SafeXml::parse (declared, SafeXml::Use::readOnly, madeSize - 1, made), nullptr);
+        EXPECT_EQ (names, 2);
+        EXPECT_EQ (SafeXml::parse (declared, SafeXml::Use::readOnly, madeSize - 1, made, names), nullptr);
         EXPECT_EQ (made, 0) << "refused before it is made";
+        EXPECT_EQ (names, 0) << "not parsed";
 
-        EXPECT_NE (SafeXml::parse ("<R v=\"&amp;\"/>", SafeXml::Use::readOnly, 0, made), nullptr);
+        EXPECT_NE (SafeXml::parse ("<R v=\"&amp;\"><R w=\"\"/></R>", SafeXml::Use::readOnly, 0, made, names), nullptr);
         EXPECT_EQ (made, 0) << "without a declaration the text is parsed as it is";
+        EXPECT_EQ (names, 3);
     }
 
     // An SVG editor's art draws as it does without the declaration.
