@@ -157,6 +157,16 @@ public:
     // write out all they may in every slot loads in 1.4-2.1 s.
     static constexpr juce::int64 readWorkPerByte = 16, maxThemeWork = 2'000'000'000;
 
+    // A different element or attribute name of a document, in the same units: the parser
+    // inserts it into the framework's name pool, a sorted array that also holds the program's
+    // own names (its parameters, its trees' properties), moving every name that sorts after it,
+    // and the pool collected before the next document moves them back. Files of 4,080 names
+    // sorting before the program's (37 kB, paid 1.2 ms for their bytes) in every slot took the
+    // standalone 8.9 s of CPU at start (the factory theme 0.9 s, the same names sorting last
+    // 2 s), now 3.9 s. Real art uses tens of names a file (the factory art 16), a few hundred
+    // at most.
+    static constexpr juce::int64 nameWork = 1'000;
+
     // A line the drawing check sweeps over a turned knob part's angles (ArtDrawCheck, at most
     // two million a file, 0.06-0.09 s), in the same units: 100 knob sets whose movable part and
     // pointer are such art took 12.4 s to check (every file taken; 15.2 s with every file

@@ -239,9 +239,15 @@ static std::unique_ptr<juce::Drawable> parseArt (const juce::String& text, const
     // A document type declaration is taken out and its entities written out: the text made of it
     // is checked and parsed again, and read as its bytes are, when the theme has work left for it.
     juce::int64 madeBytes = 0;
+    int distinctNames = 0;
     const auto roomForMade = theme != nullptr ? std::max ((juce::int64) 0, SvgArtCheck::maxThemeWork - theme->work) / SvgArtCheck::readWorkPerByte
                                               : std::numeric_limits<juce::int64>::max();
-    const auto xml = SafeXml::parse (text, SafeXml::Use::readOnly, roomForMade, madeBytes);
+    const auto xml = SafeXml::parse (text, SafeXml::Use::readOnly, roomForMade, madeBytes, distinctNames);
+
+    // Each name the parser put into the framework's name pool moved the program's names that
+    // sort after it, and moves them again when the pool is collected before the next document.
+    if (theme != nullptr)
+        theme->work += SvgArtCheck::nameWork * distinctNames;
 
     if (! spendRead (theme, madeBytes) || xml == nullptr || ! xml->hasTagNameIgnoringNamespace ("svg") || ! SvgArtCheck::allows (*xml, bytes, theme))
         return {};

@@ -224,7 +224,7 @@ void ThemeHelper::buildColourSwatches()
         templateRead = true;
         swatchTemplate = parseSvgFile (findChildIgnoringCase (themesFolder, "thumbTemplate.svg"));
 
-        if (swatchTemplate == nullptr)
+        if (swatchTemplate == nullptr || ThemeArt::estimateMemory (*swatchTemplate) > maxSwatchTemplateMemory)
             swatchTemplate = makePlainSwatchTemplate();
     }
 

@@ -32,6 +32,14 @@ public:
     static constexpr int numPaletteEntries = 60;
     static constexpr int numMenuColours = 28;
 
+    // The swatch template is copied for every palette entry each time a colour menu is built,
+    // and again for each of the menu's items (a waveform view's menu builds six of them: 528
+    // copies, 228 held while it is open). A template whose drawables hold more than this
+    // (ThemeArt::estimateMemory) gives way to the plain square: the copies a menu holds stay
+    // within 60 MB by the estimate. (A 190 kB template of 4,990 groups, checked only as art,
+    // made a waveform view's menu take 32 s and 957 MB.)
+    static constexpr juce::int64 maxSwatchTemplateMemory = 256 * 1024;
+
     ThemeHelper (juce::ValueTree theme, std::shared_ptr<ZQ_LookAndFeel> lookAndFeel, juce::ValueTree receiveData, juce::ValueTree messageCarrier);
 
     // The swatch template is read from themesFolder/"thumbTemplate.svg" (a plain red square is

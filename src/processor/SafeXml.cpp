@@ -66,6 +66,51 @@ int characterBytes (char c) noexcept
     return b < 0x80 ? 1 : b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4;
 }
 
+// The framework's value tree reads an attribute whose name starts with "base64:" as a binary
+// block (MemoryBlock::fromBase64Encoding): it makes and zeroes a block of the size written before
+// the first '.', read as an int, then decodes six bits from each character from '+' to 'z'
+// after it into the block, and the tree copies it. A size of a few digits asks for gigabytes,
+// whatever follows (a minus sign for exabytes, which ends the program), so the value of such an
+// attribute passes only as the program's writer writes it: no '.' at all (the tree keeps it as
+// text), or the size in digits and a '.', the size one the characters after it fill, and no
+// reference anywhere (one could write any size).
+bool isBlockName (std::string_view name) noexcept
+{
+    return name.substr (0, 7) == "base64:";
+}
+
+bool isFillableBlock (std::string_view value) noexcept
+{
+    if (value.find ('&') != std::string_view::npos)
+        return false;
+
+    const auto dot = value.find ('.');
+
+    if (dot == std::string_view::npos)
+        return true;
+
+    juce::int64 characters = 0;
+
+    for (const auto c : value.substr (dot + 1))
+        characters += c >= '+' && c <= 'z' ? 1 : 0;
+
+    const auto fillable = characters * 6 / 8;
+    juce::int64 size = 0;
+
+    for (const auto c : value.substr (0, dot))
+    {
+        if (c < '0' || c > '9')
+            return false;
+
+        size = size * 10 + (c - '0');
+
+        if (size > fillable)
+            return false;
+    }
+
+    return true;
+}
+
 // The names of a parsed document go into the framework's global name pool, a sorted array, each
 // new one moving all the names after it; names no longer used leave it only when it is collected,
 // which the framework does at most every 30 seconds. Collected before each document, the pool
@@ -132,6 +177,9 @@ public:
     // none), and the references to its entities, in the order they come.
     std::pair<size_t, size_t> getDocumentType() const noexcept { return documentType; }
     const std::vector<Substitution>& getSubstitutions() const noexcept { return substitutions; }
+
+    // The different element and attribute names read so far.
+    int getDistinctNames() const noexcept { return (int) names.size(); }
 
     bool mayBeParsed()
     {
@@ -633,7 +681,12 @@ private:
             ++p;
             skipSpace();
 
+            const auto* value = p + 1;
+
             if ((*p != '"' && *p != '\'') || ! attributeValue())
+                return false;
+
+            if (isBlockName (attribute) && ! isFillableBlock (std::string_view (value, (size_t) (p - 1 - value))))
                 return false;
         }
     }
@@ -736,8 +789,9 @@ private:
 
 namespace
 {
-// The text let through as it is, its spending taken from the allowance.
-bool scanned (const juce::String& text, Use use, Allowance& allowance)
+// The text let through as it is, its spending taken from the allowance; `distinctNames`, when
+// given, the different names it holds.
+bool scanned (const juce::String& text, Use use, Allowance& allowance, int* distinctNames = nullptr)
 {
     // The framework's parser steps over a malformed UTF-8 sequence byte-count first and can run
     // past the terminating zero: only well-formed text is parsed.
@@ -746,8 +800,13 @@ bool scanned (const juce::String& text, Use use, Allowance& allowance)
     if (! juce::CharPointer_UTF8::isValidString (raw, (int) std::strlen (raw)))
         return false;
 
-    if (! Scanner (raw, false, use, allowance).mayBeParsed())
+    Scanner scanner (raw, false, use, allowance);
+
+    if (! scanner.mayBeParsed())
         return false;
+
+    if (distinctNames != nullptr)
+        *distinctNames = scanner.getDistinctNames();
 
     collectNamePool();
     return true;
@@ -776,12 +835,14 @@ bool mayBeParsed (const juce::String& text, Allowance& allowance)
 std::unique_ptr<juce::XmlElement> parse (const juce::String& text, Use use)
 {
     juce::int64 madeBytes = 0;
-    return parse (text, use, std::numeric_limits<juce::int64>::max(), madeBytes);
+    int distinctNames = 0;
+    return parse (text, use, std::numeric_limits<juce::int64>::max(), madeBytes, distinctNames);
 }
 
-std::unique_ptr<juce::XmlElement> parse (const juce::String& text, Use use, juce::int64 maxMadeBytes, juce::int64& madeBytes)
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text, Use use, juce::int64 maxMadeBytes, juce::int64& madeBytes, int& distinctNames)
 {
     madeBytes = 0;
+    distinctNames = 0;
     const auto* raw = text.toRawUTF8();
     const auto length = std::strlen (raw);
 
@@ -799,6 +860,7 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text, Use use, juce
     if (typeEnd == 0)
     {
         collectNamePool();
+        distinctNames = scanner.getDistinctNames();
         return juce::parseXML (text);
     }
 
@@ -829,7 +891,9 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text, Use use, juce
     plain.append (raw + from, length - from);
     const auto plainText = juce::String::fromUTF8 (plain.data(), (int) plain.size());
 
-    if (! mayBeParsed (plainText, use))
+    auto madeAllowance = ofTheParser();
+
+    if (! scanned (plainText, use, madeAllowance, &distinctNames))
         return {};
 
     return juce::parseXML (plainText);

@@ -36,6 +36,10 @@
       numeric character references of at most 6 hexadecimal ("&#x") or 7 decimal digits that
       name a character a string holds: not zero, not a surrogate, not past U+10FFFF (the
       framework's writer gives every character past ASCII and every control character as one);
+    - an attribute named "base64:..." (the framework's value tree reads it as a binary block,
+      made and zeroed at the size its value gives before anything is decoded into it) only with
+      a value as the framework's writer gives a block: the size in digits, a '.' and characters
+      that fill it, no reference in it; or one without a '.', which the tree keeps as text;
     - each feature within its bound below, set well above what Quarnel's own documents use.
 
     White space is ASCII only wherever it separates parts: beyond ASCII, the parser's tests for
@@ -154,7 +158,10 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text, Use use = Use
 // read again as the text made of it (the declaration taken out, its entities written out), and
 // checked and parsed as that text. `madeBytes` gives the bytes of the text made (0 when none
 // was); one of more than `maxMadeBytes` is not made, and the document is refused.
-std::unique_ptr<juce::XmlElement> parse (const juce::String& text, Use use, juce::int64 maxMadeBytes, juce::int64& madeBytes);
+// `distinctNames` gives the different element and attribute names the parser put into the
+// framework's name pool (0 when the parser did not run): each is inserted among the names the
+// program holds there, and taken out again when the pool is collected before the next document.
+std::unique_ptr<juce::XmlElement> parse (const juce::String& text, Use use, juce::int64 maxMadeBytes, juce::int64& madeBytes, int& distinctNames);
 
 // The file's text (UTF-8, or UTF-16 with a byte-order mark) parsed as above, read only when the
 // file is a regular one (see OutsideFile): a pipe or a device gives null.

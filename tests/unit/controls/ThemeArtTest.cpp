@@ -921,6 +921,21 @@ TEST (ThemeArt, AThemesFilesAreBoundedTogether)
     }
 
     {
+        // Each different name is paid for: the parser puts it into the framework's name pool
+        // among the program's names, and the pool is collected before the next file (a theme of
+        // files of 4,080 names sorting before the program's took 8.9 s of CPU at start).
+        juce::String attributes;
+
+        for (int i = 0; i < 200; ++i)
+            attributes << " A" << i << "=\"\"";
+
+        const auto named = svgDocument ("<desc" + attributes + "/><rect width=\"100\" height=\"100\" fill=\"red\"/>");
+        SvgArtCheck::ThemeSpend theme;
+        EXPECT_NE (parseSvgText (named, ArtDrawCheck::background, &theme), nullptr);
+        EXPECT_GE (theme.work, SvgArtCheck::nameWork * 200);
+    }
+
+    {
         // The check's own counting (the edges of every row, the sweep over a turned part's
         // angles) is paid with the theme's work: a hundred sets of such art took 12 s to check,
         // a hundred backgrounds of full-height lines 25 s.
@@ -942,9 +957,12 @@ TEST (ThemeArt, AThemesFilesAreBoundedTogether)
         EXPECT_NE (parseSvgText (ring, upright, &asUpright), nullptr);
         // What reading and parsing it spend.
         const auto bytes = (juce::int64) ring.getNumBytesAsUTF8();
+        juce::int64 made = 0;
+        int names = 0;
+        const auto xml = SafeXml::parse (ring, SafeXml::Use::readOnly, std::numeric_limits<juce::int64>::max(), made, names);
         SvgArtCheck::ThemeSpend read;
-        read.work = SvgArtCheck::readWorkPerByte * bytes;
-        ASSERT_TRUE (SvgArtCheck::allows (*SafeXml::parse (ring), bytes, &read));
+        read.work = SvgArtCheck::readWorkPerByte * bytes + SvgArtCheck::nameWork * names;
+        ASSERT_TRUE (SvgArtCheck::allows (*xml, bytes, &read));
 
         EXPECT_EQ (asUpright.work, read.work + SvgArtCheck::countedEdgeWork * costUpright.edges);
         EXPECT_EQ (asTurned.work, read.work + SvgArtCheck::countedEdgeWork * costTurned.edges + SvgArtCheck::sweptLineWork * costTurned.sweptLines + SvgArtCheck::sweptRowWork * costTurned.sweptRows);
@@ -968,7 +986,8 @@ TEST (ThemeArt, TextMadeOfArtIsPaidForWithTheTheme)
     const auto art = declared (1000, 60);
     const auto bytes = (juce::int64) art.getNumBytesAsUTF8();
     juce::int64 made = 0;
-    const auto xml = SafeXml::parse (art, SafeXml::Use::readOnly, std::numeric_limits<juce::int64>::max(), made);
+    int names = 0;
+    const auto xml = SafeXml::parse (art, SafeXml::Use::readOnly, std::numeric_limits<juce::int64>::max(), made, names);
     ASSERT_NE (xml, nullptr);
     ASSERT_GT (made, 60'000);
     SvgArtCheck::ThemeSpend checked;
@@ -976,7 +995,7 @@ TEST (ThemeArt, TextMadeOfArtIsPaidForWithTheTheme)
 
     SvgArtCheck::ThemeSpend theme;
     EXPECT_NE (parseSvgText (art, ArtDrawCheck::background, &theme), nullptr);
-    EXPECT_EQ (theme.work, SvgArtCheck::readWorkPerByte * (bytes + made) + checked.work + SvgArtCheck::countedEdgeWork * ArtDrawCheck::measure (*juce::Drawable::createFromSVG (*xml), ArtDrawCheck::background).edges);
+    EXPECT_EQ (theme.work, SvgArtCheck::readWorkPerByte * (bytes + made) + SvgArtCheck::nameWork * names + checked.work + SvgArtCheck::countedEdgeWork * ArtDrawCheck::measure (*juce::Drawable::createFromSVG (*xml), ArtDrawCheck::background).edges);
 
     // A theme with work left for the file's bytes but not for the text made of it.
     SvgArtCheck::ThemeSpend spent;

@@ -307,6 +307,13 @@ TEST (ThemeHelper, SwatchesComeFromTheTemplateReadOnceOrFromAPlainSquare)
     juce::PopupMenu::MenuItemIterator second (again);
     ASSERT_TRUE (second.next() && second.next());
     EXPECT_TRUE (fillsOf (*second.getItem().image).contains (0xffabcdefu));
+
+    // A template every menu's copies of which would hold too much: the plain square.
+    ScratchFolder heavy;
+    writeFile (heavy / "thumbTemplate.svg", svgDocument (juce::String::repeatedString ("<g><rect width=\"33\" height=\"33\" fill=\"red\"/></g>", 100)));
+    Service plain (60, heavy.get());
+    ASSERT_GT (ThemeArt::estimateMemory (*parseSvgFile (heavy / "thumbTemplate.svg")), ThemeHelper::maxSwatchTemplateMemory);
+    EXPECT_EQ (fillsOf (*plain.helper.getSwatch (1)), juce::Array<juce::uint32> { 0xff000001 });
 }
 
 TEST (ThemeHelper, RootNoteMenuNamesNotesInGroupsOfTwelve)

@@ -214,6 +214,15 @@ std::vector<ReaderRow> readerRows (const juce::String& document)
         { "the 36 bytes that crashed every reader", "<!DOCTYPE r[<!ENTITY a &xa;>]><r>&a;", false, false },
     };
 
+    // A binary block on the root, as the framework's value tree reads one: the size before the
+    // '.' is made and zeroed before what follows is decoded, so it must be one the characters
+    // after it fill (a negative one asks for exabytes, one of two gigabytes took that and a copy).
+    const auto withBlock = [&] (const juce::String& value) { return declaration + "<" + root + " base64:blob=\"" + value + "\"" + document.substring (1 + root.length()); };
+    rows.push_back ({ "a binary block as the writer writes it", withBlock (juce::MemoryBlock ("block", 5).toBase64Encoding()), true, true });
+    rows.push_back ({ "a binary block larger than its characters fill", withBlock ("4." + juce::MemoryBlock ("blo", 3).toBase64Encoding().fromFirstOccurrenceOf (".", false, false)), false, false });
+    rows.push_back ({ "a binary block of a negative size", withBlock ("-1.AAAA"), false, false });
+    rows.push_back ({ "a negative size written by a reference", withBlock ("&#x2D;1.AAAA"), false, false });
+
     // Attribute values on the root that cost the parser up to the bound, and one byte more.
     for (const auto& shape : valueShapes)
     {
@@ -476,18 +485,22 @@ TEST (SafeXml, aDocumentTypeDeclarationNeverReachesTheParser)
     }
 
     // A reader that pays for what it reads is told the bytes of the text made without the
-    // declaration, and can refuse to have it made.
+    // declaration, and can refuse to have it made; and the names the parser put into the pool.
     {
         const auto declared = "<!DOCTYPE R [<!ENTITY a \"" + repeated ("x", 1000) + "\">]>\n<R v=\"&a;\">&a;&a;</R>";
         const auto madeSize = (juce::int64) juce::String ("\n<R v=\"\"></R>").length() + 3000;
         juce::int64 made = -1;
-        EXPECT_NE (SafeXml::parse (declared, SafeXml::Use::readOnly, madeSize, made), nullptr);
+        int names = -1;
+        EXPECT_NE (SafeXml::parse (declared, SafeXml::Use::readOnly, madeSize, made, names), nullptr);
         EXPECT_EQ (made, madeSize);
-        EXPECT_EQ (SafeXml::parse (declared, SafeXml::Use::readOnly, madeSize - 1, made), nullptr);
+        EXPECT_EQ (names, 2);
+        EXPECT_EQ (SafeXml::parse (declared, SafeXml::Use::readOnly, madeSize - 1, made, names), nullptr);
         EXPECT_EQ (made, 0) << "refused before it is made";
+        EXPECT_EQ (names, 0) << "not parsed";
 
-        EXPECT_NE (SafeXml::parse ("<R v=\"&amp;\"/>", SafeXml::Use::readOnly, 0, made), nullptr);
+        EXPECT_NE (SafeXml::parse ("<R v=\"&amp;\"><R w=\"\"/></R>", SafeXml::Use::readOnly, 0, made, names), nullptr);
         EXPECT_EQ (made, 0) << "without a declaration the text is parsed as it is";
+        EXPECT_EQ (names, 3);
     }
 
     // An SVG editor's art draws as it does without the declaration.
