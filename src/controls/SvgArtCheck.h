@@ -152,7 +152,7 @@ public:
 
     // The theme's work is about 4 s at the check's 2 ns a unit (bytes read and parsed: about
     // 35 ns a byte; the text an entity's references write out, about 19 ns a byte); the factory
-    // theme spends 1.5 million units. 100 sets of a 1.1 MB export, 72 s and 642 MB to load
+    // theme spends 28 million units. 100 sets of a 1.1 MB export, 72 s and 642 MB to load
     // unbounded, load in 9 s at 75 MB (nine taken). A theme of small files whose references
     // write out all they may in every slot loads in 1.4-2.1 s.
     static constexpr juce::int64 readWorkPerByte = 16, maxThemeWork = 2'000'000'000;
