@@ -81,34 +81,7 @@ bool isBlockName (std::string_view name) noexcept
 
 bool isFillableBlock (std::string_view value) noexcept
 {
-    if (value.find ('&') != std::string_view::npos)
-        return false;
-
-    const auto dot = value.find ('.');
-
-    if (dot == std::string_view::npos)
-        return true;
-
-    juce::int64 characters = 0;
-
-    for (const auto c : value.substr (dot + 1))
-        characters += c >= '+' && c <= 'z' ? 1 : 0;
-
-    const auto fillable = characters * 6 / 8;
-    juce::int64 size = 0;
-
-    for (const auto c : value.substr (0, dot))
-    {
-        if (c < '0' || c > '9')
-            return false;
-
-        size = size * 10 + (c - '0');
-
-        if (size > fillable)
-            return false;
-    }
-
-    return true;
+    return value.find ('&') == std::string_view::npos && (value.find ('.') == std::string_view::npos || isWrittenBlock (value));
 }
 
 // The names of a parsed document go into the framework's global name pool, a sorted array, each
@@ -924,5 +897,34 @@ std::unique_ptr<juce::XmlElement> parseBinary (const void* data, int sizeInBytes
         return {};
 
     return parse (juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, stringLength)), Use::writtenBack);
+}
+
+bool isWrittenBlock (std::string_view value) noexcept
+{
+    const auto dot = value.find ('.');
+
+    if (dot == std::string_view::npos)
+        return false;
+
+    juce::int64 characters = 0;
+
+    for (const auto c : value.substr (dot + 1))
+        characters += c >= '+' && c <= 'z' ? 1 : 0;
+
+    const auto fillable = characters * 6 / 8;
+    juce::int64 size = 0;
+
+    for (const auto c : value.substr (0, dot))
+    {
+        if (c < '0' || c > '9')
+            return false;
+
+        size = size * 10 + (c - '0');
+
+        if (size > fillable)
+            return false;
+    }
+
+    return true;
 }
 } // namespace SafeXml

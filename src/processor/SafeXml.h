@@ -3,6 +3,7 @@
 #include <JuceHeader.h>
 
 #include <memory>
+#include <string_view>
 
 /*  Reading the XML documents Quarnel is handed (host state, presets, themes, settings, theme
     art, and the XML texts of a WAV file, which the framework's WAV reader parses itself).
@@ -171,4 +172,11 @@ std::unique_ptr<juce::XmlElement> parse (const juce::File& file, Use use = Use::
 // juce::AudioProcessor::getXmlFromBinary reads it, then parsed as above as a document written
 // back (the host keeps the state the processor writes).
 std::unique_ptr<juce::XmlElement> parseBinary (const void* data, int sizeInBytes);
+
+// A binary block's value as the framework's writer gives it (MemoryBlock::toBase64Encoding):
+// the block's size in decimal digits, a '.', and characters from '+' to 'z' that fill that
+// size. The framework makes and zeroes a block of the size before the first '.' (read as an
+// int: a minus sign, or digits past an int, ask for exabytes) before it decodes six bits from
+// each such character after it.
+bool isWrittenBlock (std::string_view value) noexcept;
 } // namespace SafeXml

@@ -114,46 +114,10 @@ size_t endOfRootStartTag (std::string_view text) noexcept
     return std::string_view::npos;
 }
 
-// The processor's state as the framework writes it: the block's size in decimal digits, a '.',
-// and the block in the framework's base64. The framework makes a block of the size before the
-// '.' (read as an int: a minus sign, or digits past an int, asked for exabytes) and then decodes
-// six bits from each character from '+' to 'z' after it; the size must be one those characters
-// fill.
+// The processor's state as the framework writes it: a binary block (SafeXml::isWrittenBlock).
 bool isWrittenState (const juce::String& value)
 {
-    const auto dot = value.indexOfChar ('.');
-
-    if (dot <= 0)
-        return false;
-
-    juce::int64 characters = 0;
-
-    for (auto p = value.getCharPointer() + dot + 1; ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-
-        if (c >= '+' && c <= 'z')
-            ++characters;
-    }
-
-    const auto fillable = characters * 6 / 8;
-    juce::int64 size = 0;
-    auto p = value.getCharPointer();
-
-    for (int i = 0; i < dot; ++i)
-    {
-        const auto c = p.getAndAdvance();
-
-        if (c < '0' || c > '9')
-            return false;
-
-        size = size * 10 + (c - '0');
-
-        if (size > fillable)
-            return false;
-    }
-
-    return true;
+    return value.indexOfChar ('.') > 0 && SafeXml::isWrittenBlock (value.toStdString());
 }
 
 // The channels an audio setup turns on, as the device manager writes them: a binary number, a
