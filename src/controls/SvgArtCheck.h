@@ -152,7 +152,7 @@ public:
 
     // The theme's work is about 4 s at the check's 2 ns a unit (bytes read and parsed: about
     // 35 ns a byte; the text an entity's references write out, about 19 ns a byte); the factory
-    // theme spends 28 million units. 100 sets of a 1.1 MB export, 72 s and 642 MB to load
+    // theme spends 29 million units. 100 sets of a 1.1 MB export, 72 s and 642 MB to load
     // unbounded, load in 9 s at 75 MB (nine taken). A theme of small files whose references
     // write out all they may in every slot loads in 1.4-2.1 s.
     static constexpr juce::int64 readWorkPerByte = 16, maxThemeWork = 2'000'000'000;
@@ -163,9 +163,12 @@ public:
     // and the pool collected before the next document moves them back. Files of 4,080 names
     // sorting before the program's (37 kB, paid 1.2 ms for their bytes) in every slot took the
     // standalone 8.9 s of CPU at start (the factory theme 0.9 s, the same names sorting last
-    // 2 s), now 3.9 s. Real art uses tens of names a file (the factory art 16), a few hundred
-    // at most.
-    static constexpr juce::int64 nameWork = 1'000;
+    // 2 s), 3.9 s at 1,000 units a name. The pool also holds the names of the documents the
+    // program keeps while a theme loads (its settings and its processor's state, each of up to
+    // SafeXml::maxDistinctNames): with 7,300 such names sorting after the art's, the same theme
+    // took 6.7 s at 1,000 units, now 3.0 s. Real art uses tens of names a file (the factory art
+    // 16), a few hundred at most.
+    static constexpr juce::int64 nameWork = 3'000;
 
     // A line the drawing check sweeps over a turned knob part's angles (ArtDrawCheck, at most
     // two million a file, 0.06-0.09 s), in the same units: 100 knob sets whose movable part and
